@@ -1,0 +1,186 @@
+#pragma once
+// The engine's program-wide working data, gathered in one struct.
+// Every engine routine and the application parts that drive it read and write it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine_host.h"
+
+namespace engine {
+
+using Lines = std::vector<std::string>;
+
+inline constexpr std::size_t kMaxTagText = 20;      // SectionName, TagOpen, TagClose
+inline constexpr std::size_t kMaxCommentText = 30;  // StartComment, EndComment
+inline constexpr int kTagSlots = 100;
+
+// The rules for one tag of a style.
+struct TagRecord {
+    std::string SectionName;
+    bool TreatAsText = false;
+    std::string TagOpen;
+    std::string TagClose;
+    int isSelfIndent = 0;
+    int isContentIndent = 0;
+    int CRLFLeading = 0;
+    int CRLFFollowed = 0;
+    bool DoGenerateSComment = false;
+    bool DoGenerateEComment = false;
+    std::string StartComment;
+    std::string EndComment;
+    int CommentLength = 40;
+    std::string CommentSymbol = "*";
+    bool Cindent = true;
+    bool EnableCounter = false;
+    int Counter = 0;
+    std::string CounterStack;
+    int Index = 0;
+    bool CleanInside = true;
+
+    bool operator==(const TagRecord&) const = default;
+};
+
+// Slots 1..kTagSlots; slot 0 is unused so that slot numbers read as stored.
+struct TagTableData {
+    std::array<TagRecord, kTagSlots + 1> slots{};
+    int TagCount = 0;
+
+    TagRecord& operator[](int i) { return slots[static_cast<std::size_t>(i)]; }
+    const TagRecord& operator[](int i) const { return slots[static_cast<std::size_t>(i)]; }
+};
+
+struct NoFormatPair {
+    std::string_view open;
+    std::string_view close;
+};
+
+// The openings and closings whose content is copied without formatting, numbered 1..8.
+// Closings 4..8 stop before the ">" so that "</PRE >" still matches.
+inline constexpr std::array<NoFormatPair, 9> kNoFormatPairs{{
+    {"", ""},
+    {"<!--", "-->"},
+    {"<!--~", "~-->"},
+    {"<%", "%>"},
+    {"<PRE>", "</PRE"},
+    {"<TD>", "</TD"},
+    {"<SCRIPT>", "</SCRIPT"},
+    {"<STYLE>", "</STYLE"},
+    {"<TEXTAREA>", "</TEXTAREA"},
+}};
+enum NoFormatPairNumbers {
+    kPairComment = 1,
+    kPairOwnComment = 2,
+    kPairServerScript = 3,
+    kPairPre = 4,
+    kPairTd = 5,
+    kPairScript = 6,
+    kPairStyle = 7,
+    kPairTextarea = 8,
+};
+
+// The current style's general options (options.ini).
+struct StyleOptions {
+    std::string StyleName = "default";
+    std::string StyleDescription = "(Please enter your style decription here)";
+    int LineSize = 80;
+    int Spacing = 4;
+    bool DoDisableComments = false;
+    bool DoPurgeComments = true;
+    std::string BreakExcluder = "\"";
+    int TagCase = 1;
+    std::string UserInfo = "Unknown User";
+    bool DoIncludeUser = true;
+    bool DoIncludeVersion = true;
+    bool DoIncludeDate = true;
+    bool DoIncludeTime = true;
+    bool DoIncludeStyle = true;
+    bool UseWhileCompress = false;
+    bool UseWhileFormat = false;
+};
+
+// The formatter's program-wide settings (prg.ini).
+struct ProgramSettings {
+    std::string StyleName = "_default";
+    std::string PopUpStyleName = "_default";
+    std::string BackupExt = ".pbak";
+    bool DoCreateBackUps = true;
+    bool DoValidate = false;
+    std::string LastSearch;
+    std::string LastReplace;
+    bool DoLoadWallPapers = true;
+    bool DoAllowTabs = true;
+    int Top = 50;
+    int Left = 50;
+    int Width = 0;  // 0: not read yet (the window takes 8/10 of the screen)
+    int Height = 0;
+    int TextCol = 0;
+    int TagCol = 0xFF0000;
+    int QuotedCol = 255;
+    int CommentCol = 0x808000;
+    bool DoColorTags = true;
+};
+
+enum RunModes : std::uint8_t { kRunNone = 0, kCompress = 1, kFormat = 2, kRestore = 3, kTrim = 4 };
+enum JobKinds : std::uint8_t { kJobNone = 0, kSingleFile = 10, kFileList = 20, kDirTree = 30 };
+
+struct EngineData {
+    // Tag rules of the current style.
+    TagTableData TagTable;
+    TagRecord DefaultTag;
+    TagRecord CurrentTag;
+    std::array<NoFormatPair, 9> NoFormatPairs = kNoFormatPairs;  // pairs 1..8
+
+    StyleOptions Style;
+    ProgramSettings Settings;
+
+    // Working data.
+    std::string SourceText;
+    std::int64_t SourceLength = 0;
+    std::string LineBuffer;
+    std::string LastBlockMarker;
+    Lines ParsedLines;
+    // Tokenizer's own record of which ParsedLines entries are block markers (parallel to
+    // ParsedLines), so that a text line beginning "###" is never mistaken for one.
+    std::vector<bool> ParsedIsMarker;
+    Lines NoFormatBlocks;
+    Lines OutputLines;
+    Lines TrimTagList;
+    Lines JobFiles;
+    Lines StyleList;
+    int IndentLevel = 0;
+    std::uint8_t RunMode = kRunNone;
+    std::uint8_t JobKind = kJobNone;
+    std::string CurrentFile;
+    std::string JobDir;
+    std::string BackupDir;
+    std::string BackupFile;
+    std::int64_t TotalBefore = 0;
+    std::int64_t TotalAfter = 0;
+    bool PreviewRun = false;
+    bool PartialRun = false;
+    std::string BaseIndent;
+    int CmdLineState = 0;
+    bool UserBreak = false;
+
+    // Paths, each with a trailing "/".
+    std::string ProgramDir;
+    std::string StylesDir;
+    std::string CurrentStyleDir;
+};
+
+// The one instance of the working data.
+EngineData& Data();
+// Puts the working data back to its start state (tests); keeps the installed host.
+void ResetEngineData();
+
+// The host the engine reports to; never null (a QuietHost when none was installed).
+EngineHost& Host();
+// Installs a host (not owned); nullptr restores the quiet one.
+void SetHost(EngineHost* host);
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// How lines leave the engine, and the engine's status and progress calls.
+
+#include <string>
+
+namespace engine {
+
+enum EmitTarget { kToOutput = 1, kToParsed = 2, kToNoFormat = 3 };
+
+// Appends the line to the target list (output, or the preview box during a preview run).
+// A line that is exactly one blank is made empty first; with clear the line is emptied after.
+void EmitLine(int target, std::string& line, bool clear = true);
+// EmitLine(target, line, true) when the line is not empty.
+void EmitLineIfNotEmpty(int target, std::string& line);
+
+void InitProgressBar(int bar, int maximum);
+void SetProgressPos(int bar, int position);
+// Status label text; quiet during a preview run.
+void ShowStatusLine(const std::string& text);
+// Status call of the tokenizer, formatter, compressor and trimmer: quiet on selection runs too.
+void ShowRunStatus(const std::string& text);
+
+// Lets the host handle pending window messages; cheap to call often, it passes the call on
+// at most every 20 ms.
+void PumpMessages();
+
+}  // namespace engine

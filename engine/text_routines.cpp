@@ -1,0 +1,246 @@
+#include "engine/text_routines.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/file_system.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::array<unsigned char, 256> MakeUpperTable() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        int u = c;
+        if (c >= 'a' && c <= 'z') u = c - 32;
+        // Latin-1 small letters a-grave .. thorn, except the division sign.
+        if (c >= 224 && c <= 254 && c != 247) u = c - 32;
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(u);
+    }
+    return t;
+}
+
+const std::array<unsigned char, 256> kUpper = MakeUpperTable();
+
+bool IsWordDelimiter(unsigned char c) {
+    static constexpr std::string_view kDelimiters = " .,:;-#'+*?=)(/&%$\xA7\"!{[]}\\~<>|";
+    return kDelimiters.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string TrimSpaces(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = s.find_last_not_of(' ');
+    return std::string(s.substr(first, last - first + 1));
+}
+
+std::string StripLeadingChar(std::string_view s, char ch) {
+    const std::size_t first = s.find_first_not_of(ch);
+    return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+std::string StripTrailingChar(std::string_view s, char ch) {
+    const std::size_t last = s.find_last_not_of(ch);
+    return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
+}
+
+std::string StripCharAll(std::string_view s, char ch) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != ch) out += c;
+    return out;
+}
+
+std::string EnsureTrailingSlash(std::string_view path) {
+    return StripTrailingChar(path, '/') + '/';
+}
+
+std::string CollapseBlanks(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '\t') c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
+
+std::string NormalizeTagBrackets(std::string_view tag) {
+    if (tag.empty()) return {};
+    std::string t = TrimSpaces(tag);
+    t = StripLeadingChar(t, '<');
+    t = StripTrailingChar(t, '>');
+    t = "<" + TrimSpaces(t) + ">";
+    if (tag.back() == ' ') t += ' ';
+    return t;
+}
+
+char LowerCaseChar(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+    switch (c) {  // the German umlaut capitals
+        case 196:
+            return static_cast<char>(228);
+        case 214:
+            return static_cast<char>(246);
+        case 220:
+            return static_cast<char>(252);
+        default:
+            return ch;
+    }
+}
+
+char UpperCaseChar(char ch) {
+    return static_cast<char>(kUpper[static_cast<unsigned char>(ch)]);
+}
+
+void ApplyTagCase(std::string& s, std::size_t from, int tagCase) {
+    if (tagCase != 1 && tagCase != 2) return;
+    if (from == 0) from = 1;
+    for (std::size_t i = from - 1; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == ' ' || c == '"' || c == '>') break;
+        if (tagCase == 1) {
+            if (c >= 'a' && c <= 'z') s[i] = static_cast<char>(c - 32);
+        } else {
+            s[i] = LowerCaseChar(c);
+        }
+    }
+}
+
+bool IsAlphaNum(char ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+bool IsBlankChar(char ch) {
+    return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ';
+}
+
+bool IsBlankText(std::string_view s) {
+    for (char c : s)
+        if (!IsBlankChar(c)) return false;
+    return true;
+}
+
+bool StartsWithTag(std::string_view s) {
+    return !s.empty() && s.front() == '<';
+}
+
+std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size_t from) {
+    if (from == 0) from = 1;
+    if (pattern.empty() || pattern.size() > s.size()) return 0;
+    for (std::size_t i = from - 1; i + pattern.size() <= s.size(); ++i) {
+        std::size_t k = 0;
+        while (k < pattern.size() && UpperCaseChar(s[i + k]) == UpperCaseChar(pattern[k]))
+            ++k;
+        if (k == pattern.size()) return i + 1;
+    }
+    return 0;
+}
+
+std::string NextBlockMarker(std::string_view base, std::string_view previous) {
+    long long number = 0;
+    const std::size_t colon = previous.find(':');
+    if (colon != std::string_view::npos) {
+        std::size_t i = colon + 1;
+        for (std::size_t n = 0; i < previous.size() && n < 10; ++i, ++n) {
+            const char c = previous[i];
+            if (c < '0' || c > '9') break;
+            number = number * 10 + (c - '0');
+        }
+    }
+    return std::string(base) + ":" + std::to_string(number + 1);
+}
+
+std::string NormalizeBackupExt(std::string_view s) {
+    std::string ext = TrimSpaces(s);
+    for (char& c : ext)
+        if (c == ' ') c = '_';
+    if (ext.empty() || ext == ".") return ".pbak";
+    if (ext.front() != '.') ext.insert(ext.begin(), '.');
+    for (std::size_t i = 1; i < ext.size(); ++i)
+        if (ext[i] == '.') ext[i] = '_';
+    return ext;
+}
+
+int FlagToNumber(bool flag) {
+    return flag ? 1 : 0;
+}
+
+bool NumberToFlag(long long n) {
+    return n > 0;
+}
+
+std::string UpperCaseText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = UpperCaseChar(c);
+    return out;
+}
+
+std::string LowerCaseText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = LowerCaseChar(c);
+    return out;
+}
+
+void ReplaceInText(std::string& s, std::string_view pattern, std::string_view replacement,
+                   int flags) {
+    if (pattern.empty()) return;  // an empty pattern matches nothing
+    const bool matchCase = (flags & kMatchCase) != 0;
+    const std::string hay = matchCase ? s : UpperCaseText(s);
+    const std::string needle = matchCase ? std::string(pattern) : UpperCaseText(pattern);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    bool replacedOne = false;
+    while (!replacedOne || (flags & kReplaceAll) != 0) {
+        const std::size_t hit = hay.find(needle, pos);
+        if (hit == std::string::npos) break;
+        const std::size_t after = hit + needle.size();
+        if ((flags & kWholeWord) != 0 && after < hay.size() &&
+            !IsWordDelimiter(static_cast<unsigned char>(s[after]))) {
+            pos = after;
+            continue;
+        }
+        out.append(s, copied, hit - copied);
+        out.append(replacement);
+        copied = after;
+        pos = after;
+        replacedOne = true;
+    }
+    out.append(s, copied, std::string::npos);
+    s = std::move(out);
+}
+
+std::int64_t QueryFileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool CopyFileKeepDate(const std::string& source, const std::string& target) {
+    std::error_code ec;
+    if (fs::equivalent(source, target, ec) && !ec) return false;  // never onto itself
+    const auto date = fs::last_write_time(source, ec);
+    if (ec) return false;
+    std::ifstream in(source, std::ios::binary);
+    if (!in) return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    if (!platform::WriteFileAtomic(target, bytes)) return false;
+    fs::last_write_time(target, date, ec);
+    return !ec;
+}
+
+}  // namespace engine

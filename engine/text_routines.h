@@ -1,0 +1,50 @@
+#pragma once
+// Small text and file routines shared by the engine and the application.
+// Text is single-byte; case changes use our own ASCII/Latin-1 tables, never the C locale.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+std::string TrimSpaces(std::string_view s);  // blanks only; TABs stay
+std::string StripLeadingChar(std::string_view s, char ch);
+std::string StripTrailingChar(std::string_view s, char ch);
+std::string StripCharAll(std::string_view s, char ch);
+// Path with exactly one trailing "/".
+std::string EnsureTrailingSlash(std::string_view path);
+// TABs to blanks, then every run of blanks to one blank.
+std::string CollapseBlanks(std::string_view s);
+std::string NormalizeTagBrackets(std::string_view tag);
+// From the 1-based position up to the first blank, double quote or ">": case 1 upper,
+// case 2 lower, anything else leaves the text alone.
+void ApplyTagCase(std::string& s, std::size_t from, int tagCase);
+char LowerCaseChar(char ch);
+char UpperCaseChar(char ch);
+bool IsAlphaNum(char ch);
+bool IsBlankChar(char ch);
+bool IsBlankText(std::string_view s);
+bool StartsWithTag(std::string_view s);
+// 1-based position of pattern in s at or after from, without regard to case; 0 when none.
+std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size_t from);
+std::string NextBlockMarker(std::string_view base, std::string_view previous);
+std::string NormalizeBackupExt(std::string_view s);
+int FlagToNumber(bool flag);
+bool NumberToFlag(long long n);
+std::string UpperCaseText(std::string_view s);
+std::string LowerCaseText(std::string_view s);
+
+enum ReplaceFlags { kWholeWord = 1, kMatchCase = 2, kReplaceAll = 4 };
+void ReplaceInText(std::string& s, std::string_view pattern, std::string_view replacement,
+                   int flags);
+
+// Size of the file in bytes, 0 when there is none.
+std::int64_t QueryFileSize(const std::string& path);
+// Copies source to target and gives the target the source's modification date. The target is
+// written to a temporary file beside it and renamed into place, so it is never left half
+// written. False when the source cannot be read, the target cannot be written, or both name
+// the same file.
+bool CopyFileKeepDate(const std::string& source, const std::string& target);
+
+}  // namespace engine

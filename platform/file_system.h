@@ -1,0 +1,16 @@
+#pragma once
+// File access with error codes: whole-file reads and writes that never leave half a file.
+
+#include <string>
+
+namespace platform {
+
+// Reads the whole file; false when it cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+
+// Writes the bytes to a temporary file in the target's folder and renames it over the target,
+// so a crash or a full disk never leaves the target half written. Keeps the target's
+// permissions when it existed. False on any failure (the target is then unchanged).
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include "engine/tag_rules.h"
+
+#include "tests/engine/test_helpers.h"
+
+namespace engine {
+namespace {
+
+using testing::EngineTest;
+
+TEST(TagKeyTest, NormalisesTheTagThatBeginsTheText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<table border=1>", "<TABLE>"},
+        {"</td >", "</TD>"},
+        {"<br/>", "<BR/>"},
+        {"<!DOCTYPE html>", "<>"},
+        {"<B>bold</B>", "<B>"},
+        {"<abc", "<ABC"},
+        {"<!--~ x ~-->", "<!--~"},
+        {"<!-- c -->", "<!--"},
+        {"<%= x %>", "<%"},
+        {"<h1>", "<H1>"},
+    };
+    for (const auto& [text, key] : cases)
+        EXPECT_EQ(TagKey(text), key) << text;
+}
+
+TEST_F(EngineTest, EmptyTableGivesDefaultRuleWithDirectionFromSlash) {
+    TagRecord r;
+    EXPECT_EQ(LookupTagRule(r, "<X a=1>"), 1);
+    EXPECT_EQ(r, Data().DefaultTag);
+    EXPECT_EQ(LookupTagRule(r, "</X>"), -1);
+    EXPECT_EQ(r.Index, 0);
+    EXPECT_EQ(r.CommentLength, 40);
+    EXPECT_EQ(r.CommentSymbol, "*");
+}
+
+TEST_F(EngineTest, LowerSlotWinsAndOpenBeatsClose) {
+    AddRule("<P>", "</P>");
+    AddRule("</P>", "<P>");
+    TagRecord r;
+    EXPECT_EQ(LookupTagRule(r, "<p class=x>"), 1);
+    EXPECT_EQ(r.Index, 1);
+    EXPECT_EQ(LookupTagRule(r, "</p>"), -1);
+    EXPECT_EQ(r.Index, 1);
+
+    ClearTagTable();
+    Data().TagTable.TagCount = 0;
+    AddRule("</P>", "");
+    EXPECT_EQ(LookupTagRule(r, "</P>"), 1);  // a closing that is a rule's opening opens
+}
+
+TEST_F(EngineTest, CutOffKeyMatchesAnyRuleStartingWithIt) {
+    AddRule("<TABLE>", "</TABLE>");
+    TagRecord r;
+    EXPECT_EQ(LookupTagRule(r, "<TA"), 1);
+    EXPECT_EQ(r.Index, 1);
+    EXPECT_EQ(LookupTagRule(r, "</H1>"), -1);
+    EXPECT_EQ(r.Index, 0);
+}
+
+TEST_F(EngineTest, CommentCountersCloseLastOpenedFirst) {
+    AddRule("<TABLE>", "</TABLE>").EnableCounter = true;
+    TagRecord r;
+    LookupTagRule(r, "<TABLE>");
+    EXPECT_EQ(PopEndCounter(r), "");  // nothing open yet
+    EXPECT_EQ(NextStartCounter(r), "1");
+    EXPECT_EQ(NextStartCounter(r), "2");
+    EXPECT_EQ(PopEndCounter(r), "2");
+    EXPECT_EQ(PopEndCounter(r), "1");
+    EXPECT_EQ(PopEndCounter(r), "");
+    EXPECT_EQ(NextStartCounter(r), "3");
+    ResetTagCounters();
+    EXPECT_EQ(NextStartCounter(r), "1");
+
+    TagRecord unlisted;
+    LookupTagRule(unlisted, "<DIV>");
+    unlisted.EnableCounter = true;
+    EXPECT_EQ(NextStartCounter(unlisted), "");  // Index 0 is never numbered
+}
+
+TEST(CounterStackTest, PopLastCounter) {
+    std::string stack = ";1;22";
+    EXPECT_EQ(PopLastCounter(stack), "22");
+    EXPECT_EQ(stack, ";1");
+    stack = "12345678901234";
+    EXPECT_EQ(PopLastCounter(stack), "1234567890");
+    EXPECT_EQ(stack, "12345678901234");
+}
+
+TEST_F(EngineTest, NoFormatPairs) {
+    EXPECT_EQ(FindNoFormatPair("<!--"), 1);
+    EXPECT_EQ(FindNoFormatPair("<!--~"), 2);
+    EXPECT_EQ(FindNoFormatPair("<TD>"), 5);
+    EXPECT_EQ(FindNoFormatPair("<TEXTAREA>"), 8);
+    EXPECT_EQ(FindNoFormatPair("<TR>"), 0);
+}
+
+}  // namespace
+}  // namespace engine

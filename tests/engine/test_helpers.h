@@ -1,0 +1,50 @@
+#pragma once
+// Shared fixture pieces for the engine tests.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine_data.h"
+#include "engine/tag_rules.h"
+
+namespace engine::testing {
+
+// Each test starts from fresh working data and an empty tag table.
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetEngineData();
+        SetHost(nullptr);
+        ClearTagTable();
+        Data().TagTable.TagCount = 0;
+    }
+    void TearDown() override { SetHost(nullptr); }
+
+    // Appends a rule to the tag table and returns its slot.
+    TagRecord& AddRule(const std::string& open, const std::string& close) {
+        TagTableData& t = Data().TagTable;
+        ++t.TagCount;
+        TagRecord& r = t[t.TagCount];
+        r = Data().DefaultTag;
+        r.SectionName = open;
+        r.TagOpen = open;
+        r.TagClose = close;
+        r.Index = t.TagCount;
+        return r;
+    }
+};
+
+// A host that records what the engine reports.
+class RecordingHost : public EngineHost {
+  public:
+    std::vector<std::string> status, report, preview;
+    std::vector<std::pair<int, int>> progress;
+    void ShowStatusLine(const std::string& text) override { status.push_back(text); }
+    void AddReportLine(const std::string& line) override { report.push_back(line); }
+    void AddPreviewLine(const std::string& line) override { preview.push_back(line); }
+    void SetProgressPos(int bar, int pos) override { progress.emplace_back(bar, pos); }
+};
+
+}  // namespace engine::testing
