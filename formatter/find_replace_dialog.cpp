@@ -142,8 +142,8 @@ FindReplaceDialog::FindReplaceDialog(QPlainTextEdit& editor, Messages& messages,
 
 void FindReplaceDialog::OpenSeeded() {
     const engine::ProgramSettings& s = engine::Data().Settings;
-    findEdit_->setText(FromSettingsText(s.LastSearch));
-    replaceEdit_->setText(FromSettingsText(s.LastReplace));
+    findEdit_->setText(FromEngineText(s.LastSearch));
+    replaceEdit_->setText(FromEngineText(s.LastReplace));
     UpdateButtons();
     show();
     raise();
@@ -184,8 +184,8 @@ void FindReplaceDialog::UpdateButtons() {
 
 void FindReplaceDialog::StoreTexts() {
     engine::ProgramSettings& s = engine::Data().Settings;
-    s.LastSearch = ToSettingsText(findEdit_->text());
-    s.LastReplace = ToSettingsText(replaceEdit_->text());
+    s.LastSearch = ToEngineText(findEdit_->text());
+    s.LastReplace = ToEngineText(replaceEdit_->text());
 }
 
 }  // namespace formatter

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/engine_data.h"
+#include "formatter/text_codec.h"
 
 namespace formatter {
 
@@ -85,7 +86,9 @@ void Messages::SetUnattendedStream(std::ostream* stream) {
     unattended_ = stream ? stream : &std::cerr;
 }
 
-int Messages::Put(MessageKind kind, const QString& text, int defaultAnswer) {
+int Messages::Put(MessageKind kind, const QString& rawText, int defaultAnswer) {
+    // The program's texts carry CR LF between lines; a box shows "\r" as a stray sign.
+    const QString text = NormalizeLineEnds(rawText);
     const bool confirmation =
         kind == MessageKind::kConfirmYesNo || kind == MessageKind::kConfirmYesNoCancel;
     int answer = defaultAnswer;
@@ -99,7 +102,7 @@ int Messages::Put(MessageKind kind, const QString& text, int defaultAnswer) {
     } else {
         answer = ShowBox(kind, text, defaultAnswer);
     }
-    history_.push_back({kind, text, answer});
+    if (scripted_) history_.push_back({kind, text, answer});
     return answer;
 }
 

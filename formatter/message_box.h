@@ -41,7 +41,8 @@ class Messages {
     int ConfirmYesNoCancel(const QString& text, int defaultAnswer);
 
     // From now on no box is shown: confirmations take the queued answers in order and the
-    // default answer once the queue is empty. Every message is recorded in History().
+    // default answer once the queue is empty. Every message from then on is recorded in
+    // History().
     void ScriptAnswers(std::deque<int> answers);
     bool Scripted() const { return scripted_; }
     const std::vector<ShownMessage>& History() const { return history_; }
@@ -51,7 +52,7 @@ class Messages {
     void SetUnattendedStream(std::ostream* stream);
 
   private:
-    int Put(MessageKind kind, const QString& text, int defaultAnswer);
+    int Put(MessageKind kind, const QString& rawText, int defaultAnswer);
     int ShowBox(MessageKind kind, const QString& text, int defaultAnswer);
     void WriteUnattended(MessageKind kind, const QString& text);
 

@@ -1,6 +1,7 @@
 #include "formatter/shell_facade.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -12,7 +13,7 @@ namespace {
 QUrl UrlFor(const QString& pathOrAddress) {
     const QUrl url(pathOrAddress, QUrl::StrictMode);
     if (url.isValid() && url.scheme().size() > 1 && !pathOrAddress.startsWith(u'/')) return url;
-    return QUrl::fromLocalFile(pathOrAddress);
+    return QUrl::fromLocalFile(QFileInfo(pathOrAddress).absoluteFilePath());
 }
 
 }  // namespace

@@ -155,11 +155,11 @@ QString DocumentText(const QTextDocument& document) {
     return text;
 }
 
-QString FromSettingsText(const std::string& bytes) {
+QString FromEngineText(const std::string& bytes) {
     return DecodeFileBytes(bytes).text;
 }
 
-std::string ToSettingsText(const QString& text) {
+std::string ToEngineText(const QString& text) {
     return text.toStdString();
 }
 

@@ -46,9 +46,10 @@ bool EncodeFileText(const QString& text, const FileEncoding& encoding, std::stri
 // non-breaking spaces.
 QString DocumentText(const QTextDocument& document);
 
-// Settings texts (prg.ini) are stored as UTF-8; older files in Windows-1252 still read.
-QString FromSettingsText(const std::string& bytes);
-std::string ToSettingsText(const QString& text);
+// Texts the engine holds as bytes (settings such as the last search text, paths, messages) are
+// UTF-8; bytes that are not valid UTF-8 are read as Windows-1252.
+QString FromEngineText(const std::string& bytes);
+std::string ToEngineText(const QString& text);
 
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<DecodedText> LoadTextFile(const QString& path);

@@ -38,7 +38,8 @@ TEST_F(MessagesTest, UnattendedRunWritesToTheStreamAndAnswersTheDefault) {
     std::ostringstream out;
     messages.SetUnattendedStream(&out);
     // Not scripted: a box would block the test; the unattended run never shows one.
-    EXPECT_EQ(messages.ConfirmYesNoCancel("Save:\n/x.htm\nbefore close?", kAnswerNo), kAnswerNo);
+    EXPECT_EQ(messages.ConfirmYesNoCancel("Save:\r\n/x.htm\r\nbefore close?", kAnswerNo),
+              kAnswerNo);
     messages.Error("Disk full");
     EXPECT_NE(out.str().find("Question: Save:\n/x.htm\nbefore close?"), std::string::npos);
     EXPECT_NE(out.str().find("Error: Disk full"), std::string::npos);
