@@ -58,17 +58,12 @@ LineState ClassifyLine(const QString& line, LineState start, std::vector<SyntaxC
     while (i < n) {
         switch (state) {
             case kInText: {
-                if (line[i] != u'<') {
-                    ++i;  // already text
-                } else if (StartsAt(line, i, QLatin1StringView("<!--"))) {
-                    mark(i, i + 1, SyntaxClass::kComment);
-                    ++i;
-                    state = kInComment;
-                } else {
-                    mark(i, i + 1, SyntaxClass::kTag);
-                    ++i;
-                    state = kInTag;
+                if (line[i] == u'<') {
+                    const bool comment = StartsAt(line, i, QLatin1StringView("<!--"));
+                    mark(i, i + 1, comment ? SyntaxClass::kComment : SyntaxClass::kTag);
+                    state = comment ? kInComment : kInTag;
                 }
+                ++i;
                 break;
             }
             case kInComment: {
