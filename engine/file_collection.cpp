@@ -133,7 +133,7 @@ int ListStyleDirs(const std::string& stylesDir, Lines& list) {
     list.clear();
     std::vector<platform::DirEntry> entries;
     const std::string dir = EnsureTrailingSlash(stylesDir);
-    platform::ListDirectory(dir, entries);
+    if (!stylesDir.empty()) platform::ListDirectory(dir, entries);
     for (const platform::DirEntry& e : entries) {
         if (IsHidden(e.name) || !platform::IsDirectory(dir + e.name)) continue;
         if (IsValidStyleDir(dir + e.name)) list.push_back(e.name);

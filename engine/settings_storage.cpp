@@ -1,8 +1,10 @@
 #include "engine/settings_storage.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/file_collection.h"
 #include "engine/tag_rules.h"
@@ -38,17 +40,104 @@ constexpr std::string_view kTrimHintHead = "<F7>: Trim specified tags and save f
 constexpr std::string_view kPopupPrefix = "Format selection with: ";
 constexpr std::size_t kMaxPopupStyles = 15;
 
-bool ReadFlag(const IniFile& ini, std::string_view section, std::string_view key, bool def) {
-    return ini.ReadInteger(section, key, def ? 1 : 0) != 0;
+// Reads the fields that a record describes to it (see the ...Fields functions below).
+struct IniReader {
+    const IniFile& ini;
+    std::string_view section;
+
+    void Text(std::string_view key, std::string& v, std::string_view def,
+              std::size_t max = std::string::npos) const {
+        v = CutText(ini.ReadString(section, key, def), max);
+    }
+    void Number(std::string_view key, int& v, int def, int low = INT_MIN,
+                int high = INT_MAX) const {
+        v = std::clamp(ini.ReadInteger(section, key, def), low, high);
+    }
+    // Any non-zero number reads as true.
+    void Flag(std::string_view key, bool& v, bool def) const {
+        v = ini.ReadInteger(section, key, FlagToNumber(def)) != 0;
+    }
+};
+
+// Writes the same fields: integers in decimal, flags as 1 or 0.
+struct IniWriter {
+    IniFile& ini;
+    std::string_view section;
+
+    void Text(std::string_view key, const std::string& v, std::string_view, std::size_t = 0) const {
+        ini.WriteString(section, key, v);
+    }
+    void Number(std::string_view key, int v, int, int = 0, int = 0) const {
+        ini.WriteInteger(section, key, v);
+    }
+    void Flag(std::string_view key, bool v, bool) const {
+        ini.WriteInteger(section, key, FlagToNumber(v));
+    }
+};
+
+// The fields of each record in file order, with their defaults on reading.
+template <class Io, class Options>
+void StyleOptionFields(const Io& io, Options& o) {
+    io.Text("StyleName", o.StyleName, "default");
+    io.Text("StyleDescription", o.StyleDescription, "(Please enter your style decription here)");
+    io.Number("LineSize", o.LineSize, 80, 0, kMaxLineSize);
+    io.Number("Spacing", o.Spacing, 4, 0, kMaxSpacing);
+    io.Flag("DoDisableComments", o.DoDisableComments, false);
+    io.Flag("DoPurgeComments", o.DoPurgeComments, true);
+    io.Text("BreakExcluder", o.BreakExcluder, "\"");
+    io.Number("TagCase", o.TagCase, 1);
+    io.Text("UserInfo", o.UserInfo, "Unknown User");
+    io.Flag("DoIncludeUser", o.DoIncludeUser, true);
+    io.Flag("DoIncludeVersion", o.DoIncludeVersion, true);
+    io.Flag("DoIncludeDate", o.DoIncludeDate, true);
+    io.Flag("DoIncludeTime", o.DoIncludeTime, true);
+    io.Flag("DoIncludeStyle", o.DoIncludeStyle, true);
+    // A style without these keys keeps the choice of the style loaded before it.
+    io.Flag("UseWhileCompress", o.UseWhileCompress, o.UseWhileCompress);
+    io.Flag("UseWhileFormat", o.UseWhileFormat, o.UseWhileFormat);
 }
 
-void WriteFlag(IniFile& ini, std::string_view section, std::string_view key, bool value) {
-    ini.WriteInteger(section, key, FlagToNumber(value));
+template <class Io, class Record>
+void TagRuleFields(const Io& io, Record& r) {
+    io.Text("TagOpen", r.TagOpen, "", kMaxTagText);
+    io.Text("TagClose", r.TagClose, "", kMaxTagText);
+    io.Number("isSelfIndent", r.isSelfIndent, 0, -kMaxRuleSteps, kMaxRuleSteps);
+    io.Number("isContentIndent", r.isContentIndent, 0, -kMaxRuleSteps, kMaxRuleSteps);
+    io.Number("CRLFLeading", r.CRLFLeading, 0, -kMaxRuleSteps, kMaxRuleSteps);
+    io.Number("CRLFFollowed", r.CRLFFollowed, 0, -kMaxRuleSteps, kMaxRuleSteps);
+    io.Flag("DoGenerateSComment", r.DoGenerateSComment, false);
+    io.Flag("DoGenerateEComment", r.DoGenerateEComment, false);
+    io.Text("StartComment", r.StartComment, "", kMaxCommentText);
+    io.Text("EndComment", r.EndComment, "", kMaxCommentText);
+    io.Number("CommentLength", r.CommentLength, 40, 0, kMaxCommentLength);
+    io.Text("CommentSymbol", r.CommentSymbol, "", 1);
+    io.Flag("TreatAsText", r.TreatAsText, false);
+    io.Flag("EnableCounter", r.EnableCounter, false);
+    io.Flag("CIndent", r.Cindent, true);
 }
 
-int ReadClamped(const IniFile& ini, std::string_view section, std::string_view key, int def,
-                int low, int high) {
-    return std::clamp(ini.ReadInteger(section, key, def), low, high);
+// [OPTIONS] of prg.ini.
+template <class Io, class Settings>
+void ProgramOptionFields(const Io& io, Settings& s) {
+    io.Text("StyleName", s.StyleName, "_default");
+    io.Text("PopUpStyleName", s.PopUpStyleName, "_default");
+    io.Text("BackupExt", s.BackupExt, ".pbak");
+    io.Flag("DoCreateBackUps", s.DoCreateBackUps, true);
+    io.Flag("DoValidate", s.DoValidate, false);
+    io.Text("LastSearch", s.LastSearch, "");
+    io.Text("LastReplace", s.LastReplace, "");
+    io.Flag("DoLoadWallPapers", s.DoLoadWallPapers, true);
+    io.Flag("DoAllowTabs", s.DoAllowTabs, true);
+}
+
+// [COLORS] of prg.ini.
+template <class Io, class Settings>
+void ColorFields(const Io& io, Settings& s) {
+    io.Number("TextCol", s.TextCol, kSchemeTextCol);
+    io.Number("TagCol", s.TagCol, kSchemeTagCol);
+    io.Number("QuotedCol", s.QuotedCol, kSchemeQuotedCol);
+    io.Number("CommentCol", s.CommentCol, kSchemeCommentCol);
+    io.Flag("DoColorTags", s.DoColorTags, true);
 }
 
 std::string FileIn(const std::string& dir, std::string_view name) {
@@ -60,51 +149,6 @@ void ForceOwnLine(TagRecord& r) {
     if (r.TreatAsText) return;
     if (r.CRLFLeading == 0) r.CRLFLeading = 1;
     if (r.CRLFFollowed == 0) r.CRLFFollowed = 1;
-}
-
-void ReadTagRecord(const IniFile& ini, const std::string& section, TagRecord& r) {
-    auto text = [&](std::string_view key, std::size_t max) {
-        return CutText(ini.ReadString(section, key, ""), max);
-    };
-    auto steps = [&](std::string_view key) {
-        return ReadClamped(ini, section, key, 0, -kMaxRuleSteps, kMaxRuleSteps);
-    };
-    r.SectionName = CutText(section, kMaxTagText);
-    r.TagOpen = text("TagOpen", kMaxTagText);
-    r.TagClose = text("TagClose", kMaxTagText);
-    r.isSelfIndent = steps("isSelfIndent");
-    r.isContentIndent = steps("isContentIndent");
-    r.CRLFLeading = steps("CRLFLeading");
-    r.CRLFFollowed = steps("CRLFFollowed");
-    r.DoGenerateSComment = ReadFlag(ini, section, "DoGenerateSComment", false);
-    r.DoGenerateEComment = ReadFlag(ini, section, "DoGenerateEComment", false);
-    r.StartComment = text("StartComment", kMaxCommentText);
-    r.EndComment = text("EndComment", kMaxCommentText);
-    r.CommentLength = ReadClamped(ini, section, "CommentLength", 40, 0, kMaxCommentLength);
-    r.CommentSymbol = text("CommentSymbol", 1);
-    r.TreatAsText = ReadFlag(ini, section, "TreatAsText", false);
-    r.EnableCounter = ReadFlag(ini, section, "EnableCounter", false);
-    r.Cindent = ReadFlag(ini, section, "CIndent", true);
-    ForceOwnLine(r);
-}
-
-void WriteTagRecord(IniFile& ini, const TagRecord& r) {
-    const std::string& s = r.SectionName;
-    ini.WriteString(s, "TagOpen", r.TagOpen);
-    ini.WriteString(s, "TagClose", r.TagClose);
-    ini.WriteInteger(s, "isSelfIndent", r.isSelfIndent);
-    ini.WriteInteger(s, "isContentIndent", r.isContentIndent);
-    ini.WriteInteger(s, "CRLFLeading", r.CRLFLeading);
-    ini.WriteInteger(s, "CRLFFollowed", r.CRLFFollowed);
-    WriteFlag(ini, s, "DoGenerateSComment", r.DoGenerateSComment);
-    WriteFlag(ini, s, "DoGenerateEComment", r.DoGenerateEComment);
-    ini.WriteString(s, "StartComment", r.StartComment);
-    ini.WriteString(s, "EndComment", r.EndComment);
-    ini.WriteInteger(s, "CommentLength", r.CommentLength);
-    ini.WriteString(s, "CommentSymbol", r.CommentSymbol);
-    WriteFlag(ini, s, "TreatAsText", r.TreatAsText);
-    WriteFlag(ini, s, "EnableCounter", r.EnableCounter);
-    WriteFlag(ini, s, "CIndent", r.Cindent);
 }
 
 }  // namespace
@@ -119,35 +163,24 @@ IniFile& ProgramIni() {
 
 void ReadProgramSettings() {
     EngineData& d = Data();
+    // Pending changes of an earlier object reach the disk before the file is read again.
+    if (d.ProgramIni) d.ProgramIni->Flush();
     d.ProgramIni = std::make_shared<IniFile>(d.ProgramDir + "prg.ini");
     const IniFile& ini = *d.ProgramIni;
     ProgramSettings& s = d.Settings;
 
-    s.StyleName = ini.ReadString(kOptions, "StyleName", "_default");
-    s.PopUpStyleName = ini.ReadString(kOptions, "PopUpStyleName", "_default");
-    s.BackupExt =
-        NormalizeBackupExt(ini.ReadString(kOptions, "BackupExt", ".pbak")).substr(0, kMaxBackupExt);
-    s.DoCreateBackUps = ReadFlag(ini, kOptions, "DoCreateBackUps", true);
-    s.DoValidate = ReadFlag(ini, kOptions, "DoValidate", false);
-    s.LastSearch = ini.ReadString(kOptions, "LastSearch", "");
-    s.LastReplace = ini.ReadString(kOptions, "LastReplace", "");
-    s.DoLoadWallPapers = ReadFlag(ini, kOptions, "DoLoadWallPapers", true);
-    s.DoAllowTabs = ReadFlag(ini, kOptions, "DoAllowTabs", true);
+    ProgramOptionFields(IniReader{ini, kOptions}, s);
+    s.BackupExt = NormalizeBackupExt(s.BackupExt).substr(0, kMaxBackupExt);
+    ColorFields(IniReader{ini, kColors}, s);
 
     int screenWidth = 0;
     int screenHeight = 0;
     Host().GetScreenSize(screenWidth, screenHeight);
-    s.Top = ini.ReadInteger(kPosition, "Top", 50);
-    s.Left = ini.ReadInteger(kPosition, "Left", 50);
-    s.Width = ini.ReadInteger(kPosition, "Width", screenWidth * 8 / 10);
-    s.Height = ini.ReadInteger(kPosition, "Height", screenHeight * 8 / 10);
-
-    s.TextCol = ini.ReadInteger(kColors, "TextCol", kSchemeTextCol);
-    s.TagCol = ini.ReadInteger(kColors, "TagCol", kSchemeTagCol);
-    s.QuotedCol = ini.ReadInteger(kColors, "QuotedCol", kSchemeQuotedCol);
-    s.CommentCol = ini.ReadInteger(kColors, "CommentCol", kSchemeCommentCol);
-    s.DoColorTags = ReadFlag(ini, kColors, "DoColorTags", true);
-
+    const IniReader position{ini, kPosition};
+    position.Number("Top", s.Top, 50);
+    position.Number("Left", s.Left, 50);
+    position.Number("Width", s.Width, screenWidth * 8 / 10);
+    position.Number("Height", s.Height, screenHeight * 8 / 10);
     Host().SetWindowGeometry(s.Top, s.Left, s.Width, s.Height);
 }
 
@@ -176,70 +209,24 @@ bool WriteProgramSettings() {
     }
 
     IniFile& ini = ProgramIni();
-    ini.WriteString(kOptions, "StyleName", s.StyleName);
-    ini.WriteString(kOptions, "PopUpStyleName", s.PopUpStyleName);
-    ini.WriteString(kOptions, "BackupExt", s.BackupExt);
-    WriteFlag(ini, kOptions, "DoCreateBackUps", s.DoCreateBackUps);
-    WriteFlag(ini, kOptions, "DoValidate", s.DoValidate);
-    ini.WriteString(kOptions, "LastSearch", s.LastSearch);
-    ini.WriteString(kOptions, "LastReplace", s.LastReplace);
-    WriteFlag(ini, kOptions, "DoLoadWallPapers", s.DoLoadWallPapers);
+    ProgramOptionFields(IniWriter{ini, kOptions}, std::as_const(s));
     ini.WriteInteger(kPosition, "Top", s.Top);
     ini.WriteInteger(kPosition, "Left", s.Left);
     // A size that was never known is not written, so the next start takes its default.
     if (width > 0) ini.WriteInteger(kPosition, "Width", width);
     if (height > 0) ini.WriteInteger(kPosition, "Height", height);
-    ini.WriteInteger(kColors, "TextCol", s.TextCol);
-    ini.WriteInteger(kColors, "TagCol", s.TagCol);
-    ini.WriteInteger(kColors, "QuotedCol", s.QuotedCol);
-    ini.WriteInteger(kColors, "CommentCol", s.CommentCol);
-    WriteFlag(ini, kColors, "DoColorTags", s.DoColorTags);
-    WriteFlag(ini, kOptions, "DoAllowTabs", s.DoAllowTabs);
+    ColorFields(IniWriter{ini, kColors}, std::as_const(s));
     return ini.Flush();
 }
 
 void ReadStyleOptions(const std::string& styleDir) {
     const IniFile ini(FileIn(styleDir, "options.ini"));
-    StyleOptions& o = Data().Style;
-    o.StyleName = ini.ReadString(kOptions, "StyleName", "default");
-    o.StyleDescription =
-        ini.ReadString(kOptions, "StyleDescription", "(Please enter your style decription here)");
-    o.LineSize = ReadClamped(ini, kOptions, "LineSize", 80, 0, kMaxLineSize);
-    o.Spacing = ReadClamped(ini, kOptions, "Spacing", 4, 0, kMaxSpacing);
-    o.DoDisableComments = ReadFlag(ini, kOptions, "DoDisableComments", false);
-    o.DoPurgeComments = ReadFlag(ini, kOptions, "DoPurgeComments", true);
-    o.BreakExcluder = ini.ReadString(kOptions, "BreakExcluder", "\"");
-    o.TagCase = ini.ReadInteger(kOptions, "TagCase", 1);
-    o.UserInfo = ini.ReadString(kOptions, "UserInfo", "Unknown User");
-    o.DoIncludeUser = ReadFlag(ini, kOptions, "DoIncludeUser", true);
-    o.DoIncludeVersion = ReadFlag(ini, kOptions, "DoIncludeVersion", true);
-    o.DoIncludeDate = ReadFlag(ini, kOptions, "DoIncludeDate", true);
-    o.DoIncludeTime = ReadFlag(ini, kOptions, "DoIncludeTime", true);
-    o.DoIncludeStyle = ReadFlag(ini, kOptions, "DoIncludeStyle", true);
-    // A style without these keys keeps the choice of the style loaded before it.
-    o.UseWhileCompress = ReadFlag(ini, kOptions, "UseWhileCompress", o.UseWhileCompress);
-    o.UseWhileFormat = ReadFlag(ini, kOptions, "UseWhileFormat", o.UseWhileFormat);
+    StyleOptionFields(IniReader{ini, kOptions}, Data().Style);
 }
 
 bool WriteStyleOptions(const std::string& styleDir) {
     IniFile ini(FileIn(styleDir, "options.ini"));
-    const StyleOptions& o = Data().Style;
-    ini.WriteString(kOptions, "StyleName", o.StyleName);
-    ini.WriteString(kOptions, "StyleDescription", o.StyleDescription);
-    ini.WriteInteger(kOptions, "LineSize", o.LineSize);
-    ini.WriteInteger(kOptions, "Spacing", o.Spacing);
-    WriteFlag(ini, kOptions, "DoDisableComments", o.DoDisableComments);
-    WriteFlag(ini, kOptions, "DoPurgeComments", o.DoPurgeComments);
-    ini.WriteString(kOptions, "BreakExcluder", o.BreakExcluder);
-    ini.WriteInteger(kOptions, "TagCase", o.TagCase);
-    ini.WriteString(kOptions, "UserInfo", o.UserInfo);
-    WriteFlag(ini, kOptions, "DoIncludeUser", o.DoIncludeUser);
-    WriteFlag(ini, kOptions, "DoIncludeVersion", o.DoIncludeVersion);
-    WriteFlag(ini, kOptions, "DoIncludeDate", o.DoIncludeDate);
-    WriteFlag(ini, kOptions, "DoIncludeTime", o.DoIncludeTime);
-    WriteFlag(ini, kOptions, "DoIncludeStyle", o.DoIncludeStyle);
-    WriteFlag(ini, kOptions, "UseWhileCompress", o.UseWhileCompress);
-    WriteFlag(ini, kOptions, "UseWhileFormat", o.UseWhileFormat);
+    StyleOptionFields(IniWriter{ini, kOptions}, std::as_const(Data().Style));
     return ini.Flush();
 }
 
@@ -252,8 +239,12 @@ void ReadTagTable(const std::string& styleDir) {
     for (int i = 1; i <= table.TagCount; ++i) {
         // The keys are read from the section as named in the file, even when the stored
         // name is cut to its maximum length.
-        ReadTagRecord(ini, sections[static_cast<std::size_t>(i - 1)], table[i]);
-        table[i].Index = i;
+        const std::string& section = sections[static_cast<std::size_t>(i - 1)];
+        TagRecord& r = table[i];
+        TagRuleFields(IniReader{ini, section}, r);
+        ForceOwnLine(r);
+        r.SectionName = CutText(section, kMaxTagText);
+        r.Index = i;
     }
 }
 
@@ -262,7 +253,7 @@ bool WriteTagTable(const std::string& styleDir) {
     TagTableData& table = Data().TagTable;
     for (int i = 1; i <= table.TagCount; ++i) {
         ForceOwnLine(table[i]);
-        WriteTagRecord(ini, table[i]);
+        TagRuleFields(IniWriter{ini, table[i].SectionName}, std::as_const(table[i]));
     }
     return ini.Flush();
 }

@@ -143,7 +143,8 @@ TEST_F(CollectionTest, StyleListHoldsOnlyFoldersWithBothFiles) {
 
     EXPECT_EQ(ListStyleDirs(temp.Dir() + "nothing", list), 0);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(host.endStatus, std::vector<int>{1});
+    EXPECT_EQ(ListStyleDirs("", list), 0);  // never the file-system root
+    EXPECT_EQ(host.endStatus, (std::vector<int>{1, 1}));
 }
 
 }  // namespace

@@ -122,6 +122,13 @@ TEST_F(StorageTest, WriteProgramSettingsUsesSchemeOneAndKeepsOtherKeys) {
     EXPECT_EQ(Data().Settings.LastSearch, " <td ");
 }
 
+TEST_F(StorageTest, RereadingSettingsKeepsUnsavedDialogPaths) {
+    ReadProgramSettings();
+    ProgramIni().WriteString("PATHS", "Save", "/home/out");
+    ReadProgramSettings();
+    EXPECT_EQ(ProgramIni().ReadString("PATHS", "Save", ""), "/home/out");
+}
+
 TEST_F(StorageTest, UnknownWindowSizeIsNotWritten) {
     host.hasWindow = false;
     Data().Settings.Width = 0;
