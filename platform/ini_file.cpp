@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -193,8 +194,9 @@ bool IniFile::SectionExists(std::string_view section) const {
 
 std::vector<std::string> IniFile::SectionNames() const {
     std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
     for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (FindSection(sections_[i].fold) == &sections_[i]) names.push_back(sections_[i].name);
+        if (seen.insert(sections_[i].fold).second) names.push_back(sections_[i].name);
     return names;
 }
 
@@ -202,15 +204,9 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
     std::vector<std::string> names;
     const Section* s = FindSection(AsciiFold(section));
     if (s == nullptr) return names;
-    std::vector<const std::string*> seen;
+    std::unordered_set<std::string_view> seen;
     for (const Line& line : s->lines) {
-        if (!line.isKey) continue;
-        bool duplicate = false;
-        for (const std::string* f : seen)
-            duplicate = duplicate || *f == line.keyFold;
-        if (duplicate) continue;
-        seen.push_back(&line.keyFold);
-        names.emplace_back(*KeyName(line.text));
+        if (line.isKey && seen.insert(line.keyFold).second) names.emplace_back(*KeyName(line.text));
     }
     return names;
 }
