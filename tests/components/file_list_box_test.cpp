@@ -132,11 +132,25 @@ TEST_F(FileList, ApplyPathTextEntersSelectsMasksAndReportsAMissingFile) {
         EXPECT_EQ(QString::fromStdString(e.what()), "The " + missing + " file does not exist");
     }
     EXPECT_EQ(list.Directory(), temp.path());
+    // A missing folder leaves the list where it was.
+    EXPECT_THROW(list.ApplyPathText(temp.filePath("nodir/a.htm")), EFileListError);
+    EXPECT_EQ(list.Directory(), temp.path());
+    EXPECT_EQ(list.Mask(), "style.css");
 
     list.ApplyPathText("sub");
     EXPECT_EQ(list.Directory(), temp.filePath("sub"));
     EXPECT_FALSE(list.SetDirectory(temp.filePath("nowhere")));
     EXPECT_EQ(list.Directory(), temp.filePath("sub"));
+}
+
+TEST_F(FileList, SizesBeyondFourGigabytesAreKept) {
+    QFile big(temp.filePath("big.htm"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    if (!big.resize(qint64(5) << 30)) GTEST_SKIP() << "no sparse files here";
+    big.close();
+    list.SetMask("big.htm");
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.InfoAt(0)->EntrySize, qint64(5) << 30);
 }
 
 TEST_F(FileList, DoubleClickEntersAFolder) {
