@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "components/event_guard.h"
+#include "components/widget_support.h"
 
 namespace components {
 

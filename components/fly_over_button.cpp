@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "components/event_guard.h"
+#include "components/widget_support.h"
 
 namespace components {
 
@@ -128,27 +128,19 @@ void TrsFlyOverButton::SetNumGlyphs(int count) {
 }
 
 void TrsFlyOverButton::SetSpacing(int pixels) {
-    if (pixels == spacing_) return;
-    spacing_ = pixels;
-    update();
+    StoreAndUpdate(this, spacing_, pixels);
 }
 
 void TrsFlyOverButton::SetMargin(int pixels) {
-    if (pixels == margin_) return;
-    margin_ = pixels;
-    update();
+    StoreAndUpdate(this, margin_, pixels);
 }
 
 void TrsFlyOverButton::SetLayout(int layout) {
-    if (layout == layout_) return;
-    layout_ = layout;
-    update();
+    StoreAndUpdate(this, layout_, layout);
 }
 
 void TrsFlyOverButton::SetTransparent(bool on) {
-    if (on == transparent_) return;
-    transparent_ = on;
-    update();
+    StoreAndUpdate(this, transparent_, on);
 }
 
 template <class Trigger>

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "components/event_guard.h"
+#include "components/widget_support.h"
 
 namespace components {
 

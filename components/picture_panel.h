@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "components/widget_support.h"
+
 namespace components {
 
 enum TPictureStyle { tpsNone = 0, tpsStretch = 1, tpsTile = 2 };
@@ -42,21 +44,21 @@ class TQelPanel : public QWidget {
     void SetPicture(const QPixmap& picture);
     void SetPicture(const QImage& picture) { SetPicture(QPixmap::fromImage(picture)); }
     int PictureStyle() const { return pictureStyle_; }
-    void SetPictureStyle(int style) { Store(pictureStyle_, style); }
+    void SetPictureStyle(int style) { StoreAndUpdate(this, pictureStyle_, style); }
     int PanelBevelInner() const { return bevelInner_; }
-    void SetPanelBevelInner(int cut) { Store(bevelInner_, cut); }
+    void SetPanelBevelInner(int cut) { StoreAndUpdate(this, bevelInner_, cut); }
     int PanelBevelWidth() const { return bevelWidth_; }
-    void SetPanelBevelWidth(int width) { Store(bevelWidth_, width); }
+    void SetPanelBevelWidth(int width) { StoreAndUpdate(this, bevelWidth_, width); }
     int PanelBevelMargin() const { return bevelMargin_; }
-    void SetPanelBevelMargin(int margin) { Store(bevelMargin_, margin); }
+    void SetPanelBevelMargin(int margin) { StoreAndUpdate(this, bevelMargin_, margin); }
     int PanelBevelOuter() const { return bevelOuter_; }
-    void SetPanelBevelOuter(int cut) { Store(bevelOuter_, cut); }
+    void SetPanelBevelOuter(int cut) { StoreAndUpdate(this, bevelOuter_, cut); }
     int PanelBorderWidth() const { return borderWidth_; }
-    void SetPanelBorderWidth(int width) { Store(borderWidth_, width); }
+    void SetPanelBorderWidth(int width) { StoreAndUpdate(this, borderWidth_, width); }
     QColor HighlightColor() const { return highlight_; }
-    void SetHighlightColor(const QColor& colour) { Store(highlight_, colour); }
+    void SetHighlightColor(const QColor& colour) { StoreAndUpdate(this, highlight_, colour); }
     QColor ShadowColor() const { return shadow_; }
-    void SetShadowColor(const QColor& colour) { Store(shadow_, colour); }
+    void SetShadowColor(const QColor& colour) { StoreAndUpdate(this, shadow_, colour); }
     // The colour under the picture (the panel's background role).
     QColor Color() const;
     void SetColor(const QColor& colour);
@@ -65,12 +67,6 @@ class TQelPanel : public QWidget {
     void paintEvent(QPaintEvent* e) override;
 
   private:
-    template <class T>
-    void Store(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
-        update();
-    }
     void DrawBevels(QPainter& painter) const;
 
     QPixmap picture_;

@@ -67,38 +67,30 @@ TEST(Gallery, FlyOverButtons) {
     const struct {
         TGlyphKind kind;
         const char* caption;
-    } row[] = {{gkFiles, "Select &File(s)"},
-               {gkTree, "Select &Tree"},
-               {gkFormat, "F&ormat"},
-               {gkCompress, "&Compress"},
-               {gkTrim, "T&rim"},
-               {gkRestore, "R&estore"},
-               {gkOptions, "O&ptions"},
-               {gkHelp, ""},
-               {gkEarth, ""},
-               {gkSave, "&Save"}};
-    int x = 4;
-    for (const auto& r : row) {
-        AddButton(&panel, r.kind, r.caption, {x, 4});
-        x += 76;
-    }
-    const struct {
-        TGlyphKind kind;
-        const char* caption;
-    } second[] = {{gkSaveAs, "Save &As"},
-                  {gkNew, ""},
-                  {gkCancel, "Cancel All"},
-                  {gkUndo, "&Undo"},
-                  {gkSearch, "Search-Repl."},
-                  {gkBrowser, "&Browser"},
-                  {gkAdd, ""},
-                  {gkRemove, ""},
-                  {gkRepaint, ""},
-                  {gkOk, " OK"}};
-    x = 4;
-    for (const auto& r : second) {
-        AddButton(&panel, r.kind, r.caption, {x, 56});
-        x += 76;
+    } buttons[] = {{gkFiles, "Select &File(s)"},
+                   {gkTree, "Select &Tree"},
+                   {gkFormat, "F&ormat"},
+                   {gkCompress, "&Compress"},
+                   {gkTrim, "T&rim"},
+                   {gkRestore, "R&estore"},
+                   {gkOptions, "O&ptions"},
+                   {gkHelp, ""},
+                   {gkEarth, ""},
+                   {gkSave, "&Save"},
+                   {gkSaveAs, "Save &As"},
+                   {gkNew, ""},
+                   {gkCancel, "Cancel All"},
+                   {gkUndo, "&Undo"},
+                   {gkSearch, "Search-Repl."},
+                   {gkBrowser, "&Browser"},
+                   {gkAdd, ""},
+                   {gkRemove, ""},
+                   {gkRepaint, ""},
+                   {gkOk, " OK"}};
+    int i = 0;
+    for (const auto& b : buttons) {
+        AddButton(&panel, b.kind, b.caption, {4 + 76 * (i % 10), 4 + 52 * (i / 10)});
+        ++i;
     }
     // The four layouts; the first hovered (raised edge), the last disabled.
     Hover(AddButton(&panel, gkOk, " OK", {4, 110}, blGlyphLeft));
