@@ -228,6 +228,7 @@ TKvFileListBox::TKvFileListBox(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemSelectionChanged, this, &TKvFileListBox::SignalChange);
     directory_ = QDir::currentPath();
+    RebuildFileList();  // a new list shows the working directory, like a fresh dialog
 }
 
 TKvFileListBox::~TKvFileListBox() {

@@ -148,7 +148,12 @@ void TrsFlyOverButton::RunClick(Trigger&& trigger) {
     QPointer<TrsFlyOverButton> self(this);
     ++clickRouting_;
     clickSeen_ = false;
-    trigger();
+    try {
+        trigger();
+    } catch (...) {
+        if (self) --clickRouting_;
+        throw;
+    }
     if (!self) return;  // a handler deleted the button
     --clickRouting_;
     if (clickSeen_ && clickRouting_ == 0) {

@@ -165,6 +165,18 @@ TEST_F(FileList, DoubleClickEntersAFolder) {
     EXPECT_EQ(list.Directory(), temp.filePath("sub"));
 }
 
+TEST(FileListStart, ListsTheWorkingDirectoryFromTheStart) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(QFile(temp.filePath("page.htm")).open(QIODevice::WriteOnly));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(temp.path());
+    TKvFileListBox list;
+    list.SetDirectory(temp.path());  // the same directory: already listed
+    QDir::setCurrent(before);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.item(0)->text(), "page.htm");
+}
+
 TEST_F(FileList, ItemHeightFollowsTheGlyphSetting) {
     const int fontHeight = list.fontMetrics().height();
     EXPECT_EQ(list.ItemHeight(), std::max(fontHeight - 1, 18));

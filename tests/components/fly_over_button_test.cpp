@@ -244,6 +244,14 @@ TEST_F(DialogKeys, MouseClickAndAcceleratorLetterClick) {
     EXPECT_EQ(resultInHandler, -1);
     EXPECT_EQ(dialog.result(), mrOk);
 
+    // A plain QAbstractButton::click() still ends the dialog, once the event loop runs.
+    dialog.setResult(-1);
+    dialog.show();
+    ok->click();
+    EXPECT_EQ(dialog.result(), -1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.result(), mrOk);
+
     dialog.setResult(-1);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_N);  // the letter in a dialog
