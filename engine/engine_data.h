@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,6 +130,15 @@ struct ProgramSettings {
     bool DoColorTags = true;
 };
 
+// A local date and time as the documentation header shows it.
+struct ClockTime {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    int hour = 0;  // 0..23
+    int minute = 0;
+};
+
 enum RunModes : std::uint8_t { kRunNone = 0, kCompress = 1, kFormat = 2, kRestore = 3, kTrim = 4 };
 enum JobKinds : std::uint8_t { kJobNone = 0, kSingleFile = 10, kFileList = 20, kDirTree = 30 };
 
@@ -184,6 +194,11 @@ struct EngineData {
     // prg.ini, opened once and kept for the whole run; the dialogs keep their [PATHS] keys in
     // the same object so that nothing written meanwhile is lost when the settings are saved.
     std::shared_ptr<platform::IniFile> ProgramIni;
+    // Rows of NoFormatBlocks that hold block markers, in marker-number order (block n's marker
+    // is at NoFormatMarkerRows[n - 1]); kept by the tokenizer beside the list.
+    std::vector<std::size_t> NoFormatMarkerRows;
+    // Where the documentation header takes the date and time from; empty: the local clock.
+    std::function<ClockTime()> Clock;
 };
 
 // The one instance of the working data.

@@ -1,6 +1,7 @@
 #include "engine/line_output.h"
 
 #include <chrono>
+#include <utility>
 
 #include "engine/engine_data.h"
 
@@ -14,15 +15,15 @@ void EmitLine(int target, std::string& line, bool clear) {
             if (d.PreviewRun) {
                 Host().AddPreviewLine(line);
             } else {
-                d.OutputLines.push_back(line);
+                d.OutputLines.push_back(clear ? std::move(line) : line);
             }
             break;
         case kToParsed:
-            d.ParsedLines.push_back(line);
+            d.ParsedLines.push_back(clear ? std::move(line) : line);
             d.ParsedIsMarker.push_back(false);
             break;
         case kToNoFormat:
-            d.NoFormatBlocks.push_back(line);
+            d.NoFormatBlocks.push_back(clear ? std::move(line) : line);
             break;
         default:
             break;

@@ -1,0 +1,414 @@
+#include "engine/tokenizer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/engine_data.h"
+#include "engine/line_output.h"
+#include "engine/tag_rules.h"
+#include "engine/text_routines.h"
+#include "platform/file_system.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kNone = std::string::npos;
+
+constexpr std::array<std::string_view, 49> kBlockTags{
+    "<TR>",    "</TR>",      "</TD>",   "</DD>",        "</LI>",         "<UL>",
+    "</UL>",   "<OL>",       "</OL>",   "<BLOCKQUOTE>", "</BLOCKQUOTE>", "<BODY>",
+    "</BODY>", "<HEAD>",     "</HEAD>", "<DIR>",        "</DIR>",        "<DL>",
+    "</DL>",   "</CAPTION>", "</DT>",   "<FRAMESET>",   "</FRAMESET>",   "</H1>",
+    "</H2>",   "</H3>",      "</H4>",   "</H5>",        "</H6>",         "<MAP>",
+    "</MAP>",  "<MENU>",     "</MENU>", "<NOFRAMES>",   "</NOFRAMES>",   "<SELECT>",
+    "<TABLE>", "</TABLE>",   "</P>",    "<TEXTAREA>",   "</TEXTAREA>",   "</TH>",
+    "<TITLE>", "</TITLE>",   "<HTML>",  "<META>",       "<OPTION>",      "<HR>",
+    "<TD>",
+};
+
+bool IsSourceBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// TAB and LF read as blanks.
+void FoldBlanks(std::string& s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\t') c = ' ';
+}
+
+// First position at or after from where needle occurs without regard to case (needle is
+// upper case and begins with a character that has no case); kNone when there is none.
+std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from) {
+    while (from + needle.size() <= hay.size()) {
+        const void* hit = std::memchr(hay.data() + from, needle.front(), hay.size() - from);
+        if (hit == nullptr) return kNone;
+        const auto q = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
+        if (q + needle.size() > hay.size()) return kNone;
+        std::size_t k = 1;
+        while (k < needle.size() && UpperCaseChar(hay[q + k]) == needle[k])
+            ++k;
+        if (k == needle.size()) return q;
+        from = q + 1;
+    }
+    return kNone;
+}
+
+// Upper- or lower-cases the tag name that starts at from (up to the first blank, double quote
+// or ">"); returns the position where it stopped.
+std::size_t CaseTagNameFrom(std::string& s, std::size_t from, int tagCase) {
+    std::size_t i = from;
+    while (i < s.size() && s[i] != ' ' && s[i] != '"' && s[i] != '>')
+        ++i;
+    if (tagCase == 1 || tagCase == 2) {
+        std::string part = s.substr(from, i - from);
+        ApplyTagCase(part, 1, tagCase);
+        s.replace(from, part.size(), part);
+    }
+    return i;
+}
+
+// One run of the tokenizer. Positions are 0-based indexes into SourceText.
+class Tokenizer {
+  public:
+    Tokenizer() : d_(Data()), src_(d_.SourceText), n_(d_.SourceText.size()) {}
+
+    void Run() {
+        Start();
+        std::size_t p = 0;
+        while (p < n_) {
+            PumpMessages();
+            ReportProgress(p);
+            if (src_[p] != '<') {
+                p = TakeText(p);
+                continue;
+            }
+            p = TakeTag(p);
+        }
+        FlushTextLine();
+        SetProgressPos(0, static_cast<int>(std::min<std::size_t>(p, INT32_MAX)));
+        SetProgressPos(0, 0);
+    }
+
+  private:
+    struct BlockEndCache {
+        std::size_t from = kNone;  // kNone: nothing cached yet
+        std::size_t end = 0;
+        std::size_t hit = kNone;
+    };
+
+    void Start() {
+        d_.OutputLines.clear();
+        d_.ParsedLines.clear();
+        d_.ParsedIsMarker.clear();
+        d_.NoFormatBlocks.clear();
+        d_.NoFormatMarkerRows.clear();
+        d_.SourceLength = static_cast<std::int64_t>(n_);
+        InitProgressBar(0, static_cast<int>(std::min<std::size_t>(n_, INT32_MAX)));
+        d_.LineBuffer.clear();
+        d_.LastBlockMarker = "###:0";
+        ShowRunStatus("Parsing: " + d_.CurrentFile);
+        BuildInlineRuleIndex();
+    }
+
+    // Key -> first as-text slot whose opening or closing equals it ("</H>" stands for
+    // "</H1>".."</H6>").
+    void BuildInlineRuleIndex() {
+        const TagTableData& table = d_.TagTable;
+        const int count = std::clamp(table.TagCount, 0, kTagSlots);
+        for (int i = 1; i <= count; ++i) {
+            const TagRecord& slot = table[i];
+            if (!slot.TreatAsText) continue;
+            inlineRules_.try_emplace(slot.TagOpen, i);
+            inlineRules_.try_emplace(slot.TagClose, i);
+            if (slot.TagClose == "</H>") {
+                for (char h = '1'; h <= '6'; ++h)
+                    inlineRules_.try_emplace(std::string("</H") + h + ">", i);
+            }
+        }
+    }
+
+    void ReportProgress(std::size_t p) {
+        const std::size_t step = p / 1000;
+        if (step == lastProgressStep_) return;
+        lastProgressStep_ = step;
+        SetProgressPos(0, static_cast<int>(std::min<std::size_t>(step * 1000, INT32_MAX)));
+    }
+
+    // Text up to the next "<" goes to LineBuffer; TABs passed over become blanks in SourceText.
+    std::size_t TakeText(std::size_t p) {
+        std::size_t q = src_.find('<', p);
+        if (q == kNone) q = n_;
+        std::replace(src_.begin() + static_cast<std::ptrdiff_t>(p),
+                     src_.begin() + static_cast<std::ptrdiff_t>(q), '\t', ' ');
+        d_.LineBuffer.append(src_, p, q - p);
+        return q;
+    }
+
+    std::size_t TakeTag(std::size_t p) {
+        const std::string key = TagKey(std::string_view(src_).substr(p));
+        const auto rule = inlineRules_.find(key);
+        const int t = rule == inlineRules_.end() ? 0 : rule->second;
+        const int pair = FindNoFormatPair(key);
+        if (t == 0) FlushTextLine();
+        if (pair == kPairTd) {
+            const std::size_t cellEnd = TagOnlyCellEnd(p);
+            if (cellEnd != kNone) return EmitTdBlock(p, cellEnd);
+        } else if (pair != 0) {
+            return EmitNoFormatBlock(p, pair);
+        }
+        return t > 0 ? AppendInlineTag(p, t) : EmitStandaloneTag(p);
+    }
+
+    std::string ReadRawTag(bool fold, std::size_t p) const {
+        std::string tag(RawTagAt(src_, p));
+        if (fold) FoldBlanks(tag);
+        return tag;
+    }
+
+    void FlushTextLine() {
+        std::string& buffer = d_.LineBuffer;
+        if (IsBlankText(buffer)) return;
+        std::string line;
+        line.reserve(buffer.size());
+        for (char c : buffer) {
+            if (c == '\n' || c == '\t') c = ' ';
+            if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
+            line += c;
+        }
+        EmitLine(kToParsed, line);
+        buffer.clear();
+    }
+
+    // Text left in LineBuffer when a block starts is folded like any text line; whitespace
+    // alone is dropped, so it never leaks into the block's first line.
+    void EndTextBeforeBlock() {
+        FlushTextLine();
+        d_.LineBuffer.clear();
+    }
+
+    // One blank is kept after a tag that the source follows with whitespace, unless the tag
+    // is one of the block tags; returns the position after the tag and that whitespace.
+    std::size_t KeepBlankAfterTag(std::string& tag, std::size_t after) const {
+        if (!IsBlockTag(tag) && after < n_ && IsSourceBlank(src_[after])) {
+            tag += ' ';
+            return after + 1;
+        }
+        return after;
+    }
+
+    std::size_t AppendInlineTag(std::size_t p, int t) {
+        std::string tag = ReadRawTag(true, p);
+        std::size_t next = p + tag.size();
+        if (tag.size() < 2) {
+            d_.LineBuffer += tag;
+            return next;
+        }
+        ApplyTagCase(tag, 1, d_.Style.TagCase);
+        const TagRecord& slot = d_.TagTable[t];
+        if (slot.CRLFLeading > 0 && tag[1] != '/') FlushTextLine();
+        next = KeepBlankAfterTag(tag, next);
+        tag = NormalizeTagBrackets(CollapseBlanks(tag));
+        d_.LineBuffer += tag;
+        if (slot.CRLFFollowed > 0 && tag.size() > 1 && tag[1] == '/') FlushTextLine();
+        return next;
+    }
+
+    std::size_t EmitStandaloneTag(std::size_t p) {
+        std::string tag = ReadRawTag(true, p);
+        ApplyTagCase(tag, 1, d_.Style.TagCase);
+        const std::size_t next = KeepBlankAfterTag(tag, p + tag.size());
+        d_.LineBuffer = NormalizeTagBrackets(CollapseBlanks(tag));
+        EmitLine(kToParsed, d_.LineBuffer);
+        return next;
+    }
+
+    // Position of the ">" that ends the first closing at or after from (the last position of
+    // the text when there is none).
+    std::size_t FindBlockEnd(std::size_t from, std::string_view closing) {
+        BlockEndCache& cache = closing == kNoFormatPairs[kPairTd].close ? tdCache_ : otherCache_;
+        if (cache.from != kNone && from >= cache.from && closing == lastClosing(cache) &&
+            (cache.hit == kNone || cache.hit >= from)) {
+            return cache.end;
+        }
+        const std::size_t hit = FindNoCase(src_, closing, from);
+        std::size_t end = n_ - 1;
+        if (hit != kNone) {
+            const std::size_t gt = src_.find('>', hit + closing.size() - 1);
+            if (gt != kNone) end = gt;
+        }
+        cache = {from, end, hit};
+        if (&cache == &otherCache_) otherClosing_ = closing;
+        return end;
+    }
+
+    std::string_view lastClosing(const BlockEndCache& cache) const {
+        return &cache == &tdCache_ ? kNoFormatPairs[kPairTd].close : otherClosing_;
+    }
+
+    void EmitMarker(int pair) {
+        std::string marker = NextBlockMarker(
+            "###" + std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open),
+            d_.LastBlockMarker);
+        d_.LastBlockMarker = marker;
+        EmitLine(kToParsed, marker, false);
+        d_.ParsedIsMarker.back() = true;
+        d_.NoFormatMarkerRows.push_back(d_.NoFormatBlocks.size());
+        EmitLine(kToNoFormat, marker);
+    }
+
+    std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
+        EndTextBeforeBlock();
+        if (pair == kPairOwnComment) {
+            // Only a comment that closes with "~-->" is one of ours and is dropped; any other
+            // "<!--~" comment is an ordinary comment block.
+            const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairComment].close);
+            const std::size_t close = end >= 2 ? end - 2 : 0;
+            const bool ours = end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
+                              src_[close - 1] == '~';
+            if (ours) return end + 1;
+            pair = kPairComment;
+        }
+        const std::size_t end =
+            FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
+        EmitMarker(pair);
+        std::size_t lineStart = p;
+        while (true) {
+            std::size_t lf = src_.find('\n', lineStart);
+            if (lf == kNone || lf > end) break;
+            std::string line = src_.substr(lineStart, lf - lineStart);
+            EmitLine(kToNoFormat, line);
+            lineStart = lf + 1;
+        }
+        std::string last = src_.substr(lineStart, end + 1 - lineStart);
+        EmitLine(kToNoFormat, last);
+        return end + 1;
+    }
+
+    // First position at or after q that holds text outside a tag (scanning from outside any
+    // tag); n_ when there is none. Queries come in rising order, and a later query that lies
+    // inside an earlier scan continues that scan's state, so the answer is reused.
+    std::size_t FirstTextFrom(std::size_t q) {
+        if (textScanFrom_ != kNone && q >= textScanFrom_ && q <= textScanHit_) return textScanHit_;
+        bool inTag = false;
+        std::size_t i = q;
+        for (; i < n_; ++i) {
+            const char c = src_[i];
+            if (c == '<') {
+                inTag = true;
+            } else if (c == '>') {
+                inTag = false;
+            } else if (!inTag) {
+                break;
+            }
+        }
+        textScanFrom_ = q;
+        textScanHit_ = i;
+        return i;
+    }
+
+    // For a table cell that holds nothing but tags: the position of the ">" that ends it;
+    // kNone when the cell holds text.
+    std::size_t TagOnlyCellEnd(std::size_t p) {
+        const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairTd].close);
+        std::size_t q = src_.find('>', p);
+        q = q == kNone ? n_ : q + 1;
+        while (q < n_ && IsSourceBlank(src_[q]))
+            ++q;
+        if (q > end) return end;
+        return FirstTextFrom(q) <= end ? kNone : end;
+    }
+
+    std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
+        EndTextBeforeBlock();
+        EmitMarker(kPairTd);
+        std::string cell = src_.substr(p, end + 1 - p);
+        FoldBlanks(cell);
+        const int tagCase = d_.Style.TagCase;
+        std::size_t casedUpTo = 0;
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            if (cell[i] == '<' && i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
+        }
+        std::string line = CollapseBlanks(cell);
+        EmitLine(kToNoFormat, line);
+        return end + 1;
+    }
+
+    EngineData& d_;
+    std::string& src_;
+    const std::size_t n_;
+    std::unordered_map<std::string, int> inlineRules_;
+    std::size_t lastProgressStep_ = 0;
+    BlockEndCache tdCache_;
+    BlockEndCache otherCache_;
+    std::string_view otherClosing_;
+    std::size_t textScanFrom_ = kNone;
+    std::size_t textScanHit_ = 0;
+};
+
+std::string JoinLines(const Lines& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+void ParseSource() {
+    Tokenizer().Run();
+}
+
+bool IsParsedMarker(std::size_t i) {
+    const std::vector<bool>& flags = Data().ParsedIsMarker;
+    return i < flags.size() && flags[i];
+}
+
+std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view marker) {
+    const EngineData& d = Data();
+    const std::size_t colon = marker.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::size_t number = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = colon + 1; i < marker.size() && digits < 10; ++i, ++digits) {
+        if (marker[i] < '0' || marker[i] > '9') break;
+        number = number * 10 + static_cast<std::size_t>(marker[i] - '0');
+    }
+    const std::vector<std::size_t>& rows = d.NoFormatMarkerRows;
+    if (number == 0 || number > rows.size()) return std::nullopt;
+    const std::size_t row = rows[number - 1];
+    if (row >= d.NoFormatBlocks.size() || d.NoFormatBlocks[row] != marker) return std::nullopt;
+    const std::size_t next = number < rows.size() ? rows[number] : d.NoFormatBlocks.size();
+    return std::span<const std::string>(d.NoFormatBlocks.data() + row + 1, next - row - 1);
+}
+
+std::string_view RawTagAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return {};
+    const std::size_t gt = text.find('>', pos);
+    return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
+}
+
+bool IsBlockTag(std::string_view tag) {
+    const std::string key = UpperCaseText(TagKey(tag));
+    return std::find(kBlockTags.begin(), kBlockTags.end(), key) != kBlockTags.end();
+}
+
+bool SaveWorkFiles() {
+    const EngineData& d = Data();
+    if (d.ProgramDir.empty()) return false;
+    const bool parsed =
+        platform::WriteFileAtomic(d.ProgramDir + "0tmp_htm.htm", JoinLines(d.ParsedLines));
+    const bool blocks =
+        platform::WriteFileAtomic(d.ProgramDir + "0tmp_nftags.htm", JoinLines(d.NoFormatBlocks));
+    return parsed && blocks;
+}
+
+}  // namespace engine

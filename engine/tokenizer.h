@@ -1,0 +1,37 @@
+#pragma once
+// The source tokenizer: splits SourceText into ParsedLines (one stand-alone tag, one run of text
+// with its inline tags, or one block marker per line) and NoFormatBlocks (the raw lines of
+// blocks whose content is never reformatted, each block behind its marker).
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// One tokenizer run over Data().SourceText. Empties OutputLines and refills ParsedLines,
+// ParsedIsMarker, NoFormatBlocks and NoFormatMarkerRows.
+void ParseSource();
+
+// True when ParsedLines row i is a block marker written by the tokenizer (a text line that
+// merely begins with "###" is not one).
+bool IsParsedMarker(std::size_t i);
+
+// The lines of the block behind a marker ("###<PRE>:3"), without the marker itself;
+// nullopt when the marker is not among NoFormatBlocks.
+std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view marker);
+
+// The tag that starts at pos (a "<") through the next ">", or through the end of the text.
+std::string_view RawTagAt(std::string_view text, std::size_t pos);
+
+// True when the tag's key is one after which following whitespace is not kept as a blank.
+bool IsBlockTag(std::string_view tag);
+
+// Writes ParsedLines to ProgramDir + "0tmp_htm.htm" and NoFormatBlocks to
+// ProgramDir + "0tmp_nftags.htm" (CR LF after every line). False when ProgramDir is not set or
+// a file cannot be written.
+bool SaveWorkFiles();
+
+}  // namespace engine

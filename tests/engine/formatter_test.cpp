@@ -1,0 +1,260 @@
+#include "engine/formatter.h"
+
+#include "engine/line_output.h"
+#include "engine/tokenizer.h"
+#include "tests/engine/test_helpers.h"
+
+namespace engine {
+namespace {
+
+using testing::EngineTest;
+using testing::RecordingHost;
+
+class FormatterTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Data().Clock = [] { return ClockTime{2001, 5, 17, 9, 30}; };
+    }
+    const Lines& Format(const std::string& source) {
+        Data().SourceText = source;
+        ParseSource();
+        FormatParsedLines();
+        return Data().OutputLines;
+    }
+    static std::string Joined(const Lines& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+    TagRecord& Table() {
+        TagRecord& t = AddRule("<TABLE>", "</TABLE>");
+        t.isSelfIndent = 1;
+        t.isContentIndent = 1;
+        return t;
+    }
+    static void CommentOn(TagRecord& r, const std::string& start, const std::string& end) {
+        r.DoGenerateSComment = true;
+        r.DoGenerateEComment = true;
+        r.StartComment = start;
+        r.EndComment = end;
+    }
+};
+
+TEST_F(FormatterTest, IndentationWithAndWithoutTabs) {
+    Table();
+    Data().Style.Spacing = 4;
+    const std::string source = "<table><tr><td>x</td></tr></table></p>";
+    EXPECT_EQ(Format(source), (Lines{"    <TABLE>", "\t<TR>", "\t<TD>", "\tx", "\t</TD>", "\t</TR>",
+                                     "    </TABLE>", "</P>"}));
+    Data().Settings.DoAllowTabs = false;
+    EXPECT_EQ(Format(source), (Lines{"    <TABLE>", "        <TR>", "        <TD>", "        x",
+                                     "        </TD>", "        </TR>", "    </TABLE>", "</P>"}));
+}
+
+TEST_F(FormatterTest, BlankLinesAroundTags) {
+    TagRecord& p = AddRule("<P>", "</P>");
+    p.CRLFLeading = 3;
+    p.CRLFFollowed = 2;
+    EXPECT_EQ(Format("<p>x</p><br>"), (Lines{"", "", "<P>", "x", "</P>", "", "<BR>"}));
+}
+
+TEST_F(FormatterTest, CountedStartAndEndComments) {
+    TagRecord& t = AddRule("<TABLE>", "</TABLE>");
+    CommentOn(t, "TABLE", "/TABLE");
+    t.EnableCounter = true;
+    const std::string t1 = "<!--~************ TABLE1 ************~-->";
+    EXPECT_EQ(t1.size(), 41u);
+    EXPECT_EQ(Format("<table><table></table></table><table>"),
+              (Lines{t1, "<TABLE>", "<!--~************ TABLE2 ************~-->", "<TABLE>",
+                     "</TABLE>", "<!--~*********** /TABLE2 ***********~-->", "</TABLE>",
+                     "<!--~*********** /TABLE1 ***********~-->",
+                     "<!--~************ TABLE3 ************~-->", "<TABLE>"}));
+    // Every file starts counting at 1 again.
+    EXPECT_EQ(Format("<table>")[0], t1);
+}
+
+TEST_F(FormatterTest, CommentFillAndDisabling) {
+    TagRecord& t = AddRule("<HR>", "</HR>");
+    CommentOn(t, "", "");
+    const std::string stars30(30, '*');
+    EXPECT_EQ(Format("<hr>")[0], "<!--~" + stars30 + "~-->");
+    t.EnableCounter = true;
+    EXPECT_EQ(Format("<hr>")[0], "<!--~" + std::string(28, '*') + "~-->");
+    t.EnableCounter = false;
+    t.CommentLength = 8;  // no room: no fill at all
+    t.StartComment = "HR";
+    EXPECT_EQ(Format("<hr>")[0], "<!--~ HR ~-->");
+    Data().Style.DoDisableComments = true;
+    Data().Style.UseWhileFormat = true;
+    EXPECT_EQ(Format("<hr>"),
+              (Lines{"<!--~ Unknown User, DATE:2001-05-17, TIME:09:30 am, STYLE: default, "
+                     "Vornic HTML v3.7  ~-->",
+                     "<HR>"}));
+}
+
+TEST_F(FormatterTest, CommentsAreIndentedWithTheTagUnlessCindentIsOff) {
+    TagRecord& t = Table();
+    CommentOn(t, "T", "");
+    t.CommentLength = 12;
+    Data().Settings.DoAllowTabs = false;
+    EXPECT_EQ(Format("<table>"), (Lines{"    <!--~ T ~-->", "    <TABLE>"}));
+    t.Cindent = false;
+    EXPECT_EQ(Format("<table>"), (Lines{"<!--~ T ~-->", "    <TABLE>"}));
+}
+
+TEST_F(FormatterTest, InlineLineGetsTheClosingRulesCommentAndBlankLines) {
+    TagRecord& b = AddRule("<B>", "</B>");
+    b.TreatAsText = true;
+    b.CRLFLeading = 1;
+    b.CRLFFollowed = 2;
+    CommentOn(b, "B", "/B");
+    b.CommentLength = 0;
+    TagRecord& i = AddRule("<I>", "</I>");
+    i.TreatAsText = true;
+    CommentOn(i, "I", "/I");
+    EXPECT_EQ(
+        Format("<p><b>bold</b></p><i>x</i>"),
+        (Lines{"<P>", "<!--~ B ~-->", "<B>bold</B>", "<!--~ /B ~-->", "", "</P>", "<I>x</I>"}));
+}
+
+TEST_F(FormatterTest, WrappingKeepsQuotedValuesOrTagsWhole) {
+    Data().Style.LineSize = 20;
+    AddRule("<A>", "</A>").TreatAsText = true;
+    EXPECT_EQ(Format("aaa bbb ccc ddd eee fff ggg"), (Lines{"aaa bbb ccc ddd eee", "fff ggg"}));
+    const std::string quoted = "x <a title=\"one two three four five six\"> y";
+    EXPECT_EQ(Format("<p>" + quoted),
+              (Lines{"<P>", "x <A", "title=\"one two three four five six\">", "y"}));
+    // A trailing blank before the next tag does not count toward the width.
+    EXPECT_EQ(Format("<p>aaaaa bbbbb ccccc eee <br>"),
+              (Lines{"<P>", "aaaaa bbbbb ccccc eee", "<BR>"}));
+    const std::string longWord = std::string(30, 'w');
+    EXPECT_EQ(Format("a " + longWord + " b"), (Lines{"a", longWord, "b"}));
+    Data().Style.BreakExcluder = "<>";
+    EXPECT_EQ(Format("<p>x <a title=\"one two\" href=u> y z"),
+              (Lines{"<P>", "x", "<A title=\"one two\" href=u>", "y z"}));
+    // Quotes do not protect anything in tag mode, and the piece is indented.
+    Table();
+    Data().Settings.DoAllowTabs = false;
+    Data().Style.Spacing = 2;
+    EXPECT_EQ(Format("<table>\"aa bb cc dd ee ff gg hh\""),
+              (Lines{"  <TABLE>", "    \"aa bb cc dd ee ff", "    gg hh\""}));
+}
+
+TEST_F(FormatterTest, QuotedValueWithAllBlanksInsideIsEmittedWhole) {
+    Data().Style.LineSize = 40;
+    std::string line = "v=\"";
+    while (line.size() < 199)
+        line += "ab ";
+    line.resize(199);
+    line += "\"";
+    EXPECT_EQ(Format(line), (Lines{line}));
+}
+
+TEST_F(FormatterTest, DocumentationHeader) {
+    StyleOptions& s = Data().Style;
+    EXPECT_EQ(BuildDokuComment(),
+              "<!--~ Unknown User, DATE:2001-05-17, TIME:09:30 am, STYLE: default, Vornic HTML "
+              "v3.7  ~-->");
+    EXPECT_EQ(BuildDokuComment({2024, 12, 1, 0, 5}).substr(0, 60),
+              "<!--~ Unknown User, DATE:2024-12-01, TIME:12:05 am, STYLE: d");
+    s.DoIncludeUser = s.DoIncludeDate = s.DoIncludeStyle = s.DoIncludeVersion = false;
+    EXPECT_EQ(BuildDokuComment({2024, 12, 1, 12, 0}), "<!--~ TIME:12:00 pm,  ~-->");
+    s.DoIncludeTime = false;
+    EXPECT_EQ(BuildDokuComment(), "");
+    s.UseWhileFormat = true;
+    EXPECT_EQ(Format("<br>"), (Lines{"", "<BR>"}));  // an all-off header is one empty line
+}
+
+TEST_F(FormatterTest, SelectionRunPutsBaseIndentInFrontAndWritesNoHeader) {
+    Table();
+    RecordingHost host;
+    SetHost(&host);
+    Data().Style.UseWhileFormat = true;
+    Data().PartialRun = true;
+    Data().BaseIndent = " \t";
+    Data().Settings.DoAllowTabs = false;
+    EXPECT_EQ(Format("<table>x</table>"),
+              (Lines{" \t    <TABLE>", " \t        x", " \t    </TABLE>"}));
+    EXPECT_TRUE(host.status.empty());
+}
+
+TEST_F(FormatterTest, StrayClosingTagsNeverIndentBelowZero) {
+    Table();
+    EXPECT_EQ(Format("</table></table>x"), (Lines{"</TABLE>", "</TABLE>", "x"}));
+    EXPECT_EQ(Data().IndentLevel, 0);
+}
+
+TEST_F(FormatterTest, BlocksCopiedUnchangedAndTableCellsIndented) {
+    TagRecord& td = AddRule("<TD>", "</TD>");
+    td.isSelfIndent = 1;
+    td.CRLFFollowed = 2;
+    Table();
+    Data().Settings.DoAllowTabs = false;
+    Data().Style.Spacing = 2;
+    EXPECT_EQ(Format("<table><td><img></td><pre>\n  a  \n\tb </pre></table>"),
+              (Lines{"  <TABLE>", "      <TD><IMG></TD>", "", "<pre>", "  a  ", "\tb </pre>",
+                     "  </TABLE>"}));
+}
+
+TEST_F(FormatterTest, TextLineBeginningWithHashesIsFormattedAsText) {
+    EXPECT_EQ(Format("<p>### hello<!-- c -->"), (Lines{"<P>", "### hello", "<!-- c -->"}));
+}
+
+TEST_F(FormatterTest, AbsurdStyleValuesAreClamped) {
+    TagRecord& t = Table();
+    CommentOn(t, "T", "T");
+    t.CommentLength = 2'000'000'000;
+    t.CRLFLeading = 2'000'000'000;
+    t.CRLFFollowed = -5;
+    t.isSelfIndent = 2'000'000'000;
+    Data().Style.Spacing = -3;
+    Data().Style.LineSize = -10;
+    const Lines& out = Format("<table>a b</table>");
+    // 99 empty lines, comment, tag, one word per line, closing tag, comment.
+    ASSERT_EQ(out.size(), 105u);
+    EXPECT_EQ(out[99].size(), 1000u);
+    EXPECT_EQ(out[104].size(), 1000u);
+    EXPECT_EQ(out[100], "<TABLE>");
+    EXPECT_EQ(out[101], "a");
+    EXPECT_EQ(out[102], "b");
+}
+
+TEST_F(FormatterTest, PreviewRunGoesToThePreviewBoxAndKeepsOutputLines) {
+    Data().SourceText = "<p>x";
+    ParseSource();
+    RecordingHost host;
+    SetHost(&host);
+    Data().OutputLines = {"kept"};
+    Data().PreviewRun = true;
+    FormatParsedLines();
+    EXPECT_EQ(host.preview, (Lines{"<P>", "x"}));
+    EXPECT_EQ(Data().OutputLines, (Lines{"kept"}));
+    EXPECT_TRUE(host.status.empty());
+    EXPECT_TRUE(host.progress.empty());
+}
+
+TEST_F(FormatterTest, FormattingFormattedOutputAgainGivesTheSameOutput) {
+    TagRecord& t = Table();
+    CommentOn(t, "TABLE", "/TABLE");
+    t.EnableCounter = true;
+    t.CRLFLeading = 2;
+    TagRecord& tr = AddRule("<TR>", "</TR>");
+    tr.isContentIndent = 1;
+    TagRecord& b = AddRule("<B>", "</B>");
+    b.TreatAsText = true;
+    Data().Style.UseWhileFormat = true;
+    Data().Style.LineSize = 30;
+    const std::string source =
+        "<html><body><table border=1><tr><td><img src=a.gif></td><td>Some <b>bold</b> text "
+        "that is long enough to wrap twice over</td></tr></table><pre>\n keep  \n</pre>"
+        "<!-- user\n comment --></body></html>";
+    const std::string once = Joined(Format(source));
+    EXPECT_NE(once.find("long enough to wrap twice over\n"), std::string::npos);
+    const std::string twice = Joined(Format(once));
+    EXPECT_EQ(twice, once);
+}
+
+}  // namespace
+}  // namespace engine

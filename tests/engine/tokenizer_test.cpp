@@ -1,0 +1,167 @@
+#include "engine/tokenizer.h"
+
+#include <filesystem>
+
+#include "engine/line_output.h"
+#include "platform/file_system.h"
+#include "tests/engine/test_helpers.h"
+
+namespace engine {
+namespace {
+
+using testing::EngineTest;
+
+class TokenizerTest : public EngineTest {
+  protected:
+    void Parse(const std::string& source) {
+        Data().SourceText = source;
+        ParseSource();
+    }
+    const Lines& Parsed() const { return Data().ParsedLines; }
+    const Lines& Blocks() const { return Data().NoFormatBlocks; }
+    TagRecord& Inline(const std::string& open, const std::string& close) {
+        TagRecord& r = AddRule(open, close);
+        r.TreatAsText = true;
+        return r;
+    }
+};
+
+TEST_F(TokenizerTest, StandaloneTagsAndTextWithTagCase) {
+    struct Case {
+        int tagCase;
+        std::string source;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {1, "<p>Hello   world</p>", {"<P>", "Hello world", "</P>"}},
+        {2, "<P CLASS=X>\n\tText\n</P >", {"<p CLASS=X> ", "Text ", "</p>"}},
+        {3, "<Font color=Red>x</FONT>", {"<Font color=Red>", "x", "</FONT>"}},
+        {1, "< b >x", {"<b>", "x"}},
+        {1, "text<", {"text", "<>"}},
+        {1, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        Data().Style.TagCase = c.tagCase;
+        Parse(c.source);
+        EXPECT_EQ(Parsed(), c.expected);
+        EXPECT_TRUE(Blocks().empty());
+    }
+}
+
+TEST_F(TokenizerTest, InlineTagsStayInTheTextLine) {
+    Inline("<B>", "</B>");
+    Parse("a <b>bold</b>\n\ntext <i>x</i>\ny");
+    EXPECT_EQ(Parsed(), (Lines{"a <B>bold</B> text ", "<I>", "x", "</I> ", "y"}));
+}
+
+TEST_F(TokenizerTest, BlankKeptAfterTagsButNotAfterBlockTags) {
+    Parse("<b>\nx</b>\n<td>y</td>\n<tr>\nz");
+    EXPECT_EQ(Parsed(), (Lines{"<B> ", "x", "</B> ", "<TD>", "y", "</TD>", "<TR>", "z"}));
+}
+
+TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
+    TagRecord& h = Inline("<H1>", "</H>");
+    h.CRLFLeading = 1;
+    h.CRLFFollowed = 1;
+    Parse("before <h1>Title</h3> after");
+    EXPECT_EQ(Parsed(), (Lines{"before ", "<H1>Title</H3>", "after"}));
+}
+
+TEST_F(TokenizerTest, EveryKindOfBlockIsKeptRawBehindItsMarker) {
+    Parse(
+        "<p><!-- one\n  two --><% x %>\n<pre>\n\ta  b\n</pre ><script>if (a<b) {}</SCRIPT>"
+        "<style>p{}</style><textarea>\n t </textarea>");
+    EXPECT_EQ(Parsed(), (Lines{"<P>", "###<!--:1", "###<%:2", "###<PRE>:3", "###<SCRIPT>:4",
+                               "###<STYLE>:5", "###<TEXTAREA>:6"}));
+    EXPECT_EQ(Blocks(), (Lines{"###<!--:1", "<!-- one", "  two -->", "###<%:2", "<% x %>",
+                               "###<PRE>:3", "<pre>", "\ta  b", "</pre >", "###<SCRIPT>:4",
+                               "<script>if (a<b) {}</SCRIPT>", "###<STYLE>:5", "<style>p{}</style>",
+                               "###<TEXTAREA>:6", "<textarea>", " t </textarea>"}));
+    for (std::size_t i = 0; i < Parsed().size(); ++i)
+        EXPECT_EQ(IsParsedMarker(i), i > 0);
+    const auto pre = NoFormatBlockLines("###<PRE>:3");
+    ASSERT_TRUE(pre.has_value());
+    EXPECT_EQ(Lines(pre->begin(), pre->end()), (Lines{"<pre>", "\ta  b", "</pre >"}));
+    EXPECT_FALSE(NoFormatBlockLines("###<PRE>:9").has_value());
+}
+
+TEST_F(TokenizerTest, UnterminatedBlockRunsToTheEnd) {
+    Parse("<script>\nvar a;\n<p>x");
+    EXPECT_EQ(Parsed(), (Lines{"###<SCRIPT>:1"}));
+    EXPECT_EQ(Blocks(), (Lines{"###<SCRIPT>:1", "<script>", "var a;", "<p>x"}));
+}
+
+TEST_F(TokenizerTest, TagOnlyTableCellsBecomeOneFoldedLine) {
+    Parse("<td><img\nsrc=a.gif><br></td><td>x</td>");
+    EXPECT_EQ(Parsed(), (Lines{"###<TD>:1", "<TD>", "x", "</TD>"}));
+    EXPECT_EQ(Blocks(), (Lines{"###<TD>:1", "<TD><IMG src=a.gif><BR></TD>"}));
+}
+
+TEST_F(TokenizerTest, TableCellWithoutClosingIsScannedOnce) {
+    // Many cells without "</td" and text at the very end: each cell holds text.
+    std::string source;
+    for (int i = 0; i < 20000; ++i)
+        source += "<td>";
+    source += "x";
+    Parse(source);
+    EXPECT_EQ(Parsed().size(), 20001u);
+    EXPECT_EQ(Parsed().back(), "x");
+}
+
+TEST_F(TokenizerTest, GeneratedCommentsAreDroppedOtherTildeCommentsKept) {
+    Parse("<!--~**** TABLE1 ****~-->\n<p>\n<!--~ user -->x<!--~ open");
+    EXPECT_EQ(Parsed(), (Lines{"<P> ", "###<!--:1", "x", "###<!--:2"}));
+    EXPECT_EQ(Blocks(), (Lines{"###<!--:1", "<!--~ user -->", "###<!--:2", "<!--~ open"}));
+}
+
+TEST_F(TokenizerTest, TextAfterTheLastTagIsKept) {
+    Parse("<p>x</p>y");
+    EXPECT_EQ(Parsed(), (Lines{"<P>", "x", "</P>", "y"}));
+}
+
+TEST_F(TokenizerTest, TextBeginningWithHashesIsNotAMarker) {
+    Parse("<p>### not a marker<pre>a</pre>");
+    EXPECT_EQ(Parsed(), (Lines{"<P>", "### not a marker", "###<PRE>:1"}));
+    EXPECT_FALSE(IsParsedMarker(1));
+    EXPECT_TRUE(IsParsedMarker(2));
+}
+
+TEST_F(TokenizerTest, TextLeftBeforeABlockIsFoldedAndWhitespaceDropped) {
+    Inline("<PRE>", "</PRE>");
+    Parse("some\n\ntext  <pre>\n a</pre>\n   <!-- c -->");
+    EXPECT_EQ(Parsed(), (Lines{"some text ", "###<PRE>:1", "###<!--:2"}));
+    EXPECT_EQ(Blocks(), (Lines{"###<PRE>:1", "<pre>", " a</pre>", "###<!--:2", "<!-- c -->"}));
+}
+
+TEST_F(TokenizerTest, TabsPassedOverBecomeBlanksInTheSource) {
+    Parse("a\tb<pre>\t</pre>");
+    EXPECT_EQ(Data().SourceText, "a b<pre>\t</pre>");
+}
+
+TEST_F(TokenizerTest, WorkFilesHoldBothListsWithCrLf) {
+    const auto dir = std::filesystem::temp_directory_path() / "tokenizer_work_files";
+    std::filesystem::create_directories(dir);
+    Data().ProgramDir = dir.string() + "/";
+    Parse("<p>x<pre>a\nb</pre>");
+    ASSERT_TRUE(SaveWorkFiles());
+    std::string parsed, blocks;
+    ASSERT_TRUE(platform::ReadFileBytes(Data().ProgramDir + "0tmp_htm.htm", parsed));
+    ASSERT_TRUE(platform::ReadFileBytes(Data().ProgramDir + "0tmp_nftags.htm", blocks));
+    EXPECT_EQ(parsed, "<P>\r\nx\r\n###<PRE>:1\r\n");
+    EXPECT_EQ(blocks, "###<PRE>:1\r\n<pre>a\r\nb</pre>\r\n");
+    std::filesystem::remove_all(dir);
+    Data().ProgramDir.clear();
+    EXPECT_FALSE(SaveWorkFiles());
+}
+
+TEST_F(TokenizerTest, BlockTagsAndRawTags) {
+    EXPECT_TRUE(IsBlockTag("</td >"));
+    EXPECT_TRUE(IsBlockTag("<table border=1>"));
+    EXPECT_FALSE(IsBlockTag("<B>"));
+    EXPECT_EQ(RawTagAt("a<b c>d", 1), "<b c>");
+    EXPECT_EQ(RawTagAt("a<b c", 1), "<b c");
+}
+
+}  // namespace
+}  // namespace engine
