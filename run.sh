@@ -1,12 +1,46 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts vornichtml with the given arguments.
+# Installs what is missing, builds, and runs vornichtml.
+#   ./run.sh ARGS...  starts vornichtml with the arguments, e.g. ./run.sh -fab page.htm
+#                     (format page.htm in place with a backup, unattended)
+#   ./run.sh          opens the program on a copy of the sample page when a display is there;
+#                     without one it formats a copy of the sample page headless with the
+#                     default style and prints where the result is and its first lines.
 set -euo pipefail
-cd "$(dirname "$0")"
-tools/build.sh >&2
-BIN="${BUILD_DIR:-build}/bin/vornichtml"
+ROOT="$(cd "$(dirname "$0")" && pwd)"
+"$ROOT/tools/build.sh" >&2
+BUILD="${BUILD_DIR:-build}"
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+BIN="$BUILD/bin/vornichtml"
 if [ ! -x "$BIN" ]; then
     echo "Built the engine; the vornichtml program is not part of this build yet." >&2
     exit 0
 fi
-[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && export QT_QPA_PLATFORM=offscreen
-exec "$BIN" "$@"
+have_display() { [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; }
+
+if [ $# -gt 0 ]; then
+    have_display || export QT_QPA_PLATFORM=offscreen
+    exec "$BIN" "$@"
+fi
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/vornichtml_sample.XXXXXX")"
+cp "$ROOT/data/sample/sample.htm" "$WORK/sample.htm"
+if have_display; then
+    echo "Opening a copy of the sample page: $WORK/sample.htm" >&2
+    exec "$BIN" "$WORK/sample.htm"
+fi
+
+# No display: a program folder of its own (no prg.ini, so the default style applies).
+PROGRAM="$WORK/program"
+mkdir -p "$PROGRAM"
+cp -r "$ROOT/data/." "$PROGRAM/"
+cp "$BIN" "$PROGRAM/vornichtml"
+status=0
+QT_QPA_PLATFORM=offscreen "$PROGRAM/vornichtml" -fab "$WORK/sample.htm" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "vornichtml could not format $WORK/sample.htm (exit status $status)." >&2
+    exit "$status"
+fi
+echo "Formatted with the default style: $WORK/sample.htm"
+echo "The original is kept as:          $WORK/sample.htm.pbak"
+echo "Its first lines:"
+head -n 25 "$WORK/sample.htm" | tr -d '\r'

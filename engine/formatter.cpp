@@ -80,7 +80,7 @@ class FormatRun {
         StripOutputTrailingBlanks();
         SetProgressPos(0, ProgressValue(n));
         SetProgressPos(0, 0);
-        ShowRunStatus("Formatted and saved: " + d_.CurrentFile);
+        // The caller shows "Formatted and saved: " once the result really is saved.
     }
 
   private:

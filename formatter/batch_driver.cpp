@@ -1,0 +1,268 @@
+#include "formatter/batch_driver.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/file_processing.h"
+#include "engine/line_files.h"
+#include "engine/line_output.h"
+#include "engine/settings_storage.h"
+#include "engine/text_routines.h"
+#include "platform/directory.h"
+
+namespace formatter {
+
+namespace {
+
+using engine::Data;
+using engine::EngineData;
+
+constexpr std::string_view kStars = "\r\n********************************\r\n";
+constexpr std::string_view kNothingSelected =
+    "Vornic HTML:\r\nNo Files selected, nothing to do ...!";
+constexpr std::string_view kUserBreakQuestion =
+    "Vornic HTML - USER BREAK:\r\n Stop processing files?";
+constexpr int kAnswerYes = 6;
+
+bool JobHasFiles() {
+    const EngineData& d = Data();
+    if (d.JobKind == engine::kSingleFile) return !d.CurrentFile.empty();
+    if (d.JobKind == engine::kFileList || d.JobKind == engine::kDirTree)
+        return !d.JobFiles.empty();
+    return false;
+}
+
+bool BackupWanted() {
+    const EngineData& d = Data();
+    return d.Settings.DoCreateBackUps && d.RunMode != engine::kRestore;
+}
+
+// The engine's "... and saved" status, shown once the file really is saved.
+void ShowSavedStatus(const std::string& file) {
+    switch (Data().RunMode) {
+        case engine::kCompress: engine::ShowStatusLine("Compressed and saved: " + file); break;
+        case engine::kFormat: engine::ShowStatusLine("Formatted and saved: " + file); break;
+        case engine::kTrim: engine::ShowStatusLine("Trimmed and saved: " + file); break;
+        default: break;
+    }
+}
+
+// Copies the file to its backup: beside it (name + BackupExt), or in a tree job to the same
+// place below BackupDir. Sets BackupFile. False when no backup could be made.
+bool MakeBackup(const std::string& file) {
+    EngineData& d = Data();
+    const bool tree = d.JobKind == engine::kDirTree;
+    d.BackupFile = tree ? engine::MirrorPathInBackupDir(file)
+                        : engine::MakeBackupName(file, d.Settings.BackupExt);
+    if (d.BackupFile.empty()) return false;
+    if (tree) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(d.BackupFile).parent_path(),
+                                            ec);
+        if (ec) return false;
+    }
+    return engine::CopyFileKeepDate(file, d.BackupFile);
+}
+
+// Saves OutputLines to the snapshot and over the file. Empty on success, else what failed.
+std::string WriteOutput(const std::string& file) {
+    const engine::Lines& out = Data().OutputLines;
+    if (!engine::SaveLinesToFile(SnapshotPath(), out))
+        return "the working copy " + SnapshotPath() + " could not be written";
+    if (!engine::SaveLinesToFile(file, out)) return "it could not be saved";
+    return {};
+}
+
+class BatchJob {
+  public:
+    explicit BatchJob(BatchView& view) : view_(view) {}
+
+    JobResult Run() {
+        EngineData& d = Data();
+        if (!JobHasFiles()) {
+            engine::Host().ShowMessage(std::string(kNothingSelected), 0);
+            return result_;
+        }
+        d.TotalBefore = 0;
+        d.TotalAfter = 0;
+        d.UserBreak = false;
+        d.BackupDir.clear();
+        if (engine::LoadStyle(d.Settings.StyleName) == 0) return Finish(JobStatus::kEnded);
+        const JobResult result =
+            d.JobKind == engine::kSingleFile ? RunSingleFile() : RunFileList();
+        if (result.status == JobStatus::kDone) {
+            d.OutputLines.clear();
+            if (d.JobKind == engine::kSingleFile) view_.SetEditorModified(false);
+            view_.SetButtonState();
+        }
+        return result;
+    }
+
+  private:
+    enum class Step { kNext, kAbort, kEnd };
+
+    JobResult Finish(JobStatus status) {
+        result_.status = status;
+        return result_;
+    }
+
+    void ClearForRun() {
+        view_.PanelState(false);
+        view_.ClearEditor();
+    }
+
+    JobResult RunSingleFile() {
+        EngineData& d = Data();
+        if (d.CmdLineState != -2 && !view_.ConfirmRun()) return Finish(JobStatus::kCancelled);
+        ClearForRun();
+        const std::string file = d.CurrentFile;
+        const std::int64_t before = engine::QueryFileSize(file);
+        if (BackupWanted() && !MakeBackup(file)) {
+            ++result_.failed;
+            engine::Host().ShowMessage("Backup could not be made:\r\n" + d.BackupFile +
+                                           "\r\n\r\nThe file was not processed.",
+                                       1);
+        } else if (engine::ProcessFile(file) == 0) {
+            if (view_.ProgramEnding()) return Finish(JobStatus::kEnded);
+            ++result_.failed;
+            engine::Host().ShowMessage("File could not be processed:\r\n" + file, 1);
+        } else if (d.RunMode == engine::kRestore) {
+            ++result_.written;  // the backup was copied back; there is no output to write
+        } else if (const std::string failure = WriteOutput(file); !failure.empty()) {
+            ++result_.failed;
+            engine::Host().ShowMessage("The result was not saved to:\r\n" + file + "\r\n(" +
+                                           failure + "); the file is unchanged.",
+                                       1);
+        } else {
+            ++result_.written;
+            ShowSavedStatus(file);
+        }
+        view_.LoadEditor(file);
+        if (result_.written > 0 && d.RunMode == engine::kCompress) {
+            const std::int64_t after = engine::QueryFileSize(file);
+            view_.AppendStatusLine("  Size: " + engine::MakeSavingsText(before, after));
+        }
+        return Finish(JobStatus::kDone);
+    }
+
+    JobResult RunFileList() {
+        EngineData& d = Data();
+        const bool tree = d.JobKind == engine::kDirTree;
+        if (!view_.ConfirmRun()) {
+            view_.AppendProtocol("--> canceled ...");
+            return Finish(JobStatus::kCancelled);
+        }
+        if (tree && d.Settings.DoCreateBackUps && !engine::CreateBackupDir()) {
+            view_.AppendProtocol("--> ERROR: Creating backup directory failed ...");
+            view_.AppendProtocol("--> aborted ...");
+            return Finish(JobStatus::kAborted);
+        }
+        if (!tree) ClearForRun();
+        engine::InitProgressBar(1, static_cast<int>(d.JobFiles.size()) - 1);
+        view_.AppendProtocol(std::string(kStars));
+        if (tree) {
+            view_.AppendProtocol("Source-Directory: " + d.JobDir);
+            view_.AppendProtocol("Backup-Directory: " +
+                                 (d.BackupDir.empty() ? std::string("(no backups)")
+                                                      : d.BackupDir) +
+                                 "\r\n");
+        }
+        view_.AppendProtocol("--> Started: " + view_.DateTimeText());
+        if (tree) ClearForRun();
+        // The list may not change under the loop: a copy keeps the files of this job.
+        const engine::Lines files = d.JobFiles;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const Step step = RunListFile(files[i]);
+            if (step == Step::kEnd) return Finish(JobStatus::kEnded);
+            if (step == Step::kAbort) return Finish(JobStatus::kAborted);
+            engine::SetProgressPos(1, static_cast<int>(i));
+        }
+        engine::SetProgressPos(1, 0);
+        view_.AppendProtocol("--> Finished: " + view_.DateTimeText());
+        if (d.RunMode == engine::kCompress) {
+            view_.AppendProtocol("\r\nOverall compressing performance: " +
+                                 engine::MakeSavingsText(d.TotalBefore, d.TotalAfter));
+        }
+        view_.AppendProtocol("\r\nJob done...");
+        SaveReport(tree && !d.BackupDir.empty() ? d.BackupDir : d.ProgramDir);
+        return Finish(JobStatus::kDone);
+    }
+
+    // One file of a list or tree job: backup, process, user break, write, report line.
+    Step RunListFile(const std::string& file) {
+        EngineData& d = Data();
+        d.CurrentFile = file;
+        engine::ShowStatusLine("Processing: " + file);
+        const std::int64_t before = engine::QueryFileSize(file);
+        std::string failure;
+        int processed = 0;
+        if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
+            failure = "Backup failed (" + d.BackupFile + "), file not processed";
+        } else {
+            processed = engine::ProcessFile(file);
+            if (processed == 0 && view_.ProgramEnding()) return Step::kEnd;
+        }
+        if (d.UserBreak && StopOnUserBreak()) return Step::kAbort;
+        if (failure.empty() && processed == 1 && d.RunMode != engine::kRestore) {
+            failure = WriteOutput(file);
+            if (failure.empty()) ShowSavedStatus(file);
+        }
+        if (!failure.empty()) {
+            ++result_.failed;
+            view_.AppendProtocol("==> ERROR: " + file + "   -  " + failure);
+            return Step::kNext;
+        }
+        ++(processed == 1 ? result_.written : result_.failed);
+        const std::int64_t after = processed == 1 ? engine::QueryFileSize(file) : 0;
+        engine::AddReportLine(before, after, processed);
+        return Step::kNext;
+    }
+
+    // Asks whether to stop; true (after the protocol line) when the user wants to.
+    bool StopOnUserBreak() {
+        if (engine::Host().Confirm(std::string(kUserBreakQuestion), false) == kAnswerYes) {
+            view_.AppendProtocol("\r\n==> aborted: USER BREAK ...");
+            return true;
+        }
+        Data().UserBreak = false;
+        return false;
+    }
+
+    void SaveReport(const std::string& dir) {
+        const std::string path = dir + "report.txt";
+        if (engine::SaveLinesToFile(path, view_.ProtocolLines())) {
+            view_.AppendProtocol("Report saved ==> " + path);
+        } else {
+            view_.AppendProtocol("--> ERROR: Report could not be saved: " + path);
+        }
+    }
+
+    BatchView& view_;
+    JobResult result_;
+};
+
+}  // namespace
+
+std::string SnapshotPath() {
+    return Data().ProgramDir + "$tmp.htm";
+}
+
+engine::Lines ProtocolLinesOf(std::string_view text) {
+    engine::Lines lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+JobResult LetsGo(BatchView& view) {
+    return BatchJob(view).Run();
+}
+
+}  // namespace formatter

@@ -1,0 +1,127 @@
+#include "formatter/command_line.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/engine_data.h"
+#include "engine/file_collection.h"
+#include "engine/text_routines.h"
+
+namespace formatter {
+
+namespace {
+
+using engine::Data;
+
+constexpr const char* kUsage = "Usage: vornichtml [-CFTAB] page.htm";
+
+bool Has(const std::string& switches, char letter) {
+    return switches.find(letter) != std::string::npos;
+}
+
+// The first argument is a switch word asking for an unattended run.
+bool AsksUnattended(const QStringList& arguments) {
+    return !arguments.isEmpty() && arguments.first().startsWith(QLatin1Char('-')) &&
+           arguments.first().contains(QLatin1Char('A'), Qt::CaseInsensitive);
+}
+
+ParseOutcome Refuse(const QStringList& arguments, CommandLine& line, const std::string& why) {
+    ClearCommandLine(line);
+    ParseOutcome outcome;
+    outcome.refusedUnattended = AsksUnattended(arguments);
+    outcome.reason = why + "\r\n" + kUsage;
+    return outcome;
+}
+
+// Puts DoCreateBackUps back as it was when the run ends, however it ends.
+class KeepBackupSetting {
+  public:
+    KeepBackupSetting() : kept_(Data().Settings.DoCreateBackUps) {}
+    ~KeepBackupSetting() { Data().Settings.DoCreateBackUps = kept_; }
+    KeepBackupSetting(const KeepBackupSetting&) = delete;
+    KeepBackupSetting& operator=(const KeepBackupSetting&) = delete;
+
+  private:
+    bool kept_;
+};
+
+// Both passes of a command line with switches; true when each processed and wrote the file.
+bool RunPasses(const CommandLine& line, CommandLineView& view) {
+    engine::EngineData& d = Data();
+    KeepBackupSetting keep;
+    d.Settings.DoCreateBackUps = Has(line.Switches, 'B');
+    if (!view.LoadCommandLineFile(line.Path)) return false;
+    if (!view.RunJob()) return false;
+    if (Has(line.Switches, 'T') && d.RunMode != engine::kTrim) {
+        d.RunMode = engine::kTrim;
+        d.Settings.DoCreateBackUps = false;
+        return view.RunJob();
+    }
+    return true;
+}
+
+}  // namespace
+
+void ClearCommandLine(CommandLine& line) {
+    Data().CmdLineState = 0;
+    Data().RunMode = engine::kRunNone;
+    line = CommandLine{};
+}
+
+std::string ExpandLongPath(const QString& path) {
+    if (path.isEmpty()) return {};
+    return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toStdString();
+}
+
+ParseOutcome ParseCommandLine(const QStringList& arguments, CommandLine& line) {
+    ClearCommandLine(line);
+    if (arguments.isEmpty()) return {};
+    if (arguments.size() > 2) return Refuse(arguments, line, "Too many parameters.");
+    engine::EngineData& d = Data();
+    d.CmdLineState = -1;
+    line.Path = ExpandLongPath(arguments.last());
+    if (!engine::IsAcceptedHtmlFile(line.Path)) {
+        return Refuse(arguments, line,
+                      "Not an HTML file (or no line with \"<HTML\" in it): " + line.Path);
+    }
+    if (arguments.size() == 1) return {};
+    if (!arguments.first().startsWith(QLatin1Char('-')))
+        return Refuse(arguments, line, "The first parameter must be a switch word (\"-...\").");
+    line.Switches = engine::UpperCaseText(QFile::encodeName(arguments.first()).toStdString());
+    const bool compress = Has(line.Switches, 'C');
+    const bool format = Has(line.Switches, 'F');
+    if (compress && format) return Refuse(arguments, line, "C and F cannot be given together.");
+    if (compress) {
+        d.RunMode = engine::kCompress;
+    } else if (format) {
+        d.RunMode = engine::kFormat;
+    } else if (Has(line.Switches, 'T')) {
+        d.RunMode = engine::kTrim;
+    } else {
+        return Refuse(arguments, line, "No mode letter (C, F or T) in the switches.");
+    }
+    if (Has(line.Switches, 'A')) d.CmdLineState = -2;
+    return {};
+}
+
+int RunCommandLineJob(const CommandLine& line, CommandLineView& view) {
+    engine::EngineData& d = Data();
+    view.ShowHtmlPage();
+    d.JobKind = engine::kSingleFile;
+    if (line.Switches.empty()) {
+        const bool loaded = view.LoadCommandLineFile(line.Path);
+        view.FocusEditorAndSnapshot();
+        return loaded ? kExitOk : kExitJobFailed;
+    }
+    const bool unattended = d.CmdLineState == -2;
+    const int status = RunPasses(line, view) ? kExitOk : kExitJobFailed;
+    if (unattended) {
+        view.EndProgram(status);
+    } else {
+        view.FocusEditorAndSnapshot();
+    }
+    return status;
+}
+
+}  // namespace formatter

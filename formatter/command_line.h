@@ -1,0 +1,62 @@
+#pragma once
+// The formatter's command line: "vornichtml page.htm" opens the page in the editor;
+// "vornichtml -LETTERS page.htm" runs a job on it at start. Letters (any case, any order):
+// C compress, F format, T trim (after C or F: a second pass without backups), A unattended
+// (no confirmation, messages to stderr, the program ends after the run), B make backups.
+
+#include <QStringList>
+#include <string>
+
+namespace formatter {
+
+// Exit statuses of an unattended (A) run.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitJobFailed = 1;  // the file was not processed or not written
+inline constexpr int kExitRefused = 2;    // the command line itself was refused
+
+struct CommandLine {
+    std::string Path;      // the file, absolute and cleaned
+    std::string Switches;  // the switch word upper-cased with its "-", empty when none
+};
+
+// What ParseCommandLine made of the arguments.
+struct ParseOutcome {
+    // The line asked for an unattended run (A) but was refused: the program must end with
+    // kExitRefused after reporting why on stderr, not wait with a window nobody asked for.
+    bool refusedUnattended = false;
+    std::string reason;  // why the line was refused (empty when accepted or simply absent)
+};
+
+// No command-line run: Data().CmdLineState and Data().RunMode 0, path and switches empty.
+void ClearCommandLine(CommandLine& line);
+
+// Reads the arguments (without the program name). Sets Data().CmdLineState (-1 a run, -2 an
+// unattended run) and Data().RunMode; a malformed line leaves no command-line run.
+ParseOutcome ParseCommandLine(const QStringList& arguments, CommandLine& line);
+
+// The path made absolute and cleaned ("." and ".." resolved by name, no links followed).
+std::string ExpandLongPath(const QString& path);
+
+// What a command-line run needs from the main window.
+class CommandLineView {
+  public:
+    virtual ~CommandLineView() = default;
+    virtual void ShowHtmlPage() = 0;
+    // Loads the command-line file into the editor (the file selection's command-line path).
+    // False when it could not be loaded.
+    virtual bool LoadCommandLineFile(const std::string& path) = 0;
+    // Runs the batch driver on the loaded file and enables the button panel again. True when
+    // the file was processed and written.
+    virtual bool RunJob() = 0;
+    // Focuses the editor and saves its text to the snapshot.
+    virtual void FocusEditorAndSnapshot() = 0;
+    // Ends the program with the status once control returns to the event loop.
+    virtual void EndProgram(int exitStatus) = 0;
+};
+
+// Runs the job of an accepted command line (Data().CmdLineState not 0). Answers the exit
+// status of the run (kExitOk when every pass processed and wrote the file); with the letter A
+// the view has been asked to end the program with it.
+int RunCommandLineJob(const CommandLine& line, CommandLineView& view);
+
+}  // namespace formatter

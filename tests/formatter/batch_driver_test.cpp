@@ -1,0 +1,353 @@
+// The batch driver: single-file, list and tree jobs with their protocol, backups and report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/line_files.h"
+#include "engine/text_routines.h"
+#include "tests/formatter/batch_fakes.h"
+
+namespace formatter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BatchFixture;
+using testing::ReadBytes;
+
+// The protocol lines that open every list job.
+engine::Lines JobHeader() {
+    return {"", "********************************", "", "--> Started: 12.12.26 13:00"};
+}
+
+engine::Lines Tail(const engine::Lines& lines, std::size_t from) {
+    return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()};
+}
+
+class BatchDriverTest : public BatchFixture {};
+
+TEST_F(BatchDriverTest, NothingSelectedIsRefusedWithTheMessage) {
+    for (std::uint8_t kind : {engine::kSingleFile, engine::kFileList, engine::kDirTree}) {
+        engine::Data().JobKind = kind;
+        engine::Data().RunMode = engine::kFormat;
+        EXPECT_EQ(LetsGo(window).status, JobStatus::kRefused);
+    }
+    ASSERT_EQ(window.messages.size(), 3u);
+    EXPECT_EQ(window.messages[0], "Vornic HTML:\r\nNo Files selected, nothing to do ...!");
+    EXPECT_EQ(window.confirmations, 0);
+    EXPECT_TRUE(window.protocol.empty());
+}
+
+TEST_F(BatchDriverTest, FileListCompressWritesProtocolAndReport) {
+    const std::string a = Page("a.htm");
+    const std::string b = Page("b.htm", "<HTML>\r\n<BODY>\r\n  <P>x</P>\r\n</BODY>\r\n</HTML>\r\n");
+    const std::string gone = SiteDir() + "gone.htm";
+    const std::string originalA = ReadBytes(a);
+    const auto dateA = fs::last_write_time(a);
+    window.AppendProtocol("Files to process:");
+    ListJob(engine::kCompress, {a, gone, b});
+
+    const JobResult result = LetsGo(window);
+
+    EXPECT_EQ(result.status, JobStatus::kDone);
+    EXPECT_EQ(result.written, 2);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(ReadBytes(a + ".pbak"), originalA);
+    EXPECT_EQ(fs::last_write_time(a + ".pbak"), dateA);
+    EXPECT_EQ(ReadBytes(a + ".pbak").size(), originalA.size());
+    const std::int64_t a1 = static_cast<std::int64_t>(originalA.size());
+    const std::int64_t a2 = engine::QueryFileSize(a);
+    const std::int64_t b1 = engine::QueryFileSize(b + ".pbak");
+    const std::int64_t b2 = engine::QueryFileSize(b);
+    EXPECT_LT(a2, a1);
+    EXPECT_EQ(ReadBytes(b), ReadBytes(SnapshotPath()));
+    const std::string saved = " " + std::to_string(a1 + b1) + "->" + std::to_string(a2 + b2);
+
+    engine::Lines expected = {"Files to process:"};
+    for (const std::string& line : JobHeader()) expected.push_back(line);
+    expected.push_back("==> Compressed: " + a + " Size: " + std::to_string(a1) + "->" +
+                       std::to_string(a2) + " byte   ==> Backup: " + a + ".pbak");
+    expected.push_back("==> " + gone + "   -  skip");
+    expected.push_back("==> Compressed: " + b + " Size: " + std::to_string(b1) + "->" +
+                       std::to_string(b2) + " byte   ==> Backup: " + b + ".pbak");
+    expected.push_back("--> Finished: 12.12.26 13:00");
+    expected.push_back("");
+    expected.push_back("Overall compressing performance: " +
+                       engine::MakeSavingsText(a1 + b1, a2 + b2));
+    expected.push_back("");
+    expected.push_back("Job done...");
+    expected.push_back("Report saved ==> " + tmp.Dir() + "report.txt");
+    EXPECT_EQ(window.protocol, expected);
+    EXPECT_NE(window.protocol[12].find(saved), std::string::npos);
+
+    expected.pop_back();
+    EXPECT_EQ(ReadBytes(tmp.Dir() + "report.txt"), engine::JoinLinesCrLf(expected));
+    EXPECT_TRUE(engine::Data().OutputLines.empty());
+    EXPECT_FALSE(window.panelEnabled);  // the calling command enables it again
+}
+
+TEST_F(BatchDriverTest, RestoreListCopiesBackupsBackAndSkipsTheRest) {
+    const std::string a = Page("a.htm", "<HTML>changed</HTML>\r\n");
+    tmp.Write("site/a.htm.pbak", "<HTML>original</HTML>\r\n");
+    const std::string b = Page("b.htm", "<HTML>no backup</HTML>\r\n");
+    ListJob(engine::kRestore, {a, b});
+
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kDone);
+
+    EXPECT_EQ(ReadBytes(a), "<HTML>original</HTML>\r\n");
+    EXPECT_EQ(ReadBytes(b), "<HTML>no backup</HTML>\r\n");
+    EXPECT_FALSE(fs::exists(b + ".pbak"));
+    const engine::Lines lines = Tail(window.protocol, 4);
+    EXPECT_EQ(lines[0], "==> " + a + "   -  RESTORED   ==> Backup: " + a + ".pbak");
+    EXPECT_EQ(lines[1], "==> " + b + "   -  skip");
+    EXPECT_EQ(lines[2], "--> Finished: 12.12.26 13:00");
+}
+
+TEST_F(BatchDriverTest, CancelInTheConfirmationIsLoggedAndTouchesNothing) {
+    const std::string a = Page("a.htm");
+    ListJob(engine::kFormat, {a});
+    window.confirmAnswer = false;
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kCancelled);
+    EXPECT_EQ(window.protocol, engine::Lines{"--> canceled ..."});
+    EXPECT_EQ(ReadBytes(a), kPage);
+    EXPECT_FALSE(fs::exists(a + ".pbak"));
+}
+
+TEST_F(BatchDriverTest, UserBreakAnsweredYesStopsBeforeWritingAnything) {
+    const std::string a = Page("a.htm");
+    const std::string b = Page("b.htm");
+    tmp.Write("report.txt", "old report");
+    ListJob(engine::kFormat, {a, b});
+    window.onStatus = [&](const std::string& text) {
+        if (text == "Processing: " + a) engine::Data().UserBreak = true;
+    };
+    window.answers = {6};
+
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kAborted);
+
+    EXPECT_EQ(window.questions,
+              std::vector<std::string>{"Vornic HTML - USER BREAK:\r\n Stop processing files?"});
+    EXPECT_EQ(Tail(window.protocol, 4), (engine::Lines{"", "==> aborted: USER BREAK ..."}));
+    EXPECT_EQ(ReadBytes(a), kPage);
+    EXPECT_EQ(ReadBytes(b), kPage);
+    EXPECT_EQ(ReadBytes(tmp.Dir() + "report.txt"), "old report");
+}
+
+TEST_F(BatchDriverTest, UserBreakAnsweredNoFinishesTheFileAndGoesOn) {
+    const std::string a = Page("a.htm");
+    const std::string b = Page("b.htm");
+    ListJob(engine::kFormat, {a, b});
+    window.onStatus = [&](const std::string& text) {
+        if (text == "Processing: " + a) engine::Data().UserBreak = true;
+    };
+    window.answers = {7};
+
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kDone);
+
+    EXPECT_EQ(window.questions.size(), 1u);
+    EXPECT_FALSE(engine::Data().UserBreak);
+    EXPECT_NE(ReadBytes(a), kPage);
+    EXPECT_NE(ReadBytes(b), kPage);
+    EXPECT_EQ(window.protocol[4], "==> Formatted: " + a + "   ==> Backup: " + a + ".pbak");
+    EXPECT_EQ(window.protocol.back(), "Report saved ==> " + tmp.Dir() + "report.txt");
+}
+
+TEST_F(BatchDriverTest, TreeJobsMakeNumberedBackupFoldersWithMirroredPaths) {
+    const std::string top = Page("top.htm");
+    const std::string deep = Page("sub/deep/page.htm");
+    engine::EngineData& d = engine::Data();
+    for (const char* expectedDir : {"site_BAK00/", "site_BAK01/"}) {
+        window.protocol.clear();
+        d.RunMode = engine::kFormat;
+        d.JobKind = engine::kDirTree;
+        d.JobDir = SiteDir();
+        d.JobFiles = {top, deep};
+        const std::string backupDir = tmp.Dir() + expectedDir;
+
+        ASSERT_EQ(LetsGo(window).status, JobStatus::kDone);
+
+        EXPECT_EQ(d.BackupDir, backupDir);
+        EXPECT_TRUE(fs::is_regular_file(backupDir + "top.htm"));
+        EXPECT_TRUE(fs::is_regular_file(backupDir + "sub/deep/page.htm"));
+        const engine::Lines head(window.protocol.begin(), window.protocol.begin() + 7);
+        EXPECT_EQ(head, (engine::Lines{"", "********************************", "",
+                                       "Source-Directory: " + SiteDir(),
+                                       "Backup-Directory: " + backupDir, "",
+                                       "--> Started: 12.12.26 13:00"}));
+        EXPECT_EQ(window.protocol[8], "==> Formatted: " + deep + "   ==> Backup: " + backupDir +
+                                          "sub/deep/page.htm");
+        EXPECT_EQ(window.protocol.back(), "Report saved ==> " + backupDir + "report.txt");
+        EXPECT_TRUE(fs::is_regular_file(backupDir + "report.txt"));
+    }
+    // The first backups hold the original pages, the second ones the formatted pages.
+    EXPECT_EQ(ReadBytes(tmp.Dir() + "site_BAK00/sub/deep/page.htm"), kPage);
+    EXPECT_EQ(ReadBytes(tmp.Dir() + "site_BAK01/sub/deep/page.htm"), ReadBytes(deep));
+}
+
+TEST_F(BatchDriverTest, TreeJobWithoutBackupsReportsToTheProgramFolder) {
+    const std::string top = Page("top.htm");
+    engine::EngineData& d = engine::Data();
+    d.Settings.DoCreateBackUps = false;
+    d.BackupDir = tmp.Dir() + "stale_BAK00/";  // left over from an earlier job
+    d.RunMode = engine::kTrim;
+    d.JobKind = engine::kDirTree;
+    d.JobDir = SiteDir();
+    d.JobFiles = {top};
+
+    ASSERT_EQ(LetsGo(window).status, JobStatus::kDone);
+
+    EXPECT_TRUE(d.BackupDir.empty());
+    EXPECT_FALSE(fs::exists(tmp.Dir() + "site_BAK00"));
+    EXPECT_EQ(window.protocol[4], "Backup-Directory: (no backups)");
+    EXPECT_EQ(window.protocol[7], "==> Trimmed: " + top);
+    EXPECT_EQ(window.protocol.back(), "Report saved ==> " + tmp.Dir() + "report.txt");
+    EXPECT_TRUE(fs::is_regular_file(tmp.Dir() + "report.txt"));
+}
+
+TEST_F(BatchDriverTest, FileWithoutPossibleBackupIsNotProcessedAndTheBatchGoesOn) {
+    const std::string a = Page("a.htm");
+    const std::string b = Page("b.htm");
+    fs::create_directories(a + ".pbak");  // a folder where the backup file should go
+    ListJob(engine::kFormat, {a, b});
+
+    const JobResult result = LetsGo(window);
+
+    EXPECT_EQ(result.status, JobStatus::kDone);
+    EXPECT_EQ(result.written, 1);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(ReadBytes(a), kPage);
+    EXPECT_NE(ReadBytes(b), kPage);
+    EXPECT_EQ(window.protocol[4], "==> ERROR: " + a + "   -  Backup failed (" + a +
+                                      ".pbak), file not processed");
+    EXPECT_EQ(window.protocol[5], "==> Formatted: " + b + "   ==> Backup: " + b + ".pbak");
+}
+
+TEST_F(BatchDriverTest, FailedWriteGivesAnErrorLineAndNoSavedText) {
+    const std::string a = Page("a.htm");
+    fs::create_directories(SnapshotPath());  // the working copy cannot be written
+    ListJob(engine::kCompress, {a});
+    engine::Data().Settings.DoCreateBackUps = false;
+
+    const JobResult result = LetsGo(window);
+
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.written, 0);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(ReadBytes(a), kPage);
+    EXPECT_EQ(window.protocol[4], "==> ERROR: " + a + "   -  the working copy " + SnapshotPath() +
+                                      " could not be written");
+    for (const std::string& text : window.statusHistory)
+        EXPECT_EQ(text.find("saved"), std::string::npos) << text;
+    // Nothing was added to the totals.
+    EXPECT_EQ(window.protocol[7], "Overall compressing performance: " +
+                                      engine::MakeSavingsText(0, 0));
+}
+
+TEST_F(BatchDriverTest, DiskFullEndsTheJobAtOnce) {
+    const std::string a = Page("a.htm");
+    const std::string b = Page("b.htm");
+    ListJob(engine::kFormat, {a, b});
+    engine::SetFreeSpaceQuery([](const std::string&) { return std::optional<std::uint64_t>(1); });
+
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kEnded);
+
+    EXPECT_EQ(window.endStatus, engine::kExitDiskFull);
+    EXPECT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(ReadBytes(b), kPage);
+    EXPECT_FALSE(fs::exists(b + ".pbak"));
+    EXPECT_FALSE(fs::exists(tmp.Dir() + "report.txt"));
+}
+
+class SingleFileJobTest : public BatchFixture {
+  protected:
+    std::string SingleJob(std::uint8_t mode) {
+        const std::string file = Page("one.htm");
+        engine::EngineData& d = engine::Data();
+        d.RunMode = mode;
+        d.JobKind = engine::kSingleFile;
+        d.CurrentFile = file;
+        return file;
+    }
+};
+
+TEST_F(SingleFileJobTest, CompressSavesReloadsAndShowsTheSavings) {
+    const std::string file = SingleJob(engine::kCompress);
+    const std::int64_t before = engine::QueryFileSize(file);
+
+    const JobResult result = LetsGo(window);
+
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_EQ(window.confirmations, 1);
+    EXPECT_EQ(ReadBytes(file + ".pbak"), kPage);
+    EXPECT_EQ(ReadBytes(file), ReadBytes(SnapshotPath()));
+    EXPECT_EQ(window.editorFile, file);
+    EXPECT_FALSE(window.editorModified);
+    EXPECT_GE(window.buttonStateCalls, 1);
+    EXPECT_EQ(window.status, "Compressed and saved: " + file + "   Size: " +
+                                 engine::MakeSavingsText(before, engine::QueryFileSize(file)));
+    EXPECT_TRUE(window.protocol.empty());
+}
+
+TEST_F(SingleFileJobTest, UnattendedRunSkipsTheConfirmation) {
+    const std::string file = SingleJob(engine::kFormat);
+    engine::Data().CmdLineState = -2;
+    window.confirmAnswer = false;
+    EXPECT_TRUE(LetsGo(window).Succeeded());
+    EXPECT_EQ(window.confirmations, 0);
+    EXPECT_NE(ReadBytes(file), kPage);
+}
+
+TEST_F(SingleFileJobTest, CancelReturnsSilently) {
+    const std::string file = SingleJob(engine::kFormat);
+    window.confirmAnswer = false;
+    window.editorFile = file;
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kCancelled);
+    EXPECT_EQ(window.editorFile, file);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(ReadBytes(file), kPage);
+}
+
+TEST_F(SingleFileJobTest, BackupThatCannotBeMadeLeavesTheFileUnprocessed) {
+    const std::string file = SingleJob(engine::kFormat);
+    fs::create_directories(file + ".pbak");
+
+    const JobResult result = LetsGo(window);
+
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(ReadBytes(file), kPage);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messageKinds[0], 1);
+    EXPECT_NE(window.messages[0].find("Backup could not be made"), std::string::npos);
+    EXPECT_EQ(window.editorFile, file);  // the editor shows the file again
+}
+
+TEST_F(SingleFileJobTest, FailedSaveIsAnErrorNotASavedText) {
+    const std::string file = SingleJob(engine::kCompress);
+    fs::create_directories(SnapshotPath());
+
+    const JobResult result = LetsGo(window);
+
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(ReadBytes(file), kPage);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find("not saved"), std::string::npos);
+    for (const std::string& text : window.statusHistory)
+        EXPECT_EQ(text.find("saved"), std::string::npos) << text;
+    EXPECT_EQ(window.status.find("Size:"), std::string::npos);
+}
+
+TEST_F(SingleFileJobTest, VanishedFileIsReportedAsNotProcessed) {
+    const std::string file = SingleJob(engine::kTrim);
+    fs::remove(file);
+    EXPECT_FALSE(LetsGo(window).Succeeded());
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0], "File could not be processed:\r\n" + file);
+}
+
+TEST(ProtocolLines, EveryLineBreakStartsALine) {
+    EXPECT_EQ(ProtocolLinesOf("\r\n**\r\n"), (engine::Lines{"", "**", ""}));
+    EXPECT_EQ(ProtocolLinesOf("a\nb\rc"), (engine::Lines{"a", "b", "c"}));
+    EXPECT_EQ(ProtocolLinesOf(""), engine::Lines{""});
+}
+
+}  // namespace
+}  // namespace formatter

@@ -1,0 +1,168 @@
+// The command line: which lines start a run in which mode, and the run itself.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <filesystem>
+
+#include "formatter/command_line.h"
+#include "tests/formatter/batch_fakes.h"
+
+namespace formatter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BatchFixture;
+using testing::ReadBytes;
+
+class ParseCommandLineTest : public BatchFixture {};
+
+TEST_F(ParseCommandLineTest, SwitchWordsGiveModeAndState) {
+    const std::string page = Page("page.htm");
+    const std::string xml = Page("data.xml", "<root/>\r\n");
+    const std::string plain = Page("plain.htm", "no tag here\r\n");
+    const std::string text = Page("notes.txt", "<HTML></HTML>\r\n");
+    const QString p = QString::fromStdString(page);
+    struct Case {
+        QStringList arguments;
+        int state;
+        int mode;
+        std::string switches;
+        bool refusedUnattended;
+    };
+    const Case cases[] = {
+        {{}, 0, 0, "", false},
+        {{p}, -1, 0, "", false},
+        {{"-ct", p}, -1, 1, "-CT", false},
+        {{"-tc", p}, -1, 1, "-TC", false},
+        {{"-f", p}, -1, 2, "-F", false},
+        {{"-fa", p}, -2, 2, "-FA", false},
+        {{"-xAfb!", p}, -2, 2, "-XAFB!", false},
+        {{"-t", p}, -1, 4, "-T", false},
+        {{"-a", p}, 0, 0, "", true},
+        {{"-b", p}, 0, 0, "", false},
+        {{"-cf", p}, 0, 0, "", false},
+        {{"-cfa", p}, 0, 0, "", true},
+        {{"-f", p, p}, 0, 0, "", false},
+        {{"-fa", p, p}, 0, 0, "", true},
+        {{"f", p}, 0, 0, "", false},
+        {{"-f", QString::fromStdString(text)}, 0, 0, "", false},
+        {{"-fa", QString::fromStdString(text)}, 0, 0, "", true},
+        {{"-fa", QString::fromStdString(SiteDir() + "missing.htm")}, 0, 0, "", true},
+        {{QString::fromStdString(plain)}, 0, 0, "", false},  // no "<HTML" in it
+        {{"-c", QString::fromStdString(xml)}, -1, 1, "-C", false},
+        {{"-fa"}, 0, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        CommandLine line{"stale", "stale"};
+        const ParseOutcome outcome = ParseCommandLine(c.arguments, line);
+        EXPECT_EQ(engine::Data().CmdLineState, c.state);
+        EXPECT_EQ(engine::Data().RunMode, c.mode);
+        EXPECT_EQ(line.Switches, c.switches);
+        EXPECT_EQ(line.Path.empty(), c.state == 0);
+        EXPECT_EQ(outcome.refusedUnattended, c.refusedUnattended);
+        EXPECT_EQ(outcome.reason.empty(), c.state != 0 || c.arguments.isEmpty());
+    }
+}
+
+TEST_F(ParseCommandLineTest, PathIsMadeAbsoluteAndCleaned) {
+    const std::string page = Page("sub/page.htm");
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(SiteDir()));
+    CommandLine line;
+    ParseCommandLine({"-f", "./sub/../sub//page.htm"}, line);
+    QDir::setCurrent(saved);
+    EXPECT_EQ(line.Path, page);
+    EXPECT_EQ(ExpandLongPath("/a/./b/../c.htm"), "/a/c.htm");
+}
+
+// Runs the command line's passes through the real batch driver on the fake window.
+class FakeCommandLineView : public CommandLineView {
+  public:
+    explicit FakeCommandLineView(testing::FakeWindow& window) : window_(window) {}
+    void ShowHtmlPage() override { htmlPageShown = true; }
+    bool LoadCommandLineFile(const std::string& path) override {
+        engine::Data().CurrentFile = path;
+        loaded = path;
+        return true;
+    }
+    bool RunJob() override {
+        passes.push_back({engine::Data().RunMode, engine::Data().Settings.DoCreateBackUps});
+        const bool ok = LetsGo(window_).Succeeded();
+        window_.PanelState(true);
+        return ok;
+    }
+    void FocusEditorAndSnapshot() override { ++snapshots; }
+    void EndProgram(int exitStatus) override { endStatus = exitStatus; }
+
+    bool htmlPageShown = false;
+    std::string loaded;
+    std::vector<std::pair<int, bool>> passes;  // mode, backups
+    int snapshots = 0;
+    int endStatus = -1;
+
+  private:
+    testing::FakeWindow& window_;
+};
+
+class RunCommandLineTest : public BatchFixture {
+  protected:
+    int Run(const QStringList& arguments) {
+        EXPECT_TRUE(ParseCommandLine(arguments, line).reason.empty());
+        return RunCommandLineJob(line, view);
+    }
+    CommandLine line;
+    FakeCommandLineView view{window};
+};
+
+TEST_F(RunCommandLineTest, CompressThenTrimWithoutBackupOnTheSecondPass) {
+    const std::string page = Page("page.htm");
+    engine::Data().Settings.DoCreateBackUps = false;
+    EXPECT_EQ(Run({"-ctb", QString::fromStdString(page)}), kExitOk);
+    EXPECT_TRUE(view.htmlPageShown);
+    EXPECT_EQ(view.passes,
+              (std::vector<std::pair<int, bool>>{{engine::kCompress, true}, {engine::kTrim, false}}));
+    EXPECT_EQ(window.confirmations, 2);
+    EXPECT_EQ(ReadBytes(page + ".pbak"), kPage);
+    EXPECT_FALSE(engine::Data().Settings.DoCreateBackUps);  // the setting is as before the run
+    EXPECT_EQ(view.snapshots, 1);
+    EXPECT_EQ(view.endStatus, -1);
+}
+
+TEST_F(RunCommandLineTest, TrimAloneRunsOnce) {
+    const std::string page = Page("page.htm");
+    EXPECT_EQ(Run({"-t", QString::fromStdString(page)}), kExitOk);
+    EXPECT_EQ(view.passes.size(), 1u);
+    EXPECT_FALSE(fs::exists(page + ".pbak"));
+    EXPECT_TRUE(engine::Data().Settings.DoCreateBackUps);
+}
+
+TEST_F(RunCommandLineTest, UnattendedFormatEndsTheProgramWithItsStatus) {
+    const std::string page = Page("page.htm");
+    EXPECT_EQ(Run({"-FA", QString::fromStdString(page)}), kExitOk);
+    EXPECT_EQ(window.confirmations, 0);
+    EXPECT_EQ(view.endStatus, kExitOk);
+    EXPECT_EQ(view.snapshots, 0);
+    EXPECT_NE(ReadBytes(page), kPage);
+}
+
+TEST_F(RunCommandLineTest, UnattendedRunThatCannotWriteEndsWithFailure) {
+    const std::string page = Page("page.htm");
+    fs::create_directories(page + ".pbak");
+    EXPECT_EQ(Run({"-ctab", QString::fromStdString(page)}), kExitJobFailed);
+    EXPECT_EQ(view.passes.size(), 1u);  // no trim pass after a failed first pass
+    EXPECT_EQ(view.endStatus, kExitJobFailed);
+    EXPECT_EQ(ReadBytes(page), kPage);
+}
+
+TEST_F(RunCommandLineTest, PathAloneOnlyLoadsTheFile) {
+    const std::string page = Page("page.htm");
+    EXPECT_EQ(Run({QString::fromStdString(page)}), kExitOk);
+    EXPECT_EQ(view.loaded, page);
+    EXPECT_TRUE(view.passes.empty());
+    EXPECT_EQ(view.snapshots, 1);
+    EXPECT_EQ(engine::Data().JobKind, engine::kSingleFile);
+}
+
+}  // namespace
+}  // namespace formatter
