@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "engine/compressor.h"
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
 #include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
+#include "engine/trimmer.h"
 
 namespace {
 
@@ -132,5 +134,50 @@ void BM_Format(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_Format)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_Compress(benchmark::State& state) {
+    SetUpStyle();
+    Data().Style.DoPurgeComments = false;
+    const std::string& page = Page();
+    Data().SourceText = page;
+    engine::ParseSource();
+    for (auto _ : state) {
+        Data().OutputLines.clear();
+        engine::CompressParsedLines();
+        benchmark::DoNotOptimize(Data().OutputLines.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_Compress)->Unit(benchmark::kMillisecond);
+
+void BM_TokenizeAndCompress(benchmark::State& state) {
+    SetUpStyle();
+    const std::string& page = Page();
+    for (auto _ : state) {
+        Data().SourceText = page;
+        engine::ParseSource();
+        engine::CompressParsedLines();
+        benchmark::DoNotOptimize(Data().OutputLines.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_TokenizeAndCompress)->Unit(benchmark::kMillisecond);
+
+void BM_Trim(benchmark::State& state) {
+    SetUpStyle();
+    Data().TrimTagList = {"1<TD>", "1</TD>", "1<P>", "1</P>", "0<TR>", "1<PRE>", "1</DIV>"};
+    const std::string& page = Page();
+    Data().SourceText = page;
+    for (auto _ : state) {
+        const std::string trimmed = engine::TrimAroundTags();
+        benchmark::DoNotOptimize(trimmed.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_Trim)->Unit(benchmark::kMillisecond);
 
 }  // namespace
