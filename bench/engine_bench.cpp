@@ -10,23 +10,13 @@
 #include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
 #include "engine/trimmer.h"
+#include "tests/engine/rule_fixture.h"
 
 namespace {
 
 using engine::Data;
 using engine::TagRecord;
-
-TagRecord& AddRule(const std::string& open, const std::string& close) {
-    engine::TagTableData& t = Data().TagTable;
-    ++t.TagCount;
-    TagRecord& r = t[t.TagCount];
-    r = Data().DefaultTag;
-    r.SectionName = open;
-    r.TagOpen = open;
-    r.TagClose = close;
-    r.Index = t.TagCount;
-    return r;
-}
+using engine::testing::AppendRule;
 
 // A style much like the shipped default: block tags indented, some with comments, the usual
 // inline tags flowing with the text.
@@ -36,7 +26,7 @@ void SetUpStyle() {
     Data().TagTable.TagCount = 0;
     Data().Clock = [] { return engine::ClockTime{2001, 5, 17, 9, 30}; };
     Data().Style.UseWhileFormat = true;
-    TagRecord& table = AddRule("<TABLE>", "</TABLE>");
+    TagRecord& table = AppendRule("<TABLE>", "</TABLE>");
     table.isSelfIndent = 1;
     table.isContentIndent = 1;
     table.CRLFLeading = 2;
@@ -45,12 +35,12 @@ void SetUpStyle() {
     table.StartComment = "TABLE";
     table.EndComment = "/TABLE";
     table.EnableCounter = true;
-    AddRule("<TR>", "</TR>").isContentIndent = 1;
-    AddRule("<TD>", "</TD>").isContentIndent = 1;
-    AddRule("<P>", "</P>").CRLFLeading = 2;
-    AddRule("<DIV>", "</DIV>").isContentIndent = 1;
+    AppendRule("<TR>", "</TR>").isContentIndent = 1;
+    AppendRule("<TD>", "</TD>").isContentIndent = 1;
+    AppendRule("<P>", "</P>").CRLFLeading = 2;
+    AppendRule("<DIV>", "</DIV>").isContentIndent = 1;
     for (const char* tag : {"B", "I", "A", "FONT", "SPAN", "EM", "STRONG"}) {
-        TagRecord& r = AddRule(std::string("<") + tag + ">", std::string("</") + tag + ">");
+        TagRecord& r = AppendRule(std::string("<") + tag + ">", std::string("</") + tag + ">");
         r.TreatAsText = true;
     }
 }

@@ -107,3 +107,39 @@ TEST_F(TrimmerTest, UnterminatedTagAndEmptySource) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tag soup from a small alphabet (unterminated tags, comments and blocks, stray brackets, tiny
+// line widths): every engine gets through it, and trimming never adds anything.
+TEST_F(TrimmerTest, TagSoupNeverBreaksAnyEngine) {
+    const std::string alphabet = "<<>>/!-~%\"' \t\n\nabdtrpeSCRIPTDxyz#";
+    unsigned state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    };
+    AddRule("<B>", "</B>").TreatAsText = true;
+    AddRule("<TD>", "</TD>").isSelfIndent = 3;
+    Data().TrimTagList = {"1<TD>", "1</TD>"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string source;
+        const unsigned length = next() % 120;
+        for (unsigned i = 0; i < length; ++i)
+            source += alphabet[next() % alphabet.size()];
+        SCOPED_TRACE(source);
+        Data().SourceText = source;
+        ParseSource();
+        Data().Style.LineSize = static_cast<int>(next() % 20);
+        FormatParsedLines();
+        Data().OutputLines.clear();
+        CompressParsedLines();
+        Data().SourceText = source;
+        const std::string trimmed = TrimAroundTags();
+        EXPECT_LE(trimmed.size(), source.size());
+    }
+}
+
+}  // namespace
+}  // namespace engine
