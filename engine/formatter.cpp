@@ -41,6 +41,23 @@ void TakeBackIndent(int step) {
     if (s > 0 && s <= level) level -= s;
 }
 
+// Style values as they are used: negative ones read as 0, absurd ones are capped.
+int UsedLineSize() {
+    return std::clamp(Data().Style.LineSize, 0, kMaxLineSize);
+}
+
+int UsedSpacing(const EngineData& d) {
+    return std::clamp(d.Style.Spacing, 0, kMaxSpacing);
+}
+
+int UsedCommentLength(const TagRecord& record) {
+    return std::clamp(record.CommentLength, 0, kMaxCommentLength);
+}
+
+int UsedLineBreaks(int value) {
+    return std::clamp(value, 0, kMaxLineBreaks);
+}
+
 std::string TwoDigits(int n) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", n);
@@ -213,22 +230,6 @@ class FormatRun {
 
 }  // namespace
 
-int UsedLineSize() {
-    return std::clamp(Data().Style.LineSize, 0, kMaxLineSize);
-}
-
-int UsedSpacing() {
-    return std::clamp(Data().Style.Spacing, 0, kMaxSpacing);
-}
-
-int UsedCommentLength(const TagRecord& record) {
-    return std::clamp(record.CommentLength, 0, kMaxCommentLength);
-}
-
-int UsedLineBreaks(int value) {
-    return std::clamp(value, 0, kMaxLineBreaks);
-}
-
 void FormatParsedLines() {
     FormatRun().Run();
 }
@@ -272,9 +273,8 @@ std::string BuildDokuComment(const ClockTime& now) {
 std::string Indented(std::string_view line) {
     if (line.empty() || line[0] == '\t') return std::string(line);
     const EngineData& d = Data();
-    const long long columns = std::min(
-        static_cast<long long>(d.IndentLevel) * std::clamp(d.Style.Spacing, 0, kMaxSpacing),
-        kMaxIndentColumns);
+    const long long columns =
+        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
     const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
     const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
     const std::size_t blanks = width - 8 * tabs;

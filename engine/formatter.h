@@ -33,10 +33,4 @@ void EmitTagComment(int direction, TagRecord& record);
 // Key of the tag that ends the line (trailing blanks ignored); empty when none does.
 std::string LastTagOfLine(std::string_view line);
 
-// Style values as the formatter uses them: negative values read as 0, absurd ones are capped.
-int UsedLineSize();
-int UsedSpacing();
-int UsedCommentLength(const TagRecord& record);
-int UsedLineBreaks(int value);
-
 }  // namespace engine
