@@ -10,11 +10,13 @@
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
 #include "engine/trimmer.h"
+#include "platform/directory.h"
 #include "platform/file_system.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+using platform::IsRegularFile;
 
 namespace {
 
@@ -28,11 +30,6 @@ std::optional<std::uint64_t> RealFreeSpace(const std::string& folder) {
 FreeSpaceQuery& FreeSpace() {
     static FreeSpaceQuery query = RealFreeSpace;
     return query;
-}
-
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
 }
 
 std::string FolderOf(const std::string& file) {
