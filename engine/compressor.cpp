@@ -64,7 +64,7 @@ void CompressParsedLines() {
     SetProgressPos(0, ProgressValue(n));
     SetProgressPos(0, 0);
     EmitLineIfNotEmpty(kToOutput, compressed);
-    ShowRunStatus("Compressed and saved: " + d.CurrentFile);
+    // The caller shows "Compressed and saved: " once the result really is saved.
 }
 
 }  // namespace engine

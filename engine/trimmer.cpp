@@ -81,7 +81,7 @@ class TrimRun {
         SetProgressPos(0, ProgressValue(p));
         SetProgressPos(0, 0);
         d_.OutputLines = SplitLines(result);
-        ShowRunStatus("Trimmed and saved: " + d_.CurrentFile);
+        // The caller shows "Trimmed and saved: " once the result really is saved.
         return result;
     }
 

@@ -27,8 +27,7 @@ constexpr int kAnswerYes = 6;
 bool JobHasFiles() {
     const EngineData& d = Data();
     if (d.JobKind == engine::kSingleFile) return !d.CurrentFile.empty();
-    if (d.JobKind == engine::kFileList || d.JobKind == engine::kDirTree)
-        return !d.JobFiles.empty();
+    if (d.JobKind == engine::kFileList || d.JobKind == engine::kDirTree) return !d.JobFiles.empty();
     return false;
 }
 
@@ -40,10 +39,17 @@ bool BackupWanted() {
 // The engine's "... and saved" status, shown once the file really is saved.
 void ShowSavedStatus(const std::string& file) {
     switch (Data().RunMode) {
-        case engine::kCompress: engine::ShowStatusLine("Compressed and saved: " + file); break;
-        case engine::kFormat: engine::ShowStatusLine("Formatted and saved: " + file); break;
-        case engine::kTrim: engine::ShowStatusLine("Trimmed and saved: " + file); break;
-        default: break;
+        case engine::kCompress:
+            engine::ShowStatusLine("Compressed and saved: " + file);
+            break;
+        case engine::kFormat:
+            engine::ShowStatusLine("Formatted and saved: " + file);
+            break;
+        case engine::kTrim:
+            engine::ShowStatusLine("Trimmed and saved: " + file);
+            break;
+        default:
+            break;
     }
 }
 
@@ -57,8 +63,7 @@ bool MakeBackup(const std::string& file) {
     if (d.BackupFile.empty()) return false;
     if (tree) {
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(d.BackupFile).parent_path(),
-                                            ec);
+        std::filesystem::create_directories(std::filesystem::path(d.BackupFile).parent_path(), ec);
         if (ec) return false;
     }
     return engine::CopyFileKeepDate(file, d.BackupFile);
@@ -88,8 +93,7 @@ class BatchJob {
         d.UserBreak = false;
         d.BackupDir.clear();
         if (engine::LoadStyle(d.Settings.StyleName) == 0) return Finish(JobStatus::kEnded);
-        const JobResult result =
-            d.JobKind == engine::kSingleFile ? RunSingleFile() : RunFileList();
+        const JobResult result = d.JobKind == engine::kSingleFile ? RunSingleFile() : RunFileList();
         if (result.status == JobStatus::kDone) {
             d.OutputLines.clear();
             if (d.JobKind == engine::kSingleFile) view_.SetEditorModified(false);
@@ -117,7 +121,7 @@ class BatchJob {
         ClearForRun();
         const std::string file = d.CurrentFile;
         const std::int64_t before = engine::QueryFileSize(file);
-        if (BackupWanted() && !MakeBackup(file)) {
+        if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
             ++result_.failed;
             engine::Host().ShowMessage("Backup could not be made:\r\n" + d.BackupFile +
                                            "\r\n\r\nThe file was not processed.",
@@ -163,8 +167,7 @@ class BatchJob {
         if (tree) {
             view_.AppendProtocol("Source-Directory: " + d.JobDir);
             view_.AppendProtocol("Backup-Directory: " +
-                                 (d.BackupDir.empty() ? std::string("(no backups)")
-                                                      : d.BackupDir) +
+                                 (d.BackupDir.empty() ? std::string("(no backups)") : d.BackupDir) +
                                  "\r\n");
         }
         view_.AppendProtocol("--> Started: " + view_.DateTimeText());

@@ -63,7 +63,8 @@ TEST_F(BatchDriverTest, FileListCompressWritesProtocolAndReport) {
     const std::string saved = " " + std::to_string(a1 + b1) + "->" + std::to_string(a2 + b2);
 
     engine::Lines expected = {"Files to process:"};
-    for (const std::string& line : JobHeader()) expected.push_back(line);
+    for (const std::string& line : JobHeader())
+        expected.push_back(line);
     expected.push_back("==> Compressed: " + a + " Size: " + std::to_string(a1) + "->" +
                        std::to_string(a2) + " byte   ==> Backup: " + a + ".pbak");
     expected.push_back("==> " + gone + "   -  skip");
@@ -77,7 +78,7 @@ TEST_F(BatchDriverTest, FileListCompressWritesProtocolAndReport) {
     expected.push_back("Job done...");
     expected.push_back("Report saved ==> " + tmp.Dir() + "report.txt");
     EXPECT_EQ(window.protocol, expected);
-    EXPECT_NE(window.protocol[12].find(saved), std::string::npos);
+    EXPECT_NE(window.protocol[10].find(saved), std::string::npos);
 
     expected.pop_back();
     EXPECT_EQ(ReadBytes(tmp.Dir() + "report.txt"), engine::JoinLinesCrLf(expected));
@@ -169,12 +170,12 @@ TEST_F(BatchDriverTest, TreeJobsMakeNumberedBackupFoldersWithMirroredPaths) {
         EXPECT_TRUE(fs::is_regular_file(backupDir + "top.htm"));
         EXPECT_TRUE(fs::is_regular_file(backupDir + "sub/deep/page.htm"));
         const engine::Lines head(window.protocol.begin(), window.protocol.begin() + 7);
-        EXPECT_EQ(head, (engine::Lines{"", "********************************", "",
-                                       "Source-Directory: " + SiteDir(),
-                                       "Backup-Directory: " + backupDir, "",
-                                       "--> Started: 12.12.26 13:00"}));
-        EXPECT_EQ(window.protocol[8], "==> Formatted: " + deep + "   ==> Backup: " + backupDir +
-                                          "sub/deep/page.htm");
+        EXPECT_EQ(head,
+                  (engine::Lines{"", "********************************", "",
+                                 "Source-Directory: " + SiteDir(), "Backup-Directory: " + backupDir,
+                                 "", "--> Started: 12.12.26 13:00"}));
+        EXPECT_EQ(window.protocol[8],
+                  "==> Formatted: " + deep + "   ==> Backup: " + backupDir + "sub/deep/page.htm");
         EXPECT_EQ(window.protocol.back(), "Report saved ==> " + backupDir + "report.txt");
         EXPECT_TRUE(fs::is_regular_file(backupDir + "report.txt"));
     }
@@ -216,8 +217,8 @@ TEST_F(BatchDriverTest, FileWithoutPossibleBackupIsNotProcessedAndTheBatchGoesOn
     EXPECT_EQ(result.failed, 1);
     EXPECT_EQ(ReadBytes(a), kPage);
     EXPECT_NE(ReadBytes(b), kPage);
-    EXPECT_EQ(window.protocol[4], "==> ERROR: " + a + "   -  Backup failed (" + a +
-                                      ".pbak), file not processed");
+    EXPECT_EQ(window.protocol[4],
+              "==> ERROR: " + a + "   -  Backup failed (" + a + ".pbak), file not processed");
     EXPECT_EQ(window.protocol[5], "==> Formatted: " + b + "   ==> Backup: " + b + ".pbak");
 }
 
@@ -238,8 +239,8 @@ TEST_F(BatchDriverTest, FailedWriteGivesAnErrorLineAndNoSavedText) {
     for (const std::string& text : window.statusHistory)
         EXPECT_EQ(text.find("saved"), std::string::npos) << text;
     // Nothing was added to the totals.
-    EXPECT_EQ(window.protocol[7], "Overall compressing performance: " +
-                                      engine::MakeSavingsText(0, 0));
+    EXPECT_EQ(window.protocol[7],
+              "Overall compressing performance: " + engine::MakeSavingsText(0, 0));
 }
 
 TEST_F(BatchDriverTest, DiskFullEndsTheJobAtOnce) {

@@ -33,7 +33,8 @@ class FakeWindow : public BatchView, public engine::EngineHost {
         return confirmAnswer;
     }
     void AppendProtocol(const std::string& text) override {
-        for (std::string& line : ProtocolLinesOf(text)) protocol.push_back(std::move(line));
+        for (std::string& line : ProtocolLinesOf(text))
+            protocol.push_back(std::move(line));
     }
     engine::Lines ProtocolLines() const override { return protocol; }
     void PanelState(bool enabled) override { panelEnabled = enabled; }

@@ -120,8 +120,8 @@ TEST_F(RunCommandLineTest, CompressThenTrimWithoutBackupOnTheSecondPass) {
     engine::Data().Settings.DoCreateBackUps = false;
     EXPECT_EQ(Run({"-ctb", QString::fromStdString(page)}), kExitOk);
     EXPECT_TRUE(view.htmlPageShown);
-    EXPECT_EQ(view.passes,
-              (std::vector<std::pair<int, bool>>{{engine::kCompress, true}, {engine::kTrim, false}}));
+    EXPECT_EQ(view.passes, (std::vector<std::pair<int, bool>>{{engine::kCompress, true},
+                                                              {engine::kTrim, false}}));
     EXPECT_EQ(window.confirmations, 2);
     EXPECT_EQ(ReadBytes(page + ".pbak"), kPage);
     EXPECT_FALSE(engine::Data().Settings.DoCreateBackUps);  // the setting is as before the run
