@@ -12,6 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BatchFixture;
+using testing::kPage;
 using testing::ReadBytes;
 
 // The protocol lines that open every list job.

@@ -25,6 +25,11 @@ inline std::string ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A small page with something to format, compress and trim.
+inline const std::string kPage =
+    "<html><head><title>Test</title></head>\r\n<body>\r\n  <p>Hello   <b>world</b></p>\r\n"
+    "  <table><tr><td>1</td></tr></table>\r\n</body></html>\r\n";
+
 class FakeWindow : public BatchView, public engine::EngineHost {
   public:
     // BatchView
@@ -120,10 +125,6 @@ class BatchFixture : public ::testing::Test {
         d.JobDir = SiteDir();
         d.JobFiles = std::move(files);
     }
-
-    static inline const std::string kPage =
-        "<html><head><title>Test</title></head>\r\n<body>\r\n  <p>Hello   <b>world</b></p>\r\n"
-        "  <table><tr><td>1</td></tr></table>\r\n</body></html>\r\n";
 
     engine::testing::TempDir tmp;
     FakeWindow window;

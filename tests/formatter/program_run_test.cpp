@@ -1,0 +1,135 @@
+// The built vornichtml program run headless on temporary copies, as a user runs it from a
+// shell: jobs given on the command line, their files and the exit status.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+
+#include "engine/file_processing.h"
+#include "engine/line_files.h"
+#include "engine/settings_storage.h"
+#include "engine/tag_rules.h"
+#include "formatter/command_line.h"
+#include "tests/formatter/batch_fakes.h"
+
+namespace formatter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+
+struct RunResult {
+    int exitStatus = -1;
+    std::string errors;
+};
+
+// A program folder of its own (the executable and a copy of its data files), so the run never
+// touches the build's prg.ini; the default style leaves out the date and time so that two runs
+// give the same text.
+class ProgramRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* dataDir = std::getenv("TEST_DATA_DIR");
+        ASSERT_NE(dataDir, nullptr);
+        const fs::path exe = fs::path(dataDir) / "vornichtml";
+        if (!fs::exists(exe)) GTEST_SKIP() << "vornichtml is not built";
+        program = tmp.Dir() + "program/";
+        fs::create_directories(program);
+        for (const char* item : {"styles", "trim.ini"})
+            fs::copy(fs::path(dataDir) / item, program + item, fs::copy_options::recursive);
+        fs::copy(exe, program + "vornichtml");
+        const std::string options = program + "styles/_default/options.ini";
+        std::string text = ReadBytes(options);
+        for (const char* key : {"DoIncludeDate=1", "DoIncludeTime=1"})
+            text.replace(text.find(key), std::string(key).size(), std::string(key, 14) + "0");
+        tmp.Write("program/styles/_default/options.ini", text);
+        page = tmp.Write("site/page.htm", testing::kPage);
+    }
+    void TearDown() override { engine::ResetEngineData(); }
+
+    RunResult Run(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(QString::fromStdString(program + "vornichtml"), arguments);
+        EXPECT_TRUE(process.waitForFinished(120000)) << "the program did not end";
+        RunResult result;
+        result.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.errors = process.readAllStandardError().toStdString();
+        return result;
+    }
+
+    // What the engine itself makes of the original page in the given modes, one after the
+    // other, with the program folder's style.
+    std::string EngineOutput(std::initializer_list<std::uint8_t> modes) {
+        const std::string copy = tmp.Write("engine/page.htm", testing::kPage);
+        engine::ResetEngineData();
+        engine::EngineData& d = engine::Data();
+        d.ProgramDir = tmp.Dir() + "engine/";
+        d.StylesDir = program + "styles/";
+        engine::ReadTrimTags(program);
+        EXPECT_EQ(engine::LoadStyle("_default"), 1);
+        engine::ResetTagCounters();
+        for (std::uint8_t mode : modes) {
+            d.RunMode = mode;
+            d.CurrentFile = copy;
+            EXPECT_EQ(engine::ProcessFile(copy), 1);
+            EXPECT_TRUE(engine::SaveLinesToFile(copy, d.OutputLines));
+        }
+        return ReadBytes(copy);
+    }
+
+    static QString Q(const std::string& path) { return QString::fromStdString(path); }
+
+    engine::testing::TempDir tmp;
+    std::string program;
+    std::string page;
+};
+
+TEST_F(ProgramRunTest, FormatInPlaceWithBackup) {
+    const auto date = fs::last_write_time(page);
+    const RunResult run = Run({"-fab", Q(page)});
+    EXPECT_EQ(run.exitStatus, kExitOk) << run.errors;
+    EXPECT_EQ(ReadBytes(page + ".pbak"), testing::kPage);
+    EXPECT_EQ(fs::last_write_time(page + ".pbak"), date);
+    EXPECT_EQ(ReadBytes(page), EngineOutput({engine::kFormat}));
+    // The run's own backup switch leaves the stored setting alone.
+    EXPECT_EQ(ReadBytes(program + "prg.ini").find("DoCreateBackUps=0"), std::string::npos);
+}
+
+TEST_F(ProgramRunTest, CompressThenTrimWithoutBackup) {
+    const RunResult run = Run({"-cta", Q(page)});
+    EXPECT_EQ(run.exitStatus, kExitOk) << run.errors;
+    EXPECT_FALSE(fs::exists(page + ".pbak"));
+    EXPECT_EQ(ReadBytes(page), EngineOutput({engine::kCompress, engine::kTrim}));
+}
+
+TEST_F(ProgramRunTest, RefusedAndFailingRunsEndWithAnError) {
+    const std::string notes = tmp.Write("site/notes.txt", "<HTML></HTML>\r\n");
+    struct Case {
+        QStringList arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{"-a", Q(page)}, kExitRefused},
+        {{"-cfa", Q(page)}, kExitRefused},
+        {{"-fa", Q(notes)}, kExitRefused},
+        {{"-fa", Q(page), Q(page)}, kExitRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_NE(run.errors.find("refused"), std::string::npos) << run.errors;
+    }
+    fs::create_directories(page + ".pbak");  // the backup cannot be made
+    const RunResult run = Run({"-fab", Q(page)});
+    EXPECT_EQ(run.exitStatus, kExitJobFailed);
+    EXPECT_NE(run.errors.find("Backup could not be made"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes(page), testing::kPage);
+}
+
+}  // namespace
+}  // namespace formatter
