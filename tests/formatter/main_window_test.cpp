@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, RendersTheWindowWithASamplePage) {
     QCoreApplication::processEvents();
     const QImage picture = form->grab().toImage();
     ASSERT_FALSE(picture.isNull());
-    const std::filesystem::path out = std::filesystem::path(dataDir).parent_path() / "screenshots";
+    const std::filesystem::path out = SCREENSHOT_DIR;
     std::filesystem::create_directories(out);
     EXPECT_TRUE(picture.save(QString::fromStdString((out / "main_window.png").string())));
 }
