@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -66,6 +67,24 @@ QImage LoadSkin(const QString& file) {
     QImage image;
     if (QFile::exists(file)) image.load(file);  // unreadable: no picture
     return image;
+}
+
+// The glyph of a repaint button: four stripes in the scheme's text, tag, quoted and comment
+// colours; the disabled cell shows them grey.
+QImage RepaintGlyph(int scheme) {
+    constexpr int kCell = 20;
+    engine::ProgramSettings colours;
+    SetColorScheme(scheme, colours);
+    const int values[] = {colours.TextCol, colours.TagCol, colours.QuotedCol, colours.CommentCol};
+    QImage strip(2 * kCell, kCell, QImage::Format_RGB32);
+    strip.fill(components::kGlyphKeyColour);
+    QPainter painter(&strip);
+    for (int i = 0; i < 4; ++i) {
+        const QRect stripe(3, 3 + 4 * i, kCell - 6, 3);
+        painter.fillRect(stripe, ColorFromPlatform(values[i]));
+        painter.fillRect(stripe.translated(kCell, 0), QColor(0xA0, 0xA0, 0xA0));
+    }
+    return strip;
 }
 
 }  // namespace
@@ -278,6 +297,7 @@ void TForm1::BuildButtons() {
         TrsFlyOverButton* button =
             AddButton(PanelEditor, name.constData(), "", repaintHints[i], gkRepaint, nullptr);
         button->setProperty("Tag", i + 1);
+        button->SetGlyphActive(RepaintGlyph(i + 1));
         connect(button, &QAbstractButton::clicked, this,
                 [this, scheme = i + 1] { RunCommand([this, scheme] { BRepaint1Click(scheme); }); });
         *repaint[i] = button;
