@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/key_table.h"
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
@@ -40,14 +41,63 @@ void TakeBackIndent(int step) {
     if (s > 0 && s <= level) level -= s;
 }
 
+// Style values as they are used: negative ones read as 0, absurd ones are capped.
+int UsedLineSize() {
+    return std::clamp(Data().Style.LineSize, 0, kMaxLineSize);
+}
+
+int UsedSpacing(const EngineData& d) {
+    return std::clamp(d.Style.Spacing, 0, kMaxSpacing);
+}
+
+int UsedCommentLength(const TagRecord& record) {
+    return std::clamp(record.CommentLength, 0, kMaxCommentLength);
+}
+
+int UsedLineBreaks(int value) {
+    return std::clamp(value, 0, kMaxLineBreaks);
+}
+
 std::string TwoDigits(int n) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", n);
     return buffer;
 }
 
-// One formatter run; remembers which output rows are block lines copied unchanged, so that
-// the final strip of trailing blanks leaves them alone.
+// Formatted lines go out without trailing blanks (the preview box shows them as built); lines
+// of no-format blocks do not come this way and keep theirs.
+void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
+    if (onlyIfNotEmpty && line.empty()) return;
+    if (target == kToOutput && !Data().PreviewRun) {
+        const std::size_t last = line.find_last_not_of(' ');
+        line.erase(last == std::string::npos ? 0 : last + 1);
+    }
+    EmitLine(target, line);
+}
+
+// The blank at which a line longer than limit is cut: the last break candidate within the
+// limit, else the first one beyond it; npos when no candidate lies beyond the limit. Blanks
+// inside quoted values (quotes) or inside tags (otherwise) are no candidates.
+std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
+    std::size_t lastGood = std::string_view::npos;
+    bool excluded = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quotes) {
+            if (c == '"') excluded = !excluded;
+        } else if (c == '<') {
+            excluded = true;
+        } else if (c == '>') {
+            excluded = false;
+        }
+        if (c != ' ' || excluded) continue;
+        if (i >= limit) return lastGood != std::string_view::npos ? lastGood : i;
+        lastGood = i;  // 1-based position i + 1 is within the limit
+    }
+    return std::string_view::npos;
+}
+
+// One formatter run.
 class FormatRun {
   public:
     FormatRun() : d_(Data()) {}
@@ -56,28 +106,27 @@ class FormatRun {
         ResetTagCounters();
         const std::size_t n = d_.ParsedLines.size();
         d_.IndentLevel = 0;
-        d_.LineBuffer.clear();
+        d_.LineBuffer.clear();  // lines are taken straight from ParsedLines
         if (!d_.PartialRun) {
             InitProgressBar(0, ProgressValue(n));
             ShowStatusLine("Formatting: " + d_.CurrentFile);
             if (d_.Style.UseWhileFormat) {
                 std::string header = BuildDokuComment();
-                EmitLine(kToOutput, header);
+                EmitFormatted(kToOutput, header, false);
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
             PumpMessages();
-            d_.LineBuffer = d_.ParsedLines[i];
+            const std::string& line = d_.ParsedLines[i];
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
             if (IsParsedMarker(i)) {
-                FormatNoFormatBlock(d_.ParsedLines[i]);
-            } else if (StartsWithTag(d_.LineBuffer)) {
-                FormatTagLine();
+                FormatNoFormatBlock(line);
+            } else if (!line.empty() && line[0] == '<') {
+                FormatTagLine(line);
             } else {
-                EmitWrapped(kToOutput, d_.LineBuffer);
+                EmitWrappedText(kToOutput, line);
             }
         }
-        StripOutputTrailingBlanks();
         SetProgressPos(0, ProgressValue(n));
         SetProgressPos(0, 0);
         ShowRunStatus("Formatted and saved: " + d_.CurrentFile);
@@ -88,24 +137,43 @@ class FormatRun {
         return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
     }
 
-    static bool StartsWithTag(const std::string& line) { return !line.empty() && line[0] == '<'; }
+    // Rule of the tag that begins the line into CurrentTag; the result of each key is
+    // remembered for the run.
+    int LookupRule(std::string_view line) {
+        const std::string_view key = keyBuffer_.KeyOf(line);
+        const std::pair<int, int>* known = rules_.Find(key);
+        if (known == nullptr) {
+            int direction = 1;
+            const int slot = FindTagRuleSlot(line, direction);
+            known = &(rules_[key] = std::pair(slot, direction));
+        }
+        const auto [slot, direction] = *known;
+        if (slot != currentSlot_) {
+            d_.CurrentTag = slot > 0 ? d_.TagTable[slot] : d_.DefaultTag;
+            currentSlot_ = slot;
+        }
+        return direction;
+    }
 
-    void FormatTagLine() {
+    void EmitIndented(std::string_view line) {
+        std::string out = Indented(line);
+        EmitFormatted(kToOutput, out);
+    }
+
+    void FormatTagLine(std::string_view line) {
         TagRecord& rule = d_.CurrentTag;
-        const int direction = LookupTagRule(rule, d_.LineBuffer);
+        const int direction = LookupRule(line);
         if (direction == 1 && rule.TreatAsText) {
-            FormatInlineLine();
+            FormatInlineLine(line);
         } else if (direction == 1) {
             EmitBlankLines(1);
             AddIndent(rule.isSelfIndent);
             EmitTagComment(1, rule);
-            IndentLine(d_.LineBuffer);
-            EmitLineIfNotEmpty(kToOutput, d_.LineBuffer);
+            EmitIndented(line);
             AddIndent(rule.isContentIndent);
         } else {
             if (!rule.TreatAsText) TakeBackIndent(rule.isContentIndent);
-            IndentLine(d_.LineBuffer);
-            EmitLineIfNotEmpty(kToOutput, d_.LineBuffer);
+            EmitIndented(line);
             EmitTagComment(-1, rule);
             if (!rule.TreatAsText) TakeBackIndent(rule.isSelfIndent);
             EmitBlankLines(-1);
@@ -114,14 +182,14 @@ class FormatRun {
 
     // A text line that begins with an inline tag; a line such as "<B>x</B>" also gets the
     // closing rule's end comment and blank lines.
-    void FormatInlineLine() {
+    void FormatInlineLine(std::string_view line) {
         TagRecord& rule = d_.CurrentTag;
-        const std::string last = LastTagOfLine(d_.LineBuffer);
+        const std::string last = LastTagOfLine(line);
         EmitBlankLines(1);
         EmitTagComment(1, rule);
-        EmitWrapped(kToOutput, d_.LineBuffer);
+        EmitWrappedText(kToOutput, line);
         if (!last.empty() && last != rule.TagOpen) {
-            const int d2 = LookupTagRule(rule, last);
+            const int d2 = LookupRule(last);
             EmitTagComment(d2, rule);
             EmitBlankLines(d2);
         }
@@ -133,19 +201,19 @@ class FormatRun {
         const bool td = marker.find("<TD>") != std::string::npos;
         TagRecord& rule = d_.CurrentTag;
         if (td) {
-            LookupTagRule(rule, "<TD>");
+            LookupRule("<TD>");
             EmitBlankLines(1);
             AddIndent(rule.isSelfIndent);
             EmitTagComment(1, rule);
         }
         for (const std::string& blockLine : *lines) {
-            std::string line = blockLine;
+            // Table cells are formatted lines; the other blocks are copied unchanged.
+            std::string line = td ? Indented(blockLine) : blockLine;
             if (td) {
-                IndentLine(line);
-            } else if (!d_.PreviewRun) {
-                MarkVerbatim(d_.OutputLines.size());
+                EmitFormatted(kToOutput, line, false);
+            } else {
+                EmitLine(kToOutput, line);
             }
-            EmitLine(kToOutput, line);
         }
         if (td) {
             EmitTagComment(-1, rule);
@@ -154,43 +222,13 @@ class FormatRun {
         }
     }
 
-    void MarkVerbatim(std::size_t row) {
-        if (verbatim_.size() <= row) verbatim_.resize(row + 1, false);
-        verbatim_[row] = true;
-    }
-
-    // Trailing blanks go from every output line except the lines of no-format blocks.
-    void StripOutputTrailingBlanks() {
-        Lines& out = d_.OutputLines;
-        for (std::size_t row = 0; row < out.size(); ++row) {
-            if (row < verbatim_.size() && verbatim_[row]) continue;
-            std::string& line = out[row];
-            const std::size_t last = line.find_last_not_of(' ');
-            line.erase(last == std::string::npos ? 0 : last + 1);
-        }
-    }
-
     EngineData& d_;
-    std::vector<bool> verbatim_;
+    KeyTable<std::pair<int, int>> rules_;  // key -> slot, direction
+    KeyBuffer keyBuffer_;
+    int currentSlot_ = -1;  // slot copied into CurrentTag (0: the default rule)
 };
 
 }  // namespace
-
-int UsedLineSize() {
-    return std::clamp(Data().Style.LineSize, 0, kMaxLineSize);
-}
-
-int UsedSpacing() {
-    return std::clamp(Data().Style.Spacing, 0, kMaxSpacing);
-}
-
-int UsedCommentLength(const TagRecord& record) {
-    return std::clamp(record.CommentLength, 0, kMaxCommentLength);
-}
-
-int UsedLineBreaks(int value) {
-    return std::clamp(value, 0, kMaxLineBreaks);
-}
 
 void FormatParsedLines() {
     FormatRun().Run();
@@ -232,64 +270,51 @@ std::string BuildDokuComment(const ClockTime& now) {
     return text;
 }
 
-void IndentLine(std::string& line) {
-    if (line.empty() || line[0] == '\t') return;
+std::string Indented(std::string_view line) {
+    if (line.empty() || line[0] == '\t') return std::string(line);
     const EngineData& d = Data();
     const long long columns =
-        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(), kMaxIndentColumns);
+        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
     const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
-    std::string prefix;
-    if (d.PartialRun) prefix = d.BaseIndent;
-    if (d.Settings.DoAllowTabs) {
-        prefix.append(width / 8, '\t');
-        prefix.append(width % 8, ' ');
-    } else {
-        prefix.append(width, ' ');
-    }
-    line.insert(0, prefix);
+    const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
+    const std::size_t blanks = width - 8 * tabs;
+    const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
+    std::string out;
+    out.reserve(base.size() + tabs + blanks + line.size());
+    out.append(base);
+    out.append(tabs, '\t');
+    out.append(blanks, ' ');
+    out.append(line);
+    return out;
+}
+
+void IndentLine(std::string& line) {
+    if (line.empty() || line[0] == '\t') return;
+    line = Indented(line);
 }
 
 void EmitWrapped(int target, std::string& line) {
-    if (line.empty()) return;
-    const auto limit = static_cast<std::size_t>(UsedLineSize());
-    const bool quotes = Data().Style.BreakExcluder == "\"";
-    std::string_view rest(line);
+    EmitWrappedText(target, line);
+    line.clear();
+}
+
+void EmitWrappedText(int target, std::string_view rest) {
     // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
     // formatting the result again would wrap differently.
     const std::size_t last = rest.find_last_not_of(' ');
     rest = rest.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    const auto limit = static_cast<std::size_t>(UsedLineSize());
+    const bool quotes = Data().Style.BreakExcluder == "\"";
     while (rest.size() > limit) {
-        std::size_t lastGood = std::string_view::npos;
-        std::size_t cut = std::string_view::npos;
-        bool excluded = false;
-        for (std::size_t i = 0; i < rest.size(); ++i) {
-            const char c = rest[i];
-            if (quotes) {
-                if (c == '"') excluded = !excluded;
-            } else if (c == '<') {
-                excluded = true;
-            } else if (c == '>') {
-                excluded = false;
-            }
-            if (c != ' ' || excluded) continue;
-            if (i < limit) {
-                lastGood = i;  // 1-based position i + 1 is within the limit
-            } else {
-                cut = lastGood != std::string_view::npos ? lastGood : i;
-                break;
-            }
-        }
+        const std::size_t cut = FindCut(rest, limit, quotes);
         if (cut == std::string_view::npos) break;
-        std::string piece(rest.substr(0, cut + 1));
-        IndentLine(piece);
-        EmitLineIfNotEmpty(target, piece);
+        std::string piece = Indented(rest.substr(0, cut + 1));
+        EmitFormatted(target, piece);
         rest.remove_prefix(cut + 1);
     }
-    std::string piece(rest);
-    line.clear();
-    if (piece.empty()) return;
-    IndentLine(piece);
-    EmitLineIfNotEmpty(target, piece);
+    if (rest.empty()) return;
+    std::string piece = Indented(rest);
+    EmitFormatted(target, piece);
 }
 
 void EmitBlankLines(int direction) {
@@ -331,7 +356,7 @@ void EmitTagComment(int direction, TagRecord& record) {
     if (!text.empty()) line += " " + text + number + " ";
     line += fill + "~-->";
     if (record.Cindent) IndentLine(line);
-    EmitLineIfNotEmpty(kToOutput, line);
+    EmitFormatted(kToOutput, line);
 }
 
 std::string LastTagOfLine(std::string_view line) {

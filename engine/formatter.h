@@ -21,8 +21,10 @@ ClockTime LocalClockTime();
 // Puts the indentation of IndentLevel (and BaseIndent in a selection run) in front of the line;
 // an empty line and one that begins with a TAB stay as they are.
 void IndentLine(std::string& line);
+std::string Indented(std::string_view line);
 // Emits the line cut at blanks to LineSize columns, each piece indented; the line is emptied.
 void EmitWrapped(int target, std::string& line);
+void EmitWrappedText(int target, std::string_view line);
 // CRLFLeading (direction 1) or CRLFFollowed (-1) of CurrentTag, less one, empty lines.
 void EmitBlankLines(int direction);
 bool CommentWanted(int direction, const TagRecord& record);
@@ -30,11 +32,5 @@ bool CommentWanted(int direction, const TagRecord& record);
 void EmitTagComment(int direction, TagRecord& record);
 // Key of the tag that ends the line (trailing blanks ignored); empty when none does.
 std::string LastTagOfLine(std::string_view line);
-
-// Style values as the formatter uses them: negative values read as 0, absurd ones are capped.
-int UsedLineSize();
-int UsedSpacing();
-int UsedCommentLength(const TagRecord& record);
-int UsedLineBreaks(int value);
 
 }  // namespace engine

@@ -7,6 +7,19 @@
 
 namespace engine {
 
+namespace {
+
+void Append(Lines& list, std::string& line, bool clear) {
+    if (clear) {
+        list.push_back(std::move(line));
+        line.clear();
+    } else {
+        list.push_back(line);
+    }
+}
+
+}  // namespace
+
 void EmitLine(int target, std::string& line, bool clear) {
     EngineData& d = Data();
     if (line == " ") line.clear();
@@ -14,21 +27,22 @@ void EmitLine(int target, std::string& line, bool clear) {
         case kToOutput:
             if (d.PreviewRun) {
                 Host().AddPreviewLine(line);
+                if (clear) line.clear();
             } else {
-                d.OutputLines.push_back(clear ? std::move(line) : line);
+                Append(d.OutputLines, line, clear);
             }
             break;
         case kToParsed:
-            d.ParsedLines.push_back(clear ? std::move(line) : line);
+            Append(d.ParsedLines, line, clear);
             d.ParsedIsMarker.push_back(false);
             break;
         case kToNoFormat:
-            d.NoFormatBlocks.push_back(clear ? std::move(line) : line);
+            Append(d.NoFormatBlocks, line, clear);
             break;
         default:
+            if (clear) line.clear();
             break;
     }
-    if (clear) line.clear();
 }
 
 void EmitLineIfNotEmpty(int target, std::string& line) {

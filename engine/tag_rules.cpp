@@ -1,5 +1,7 @@
 #include "engine/tag_rules.h"
 
+#include <algorithm>
+
 #include "engine/text_routines.h"
 
 namespace engine {
@@ -36,40 +38,47 @@ std::string TagKey(std::string_view text) {
     if (text.starts_with("<!--~")) return "<!--~";
     if (text.starts_with("<!--")) return "<!--";
     if (text.starts_with("<%")) return "<%";
+    std::size_t n = 0;
+    while (n < text.size() && IsKeyChar(static_cast<unsigned char>(text[n])))
+        ++n;
     std::string key;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (!IsKeyChar(c)) {
-            key += '>';
-            return key;
-        }
-        key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : ch;
-    }
+    key.reserve(n + 1);
+    key.assign(text.substr(0, n));
+    for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    if (n < text.size()) key += '>';
     return key;
+}
+
+int FindTagRuleSlot(std::string_view line, int& direction) {
+    const EngineData& d = Data();
+    direction = (line.size() > 1 && line[1] == '/') ? -1 : 1;
+    const std::string key = TagKey(line);
+    for (int i = 1; i <= std::min(d.TagTable.TagCount, kTagSlots); ++i) {
+        const TagRecord& slot = d.TagTable[i];
+        if (slot.TagOpen.starts_with(key)) {
+            direction = 1;
+            return i;
+        }
+        if (slot.TagClose.starts_with(key)) {
+            direction = -1;
+            return i;
+        }
+    }
+    return 0;
 }
 
 int LookupTagRule(TagRecord& record, std::string_view line) {
     const EngineData& d = Data();
-    record = d.DefaultTag;
-    const int direction = (line.size() > 1 && line[1] == '/') ? -1 : 1;
-    const std::string key = TagKey(line);
-    for (int i = 1; i <= d.TagTable.TagCount; ++i) {
-        const TagRecord& slot = d.TagTable[i];
-        if (slot.TagOpen.starts_with(key)) {
-            record = slot;
-            return 1;
-        }
-        if (slot.TagClose.starts_with(key)) {
-            record = slot;
-            return -1;
-        }
-    }
+    int direction = 1;
+    const int slot = FindTagRuleSlot(line, direction);
+    record = slot > 0 ? d.TagTable[slot] : d.DefaultTag;
     return direction;
 }
 
 void ResetTagCounters() {
     EngineData& d = Data();
-    for (int i = 1; i <= d.TagTable.TagCount; ++i) {
+    for (int i = 1; i <= std::min(d.TagTable.TagCount, kTagSlots); ++i) {
         d.TagTable[i].Counter = d.DefaultTag.Counter;
         d.TagTable[i].CounterStack = d.DefaultTag.CounterStack;
     }

@@ -17,6 +17,8 @@ void ClearTagTable();
 
 // The rule of the tag that begins the line is copied into record; 1 opening, -1 closing.
 int LookupTagRule(TagRecord& record, std::string_view line);
+// The slot of that rule (0 when no rule matches) and the direction.
+int FindTagRuleSlot(std::string_view line, int& direction);
 
 // Counter and CounterStack of slots 1..TagCount back to DefaultTag's.
 void ResetTagCounters();

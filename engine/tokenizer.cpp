@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/engine_data.h"
+#include "engine/key_table.h"
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
@@ -28,6 +28,57 @@ constexpr std::array<std::string_view, 49> kBlockTags{
     "<TITLE>", "</TITLE>",   "<HTML>",  "<META>",       "<OPTION>",      "<HR>",
     "<TD>",
 };
+
+bool IsBlockKey(std::string_view key) {
+    return std::find(kBlockTags.begin(), kBlockTags.end(), key) != kBlockTags.end();
+}
+
+// What the tokenizer needs to know about a tag key.
+struct KeyInfo {
+    int inlineSlot = 0;  // first as-text rule whose opening or closing is the key
+    int pair = 0;        // no-format pair opened by the key
+    bool blockTag = false;
+};
+
+// A tag read from the source: TAB and LF read as blanks, the tag name in the style's case.
+// tidy tells that its blanks and brackets need no normalising (as for nearly every tag).
+struct SourceTag {
+    std::string text;
+    bool tidy = false;
+};
+
+SourceTag ReadSourceTag(std::string_view raw, int tagCase) {
+    SourceTag tag;
+    std::string& t = tag.text;
+    t.reserve(raw.size() + 1);  // room for the blank that may follow
+    t.assign(raw);
+    bool inName = true;
+    bool doubleBlank = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '\n' || c == '\t') c = t[i] = ' ';
+        if (c == ' ' && i > 0 && t[i - 1] == ' ') doubleBlank = true;
+        if (!inName) continue;
+        if (c == ' ' || c == '"' || c == '>') {
+            inName = false;
+        } else if (tagCase == 1) {
+            if (c >= 'a' && c <= 'z') t[i] = static_cast<char>(c - 32);
+        } else if (tagCase == 2) {
+            t[i] = LowerCaseChar(c);
+        }
+    }
+    const std::size_t n = t.size();
+    tag.tidy = !doubleBlank && n >= 3 && t[0] == '<' && t[1] != '<' && t[1] != ' ' &&
+               t[n - 1] == '>' && t[n - 2] != '>' && t[n - 2] != ' ';
+    return tag;
+}
+
+// Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks), with
+// one blank behind when the source had whitespace after the tag.
+void TidyTag(SourceTag& tag, bool blankAfter) {
+    if (blankAfter) tag.text += ' ';
+    if (!tag.tidy) tag.text = NormalizeTagBrackets(CollapseBlanks(tag.text));
+}
 
 bool IsSourceBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
@@ -110,24 +161,37 @@ class Tokenizer {
         d_.LineBuffer.clear();
         d_.LastBlockMarker = "###:0";
         ShowRunStatus("Parsing: " + d_.CurrentFile);
-        BuildInlineRuleIndex();
+        BuildKeyIndex();
     }
 
-    // Key -> first as-text slot whose opening or closing equals it ("</H>" stands for
-    // "</H1>".."</H6>").
-    void BuildInlineRuleIndex() {
+    // Every key that means something to the tokenizer: the as-text rules (first slot wins;
+    // "</H>" stands for "</H1>".."</H6>"), the no-format openings and the block tags.
+    void BuildKeyIndex() {
         const TagTableData& table = d_.TagTable;
         const int count = std::clamp(table.TagCount, 0, kTagSlots);
+        const auto addInline = [this](const std::string& key, int slot) {
+            KeyInfo& info = keys_[key];
+            if (info.inlineSlot == 0) info.inlineSlot = slot;
+        };
         for (int i = 1; i <= count; ++i) {
             const TagRecord& slot = table[i];
             if (!slot.TreatAsText) continue;
-            inlineRules_.try_emplace(slot.TagOpen, i);
-            inlineRules_.try_emplace(slot.TagClose, i);
+            addInline(slot.TagOpen, i);
+            addInline(slot.TagClose, i);
             if (slot.TagClose == "</H>") {
                 for (char h = '1'; h <= '6'; ++h)
-                    inlineRules_.try_emplace(std::string("</H") + h + ">", i);
+                    addInline(std::string("</H") + h + ">", i);
             }
         }
+        for (int pair = 8; pair >= 1; --pair)
+            keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)].pair = pair;
+        for (std::string_view tag : kBlockTags)
+            keys_[std::string(tag)].blockTag = true;
+    }
+
+    KeyInfo InfoOf(std::string_view key) const {
+        const KeyInfo* info = keys_.Find(key);
+        return info != nullptr ? *info : KeyInfo{};
     }
 
     void ReportProgress(std::size_t p) {
@@ -141,17 +205,23 @@ class Tokenizer {
     std::size_t TakeText(std::size_t p) {
         std::size_t q = src_.find('<', p);
         if (q == kNone) q = n_;
-        std::replace(src_.begin() + static_cast<std::ptrdiff_t>(p),
-                     src_.begin() + static_cast<std::ptrdiff_t>(q), '\t', ' ');
+        for (char* tab = FindChar(p, q, '\t'); tab != nullptr;
+             tab = FindChar(static_cast<std::size_t>(tab - src_.data()) + 1, q, '\t'))
+            *tab = ' ';
         d_.LineBuffer.append(src_, p, q - p);
         return q;
     }
 
+    char* FindChar(std::size_t from, std::size_t to, char c) {
+        if (from >= to) return nullptr;
+        return static_cast<char*>(std::memchr(src_.data() + from, c, to - from));
+    }
+
     std::size_t TakeTag(std::size_t p) {
-        const std::string key = TagKey(std::string_view(src_).substr(p));
-        const auto rule = inlineRules_.find(key);
-        const int t = rule == inlineRules_.end() ? 0 : rule->second;
-        const int pair = FindNoFormatPair(key);
+        const std::string_view key = keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+        const KeyInfo info = InfoOf(key);
+        const int t = info.inlineSlot;
+        const int pair = info.pair;
         if (t == 0) FlushTextLine();
         if (pair == kPairTd) {
             const std::size_t cellEnd = TagOnlyCellEnd(p);
@@ -159,25 +229,20 @@ class Tokenizer {
         } else if (pair != 0) {
             return EmitNoFormatBlock(p, pair);
         }
-        return t > 0 ? AppendInlineTag(p, t) : EmitStandaloneTag(p);
-    }
-
-    std::string ReadRawTag(bool fold, std::size_t p) const {
-        std::string tag(RawTagAt(src_, p));
-        if (fold) FoldBlanks(tag);
-        return tag;
+        return t > 0 ? AppendInlineTag(p, t, info.blockTag) : EmitStandaloneTag(p, info.blockTag);
     }
 
     void FlushTextLine() {
         std::string& buffer = d_.LineBuffer;
         if (IsBlankText(buffer)) return;
-        std::string line;
-        line.reserve(buffer.size());
+        scratch_.resize(buffer.size());
+        std::size_t used = 0;
         for (char c : buffer) {
             if (c == '\n' || c == '\t') c = ' ';
-            if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
-            line += c;
+            if (c == ' ' && (used == 0 || scratch_[used - 1] == ' ')) continue;
+            scratch_[used++] = c;
         }
+        std::string line(scratch_.data(), used);
         EmitLine(kToParsed, line);
         buffer.clear();
     }
@@ -190,38 +255,36 @@ class Tokenizer {
     }
 
     // One blank is kept after a tag that the source follows with whitespace, unless the tag
-    // is one of the block tags; returns the position after the tag and that whitespace.
-    std::size_t KeepBlankAfterTag(std::string& tag, std::size_t after) const {
-        if (!IsBlockTag(tag) && after < n_ && IsSourceBlank(src_[after])) {
-            tag += ' ';
-            return after + 1;
-        }
-        return after;
+    // is one of the block tags.
+    bool KeepBlankAfterTag(bool blockTag, std::size_t after) const {
+        return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
-    std::size_t AppendInlineTag(std::size_t p, int t) {
-        std::string tag = ReadRawTag(true, p);
-        std::size_t next = p + tag.size();
-        if (tag.size() < 2) {
-            d_.LineBuffer += tag;
+    std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
+        SourceTag tag = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase);
+        std::size_t next = p + tag.text.size();
+        if (tag.text.size() < 2) {  // a "<" at the very end
+            d_.LineBuffer += tag.text;
             return next;
         }
-        ApplyTagCase(tag, 1, d_.Style.TagCase);
         const TagRecord& slot = d_.TagTable[t];
-        if (slot.CRLFLeading > 0 && tag[1] != '/') FlushTextLine();
-        next = KeepBlankAfterTag(tag, next);
-        tag = NormalizeTagBrackets(CollapseBlanks(tag));
-        d_.LineBuffer += tag;
-        if (slot.CRLFFollowed > 0 && tag.size() > 1 && tag[1] == '/') FlushTextLine();
+        if (slot.CRLFLeading > 0 && tag.text[1] != '/') FlushTextLine();
+        const bool blank = KeepBlankAfterTag(blockTag, next);
+        next += blank ? 1 : 0;
+        TidyTag(tag, blank);
+        d_.LineBuffer += tag.text;
+        if (slot.CRLFFollowed > 0 && tag.text.size() > 1 && tag.text[1] == '/') FlushTextLine();
         return next;
     }
 
-    std::size_t EmitStandaloneTag(std::size_t p) {
-        std::string tag = ReadRawTag(true, p);
-        ApplyTagCase(tag, 1, d_.Style.TagCase);
-        const std::size_t next = KeepBlankAfterTag(tag, p + tag.size());
-        d_.LineBuffer = NormalizeTagBrackets(CollapseBlanks(tag));
-        EmitLine(kToParsed, d_.LineBuffer);
+    std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
+        d_.LineBuffer.clear();  // whitespace left before the tag goes
+        SourceTag tag = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase);
+        std::size_t next = p + tag.text.size();
+        const bool blank = KeepBlankAfterTag(blockTag, next);
+        next += blank ? 1 : 0;
+        TidyTag(tag, blank);
+        EmitLine(kToParsed, tag.text);
         return next;
     }
 
@@ -339,7 +402,9 @@ class Tokenizer {
     EngineData& d_;
     std::string& src_;
     const std::size_t n_;
-    std::unordered_map<std::string, int> inlineRules_;
+    KeyTable<KeyInfo> keys_;
+    KeyBuffer keyBuffer_;
+    std::string scratch_;
     std::size_t lastProgressStep_ = 0;
     BlockEndCache tdCache_;
     BlockEndCache otherCache_;
@@ -397,8 +462,7 @@ std::string_view RawTagAt(std::string_view text, std::size_t pos) {
 }
 
 bool IsBlockTag(std::string_view tag) {
-    const std::string key = UpperCaseText(TagKey(tag));
-    return std::find(kBlockTags.begin(), kBlockTags.end(), key) != kBlockTags.end();
+    return IsBlockKey(UpperCaseText(TagKey(tag)));
 }
 
 bool SaveWorkFiles() {

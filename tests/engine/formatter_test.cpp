@@ -221,6 +221,23 @@ TEST_F(FormatterTest, AbsurdStyleValuesAreClamped) {
     EXPECT_EQ(out[102], "b");
 }
 
+TEST_F(FormatterTest, EndlessUnclosedTagsStopIndentingAtACap) {
+    Table();
+    Data().Settings.DoAllowTabs = false;
+    std::string source;
+    for (int i = 0; i < 600; ++i)
+        source += "<table>";
+    const Lines& out = Format(source + "x");
+    EXPECT_EQ(out.back(), std::string(1024, ' ') + "x");
+    EXPECT_EQ(Data().IndentLevel, 1200);
+}
+
+TEST_F(FormatterTest, TagCountBeyondTheTableIsHarmless) {
+    Table();
+    Data().TagTable.TagCount = 5000;
+    EXPECT_EQ(Format("<table>x"), (Lines{"    <TABLE>", "\tx"}));
+}
+
 TEST_F(FormatterTest, PreviewRunGoesToThePreviewBoxAndKeepsOutputLines) {
     Data().SourceText = "<p>x";
     ParseSource();

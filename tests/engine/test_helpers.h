@@ -8,6 +8,7 @@
 
 #include "engine/engine_data.h"
 #include "engine/tag_rules.h"
+#include "tests/engine/rule_fixture.h"
 
 namespace engine::testing {
 
@@ -22,17 +23,8 @@ class EngineTest : public ::testing::Test {
     }
     void TearDown() override { SetHost(nullptr); }
 
-    // Appends a rule to the tag table and returns its slot.
     TagRecord& AddRule(const std::string& open, const std::string& close) {
-        TagTableData& t = Data().TagTable;
-        ++t.TagCount;
-        TagRecord& r = t[t.TagCount];
-        r = Data().DefaultTag;
-        r.SectionName = open;
-        r.TagOpen = open;
-        r.TagClose = close;
-        r.Index = t.TagCount;
-        return r;
+        return AppendRule(open, close);
     }
 };
 

@@ -1,0 +1,70 @@
+#include "engine/compressor.h"
+
+#include <algorithm>
+
+#include "engine/engine_data.h"
+#include "engine/formatter.h"
+#include "engine/line_output.h"
+#include "engine/tokenizer.h"
+
+namespace engine {
+
+namespace {
+
+int ProgressValue(std::size_t n) {
+    return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
+}
+
+// Server-side includes ("<!--#include ...>") are commands to the web server, not comments.
+bool IsServerSideInclude(std::span<const std::string> lines) {
+    return !lines.empty() && lines.front().starts_with("<!--#");
+}
+
+}  // namespace
+
+void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
+    const auto lines = NoFormatBlockLines(marker);
+    if (!lines) return;
+    if (marker.find("<!--") != std::string_view::npos) {
+        if (Data().Style.DoPurgeComments && !IsServerSideInclude(*lines)) return;
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            if (i > 0) compressed += "\r\n";
+            compressed += (*lines)[i];
+        }
+        return;
+    }
+    EmitLineIfNotEmpty(kToOutput, compressed);
+    for (const std::string& blockLine : *lines) {
+        std::string line = blockLine;
+        EmitLine(kToOutput, line);
+    }
+}
+
+void CompressParsedLines() {
+    EngineData& d = Data();
+    const std::size_t n = d.ParsedLines.size();
+    InitProgressBar(0, ProgressValue(n));
+    std::string compressed;
+    if (!d.PartialRun) {
+        ShowStatusLine("Compressing: " + d.CurrentFile);
+        if (d.Style.UseWhileCompress) {
+            std::string header = BuildDokuComment();
+            EmitLine(kToOutput, header);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        PumpMessages();
+        if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
+        if (IsParsedMarker(i)) {
+            CompressNoFormatBlock(d.ParsedLines[i], compressed);
+        } else {
+            compressed += d.ParsedLines[i];
+        }
+    }
+    SetProgressPos(0, ProgressValue(n));
+    SetProgressPos(0, 0);
+    EmitLineIfNotEmpty(kToOutput, compressed);
+    ShowRunStatus("Compressed and saved: " + d.CurrentFile);
+}
+
+}  // namespace engine

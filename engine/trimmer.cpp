@@ -1,0 +1,154 @@
+#include "engine/trimmer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine_data.h"
+#include "engine/key_table.h"
+#include "engine/line_output.h"
+#include "engine/tag_rules.h"
+#include "engine/text_routines.h"
+#include "engine/tokenizer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxTrimTag = 100;  // characters 2 to 101 of a list line
+
+int ProgressValue(std::size_t n) {
+    return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
+}
+
+Lines SplitLines(std::string_view text) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+void DropTrailingWhitespace(std::string& text) {
+    std::size_t n = text.size();
+    while (n > 0 && IsBlankChar(text[n - 1]))
+        --n;
+    text.resize(n);
+}
+
+class TrimRun {
+  public:
+    TrimRun() : d_(Data()), src_(d_.SourceText), enabled_(EnabledTrimTags()) {
+        for (const std::string& tag : enabled_) {
+            keys_[tag] = IsTrimTag(enabled_, tag);
+            longest_ = std::max(longest_, tag.size());
+        }
+    }
+
+    std::string Run() {
+        ShowRunStatus("Trimming: " + d_.CurrentFile);
+        const std::size_t n = src_.size();
+        d_.SourceLength = static_cast<std::int64_t>(n);
+        InitProgressBar(0, ProgressValue(n));
+        std::string result;
+        result.reserve(n);
+        std::size_t p = 0;
+        std::size_t lastStep = 0;
+        while (p < n) {
+            if (p / 1000 != lastStep) {
+                lastStep = p / 1000;
+                SetProgressPos(0, ProgressValue(lastStep * 1000));
+                PumpMessages();
+            }
+            if (src_[p] != '<') {
+                const void* lt = std::memchr(src_.data() + p, '<', n - p);
+                const std::size_t q =
+                    lt == nullptr
+                        ? n
+                        : static_cast<std::size_t>(static_cast<const char*>(lt) - src_.data());
+                result.append(src_, p, q - p);
+                p = q;
+                continue;
+            }
+            p = TakeTag(p, result);
+        }
+        SetProgressPos(0, ProgressValue(p));
+        SetProgressPos(0, 0);
+        d_.OutputLines = SplitLines(result);
+        ShowRunStatus("Trimmed and saved: " + d_.CurrentFile);
+        return result;
+    }
+
+  private:
+    // Kind of the tag at p: its key can only match an entry when it is no longer than the
+    // longest entry, so a long run of "<" never makes the scan quadratic.
+    int KindAt(std::size_t p) {
+        const std::string_view head = std::string_view(src_).substr(p, longest_ + 1);
+        const std::string_view key = keyBuffer_.KeyOf(head);
+        if (key.size() > longest_) return 0;
+        const int* kind = keys_.Find(key);
+        return kind != nullptr ? *kind : 0;
+    }
+
+    std::size_t TakeTag(std::size_t p, std::string& result) {
+        const int kind = enabled_.empty() ? 0 : KindAt(p);
+        if (kind == 0) {
+            result += '<';
+            return p + 1;
+        }
+        const std::string_view raw = RawTagAt(src_, p);
+        if (kind == 2) DropTrailingWhitespace(result);
+        result.append(raw);
+        p += raw.size();
+        if (kind == 1) {
+            while (p < src_.size() && IsBlankChar(src_[p]))
+                ++p;
+        }
+        return p;
+    }
+
+    EngineData& d_;
+    const std::string& src_;
+    const std::vector<std::string> enabled_;
+    KeyTable<int> keys_;
+    KeyBuffer keyBuffer_;
+    std::size_t longest_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> EnabledTrimTags() {
+    std::vector<std::string> enabled;
+    for (const std::string& line : Data().TrimTagList) {
+        if (line.empty()) continue;
+        const char flag = line[0];
+        if (flag < '1' || flag > '9') continue;  // "0" is off; anything but a digit reads as 0
+        std::string tag = line.substr(1, kMaxTrimTag);
+        if (!tag.empty()) enabled.push_back(std::move(tag));
+    }
+    return enabled;
+}
+
+int IsTrimTag(const std::vector<std::string>& enabled, std::string_view key) {
+    for (const std::string& tag : enabled) {
+        if (tag == key) return tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+    }
+    return 0;
+}
+
+std::string TrimAroundTags() {
+    EngineData& d = Data();
+    if (d.SourceText.empty()) {
+        d.OutputLines.clear();
+        return {};
+    }
+    return TrimRun().Run();
+}
+
+}  // namespace engine

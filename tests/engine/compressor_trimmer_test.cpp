@@ -1,0 +1,145 @@
+#include "engine/compressor.h"
+#include "engine/formatter.h"
+#include "engine/tokenizer.h"
+#include "engine/trimmer.h"
+#include "tests/engine/test_helpers.h"
+
+namespace engine {
+namespace {
+
+using testing::EngineTest;
+using testing::RecordingHost;
+
+class CompressorTest : public EngineTest {
+  protected:
+    const Lines& Compress(const std::string& source) {
+        Data().SourceText = source;
+        ParseSource();
+        CompressParsedLines();
+        return Data().OutputLines;
+    }
+};
+
+TEST_F(CompressorTest, StandaloneTagsJoinWithoutBlanks) {
+    EXPECT_EQ(Compress("<P>a</P>\n<P>b</P>\n"), (Lines{"<P>a</P><P>b</P>"}));
+    EXPECT_EQ(Compress("<b>x</b>\n  y"), (Lines{"<B>x</B> y"}));
+    EXPECT_EQ(Compress(""), (Lines{}));
+}
+
+TEST_F(CompressorTest, BlocksStayLinesOfTheirOwn) {
+    EXPECT_EQ(Compress("<p>before\n<pre>\n  a  \n\n</pre>\n<p>after <td><img></td>"),
+              (Lines{"<P>before ", "<pre>", "  a  ", "", "</pre>", "<P>after ", "<TD><IMG></TD>"}));
+}
+
+TEST_F(CompressorTest, CommentsKeptWithTheirLineBreaksOrPurged) {
+    const std::string source = "<p>a<!-- one\ntwo\nthree -->b";
+    Data().Style.DoPurgeComments = false;
+    EXPECT_EQ(Compress(source), (Lines{"<P>a<!-- one\r\ntwo\r\nthree -->b"}));
+    Data().Style.DoPurgeComments = true;
+    EXPECT_EQ(Compress(source), (Lines{"<P>ab"}));
+}
+
+TEST_F(CompressorTest, ServerSideIncludesAreNeverPurged) {
+    Data().Style.DoPurgeComments = true;
+    EXPECT_EQ(Compress("<p><!--#include file=\"x.htm\" --><!-- note -->x"),
+              (Lines{"<P><!--#include file=\"x.htm\" -->x"}));
+}
+
+TEST_F(CompressorTest, HeaderLineAndTextBeginningWithHashes) {
+    Data().Clock = [] { return ClockTime{2001, 5, 17, 21, 7}; };
+    StyleOptions& s = Data().Style;
+    s.UseWhileCompress = true;
+    s.DoIncludeUser = s.DoIncludeDate = s.DoIncludeStyle = s.DoIncludeVersion = false;
+    EXPECT_EQ(Compress("<p>### not a block"),
+              (Lines{"<!--~ TIME:09:07 pm,  ~-->", "<P>### not a block"}));
+}
+
+TEST_F(CompressorTest, SelectionRunShowsNoStatus) {
+    RecordingHost host;
+    SetHost(&host);
+    Data().PartialRun = true;
+    Data().Style.UseWhileCompress = true;
+    EXPECT_EQ(Compress("<p>x"), (Lines{"<P>x"}));
+    EXPECT_TRUE(host.status.empty());
+}
+
+class TrimmerTest : public EngineTest {
+  protected:
+    std::string Trim(const std::string& source) {
+        Data().SourceText = source;
+        return TrimAroundTags();
+    }
+};
+
+TEST_F(TrimmerTest, CellOverThreeLinesBecomesOneKeepingAttributes) {
+    Data().TrimTagList = {"1<TD>", "1</TD>", "0<TR>"};
+    const std::string trimmed =
+        Trim("<tr>\n  <td align=\"left\">\n    text\n  </td >\n</tr>\n<TD> a </TD>");
+    EXPECT_EQ(trimmed, "<tr>\n  <td align=\"left\">text</td >\n</tr>\n<TD>a</TD>");
+    EXPECT_EQ(Data().OutputLines,
+              (Lines{"<tr>", "  <td align=\"left\">text</td >", "</tr>", "<TD>a</TD>"}));
+}
+
+TEST_F(TrimmerTest, OtherTagsAndTheirWhitespaceStayByteForByte) {
+    Data().TrimTagList = {"1<TD>"};
+    const std::string source = "<p>\t x </p>\r\n<td> \r\n y\t</td>\n<b> z </b> < 1 <<<< ";
+    EXPECT_EQ(Trim(source), "<p>\t x </p>\r\n<td>y\t</td>\n<b> z </b> < 1 <<<< ");
+    EXPECT_EQ(Data().OutputLines, (Lines{"<p>\t x </p>", "<td>y\t</td>", "<b> z </b> < 1 <<<< "}));
+}
+
+TEST_F(TrimmerTest, FlagsOfTheTrimList) {
+    Data().TrimTagList = {"0<A>", "1<B>", "7</B>", "x<I>", "", "1", "1<TD>"};
+    EXPECT_EQ(EnabledTrimTags(), (std::vector<std::string>{"<B>", "</B>", "<TD>"}));
+    const auto enabled = EnabledTrimTags();
+    EXPECT_EQ(IsTrimTag(enabled, "<B>"), 1);
+    EXPECT_EQ(IsTrimTag(enabled, "</B>"), 2);
+    EXPECT_EQ(IsTrimTag(enabled, "<A>"), 0);
+    EXPECT_EQ(Trim("<a> x </a><b> y </b><i> z </i>"), "<a> x </a><b>y</b><i> z </i>");
+}
+
+TEST_F(TrimmerTest, UnterminatedTagAndEmptySource) {
+    Data().TrimTagList = {"1<TD>"};
+    EXPECT_EQ(Trim("a <td  \n"), "a <td  \n");
+    Data().OutputLines = {"old"};
+    EXPECT_EQ(Trim(""), "");
+    EXPECT_TRUE(Data().OutputLines.empty());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tag soup from a small alphabet (unterminated tags, comments and blocks, stray brackets, tiny
+// line widths): every engine gets through it, and trimming never adds anything.
+TEST_F(TrimmerTest, TagSoupNeverBreaksAnyEngine) {
+    const std::string alphabet = "<<>>/!-~%\"' \t\n\nabdtrpeSCRIPTDxyz#";
+    unsigned state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    };
+    AddRule("<B>", "</B>").TreatAsText = true;
+    AddRule("<TD>", "</TD>").isSelfIndent = 3;
+    Data().TrimTagList = {"1<TD>", "1</TD>"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string source;
+        const unsigned length = next() % 120;
+        for (unsigned i = 0; i < length; ++i)
+            source += alphabet[next() % alphabet.size()];
+        SCOPED_TRACE(source);
+        Data().SourceText = source;
+        ParseSource();
+        Data().Style.LineSize = static_cast<int>(next() % 20);
+        FormatParsedLines();
+        Data().OutputLines.clear();
+        CompressParsedLines();
+        Data().SourceText = source;
+        const std::string trimmed = TrimAroundTags();
+        EXPECT_LE(trimmed.size(), source.size());
+    }
+}
+
+}  // namespace
+}  // namespace engine
