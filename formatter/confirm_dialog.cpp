@@ -21,34 +21,19 @@ namespace {
 
 using components::TrsFlyOverButton;
 
-const char* Verb(int mode) {
-    switch (mode) {
-        case engine::kCompress:
-            return " compressed ";
-        case engine::kFormat:
-            return " formatted ";
-        case engine::kRestore:
-            return " processed ";
-        case engine::kTrim:
-            return " trimmed ";
-        default:
-            return " processed ";
-    }
-}
+struct ModeWords {
+    const char* caption;
+    const char* verb;
+};
 
-const char* Caption(int mode) {
-    switch (mode) {
-        case engine::kCompress:
-            return "Compress";
-        case engine::kFormat:
-            return "Format";
-        case engine::kRestore:
-            return "Restore";
-        case engine::kTrim:
-            return "Trim";
-        default:
-            return "Message";
-    }
+// Caption and verb of each run mode (1 compress, 2 format, 3 restore, 4 trim).
+ModeWords WordsOf(int mode) {
+    static constexpr ModeWords kWords[] = {{"Message", " processed "},
+                                           {"Compress", " compressed "},
+                                           {"Format", " formatted "},
+                                           {"Restore", " processed "},
+                                           {"Trim", " trimmed "}};
+    return mode >= 1 && mode <= 4 ? kWords[mode] : kWords[0];
 }
 
 bool FileExists(const std::string& path) {
@@ -57,7 +42,7 @@ bool FileExists(const std::string& path) {
 }
 
 std::string SingleFileText(const engine::EngineData& d) {
-    std::string text = std::string("\r\nThe current file will be") + Verb(d.RunMode) +
+    std::string text = std::string("\r\nThe current file will be") + WordsOf(d.RunMode).verb +
                        "now.\r\n\r\nNote: following files will be overwritten:\r\nSOURCE:  \"" +
                        d.CurrentFile + "\"\r\n";
     const std::string backup = d.CurrentFile + d.Settings.BackupExt;
@@ -75,7 +60,7 @@ constexpr const char* kNoBackupsWarning =
 
 std::string BatchText(const engine::EngineData& d) {
     std::string text = "\r\n" + std::to_string(d.JobFiles.size()) + " files will be" +
-                       Verb(d.RunMode) + "now.\r\n\r\n";
+                       WordsOf(d.RunMode).verb + "now.\r\n\r\n";
     if (d.JobKind == engine::kFileList) {
         if (d.RunMode == engine::kRestore)
             text +=
@@ -108,11 +93,8 @@ TFormMsg::TFormMsg(Messages& messages, const QImage& skin, QWidget* parent)
     : QDialog(parent), messages_(messages) {
     setObjectName(QStringLiteral("FormMsg"));
     setWindowTitle(QStringLiteral("Message"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* panel = MakeSkinPanel(this, skin);
-    outer->addWidget(panel);
-    auto* layout = new QVBoxLayout(panel);
+    components::TQelPanel* panel = nullptr;
+    QVBoxLayout* layout = MakeDialogBody(this, skin, &panel);
     MemoMsg = new QPlainTextEdit(panel);
     MemoMsg->setObjectName(QStringLiteral("MemoMsg"));
     MemoMsg->setReadOnly(true);
@@ -123,17 +105,7 @@ TFormMsg::TFormMsg(Messages& messages, const QImage& skin, QWidget* parent)
     CBBackup->setObjectName(QStringLiteral("CBBackup"));
     CBBackup->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(CBBackup);
-    auto* buttons = new QHBoxLayout;
-    BOK = MakeDialogButton(panel, "BOK", QStringLiteral(" OK"), components::gkOk, components::mrOk);
-    BOK->SetDefault(true);
-    BCancel = MakeDialogButton(panel, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
-                               components::mrCancel);
-    BCancel->SetCancel(true);
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addWidget(BCancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout, panel, &BOK, &BCancel, components::mrOk, components::mrCancel);
     resize(460, 300);
     components::DialogKeyRouter::Install(this);
     connect(CBBackup, &QCheckBox::clicked, this,
@@ -152,7 +124,7 @@ void TFormMsg::FormShow() {
 
 void TFormMsg::MakeMsg() {
     const engine::EngineData& d = engine::Data();
-    setWindowTitle(QString::fromLatin1(Caption(d.RunMode)));
+    setWindowTitle(QString::fromLatin1(WordsOf(d.RunMode).caption));
     MemoMsg->setPlainText(NormalizeLineEnds(MakeConfirmText()));
     CBBackup->setEnabled(d.RunMode != engine::kRestore);
 }

@@ -1,5 +1,9 @@
 #include "formatter/dialog_support.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include "components/fly_over_button.h"
 #include "components/glyphs.h"
 #include "components/picture_panel.h"
@@ -31,6 +35,30 @@ TrsFlyOverButton* MakeDialogButton(QWidget* parent, const char* name, const QStr
     button->SetModalResult(modalResult);
     button->setFixedSize(96, 30);
     return button;
+}
+
+QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, TQelPanel** panel) {
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    *panel = MakeSkinPanel(dialog, skin);
+    outer->addWidget(*panel);
+    return new QVBoxLayout(*panel);
+}
+
+QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, TrsFlyOverButton** ok,
+                            TrsFlyOverButton** cancel, int okResult, int cancelResult) {
+    *ok = MakeDialogButton(panel, "BOK", QStringLiteral(" OK"), components::gkOk, okResult);
+    (*ok)->SetDefault(true);
+    *cancel = MakeDialogButton(panel, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
+                               cancelResult);
+    (*cancel)->SetCancel(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    row->addStretch();
+    body->addLayout(row);
+    return row;
 }
 
 }  // namespace formatter

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QString>
 
+class QDialog;
+class QHBoxLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace components {
@@ -21,5 +24,13 @@ components::TQelPanel* MakeSkinPanel(QWidget* parent, const QImage& skin);
 components::TrsFlyOverButton* MakeDialogButton(QWidget* parent, const char* name,
                                                const QString& caption, int glyphKind,
                                                int modalResult);
+
+// The dialog's body: a skinned panel filling the dialog; answers the panel's layout.
+QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, components::TQelPanel** panel);
+
+// The centred OK (Default, Enter) and Cancel (Cancel, Esc) buttons at the foot of the body,
+// with their modal results; answers the row, which ends in a stretch.
+QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, components::TrsFlyOverButton** ok,
+                            components::TrsFlyOverButton** cancel, int okResult, int cancelResult);
 
 }  // namespace formatter

@@ -55,30 +55,21 @@ TForm2::TForm2(Messages& messages, const QImage& skin, QString directory,
     setWindowTitle(QStringLiteral("File List"));
     while (directory_.size() > 1 && directory_.endsWith('/'))
         directory_.chop(1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* panel = MakeSkinPanel(this, skin);
-    outer->addWidget(panel);
-    auto* layout = new QVBoxLayout(panel);
+    components::TQelPanel* panel = nullptr;
+    QVBoxLayout* layout = MakeDialogBody(this, skin, &panel);
     ListBox1 = new QListWidget(panel);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(ListBox1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    BOK =
-        MakeDialogButton(panel, "BOK", QStringLiteral(" OK"), components::gkOk, components::mrNone);
-    BOK->SetDefault(true);
-    BCancel = MakeDialogButton(panel, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
-                               components::mrNone);
-    BCancel->SetCancel(true);
+    QHBoxLayout* buttons =
+        AddOkCancelRow(layout, panel, &BOK, &BCancel, components::mrNone, components::mrNone);
     BSelect = MakeDialogButton(panel, "BSelect", QStringLiteral("Select All"), components::gkAdd,
                                components::mrNone);
     BDeselect = MakeDialogButton(panel, "BDeselect", QStringLiteral("Deselect All"),
                                  components::gkRemove, components::mrNone);
-    for (auto* button : {BOK, BCancel, BSelect, BDeselect})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    buttons->insertWidget(buttons->count() - 1, BSelect);
+    buttons->insertWidget(buttons->count() - 1, BDeselect);
     resize(560, 440);
     components::DialogKeyRouter::Install(this);
 

@@ -507,22 +507,32 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
             e->ignore();
             return true;
         }
-        if (JobRunning() || !acceptDrops()) {
+        const bool taken =
+            type == QEvent::Drop ? TakeDroppedFiles(dropEvent->mimeData()->urls()) : DropsWelcome();
+        if (taken)
+            dropEvent->acceptProposedAction();
+        else
             e->ignore();
-            return true;
-        }
-        dropEvent->acceptProposedAction();
-        if (type == QEvent::Drop) {
-            DropList.clear();
-            for (const QUrl& url : dropEvent->mimeData()->urls())
-                if (url.isLocalFile()) DropList << url.toLocalFile();
-            if (!DropList.isEmpty()) RunCommand([this] { FormDropFiles(); });
-        }
         return true;
     }
     bool handled = false;
     RunGuarded(*messages_, [&] { handled = FilterKey(watched, static_cast<QKeyEvent*>(e)); });
     return handled;
+}
+
+bool TForm1::DropsWelcome() const {
+    return acceptDrops() && !JobRunning();
+}
+
+bool TForm1::TakeDroppedFiles(const QList<QUrl>& urls) {
+    if (!DropsWelcome()) return false;
+    QStringList files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return false;
+    DropList = files;
+    RunCommand([this] { FormDropFiles(); });
+    return true;
 }
 
 bool TForm1::FilterKey(QObject* watched, QKeyEvent* key) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -171,6 +172,10 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void RunCommandLineJob();
     // Files dropped on the window (DropList filled); not called while a job runs.
     void FormDropFiles();
+    // A drop of files on any part of the window: refused before the first activation and
+    // while a job runs; else the local files go to DropList and FormDropFiles runs.
+    bool TakeDroppedFiles(const QList<QUrl>& urls);
+    bool DropsWelcome() const;
     // An item of the editor's "Format selection with" menu (index into its captions).
     void PopupMenuItemClick(int index);
 

@@ -17,28 +17,15 @@ namespace formatter {
 TFormRestore::TFormRestore(const QImage& skin, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormRestore"));
     setWindowTitle(QStringLiteral("Restore?"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* panel = MakeSkinPanel(this, skin);
-    outer->addWidget(panel);
-    auto* layout = new QVBoxLayout(panel);
+    components::TQelPanel* panel = nullptr;
+    QVBoxLayout* layout = MakeDialogBody(this, skin, &panel);
     RERestore = new QPlainTextEdit(panel);
     RERestore->setObjectName(QStringLiteral("RERestore"));
     RERestore->setReadOnly(true);
     RERestore->setLineWrapMode(QPlainTextEdit::NoWrap);
     RERestore->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(RERestore);
-    auto* buttons = new QHBoxLayout;
-    BOK = MakeDialogButton(panel, "BOK", QStringLiteral(" OK"), components::gkOk, components::mrOk);
-    BOK->SetDefault(true);
-    BCancel = MakeDialogButton(panel, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
-                               components::mrCancel);
-    BCancel->SetCancel(true);
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addWidget(BCancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout, panel, &BOK, &BCancel, components::mrOk, components::mrCancel);
     resize(640, 480);
     components::DialogKeyRouter::Install(this);
 }

@@ -49,11 +49,8 @@ TFormTree::TFormTree(Messages& messages, const QImage& skin, QWidget* parent)
     : QDialog(parent), messages_(messages) {
     setObjectName(QStringLiteral("FormTree"));
     setWindowTitle(QStringLiteral("Tree"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* panel = MakeSkinPanel(this, skin);
-    outer->addWidget(panel);
-    auto* layout = new QVBoxLayout(panel);
+    components::TQelPanel* panel = nullptr;
+    QVBoxLayout* layout = MakeDialogBody(this, skin, &panel);
 
     CBDrive = new QComboBox(panel);
     CBDrive->setObjectName(QStringLiteral("CBDrive"));
@@ -72,18 +69,7 @@ TFormTree::TFormTree(Messages& messages, const QImage& skin, QWidget* parent)
     FilterComboBox1->addItems(TreeFilterLabels());
     layout->addWidget(FilterComboBox1);
 
-    auto* buttons = new QHBoxLayout;
-    BOK =
-        MakeDialogButton(panel, "BOK", QStringLiteral(" OK"), components::gkOk, components::mrNone);
-    BOK->SetDefault(true);
-    BCancel = MakeDialogButton(panel, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
-                               components::mrCancel);
-    BCancel->SetCancel(true);
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addWidget(BCancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout, panel, &BOK, &BCancel, components::mrNone, components::mrCancel);
     resize(360, 420);
     components::DialogKeyRouter::Install(this);
 

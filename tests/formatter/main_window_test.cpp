@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QUrl>
 #include <filesystem>
 #include <stdexcept>
 
@@ -298,6 +299,21 @@ TEST_F(MainWindowTest, JobGuardRefusesEverythingButEsc) {
     QCoreApplication::processEvents();  // the ending deferred by the job now closes the window
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->ExitStatus(), 0);
+}
+
+TEST_F(MainWindowTest, DroppedFilesAreTakenOnlyOutsideAJob) {
+    auto form = MakeForm();
+    const QList<QUrl> urls = {QUrl::fromLocalFile("/a.htm"), QUrl("https://example.org/")};
+    EXPECT_FALSE(form->TakeDroppedFiles(urls));  // not activated yet
+    form->show();
+    form->FormActivate();
+    {
+        TForm1::JobGuard guard(*form);
+        EXPECT_FALSE(form->TakeDroppedFiles(urls));
+        EXPECT_TRUE(form->DropList.isEmpty());
+    }
+    EXPECT_TRUE(form->TakeDroppedFiles(urls));
+    EXPECT_EQ(form->DropList, QStringList{"/a.htm"});
 }
 
 TEST_F(MainWindowTest, AnExceptionInACommandIsReportedNotPassedOn) {
