@@ -169,6 +169,11 @@ TEST_F(DialogsTest, TreeDialogRefusesOnlyTheFileSystemRoot) {
     form.FilterComboBox1->setCurrentIndex(5);
     EXPECT_EQ(engine::Data().TreeFilterIndex, 5);
 
+    // Esc cancels; Enter clicks OK, which keeps the folder for the next showing.
+    EXPECT_EQ(AnswerWithKey(form, Qt::Key_Escape, [&] { return form.Execute(); }),
+              components::mrCancel);
+    EXPECT_EQ(engine::ProgramIni().ReadString("PATHS", "Tree", ""), "");
+    ASSERT_TRUE(form.SetDirectory(QString::fromStdString(dir.Dir() + "site")));
     form.BOKClick();
     EXPECT_EQ(form.result(), components::mrOk);
     EXPECT_EQ(engine::ProgramIni().ReadString("PATHS", "Tree", ""), dir.Dir() + "site/");
