@@ -115,11 +115,12 @@ class FormatRun {
                 EmitFormatted(kToOutput, header, false);
             }
         }
+        const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
         for (std::size_t i = 0; i < n; ++i) {
             PumpMessages();
             const std::string& line = d_.ParsedLines[i];
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
-            if (IsParsedMarker(i)) {
+            if (i < markers.size() && markers[i]) {
                 FormatNoFormatBlock(line);
             } else if (!line.empty() && line[0] == '<') {
                 FormatTagLine(line);
@@ -320,6 +321,7 @@ void EmitWrappedText(int target, std::string_view rest) {
 void EmitBlankLines(int direction) {
     const TagRecord& rule = Data().CurrentTag;
     const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
+    if (k < 2) return;
     for (int i = 1; i < k; ++i) {
         std::string empty;
         EmitLine(kToOutput, empty);
@@ -333,6 +335,7 @@ bool CommentWanted(int direction, const TagRecord& record) {
 }
 
 void EmitTagComment(int direction, TagRecord& record) {
+    if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
     if (Data().Style.DoDisableComments || !CommentWanted(direction, record)) return;
     std::string text;
     std::string number;
