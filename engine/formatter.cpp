@@ -321,7 +321,6 @@ void EmitWrappedText(int target, std::string_view rest) {
 void EmitBlankLines(int direction) {
     const TagRecord& rule = Data().CurrentTag;
     const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
-    if (k < 2) return;
     for (int i = 1; i < k; ++i) {
         std::string empty;
         EmitLine(kToOutput, empty);
@@ -340,11 +339,9 @@ void EmitTagComment(int direction, TagRecord& record) {
     std::string text;
     std::string number;
     if (direction == 1) {
-        if (!record.DoGenerateSComment) return;
         text = record.StartComment;
         number = NextStartCounter(record);
     } else {
-        if (!record.DoGenerateEComment) return;
         text = record.EndComment;
         number = PopEndCounter(record);
     }
