@@ -12,6 +12,10 @@
 
 #include "engine/engine_host.h"
 
+namespace platform {
+class IniFile;
+}
+
 namespace engine {
 
 using Lines = std::vector<std::string>;
@@ -182,6 +186,14 @@ struct EngineData {
     std::string StylesDir;
     std::string CurrentStyleDir;
 
+    // File-type choice of the tree dialog (0 .htm only, 1 all HTML types, 2 .asp, 3 .sht,
+    // 4 .dht, 5 .cfm, 6 .xml), read by the tree walk.
+    int TreeFilterIndex = 0;
+    // Application title; the main window caption starts with it.
+    std::string ProgramTitle = "Vornic HTML v3.7 ";
+    // prg.ini, opened once and kept for the whole run; the dialogs keep their [PATHS] keys in
+    // the same object so that nothing written meanwhile is lost when the settings are saved.
+    std::shared_ptr<platform::IniFile> ProgramIni;
     // Rows of NoFormatBlocks that hold block markers, in marker-number order (block n's marker
     // is at NoFormatMarkerRows[n - 1]); kept by the tokenizer beside the list.
     std::vector<std::size_t> NoFormatMarkerRows;

@@ -34,6 +34,14 @@ class EngineHost {
     virtual int Confirm(const std::string& /*text*/, bool /*withCancel*/) { return 6; }
     // Ends the program after a fatal condition (no style, disk full) with the exit status.
     virtual void EndProgram(int /*exitStatus*/) {}
+    // Main window placement: applied once the program settings are read, and asked for before
+    // they are written (false: no window, the values read at start are written back).
+    virtual void SetWindowGeometry(int /*top*/, int /*left*/, int /*width*/, int /*height*/) {}
+    virtual bool GetWindowGeometry(int& /*top*/, int& /*left*/, int& /*width*/, int& /*height*/) {
+        return false;
+    }
+    // Size of the screen that shows the main window; false when there is none.
+    virtual bool GetScreenSize(int& /*width*/, int& /*height*/) { return false; }
 };
 
 // Does nothing: used by tests and unattended runs.

@@ -163,7 +163,7 @@ std::string NextBlockMarker(std::string_view base, std::string_view previous) {
 std::string NormalizeBackupExt(std::string_view s) {
     std::string ext = TrimSpaces(s);
     for (char& c : ext)
-        if (c == ' ') c = '_';
+        if (c == ' ' || c == '/' || c == '\\') c = '_';  // never a path
     if (ext.empty() || ext == ".") return ".pbak";
     if (ext.front() != '.') ext.insert(ext.begin(), '.');
     for (std::size_t i = 1; i < ext.size(); ++i)

@@ -1,0 +1,152 @@
+#include "engine/file_collection.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+#include <vector>
+
+#include "engine/line_output.h"
+#include "engine/text_routines.h"
+#include "platform/directory.h"
+#include "platform/file_system.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsHidden(std::string_view name) {
+    return !name.empty() && name.front() == '.';
+}
+
+// Upper-cased extension of the name, dot included; empty when there is none.
+std::string UpperExtension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return UpperCaseText(name.substr(dot));
+}
+
+bool ExtensionBeginsWithAny(std::string_view ext, std::initializer_list<std::string_view> list) {
+    for (std::string_view prefix : list)
+        if (ext.starts_with(prefix)) return true;
+    return false;
+}
+
+bool IsFileSystemRoot(const std::string& dir) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(dir), ec);
+    if (ec) p = fs::path(dir).lexically_normal();
+    return p.has_root_path() && p == p.root_path();
+}
+
+bool HoldsHtmlTag(const std::string& path) {
+    std::string bytes;
+    if (!platform::ReadFileBytes(path, bytes)) return false;
+    return FindTextFrom("<HTML", bytes, 1) != 0;
+}
+
+struct WalkFrame {
+    std::string dir;  // with trailing "/"
+    std::vector<platform::DirEntry> entries;
+    std::size_t next = 0;
+};
+
+WalkFrame OpenFrame(const std::string& dir) {
+    WalkFrame frame{EnsureTrailingSlash(dir), {}, 0};
+    platform::ListDirectory(frame.dir, frame.entries);
+    return frame;
+}
+
+}  // namespace
+
+bool MatchesTypeFilter(std::string_view fileName) {
+    const std::string ext = UpperExtension(fileName);
+    if (ext.empty()) return false;
+    switch (Data().TreeFilterIndex) {
+        case 0:
+            return ext.starts_with(".HTM");
+        case 1:
+            return ExtensionBeginsWithAny(ext, {".HTM", ".ASP", ".SHT", ".DHT", ".CFM"});
+        case 2:
+            return ext.starts_with(".ASP");
+        case 3:
+            return ext.starts_with(".SHT");
+        case 4:
+            return ext.starts_with(".DHT");
+        case 5:
+            return ext.starts_with(".CFM");
+        case 6:
+            return ext.starts_with(".XML");
+        default:
+            return false;
+    }
+}
+
+bool IsAcceptedHtmlFile(const std::string& path) {
+    if (!platform::IsRegularFile(path)) return false;
+    const std::string ext = UpperExtension(fs::path(path).filename().string());
+    if (!ExtensionBeginsWithAny(ext, {".HTM", ".ASP", ".SHT", ".DHT", ".CFM", ".XML"}))
+        return false;
+    if (!Data().Settings.DoValidate && Data().CmdLineState == 0) return true;
+    return ext.starts_with(".XML") || HoldsHtmlTag(path);
+}
+
+bool CollectFilesRecursive(const std::string& dir) {
+    if (dir.empty()) return false;
+    if (IsFileSystemRoot(dir)) {
+        Host().ShowMessage("The root folder \"" + dir +
+                               "\" cannot be processed as a directory tree.\r\n"
+                               "Please choose a folder below it.",
+                           1);
+        return false;
+    }
+    std::vector<WalkFrame> stack;
+    stack.push_back(OpenFrame(dir));
+    while (!stack.empty()) {
+        WalkFrame& frame = stack.back();
+        if (frame.next == frame.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const platform::DirEntry& entry = frame.entries[frame.next++];
+        PumpMessages();
+        if (IsHidden(entry.name)) continue;
+        const std::string path = frame.dir + entry.name;
+        if (entry.isDirectory) {
+            if (UpperCaseText(entry.name).find("_VTI_CNF") == std::string::npos)
+                stack.push_back(OpenFrame(path));  // invalidates frame
+            continue;
+        }
+        if (entry.isFile && MatchesTypeFilter(entry.name) && IsAcceptedHtmlFile(path))
+            Data().JobFiles.push_back(path);
+    }
+    return true;
+}
+
+bool IsValidStyleDir(const std::string& dir) {
+    const std::string d = EnsureTrailingSlash(dir);
+    return platform::IsRegularFile(d + "options.ini") && platform::IsRegularFile(d + "tag.ini");
+}
+
+int ListStyleDirs(const std::string& stylesDir, Lines& list) {
+    list.clear();
+    std::vector<platform::DirEntry> entries;
+    const std::string dir = EnsureTrailingSlash(stylesDir);
+    if (!stylesDir.empty()) platform::ListDirectory(dir, entries);
+    for (const platform::DirEntry& e : entries) {
+        if (IsHidden(e.name) || !platform::IsDirectory(dir + e.name)) continue;
+        if (IsValidStyleDir(dir + e.name)) list.push_back(e.name);
+    }
+    if (list.empty()) {
+        Host().ShowMessage(
+            "No valid Formatting-Style found!\r\nPlease reinstall VORNIC HTML.\r\n"
+            "Program terminated...",
+            1);
+        Host().EndProgram(1);
+        return 0;
+    }
+    return static_cast<int>(list.size());
+}
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+#include "engine/file_processing.h"
+
+#include <filesystem>
+
+#include "engine/compressor.h"
+#include "engine/engine_data.h"
+#include "engine/formatter.h"
+#include "engine/line_files.h"
+#include "engine/line_output.h"
+#include "engine/text_routines.h"
+#include "engine/tokenizer.h"
+#include "engine/trimmer.h"
+#include "platform/directory.h"
+#include "platform/file_system.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using platform::IsRegularFile;
+
+namespace {
+
+std::optional<std::uint64_t> RealFreeSpace(const std::string& folder) {
+    std::error_code ec;
+    const fs::space_info info = fs::space(folder, ec);
+    if (ec) return std::nullopt;
+    return info.available;
+}
+
+FreeSpaceQuery& FreeSpace() {
+    static FreeSpaceQuery query = RealFreeSpace;
+    return query;
+}
+
+std::string FolderOf(const std::string& file) {
+    const fs::path parent = fs::absolute(fs::path(file)).parent_path();
+    return parent.empty() ? std::string("/") : parent.string();
+}
+
+// Text with every line end (CR LF, CR, LF) as LF and an LF after the last line.
+std::string NormalizeLineEnds(const std::string& bytes) {
+    std::string text;
+    text.reserve(bytes.size() + 1);
+    const std::size_t tenth = bytes.size() / 10 + 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            text += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            text += c;
+        }
+        if (i % tenth == 0) SetProgressPos(0, static_cast<int>(i));
+    }
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text;
+}
+
+void SaveDumps() {
+    const EngineData& d = Data();
+    SaveLinesToFile(d.ProgramDir + "0tmp_htm.htm", d.ParsedLines);
+    SaveLinesToFile(d.ProgramDir + "0tmp_nftags.htm", d.NoFormatBlocks);
+}
+
+}  // namespace
+
+void SetFreeSpaceQuery(FreeSpaceQuery query) {
+    FreeSpace() = query ? std::move(query) : FreeSpaceQuery(RealFreeSpace);
+}
+
+bool CheckDiskSpace(const std::string& file) {
+    const auto size = static_cast<std::uint64_t>(QueryFileSize(file));
+    const std::string folder = FolderOf(file);
+    const std::optional<std::uint64_t> free = FreeSpace()(folder);
+    if (!free || *free >= 4 * size) return true;
+    Host().ShowMessage("Disk full: " + folder + "\r\nProgram terminated.", 1);
+    Host().EndProgram(kExitDiskFull);
+    return false;
+}
+
+int LoadSourceFile(const std::string& file) {
+    if (!IsRegularFile(file)) return 0;
+    ShowStatusLine("Loading: " + file);
+    std::string bytes;
+    if (!platform::ReadFileBytes(file, bytes)) return 0;
+    EngineData& d = Data();
+    InitProgressBar(0, static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)));
+    d.SourceText = NormalizeLineEnds(bytes);
+    InitProgressBar(0, 0);
+    return 1;
+}
+
+int ProcessFile(const std::string& file) {
+    EngineData& d = Data();
+    if (!IsRegularFile(file)) return 0;
+    if (!CheckDiskSpace(file)) return 0;
+    if (d.RunMode == kRestore) {
+        d.BackupFile = MakeBackupName(file, d.Settings.BackupExt);
+        if (!IsRegularFile(d.BackupFile)) return 0;
+        return CopyFileKeepDate(d.BackupFile, file) ? 1 : 0;
+    }
+    if (LoadSourceFile(file) == 0) return 0;
+    SetProgressPos(0, 0);
+    if (d.RunMode != kTrim) ParseSource();
+    SetProgressPos(0, 0);
+    SaveDumps();
+    switch (d.RunMode) {
+        case kCompress: CompressParsedLines(); break;
+        case kFormat: FormatParsedLines(); break;
+        case kTrim: TrimAroundTags(); break;
+        default: return 0;
+    }
+    return 1;
+}
+
+std::string MakeBackupName(const std::string& file, const std::string& extension) {
+    return file + extension;
+}
+
+bool BackupExists() {
+    EngineData& d = Data();
+    const std::string& ext = d.Settings.BackupExt;
+    switch (d.JobKind) {
+        case kSingleFile:
+            d.BackupFile = MakeBackupName(d.CurrentFile, ext);
+            return !d.CurrentFile.empty() && IsRegularFile(d.BackupFile);
+        case kFileList:
+            for (const std::string& f : d.JobFiles)
+                if (IsRegularFile(MakeBackupName(f, ext))) return true;
+            return false;
+        default:
+            return false;
+    }
+}
+
+std::string FindFreeBackupDirName() {
+    const std::string root = StripTrailingChar(Data().JobDir, '/');
+    if (root.empty()) return {};  // never beside the file-system root
+    for (int k = 0; k < 100; ++k) {
+        const std::string name = root + "_BAK" + (k < 10 ? "0" : "") + std::to_string(k) + "/";
+        std::error_code ec;
+        if (!fs::is_directory(name, ec)) return name;
+    }
+    return {};
+}
+
+bool CreateBackupDir() {
+    EngineData& d = Data();
+    d.BackupDir = FindFreeBackupDirName();
+    if (d.BackupDir.empty()) {
+        Host().ShowMessage("Too many existing BACKUP-Directories", 1);
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(d.BackupDir, ec);
+    if (ec || !fs::is_directory(d.BackupDir, ec)) {
+        Host().ShowMessage("Cannot create the backup directory:\r\n" + d.BackupDir, 1);
+        d.BackupDir.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string MirrorPathInBackupDir(const std::string& file) {
+    const EngineData& d = Data();
+    if (d.JobDir.empty() || d.BackupDir.empty() || !file.starts_with(d.JobDir)) return {};
+    const fs::path rest(file.substr(d.JobDir.size()));
+    if (rest.empty() || rest.is_absolute()) return {};
+    for (const fs::path& part : rest)
+        if (part == "..") return {};
+    return d.BackupDir + rest.string();
+}
+
+void AddReportLine(std::int64_t before, std::int64_t after, int result) {
+    EngineData& d = Data();
+    const std::string& file = d.CurrentFile;
+    std::string line;
+    if (result == 0) {
+        line = "==> " + file + "   -  skip";
+    } else {
+        switch (d.RunMode) {
+            case kCompress:
+                line = "==> Compressed: " + file + " Size: " + std::to_string(before) + "->" +
+                       std::to_string(after) + " byte";
+                break;
+            case kFormat: line = "==> Formatted: " + file; break;
+            case kRestore: line = "==> " + file + "   -  RESTORED"; break;
+            case kTrim: line = "==> Trimmed: " + file; break;
+            default: line = "==> " + file; break;
+        }
+        if (d.Settings.DoCreateBackUps) line += "   ==> Backup: " + d.BackupFile;
+        d.TotalBefore += before;
+        d.TotalAfter += after;
+    }
+    Host().AddReportLine(line);
+}
+
+std::string MakeSavingsText(std::int64_t before, std::int64_t after) {
+    std::int64_t percent = 0;
+    if (before != 0) {
+        percent = 100 - static_cast<std::int64_t>(static_cast<__int128>(after) * 100 / before);
+    }
+    return " " + std::to_string(before) + "->" + std::to_string(after) + " (" +
+           std::to_string(before - after) + " bytes, " + std::to_string(percent) + "%) " +
+           " saved ";
+}
+
+}  // namespace engine

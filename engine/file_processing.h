@@ -1,0 +1,44 @@
+#pragma once
+// One file through the engine in the current run mode, with the disk check, backup names and
+// the protocol's report lines.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// Free bytes in a folder; nullopt when it cannot be told (the disk check is then skipped).
+using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
+// Replaces the free-space query (tests); an empty function restores the real one.
+void SetFreeSpaceQuery(FreeSpaceQuery query);
+
+// Exit status of the program after "Disk full".
+inline constexpr int kExitDiskFull = 3;
+
+// Runs the current RunMode on the file; the result is left in OutputLines (restore copies the
+// backup back itself). 1 handled; 0 skipped (file or backup missing, unreadable, disk full).
+int ProcessFile(const std::string& file);
+// Reads the file into SourceText with LF line ends. 1 loaded, 0 missing or unreadable.
+int LoadSourceFile(const std::string& file);
+// False (after the message, with the program ended) when the file's folder has less than four
+// times the file's size free.
+bool CheckDiskSpace(const std::string& file);
+
+std::string MakeBackupName(const std::string& file, const std::string& extension);
+// Whether Restore can be offered for the current job.
+bool BackupExists();
+// JobDir + "_BAK00/" .. "_BAK99/": the first that does not exist; empty when all do.
+std::string FindFreeBackupDirName();
+// Sets BackupDir and makes the folder; false (after a message) when none could be made.
+bool CreateBackupDir();
+// BackupDir + the file's path below JobDir; empty for a file outside JobDir.
+std::string MirrorPathInBackupDir(const std::string& file);
+
+// Adds the file's line to the protocol and its sizes to the totals.
+// result is what ProcessFile answered.
+void AddReportLine(std::int64_t before, std::int64_t after, int result);
+std::string MakeSavingsText(std::int64_t before, std::int64_t after);
+
+}  // namespace engine

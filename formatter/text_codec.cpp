@@ -1,0 +1,190 @@
+#include "formatter/text_codec.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <array>
+#include <unordered_map>
+
+namespace formatter {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Characters of the bytes 0x80..0x9F; the rest of the table equals Latin-1. The undefined
+// bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own number.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+char16_t CharOf1252(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
+    return byte;
+}
+
+const std::unordered_map<char16_t, char>& ReverseHighTable() {
+    static const auto table = [] {
+        std::unordered_map<char16_t, char> t;
+        for (int i = 0; i < 32; ++i)
+            t[kHighControls[i]] = static_cast<char>(0x80 + i);
+        return t;
+    }();
+    return table;
+}
+
+// Length of the UTF-8 sequence starting at bytes[i], 0 when it is not a valid one.
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    if (b0 < 0x80) return 1;
+    std::size_t len = 0;
+    char32_t min = 0;
+    char32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, min = 0x80, cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, min = 0x800, cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, min = 0x10000, cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > bytes.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+QString WithCrLf(const QString& text) {
+    QString out = text;
+    out.replace(u'\n', QStringLiteral("\r\n"));
+    return out;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = Utf8SequenceLength(bytes, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+QString FromWindows1252(std::string_view bytes) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char ch : bytes)
+        out.append(QChar(CharOf1252(static_cast<unsigned char>(ch))));
+    return out;
+}
+
+std::string ToWindows1252(const QString& text, bool* lossless) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    bool complete = true;
+    const auto& reverse = ReverseHighTable();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(static_cast<char>(c));
+        } else if (const auto it = reverse.find(c); it != reverse.end()) {
+            out.push_back(it->second);
+        } else {
+            out.push_back('?');
+            complete = false;
+            // A character beyond the 16-bit range is one "?", not two.
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+        }
+    }
+    if (lossless) *lossless = complete;
+    return out;
+}
+
+QString NormalizeLineEnds(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+DecodedText DecodeFileBytes(std::string_view bytes) {
+    DecodedText result;
+    if (IsValidUtf8(bytes)) {
+        result.encoding.encoding = TextEncoding::kUtf8;
+        if (bytes.substr(0, kBom.size()) == kBom) {
+            result.encoding.byteOrderMark = true;
+            bytes.remove_prefix(kBom.size());
+        }
+        result.text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    } else {
+        result.encoding.encoding = TextEncoding::kWindows1252;
+        result.text = FromWindows1252(bytes);
+    }
+    result.text = NormalizeLineEnds(result.text);
+    return result;
+}
+
+bool EncodeFileText(const QString& text, const FileEncoding& encoding, std::string& bytes) {
+    const QString withCrLf = WithCrLf(NormalizeLineEnds(text));
+    if (encoding.encoding == TextEncoding::kWindows1252) {
+        bool lossless = true;
+        bytes = ToWindows1252(withCrLf, &lossless);
+        return lossless;
+    }
+    bytes = encoding.byteOrderMark ? std::string(kBom) : std::string();
+    bytes += withCrLf.toStdString();
+    return true;
+}
+
+QString DocumentText(const QTextDocument& document) {
+    QString text = document.toRawText();
+    for (QChar& ch : text) {
+        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) ch = u'\n';
+    }
+    return text;
+}
+
+QString FromEngineText(const std::string& bytes) {
+    return DecodeFileBytes(bytes).text;
+}
+
+std::string ToEngineText(const QString& text) {
+    return text.toStdString();
+}
+
+std::optional<DecodedText> LoadTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return DecodeFileBytes(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+bool SaveTextFile(const QString& path, const QString& text, const FileEncoding& encoding,
+                  bool* lossless) {
+    std::string bytes;
+    const bool complete = EncodeFileText(text, encoding, bytes);
+    if (lossless) *lossless = complete;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace formatter

@@ -1,0 +1,73 @@
+// The message facade: scripted answers, plain-text boxes and the unattended run.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/engine_data.h"
+#include "formatter/message_box.h"
+
+namespace formatter {
+namespace {
+
+class MessagesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { engine::ResetEngineData(); }
+    void TearDown() override { engine::ResetEngineData(); }
+    Messages messages;
+};
+
+TEST_F(MessagesTest, ScriptedAnswersComeInOrderThenTheDefault) {
+    messages.ScriptAnswers({kAnswerNo, kAnswerCancel});
+    EXPECT_EQ(messages.ConfirmYesNo("Save?", kAnswerYes), kAnswerNo);
+    messages.Information("Done");
+    EXPECT_EQ(messages.ConfirmYesNoCancel("Save before opening?", kAnswerYes), kAnswerCancel);
+    EXPECT_EQ(messages.ConfirmYesNo("Overwrite?", kAnswerNo), kAnswerNo);
+    ASSERT_EQ(messages.History().size(), 4u);
+    EXPECT_EQ(messages.History()[1].kind, MessageKind::kInformation);
+    EXPECT_EQ(messages.History()[1].text, "Done");
+    EXPECT_EQ(messages.History()[2].kind, MessageKind::kConfirmYesNoCancel);
+}
+
+TEST_F(MessagesTest, UnattendedRunWritesToTheStreamAndAnswersTheDefault) {
+    engine::Data().CmdLineState = -2;
+    std::ostringstream out;
+    messages.SetUnattendedStream(&out);
+    // Not scripted: a box would block the test; the unattended run never shows one.
+    EXPECT_EQ(messages.ConfirmYesNoCancel("Save:\r\n/x.htm\r\nbefore close?", kAnswerNo),
+              kAnswerNo);
+    messages.Error("Disk full");
+    EXPECT_NE(out.str().find("Question: Save:\n/x.htm\nbefore close?"), std::string::npos);
+    EXPECT_NE(out.str().find("Error: Disk full"), std::string::npos);
+}
+
+TEST_F(MessagesTest, BoxShowsItsTextAsPlainTextAndAnswersTheButton) {
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(messages.ConfirmYesNo("Remove <HTML> tag?", kAnswerYes), kAnswerNo);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, "Remove <HTML> tag?");
+}
+
+TEST_F(MessagesTest, GuardedWorkReportsAnExceptionInsteadOfPassingItOn) {
+    messages.ScriptAnswers({});
+    EXPECT_FALSE(RunGuarded(messages, [] { throw std::runtime_error("bad index"); }));
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_EQ(messages.History()[0].kind, MessageKind::kError);
+    EXPECT_TRUE(messages.History()[0].text.contains("bad index"));
+    EXPECT_TRUE(RunGuarded(messages, [] {}));
+}
+
+}  // namespace
+}  // namespace formatter

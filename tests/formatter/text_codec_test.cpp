@@ -1,0 +1,103 @@
+// Files in UTF-8 and Windows-1252 come into the editor and go back byte for byte.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "formatter/text_codec.h"
+
+namespace formatter {
+namespace {
+
+std::string Bytes(const QString& text, const FileEncoding& encoding) {
+    std::string out;
+    EncodeFileText(text, encoding, out);
+    return out;
+}
+
+struct RoundTrip {
+    std::string bytes;
+    QString text;
+    FileEncoding encoding;
+};
+
+TEST(TextCodec, CrLfFilesComeBackByteForByte) {
+    const FileEncoding utf8{TextEncoding::kUtf8, false};
+    const FileEncoding bom{TextEncoding::kUtf8, true};
+    const FileEncoding ansi{TextEncoding::kWindows1252, false};
+    const RoundTrip cases[] = {
+        {"", "", utf8},
+        {"<p>a\r\nb</p>\r\n", "<p>a\nb</p>\n", utf8},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\n", QString::fromUtf8("café € 😀\n"), utf8},
+        {"\xEF\xBB\xBFx\r\n", "x\n", bom},
+        {"caf\xE9 \x80\x81\x8D\r\n\xA0", QString::fromUtf8("café €\u0081\u008D\n\u00A0"), ansi},
+    };
+    for (const RoundTrip& c : cases) {
+        const DecodedText decoded = DecodeFileBytes(c.bytes);
+        EXPECT_EQ(decoded.text, c.text) << c.bytes;
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.bytes;
+        EXPECT_EQ(Bytes(decoded.text, decoded.encoding), c.bytes);
+    }
+}
+
+TEST(TextCodec, EveryWindows1252ByteSurvives) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    bool lossless = false;
+    EXPECT_EQ(ToWindows1252(FromWindows1252(all), &lossless), all);
+    EXPECT_TRUE(lossless);
+}
+
+TEST(TextCodec, InvalidUtf8IsReadAsWindows1252) {
+    // Overlong form, surrogate, cut-off sequence, stray continuation byte, beyond Unicode.
+    for (const std::string bytes :
+         {"\xC0\xAF", "\xED\xA0\x80", "ab\xE2\x82", "\x80", "\xF4\x90\x80\x80"}) {
+        EXPECT_FALSE(IsValidUtf8(bytes)) << bytes;
+        EXPECT_EQ(DecodeFileBytes(bytes).encoding.encoding, TextEncoding::kWindows1252);
+    }
+    EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));
+}
+
+TEST(TextCodec, LoneLineEndsAreWrittenAsCrLf) {
+    const DecodedText decoded = DecodeFileBytes("a\nb\rc\r\n\r\nd");
+    EXPECT_EQ(decoded.text, "a\nb\nc\n\nd");
+    EXPECT_EQ(Bytes(decoded.text, decoded.encoding), "a\r\nb\r\nc\r\n\r\nd");
+}
+
+TEST(TextCodec, CharactersWithoutAWindows1252ByteAreReported) {
+    std::string bytes;
+    EXPECT_FALSE(
+        EncodeFileText(QString::fromUtf8("a→😀b"), {TextEncoding::kWindows1252, false}, bytes));
+    EXPECT_EQ(bytes, "a??b");
+    EXPECT_TRUE(EncodeFileText(QString::fromUtf8("a→b"), {}, bytes));
+}
+
+TEST(TextCodec, EditorTextKeepsNonBreakingSpaces) {
+    QTextDocument document;
+    document.setPlainText(QString::fromUtf8("a\u00A0b\nc"));
+    EXPECT_EQ(DocumentText(document), QString::fromUtf8("a\u00A0b\nc"));
+}
+
+TEST(TextCodec, FilesAreSavedAndLoadedInTheirEncoding) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("page.htm");
+    const FileEncoding ansi{TextEncoding::kWindows1252, false};
+    ASSERT_TRUE(SaveTextFile(path, QString::fromUtf8("<p>é</p>\n"), ansi));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("<p>\xE9</p>\r\n"));
+    const auto loaded = LoadTextFile(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->text, QString::fromUtf8("<p>é</p>\n"));
+    EXPECT_EQ(loaded->encoding, ansi);
+
+    EXPECT_FALSE(LoadTextFile(dir.filePath("missing.htm")));
+    EXPECT_FALSE(SaveTextFile(dir.filePath("no/such/dir/x.htm"), "x", ansi));
+}
+
+}  // namespace
+}  // namespace formatter
