@@ -126,7 +126,7 @@ class TKvFileListBox : public QListWidget {
     const TKvFileInfo* InfoAt(int row) const;
     int ItemHeight() const;
 
-  signals:
+  Q_SIGNALS:
     // The listing or the selection changed.
     void OnChange();
     // A double click, before the list enters a folder or opens a file.

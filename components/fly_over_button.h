@@ -91,7 +91,7 @@ class TrsFlyOverButton : public QAbstractButton {
 
     QSize sizeHint() const override { return {50, 40}; }
 
-  signals:
+  Q_SIGNALS:
     // The mouse entered the enabled button.
     void OnFlyOver();
 

@@ -5,7 +5,6 @@
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
-#include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
@@ -56,12 +55,6 @@ std::string NormalizeLineEnds(const std::string& bytes) {
     return text;
 }
 
-void SaveDumps() {
-    const EngineData& d = Data();
-    SaveLinesToFile(d.ProgramDir + "0tmp_htm.htm", d.ParsedLines);
-    SaveLinesToFile(d.ProgramDir + "0tmp_nftags.htm", d.NoFormatBlocks);
-}
-
 }  // namespace
 
 void SetFreeSpaceQuery(FreeSpaceQuery query) {
@@ -103,7 +96,7 @@ int ProcessFile(const std::string& file) {
     SetProgressPos(0, 0);
     if (d.RunMode != kTrim) ParseSource();
     SetProgressPos(0, 0);
-    SaveDumps();
+    SaveWorkFiles();
     switch (d.RunMode) {
         case kCompress: CompressParsedLines(); break;
         case kFormat: FormatParsedLines(); break;

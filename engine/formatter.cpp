@@ -115,11 +115,12 @@ class FormatRun {
                 EmitFormatted(kToOutput, header, false);
             }
         }
+        const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
         for (std::size_t i = 0; i < n; ++i) {
             PumpMessages();
             const std::string& line = d_.ParsedLines[i];
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
-            if (IsParsedMarker(i)) {
+            if (i < markers.size() && markers[i]) {
                 FormatNoFormatBlock(line);
             } else if (!line.empty() && line[0] == '<') {
                 FormatTagLine(line);
@@ -333,15 +334,14 @@ bool CommentWanted(int direction, const TagRecord& record) {
 }
 
 void EmitTagComment(int direction, TagRecord& record) {
+    if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
     if (Data().Style.DoDisableComments || !CommentWanted(direction, record)) return;
     std::string text;
     std::string number;
     if (direction == 1) {
-        if (!record.DoGenerateSComment) return;
         text = record.StartComment;
         number = NextStartCounter(record);
     } else {
-        if (!record.DoGenerateEComment) return;
         text = record.EndComment;
         number = PopEndCounter(record);
     }

@@ -6,10 +6,10 @@
 
 #include "engine/engine_data.h"
 #include "engine/key_table.h"
+#include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
-#include "platform/file_system.h"
 
 namespace engine {
 
@@ -413,19 +413,6 @@ class Tokenizer {
     std::size_t textScanHit_ = 0;
 };
 
-std::string JoinLines(const Lines& lines) {
-    std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
 }  // namespace
 
 void ParseSource() {
@@ -468,10 +455,8 @@ bool IsBlockTag(std::string_view tag) {
 bool SaveWorkFiles() {
     const EngineData& d = Data();
     if (d.ProgramDir.empty()) return false;
-    const bool parsed =
-        platform::WriteFileAtomic(d.ProgramDir + "0tmp_htm.htm", JoinLines(d.ParsedLines));
-    const bool blocks =
-        platform::WriteFileAtomic(d.ProgramDir + "0tmp_nftags.htm", JoinLines(d.NoFormatBlocks));
+    const bool parsed = SaveLinesToFile(d.ProgramDir + "0tmp_htm.htm", d.ParsedLines);
+    const bool blocks = SaveLinesToFile(d.ProgramDir + "0tmp_nftags.htm", d.NoFormatBlocks);
     return parsed && blocks;
 }
 

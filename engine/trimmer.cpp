@@ -5,6 +5,7 @@
 
 #include "engine/engine_data.h"
 #include "engine/key_table.h"
+#include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
@@ -18,21 +19,6 @@ constexpr std::size_t kMaxTrimTag = 100;  // characters 2 to 101 of a list line
 
 int ProgressValue(std::size_t n) {
     return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
-}
-
-Lines SplitLines(std::string_view text) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
 }
 
 void DropTrailingWhitespace(std::string& text) {

@@ -1,0 +1,64 @@
+#include "formatter/dialog_support.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "components/fly_over_button.h"
+#include "components/glyphs.h"
+#include "components/picture_panel.h"
+
+namespace formatter {
+
+using components::TQelPanel;
+using components::TrsFlyOverButton;
+
+TQelPanel* MakeSkinPanel(QWidget* parent, const QImage& skin) {
+    auto* panel = new TQelPanel(parent);
+    panel->SetPicture(skin);
+    panel->SetPictureStyle(components::tpsTile);
+    panel->SetPanelBevelOuter(components::bvRaised);
+    panel->SetPanelBevelWidth(1);
+    return panel;
+}
+
+TrsFlyOverButton* MakeDialogButton(QWidget* parent, const char* name, const QString& caption,
+                                   int glyphKind, int modalResult) {
+    auto* button = new TrsFlyOverButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->SetCaption(caption);
+    button->SetGlyphActive(
+        components::MakeGlyphStrip(static_cast<components::TGlyphKind>(glyphKind)));
+    button->SetNumGlyphs(2);
+    button->SetLayout(components::blGlyphLeft);
+    button->SetTransparent(true);
+    button->SetModalResult(modalResult);
+    button->setFixedSize(96, 30);
+    return button;
+}
+
+QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, TQelPanel** panel) {
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    *panel = MakeSkinPanel(dialog, skin);
+    outer->addWidget(*panel);
+    return new QVBoxLayout(*panel);
+}
+
+QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, TrsFlyOverButton** ok,
+                            TrsFlyOverButton** cancel, int okResult, int cancelResult) {
+    *ok = MakeDialogButton(panel, "BOK", QStringLiteral(" OK"), components::gkOk, okResult);
+    (*ok)->SetDefault(true);
+    *cancel = MakeDialogButton(panel, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
+                               cancelResult);
+    (*cancel)->SetCancel(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    row->addStretch();
+    body->addLayout(row);
+    return row;
+}
+
+}  // namespace formatter

@@ -1,0 +1,36 @@
+#pragma once
+// Pieces that every small dialog of the formatter shares: the skinned button panel and its
+// fly-over OK and Cancel buttons.
+
+#include <QImage>
+#include <QString>
+
+class QDialog;
+class QHBoxLayout;
+class QVBoxLayout;
+class QWidget;
+
+namespace components {
+class TQelPanel;
+class TrsFlyOverButton;
+}  // namespace components
+
+namespace formatter {
+
+// A panel with the main skin tiled over it (an empty skin shows the panel colour).
+components::TQelPanel* MakeSkinPanel(QWidget* parent, const QImage& skin);
+
+// A fly-over button with a glyph strip of components::TGlyphKind, its caption on the right.
+components::TrsFlyOverButton* MakeDialogButton(QWidget* parent, const char* name,
+                                               const QString& caption, int glyphKind,
+                                               int modalResult);
+
+// The dialog's body: a skinned panel filling the dialog; answers the panel's layout.
+QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, components::TQelPanel** panel);
+
+// The centred OK (Default, Enter) and Cancel (Cancel, Esc) buttons at the foot of the body,
+// with their modal results; answers the row, which ends in a stretch.
+QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, components::TrsFlyOverButton** ok,
+                            components::TrsFlyOverButton** cancel, int okResult, int cancelResult);
+
+}  // namespace formatter

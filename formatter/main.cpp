@@ -1,0 +1,28 @@
+// vornichtml: the HTML source formatter.
+
+#include <QApplication>
+
+#include "engine/engine_data.h"
+#include "formatter/main_window.h"
+#include "platform/global_atom.h"
+
+int main(int argc, char** argv) {
+    // The program's atom, named after its title; it keeps no second start from running.
+    const std::string title = engine::Data().ProgramTitle;
+    platform::GlobalAtomTable atoms = platform::GlobalAtomTable::Session();
+    platform::Atom atom = atoms.Find(title);
+    if (atom == 0) atom = atoms.Add(title);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromStdString(title));
+
+    formatter::StartOptions options;
+    options.arguments = QApplication::arguments().mid(1);
+    options.releaseAtom = [atoms, atom, title]() mutable {
+        if (atom != 0 && atoms.Find(title) != 0) atoms.Delete(atom);
+    };
+    formatter::TForm1 form(std::move(options));
+    form.show();
+    const int status = QApplication::exec();
+    return form.EndRequested() ? form.ExitStatus() : status;
+}

@@ -1,0 +1,831 @@
+#include "formatter/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QUrl>
+
+#include "components/fly_over_button.h"
+#include "components/glyphs.h"
+#include "components/picture_panel.h"
+#include "engine/engine_data.h"
+#include "engine/settings_storage.h"
+#include "engine/tag_rules.h"
+#include "formatter/confirm_dialog.h"
+#include "formatter/find_replace_dialog.h"
+#include "formatter/html_highlighter.h"
+#include "formatter/message_box.h"
+#include "formatter/shell_facade.h"
+#include "formatter/text_codec.h"
+#include "formatter/tree_dialog.h"
+
+namespace formatter {
+
+namespace {
+
+using components::TQelPanel;
+using components::TrsFlyOverButton;
+
+constexpr int kButtonPanelHeight = 56;
+constexpr int kEditorPanelHeight = 34;
+constexpr int kMessagePanelHeight = 52;
+constexpr int kHintHidePause = 5000;  // ms
+
+const char* const kHintLine =
+    "Note: Vornic HTML v3.x supports partial code formatting via right mouse button! More "
+    "enhancements? -> see 'Help' ";
+
+QString WithSlash(QString dir) {
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+}
+
+// The status label repaints at once, also while a job keeps the event loop busy.
+void SetLabelNow(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->repaint();
+}
+
+QImage LoadSkin(const QString& file) {
+    QImage image;
+    if (QFile::exists(file)) image.load(file);  // unreadable: no picture
+    return image;
+}
+
+// The glyph of a repaint button: four stripes in the scheme's text, tag, quoted and comment
+// colours; the disabled cell shows them grey.
+QImage RepaintGlyph(int scheme) {
+    constexpr int kCell = 20;
+    engine::ProgramSettings colours;
+    SetColorScheme(scheme, colours);
+    const int values[] = {colours.TextCol, colours.TagCol, colours.QuotedCol, colours.CommentCol};
+    QImage strip(2 * kCell, kCell, QImage::Format_RGB32);
+    strip.fill(components::kGlyphKeyColour);
+    QPainter painter(&strip);
+    for (int i = 0; i < 4; ++i) {
+        const QRect stripe(3, 3 + 4 * i, kCell - 6, 3);
+        painter.fillRect(stripe, ColorFromPlatform(values[i]));
+        painter.fillRect(stripe.translated(kCell, 0), QColor(0xA0, 0xA0, 0xA0));
+    }
+    return strip;
+}
+
+}  // namespace
+
+// --- Job guard --------------------------------------------------------------------------------
+
+TForm1::JobGuard::JobGuard(TForm1& form)
+    : form_(form),
+      buttonsEnabled_(form.PanelButtons->isEnabled()),
+      editorEnabled_(form.PanelEditor->isEnabled()),
+      editorReadOnly_(form.REScreen->isReadOnly()) {
+    form_.EnterJob();
+}
+
+TForm1::JobGuard::~JobGuard() {
+    form_.PanelButtons->setEnabled(buttonsEnabled_);
+    form_.PanelEditor->setEnabled(editorEnabled_);
+    form_.REScreen->setReadOnly(editorReadOnly_);
+    form_.LeaveJob();
+}
+
+void TForm1::EnterJob() {
+    ++jobDepth_;
+    PanelButtons->setEnabled(false);
+    PanelEditor->setEnabled(false);
+    REScreen->setReadOnly(true);
+}
+
+void TForm1::LeaveJob() {
+    if (jobDepth_ > 0) --jobDepth_;
+    if (jobDepth_ == 0 && endRequested_) {
+        quitQueued_ = false;
+        EndProgram(exitStatus_);
+    }
+}
+
+bool TForm1::RunCommand(const std::function<void()>& work) {
+    if (JobRunning()) return false;
+    return RunGuarded(*messages_, work);
+}
+
+// --- Construction -----------------------------------------------------------------------------
+
+TForm1::TForm1(StartOptions options, QWidget* parent)
+    : QWidget(parent),
+      ownMessages_(options.messages ? nullptr : std::make_unique<Messages>()),
+      ownShell_(options.shell ? nullptr : std::make_unique<Shell>()),
+      messages_(options.messages ? options.messages : ownMessages_.get()),
+      shell_(options.shell ? options.shell : ownShell_.get()),
+      arguments_(std::move(options.arguments)),
+      releaseAtom_(std::move(options.releaseAtom)) {
+    setObjectName(QStringLiteral("Form1"));
+    messages_->SetParentWindow(this);
+    ProgramDir = WithSlash(options.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                        : QDir::cleanPath(options.programDir));
+    BuildControls();
+    FormResize();
+    engine::SetHost(this);
+    qApp->installEventFilter(this);
+    RunGuarded(*messages_, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    // FormDestroy.
+    qApp->removeEventFilter(this);
+    RunGuarded(*messages_, [this] {
+        ReleaseAtom();
+        DeleteBrowserTemp();
+    });
+    if (&engine::Host() == this) engine::SetHost(nullptr);
+}
+
+void TForm1::BuildControls() {
+    setWindowTitle(QString::fromStdString(engine::Data().ProgramTitle));
+    resize(900, 640);
+    setMinimumSize(560, 360);
+
+    PanelButtons = new TQelPanel(this);
+    PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
+    PanelEditor = new TQelPanel(this);
+    PanelEditor->setObjectName(QStringLiteral("PanelEditor"));
+    PanelMsg = new TQelPanel(this);
+    PanelMsg->setObjectName(QStringLiteral("PanelMsg"));
+    for (TQelPanel* panel : {PanelButtons, PanelEditor, PanelMsg}) {
+        panel->SetPictureStyle(components::tpsTile);
+        panel->SetPanelBevelOuter(components::bvRaised);
+        panel->SetPanelBevelWidth(1);
+    }
+
+    Notebook1 = new QTabWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    REScreen = new QPlainTextEdit;
+    REScreen->setObjectName(QStringLiteral("REScreen"));
+    REScreen->setLineWrapMode(QPlainTextEdit::NoWrap);
+    REScreen->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    REScreen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    REScreen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    REScreen->setContextMenuPolicy(Qt::CustomContextMenu);
+    RichProtokoll = new QPlainTextEdit;
+    RichProtokoll->setObjectName(QStringLiteral("RichProtokoll"));
+    RichProtokoll->setReadOnly(true);
+    RichProtokoll->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RichProtokoll->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    Notebook1->addTab(REScreen, QStringLiteral("HTML"));
+    Notebook1->addTab(RichProtokoll, QStringLiteral("Protokoll"));
+    highlighter_ = std::make_unique<HtmlHighlighter>(REScreen->document());
+    PopMenRE = new QMenu(this);
+    PopMenRE->setObjectName(QStringLiteral("PopMenRE"));
+
+    Label1 = new QLabel(PanelMsg);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    ProgressActFile = new QProgressBar(PanelMsg);
+    ProgressActFile->setObjectName(QStringLiteral("ProgressActFile"));
+    ProgressAll = new QProgressBar(PanelMsg);
+    ProgressAll->setObjectName(QStringLiteral("ProgressAll"));
+    for (QProgressBar* bar : {ProgressActFile, ProgressAll}) {
+        bar->setTextVisible(false);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+    }
+    Edit1 = new QLineEdit(PanelMsg);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    Edit1->setFrame(false);
+    Edit1->setFocusPolicy(Qt::NoFocus);
+
+    BuildButtons();
+
+    connect(REScreen->document(), &QTextDocument::contentsChanged, this,
+            [this] { RunGuarded(*messages_, [this] { REScreenChange(); }); });
+    connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (JobRunning() || PopMenRE->isEmpty()) return;
+        PopMenRE->exec(REScreen->mapToGlobal(at));
+    });
+}
+
+TrsFlyOverButton* TForm1::AddButton(TQelPanel* panel, const char* name, const QString& caption,
+                                    const QString& hint, int glyph, void (TForm1::*handler)()) {
+    auto* button = new TrsFlyOverButton(panel);
+    button->setObjectName(QString::fromLatin1(name));
+    button->SetCaption(caption);
+    button->setToolTip(hint);
+    button->setToolTipDuration(kHintHidePause);
+    button->SetGlyphActive(components::MakeGlyphStrip(static_cast<components::TGlyphKind>(glyph)));
+    button->SetNumGlyphs(2);
+    button->SetTransparent(true);
+    const bool onMainPanel = panel == PanelButtons;
+    button->SetLayout(onMainPanel ? components::blGlyphTop : components::blGlyphLeft);
+    const int textWidth = caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption);
+    if (onMainPanel)
+        button->resize(std::max(44, textWidth + 16), kButtonPanelHeight - 8);
+    else
+        button->resize(caption.isEmpty() ? 24 : textWidth + 34, kEditorPanelHeight - 6);
+    if (handler != nullptr)
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    return button;
+}
+
+void TForm1::BuildButtons() {
+    using namespace components;
+    BFiles = AddButton(PanelButtons, "BFiles", "Select File(s)",
+                       "<F3>: Load a single file (or more for batch processing)", gkFiles,
+                       &TForm1::BFilesClick);
+    BTree = AddButton(PanelButtons, "BTree", "Select Tree",
+                      "<F4>: Choose a directory tree for batch processing", gkTree,
+                      &TForm1::BTreeClick);
+    BFormat = AddButton(PanelButtons, "BFormat", "Format", "<F5>: Format and save file(s)",
+                        gkFormat, &TForm1::BFormatClick);
+    BCompress = AddButton(PanelButtons, "BCompress", "Compress", "<F6>: Compress and save file(s)",
+                          gkCompress, &TForm1::BCompressClick);
+    BTrim = AddButton(PanelButtons, "BTrim", "Trim", "<F7>: Trim specified tags and save file(s)",
+                      gkTrim, &TForm1::BTrimClick);
+    BRestore =
+        AddButton(PanelButtons, "BRestore", "Restore", "<F8>: Restore file(s) from last Backup",
+                  gkRestore, &TForm1::BRestoreClick);
+    BOptions = AddButton(PanelButtons, "BOptions", "Options", "<F9>: Open the Options Window",
+                         gkOptions, &TForm1::BOptionsClick);
+    BEarth = AddButton(PanelButtons, "BEarth", "",
+                       "Visit the Vornic HTML home page for news and updates", gkEarth,
+                       &TForm1::BEarthClick);
+    BEarth->resize(24, BEarth->height());
+    BHelp = AddButton(PanelButtons, "BHelp", "", "Show Help", gkHelp, &TForm1::BHelpClick);
+    BHelp->resize(48, BHelp->height());
+
+    BSave = AddButton(PanelEditor, "BSave", "Save", "<CTRL><S>: Save current file", gkSave,
+                      &TForm1::BSaveClick);
+    BSaveAs = AddButton(PanelEditor, "BSaveAs", "Save As", "Save a copy of the current file",
+                        gkSaveAs, &TForm1::BSaveAsClick);
+    BNew = AddButton(PanelEditor, "BNew", "", "Create a new HTML file ", gkNew, &TForm1::BNewClick);
+    BCancel =
+        AddButton(PanelEditor, "BCancel", "Cancel All",
+                  "<ESC>: Cancel editing and undo all changes", gkCancel, &TForm1::BCancelClick);
+    BUndo = AddButton(PanelEditor, "BUndo", "Undo", "<CTRL><Z>: Undo last change", gkUndo,
+                      &TForm1::BUndoClick);
+    BSearchRep =
+        AddButton(PanelEditor, "BSearchRep", "Search-Repl.",
+                  "<CTRL><R>: Open Search&Replace Dialog", gkSearch, &TForm1::BSearchRepClick);
+    BBrowser = AddButton(PanelEditor, "BBrowser", "Browser",
+                         "<ALT><B>:  View current file in default browser", gkBrowser,
+                         &TForm1::BBrowserClick);
+    const char* const repaintHints[] = {
+        "<ALT><1>: Repaint Syntax Highlight", "<ALT><2>: Emphasize Tags",
+        "<ALT><3>: Emphasize quoted strings", "<ALT><4>: Emphasize floating text",
+        "<ALT><5>: Emphasize comments"};
+    TrsFlyOverButton** repaint[] = {&BRepaint1, &BRepaint2, &BRepaint3, &BRepaint4, &BRepaint5};
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray name = "BRepaint" + QByteArray::number(i + 1);
+        TrsFlyOverButton* button =
+            AddButton(PanelEditor, name.constData(), "", repaintHints[i], gkRepaint, nullptr);
+        button->setProperty("Tag", i + 1);
+        button->SetGlyphActive(RepaintGlyph(i + 1));
+        connect(button, &QAbstractButton::clicked, this,
+                [this, scheme = i + 1] { RunCommand([this, scheme] { BRepaint1Click(scheme); }); });
+        *repaint[i] = button;
+    }
+}
+
+// --- Lifecycle --------------------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+    engine::EngineData& d = engine::Data();
+    setWindowTitle(QString::fromStdString(d.ProgramTitle));
+    QCoreApplication::setApplicationName(QStringLiteral("vornichtml"));
+
+    TemplateFile = ProgramDir + QStringLiteral("vornic_html_new.htm");
+    BrowserTempName = QStringLiteral("$vornichtml_tmp.htm");
+    SkinDir = ProgramDir + QStringLiteral("skin/");
+    PreviewDir = ProgramDir + QStringLiteral("preview/");
+    StylesDir = ProgramDir + QStringLiteral("styles/");
+    SnapshotFile = ProgramDir + QStringLiteral("$tmp.htm");
+    d.ProgramDir = ToEngineText(ProgramDir);
+    d.StylesDir = ToEngineText(StylesDir);
+
+    d.JobKind = engine::kJobNone;
+    d.RunMode = engine::kRunNone;
+    d.PreviewRun = false;
+    d.PartialRun = false;
+    d.UserBreak = false;
+    d.TreeFilterIndex = 0;
+    d.CurrentFile.clear();
+    d.JobDir.clear();
+    d.BackupDir.clear();
+    d.BackupFile.clear();
+    EditorMode = false;
+    FirstActivation = true;
+    TagHintsOn = true;
+
+    engine::ReadProgramSettings();
+    ParseCommandLine();
+    LoadSkins();
+
+    d.JobFiles.clear();
+    d.StyleList.clear();
+    d.NoFormatBlocks.clear();
+    d.ParsedLines.clear();
+    d.OutputLines.clear();
+    d.TrimTagList.clear();
+    DropList.clear();
+    TagHintList.clear();
+    highlighter_->Recolour();
+}
+
+void TForm1::LoadSkins() {
+    statusSkin_ = QImage();
+    mainSkin_ = QImage();
+    optionSkin_ = QImage();
+    if (engine::Data().Settings.DoLoadWallPapers) {
+        statusSkin_ = LoadSkin(SkinDir + QStringLiteral("status.bmp"));
+        mainSkin_ = LoadSkin(SkinDir + QStringLiteral("main.bmp"));
+        optionSkin_ = LoadSkin(SkinDir + QStringLiteral("option.bmp"));
+    }
+    PanelButtons->SetPicture(mainSkin_);
+    PanelEditor->SetPicture(mainSkin_);
+    PanelMsg->SetPicture(statusSkin_);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    RunGuarded(*messages_, [this] { FormShow(); });
+}
+
+void TForm1::FormShow() {
+    engine::EngineData& d = engine::Data();
+    if (engine::LoadStyle(d.Settings.StyleName) == 0) return;  // the program is ending
+    engine::ReadTrimTags(d.ProgramDir);
+    engine::BuildStylePopup();
+    engine::ResetTagCounters();
+    LoadTagHints();
+    if (d.CmdLineState == 0) ShowPage(kPageProtocol);
+    Edit1->setText(QString::fromLatin1(kHintLine));
+    Edit1->setCursorPosition(0);
+    if (d.CmdLineState != 0 && CmdLineSwitches.empty()) RunCommandLineJob();
+}
+
+void TForm1::LoadTagHints() {
+    TagHintList.clear();
+    const auto hints = LoadTextFile(ProgramDir + QStringLiteral("tagsyntax.txt"));
+    if (!hints) return;  // no hints without the file
+    TagHintList = hints->text.split('\n');
+    if (!TagHintList.isEmpty() && TagHintList.back().isEmpty()) TagHintList.removeLast();
+}
+
+void TForm1::FormActivate() {
+    if (!FirstActivation) return;
+    FirstActivation = false;
+    engine::EngineData& d = engine::Data();
+    if (d.CmdLineState != 0 && !CmdLineSwitches.empty()) RunCommandLineJob();
+    SetEditorModified(false);
+    SetButtonState();
+    setAcceptDrops(true);
+    d.CmdLineState = 0;
+    ReleaseAtom();
+}
+
+void TForm1::ReleaseAtom() {
+    if (!releaseAtom_) return;
+    const auto release = std::move(releaseAtom_);
+    releaseAtom_ = nullptr;
+    release();
+}
+
+bool TForm1::FormClose() {
+    if (EditorModified()) {
+        const QString text = QStringLiteral("Save:\r\n") +
+                             FromEngineText(engine::Data().CurrentFile) +
+                             QStringLiteral("\r\nbefore close?");
+        if (messages_->ConfirmYesNo(text, kAnswerYes) == kAnswerYes) {
+            BSaveClick();
+            // A save that failed or was cancelled keeps the window and the changes.
+            if (EditorModified() && !endRequested_) return false;
+        }
+    }
+    closing_ = true;
+    if (findDialog_ != nullptr) findDialog_->hide();
+    if (!engine::WriteProgramSettings())
+        messages_->Error(QStringLiteral("The settings could not be written to:\r\n") + ProgramDir +
+                         QStringLiteral("prg.ini"));
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    if (JobRunning()) {
+        e->ignore();
+        return;
+    }
+    bool close = true;
+    if (!RunGuarded(*messages_, [&] { close = FormClose(); })) close = true;
+    if (!close) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (endRequested_) QCoreApplication::exit(exitStatus_);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    RunGuarded(*messages_, [this] { FormResize(); });
+}
+
+void TForm1::FormResize() {
+    const int w = width();
+    const int h = height();
+    PanelButtons->setGeometry(0, 0, w, kButtonPanelHeight);
+    PanelEditor->setGeometry(0, kButtonPanelHeight, w, kEditorPanelHeight);
+    const int top = kButtonPanelHeight + kEditorPanelHeight;
+    Notebook1->setGeometry(0, top, w, std::max(0, h - top - kMessagePanelHeight));
+    PanelMsg->setGeometry(0, h - kMessagePanelHeight, w, kMessagePanelHeight);
+
+    int x = 4;
+    for (TrsFlyOverButton* b : {BFiles, BTree, BFormat, BCompress, BTrim, BRestore, BOptions}) {
+        b->move(x, 4);
+        x += b->width() + 2;
+    }
+    BHelp->move(w - 55, 4);
+    BEarth->move(w - 80, 4);
+
+    x = 4;
+    for (TrsFlyOverButton* b : {BSave, BSaveAs, BNew, BCancel, BUndo, BSearchRep}) {
+        b->move(x, 3);
+        x += b->width() + 2;
+    }
+    BBrowser->move(w - 80, 3);
+    const int offsets[] = {113, 91, 69, 47, 25};
+    TrsFlyOverButton* repaint[] = {BRepaint1, BRepaint2, BRepaint3, BRepaint4, BRepaint5};
+    for (int i = 0; i < 5; ++i)
+        repaint[i]->setGeometry(BBrowser->x() - offsets[i], 3, 22, kEditorPanelHeight - 6);
+
+    Label1->setGeometry(8, 5, w - 16, 18);
+    Edit1->setGeometry(8, 27, std::max(0, w - 200), 18);
+    ProgressActFile->setGeometry(w - 184, 30, 84, 12);
+    ProgressAll->setGeometry(w - 94, 30, 84, 12);
+}
+
+bool TForm1::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && FirstActivation && shown_)
+        RunGuarded(*messages_, [this] { FormActivate(); });
+    return QWidget::event(e);
+}
+
+// --- Keys, drops ------------------------------------------------------------------------------
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type type = e->type();
+    const bool key =
+        type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    if (!key && !drag) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) return false;
+
+    if (drag) {
+        auto* dropEvent = static_cast<QDropEvent*>(e);
+        if (!dropEvent->mimeData()->hasUrls()) {
+            if (!JobRunning()) return false;
+            e->ignore();
+            return true;
+        }
+        const bool taken =
+            type == QEvent::Drop ? TakeDroppedFiles(dropEvent->mimeData()->urls()) : DropsWelcome();
+        if (taken)
+            dropEvent->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    bool handled = false;
+    RunGuarded(*messages_, [&] { handled = FilterKey(watched, static_cast<QKeyEvent*>(e)); });
+    return handled;
+}
+
+bool TForm1::DropsWelcome() const {
+    return acceptDrops() && !JobRunning();
+}
+
+bool TForm1::TakeDroppedFiles(const QList<QUrl>& urls) {
+    if (!DropsWelcome()) return false;
+    QStringList files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return false;
+    DropList = files;
+    RunCommand([this] { FormDropFiles(); });
+    return true;
+}
+
+bool TForm1::FilterKey(QObject* watched, QKeyEvent* key) {
+    if (JobRunning()) {
+        // During a job Esc only asks the job to stop; every other key is refused.
+        if (key->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape)
+            engine::Data().UserBreak = true;
+        return true;
+    }
+    if (key->type() == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat()) FormKeyUp(key->key(), key->modifiers());
+        return false;
+    }
+    // Ctrl+S in the editor saves when Save is offered.
+    if (key->type() == QEvent::KeyPress && watched == REScreen && key->key() == Qt::Key_S &&
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) {
+        if (BSave->isEnabled()) BSaveClick();
+        return true;
+    }
+    return false;
+}
+
+// --- Status interface -------------------------------------------------------------------------
+
+void TForm1::ShowStatusLine(const std::string& text) {
+    if (engine::Data().PreviewRun) return;
+    const QString shown = FromEngineText(text);
+    if (Label1->text() == shown) return;
+    SetLabelNow(Label1, shown);
+}
+
+void TForm1::AppendStatusLine(const std::string& text) {
+    if (engine::Data().PreviewRun) return;
+    SetLabelNow(Label1, Label1->text() + ' ' + FromEngineText(text));
+}
+
+QProgressBar* TForm1::ProgressBar(int bar) const {
+    if (bar == 0) return ProgressActFile;
+    if (bar == 1) return ProgressAll;
+    return nullptr;
+}
+
+void TForm1::InitProgressBar(int bar, int maximum) {
+    QProgressBar* progress = ProgressBar(bar);
+    if (progress == nullptr || engine::Data().PreviewRun) return;
+    progress->setRange(0, std::max(0, maximum));
+    progress->setValue(0);
+}
+
+void TForm1::SetProgressPos(int bar, int position) {
+    QProgressBar* progress = ProgressBar(bar);
+    if (progress == nullptr || engine::Data().PreviewRun) return;
+    progress->setValue(std::clamp(position, progress->minimum(), progress->maximum()));
+}
+
+void TForm1::AddReportLine(const std::string& line) {
+    AddProtocolLine(FromEngineText(line));
+}
+
+void TForm1::AddProtocolLine(const QString& text) {
+    const QString lines = NormalizeLineEnds(text);
+    QTextDocument* doc = RichProtokoll->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    const bool empty = doc->isEmpty() && !protocolStarted_;
+    if (!empty) cursor.insertBlock();
+    cursor.insertText(lines);
+    protocolStarted_ = true;
+    RichProtokoll->verticalScrollBar()->setValue(RichProtokoll->verticalScrollBar()->maximum());
+}
+
+QString TForm1::ProtocolText() const {
+    return DocumentText(*RichProtokoll->document());
+}
+
+QString TForm1::StatusText() const {
+    return Label1->text();
+}
+
+void TForm1::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TForm1::SetCaption(const std::string& text) {
+    setWindowTitle(FromEngineText(text));
+}
+
+void TForm1::SetTrimHint(const std::string& text) {
+    BTrim->setToolTip(NormalizeLineEnds(FromEngineText(text)));
+}
+
+void TForm1::SetStylePopup(const std::vector<std::string>& captions) {
+    PopMenRE->clear();
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        if (captions[i] == "-") {
+            PopMenRE->addSeparator();
+            continue;
+        }
+        QAction* action = PopMenRE->addAction(FromEngineText(captions[i]));
+        // Menu texts take "&" as the accelerator sign; captions show it as written.
+        action->setText(FromEngineText(captions[i]).replace('&', QStringLiteral("&&")));
+        const int index = static_cast<int>(i);
+        connect(action, &QAction::triggered, this,
+                [this, index] { RunCommand([this, index] { PopupMenuItemClick(index); }); });
+    }
+}
+
+void TForm1::ApplyColorScheme(int scheme) {
+    if (!SetColorScheme(scheme, engine::Data().Settings)) return;
+    if (!closing_) highlighter_->Recolour();
+}
+
+void TForm1::ShowMessage(const std::string& text, int kind) {
+    if (kind == 1)
+        messages_->Error(FromEngineText(text));
+    else
+        messages_->Information(FromEngineText(text));
+}
+
+int TForm1::Confirm(const std::string& text, bool withCancel) {
+    const QString shown = FromEngineText(text);
+    return withCancel ? messages_->ConfirmYesNoCancel(shown, kAnswerYes)
+                      : messages_->ConfirmYesNo(shown, kAnswerYes);
+}
+
+void TForm1::EndProgram(int exitStatus) {
+    endRequested_ = true;
+    exitStatus_ = exitStatus;
+    if (quitQueued_) return;
+    quitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { QuitProgram(); }, Qt::QueuedConnection);
+}
+
+void TForm1::QuitProgram() {
+    quitQueued_ = false;
+    if (JobRunning()) return;  // the end of the job ends the program
+    close();
+    QCoreApplication::exit(exitStatus_);
+}
+
+void TForm1::SetWindowGeometry(int top, int left, int width, int height) {
+    if (width > 0 && height > 0) resize(width, height);
+    move(left, top);
+}
+
+bool TForm1::GetWindowGeometry(int& top, int& left, int& width, int& height) {
+    if (!shown_) return false;
+    const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QPoint origin = isMaximized() || isMinimized() ? g.topLeft() : pos();
+    top = origin.y();
+    left = origin.x();
+    width = g.width();
+    height = g.height();
+    return true;
+}
+
+bool TForm1::GetScreenSize(int& width, int& height) {
+    const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (s == nullptr) return false;
+    width = s->geometry().width();
+    height = s->geometry().height();
+    return true;
+}
+
+void TForm1::ResetJobDisplay() {
+    engine::EngineData& d = engine::Data();
+    d.CurrentFile.clear();
+    d.JobFiles.clear();
+    RichProtokoll->clear();
+    protocolStarted_ = false;
+    RichProtokoll->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    RichProtokoll->setLineWrapMode(QPlainTextEdit::NoWrap);
+    AddProtocolLine(QStringLiteral("\r\n\r\nFiles to process:\r\n"));
+}
+
+// --- Editor support ---------------------------------------------------------------------------
+
+bool TForm1::LoadFileColoured(const QString& file) {
+    const auto decoded = LoadTextFile(file);
+    if (!decoded) {
+        messages_->Error(QStringLiteral("The file could not be read:\r\n") + file);
+        return false;
+    }
+    PutEditorText(decoded->text);
+    editorEncoding_ = decoded->encoding;
+    return true;
+}
+
+void TForm1::SetEditorText(const QString& text) {
+    PutEditorText(text);
+    editorEncoding_ = FileEncoding{};
+}
+
+void TForm1::PutEditorText(const QString& text) {
+    const engine::EngineData& d = engine::Data();
+    const bool colour = d.Settings.DoColorTags && d.CmdLineState != -2;
+    loadingEditor_ = true;
+    highlighter_->setDocument(colour ? REScreen->document() : nullptr);
+    if (colour) highlighter_->Recolour();
+    REScreen->setPlainText(text);
+    REScreen->document()->setModified(false);
+    loadingEditor_ = false;
+    REScreen->moveCursor(QTextCursor::Start);
+    if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
+}
+
+bool TForm1::SaveEditorTo(const QString& file) {
+    const QString text = DocumentText(*REScreen->document());
+    FileEncoding encoding = editorEncoding_;
+    if (encoding.encoding == TextEncoding::kWindows1252) {
+        bool lossless = true;
+        ToWindows1252(text, &lossless);
+        // A character without a Windows-1252 byte would be lost: the file becomes UTF-8.
+        if (!lossless) encoding = FileEncoding{};
+    }
+    if (!SaveTextFile(file, text, encoding)) return false;
+    editorEncoding_ = encoding;
+    return true;
+}
+
+bool TForm1::EditorModified() const {
+    return REScreen->document()->isModified();
+}
+
+void TForm1::SetEditorModified(bool modified) {
+    REScreen->document()->setModified(modified);
+}
+
+void TForm1::RepaintSyntaxColours() {
+    if (!engine::Data().Settings.DoColorTags) return;
+    const int caret = REScreen->textCursor().position();
+    const int firstLine = REScreen->verticalScrollBar()->value();
+    highlighter_->setDocument(REScreen->document());
+    highlighter_->Recolour();
+    QTextCursor cursor = REScreen->textCursor();
+    cursor.setPosition(std::min(caret, REScreen->document()->characterCount() - 1));
+    REScreen->setTextCursor(cursor);
+    REScreen->verticalScrollBar()->setValue(firstLine);
+    if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
+    SetButtonState();
+}
+
+void TForm1::BRepaint1Click(int scheme) {
+    ApplyColorScheme(scheme);
+    RepaintSyntaxColours();
+}
+
+FindReplaceDialog* TForm1::FindDialog() {
+    if (findDialog_ == nullptr) {
+        findDialog_ = new FindReplaceDialog(*REScreen, *messages_, this);
+        connect(findDialog_, &FindReplaceDialog::EditorChanged, this,
+                [this] { RunCommand([this] { SetREToModified(); }); });
+    }
+    return findDialog_;
+}
+
+void TForm1::BSearchRepClick() {
+    if (!EditorMode) return;
+    FindDialog()->OpenSeeded();
+}
+
+void TForm1::REScreenChange() {
+    if (loadingEditor_ || JobRunning() || !EditorModified()) return;
+    SetREToModified();
+}
+
+// --- Accessors --------------------------------------------------------------------------------
+
+void TForm1::SetShell(Shell* shell) {
+    shell_ = shell != nullptr ? shell : ownShell_.get();
+    if (shell_ == nullptr) {
+        ownShell_ = std::make_unique<Shell>();
+        shell_ = ownShell_.get();
+    }
+}
+
+TrsFlyOverButton* TForm1::Button(const QString& name) const {
+    return findChild<TrsFlyOverButton*>(name);
+}
+
+void TForm1::ShowPage(NotebookPage page) {
+    Notebook1->setCurrentIndex(page);
+}
+
+TFormMsg& TForm1::FormMsg() {
+    if (!formMsg_) formMsg_ = std::make_unique<TFormMsg>(*messages_, mainSkin_, this);
+    return *formMsg_;
+}
+
+TFormTree& TForm1::FormTree() {
+    if (!formTree_) formTree_ = std::make_unique<TFormTree>(*messages_, mainSkin_, this);
+    return *formTree_;
+}
+
+}  // namespace formatter

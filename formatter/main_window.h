@@ -1,0 +1,303 @@
+#pragma once
+// TForm1: the formatter's main window. It owns what lives for the whole run (paths, skins,
+// the editor, the protocol page, the status line and both progress bars, the button panels),
+// implements the engine's host interface, and guards every entry point: while a job runs
+// (JobGuard) no command, key, menu, drop or close starts anything; Esc only sets UserBreak.
+//
+// The command handlers (buttons, keys, file selection, the batch driver) live in
+// main_window_commands.cpp; start-up, the host interface and the editor support live in
+// main_window.cpp.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine_host.h"
+#include "formatter/text_codec.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QTabWidget;
+
+namespace components {
+class TQelPanel;
+class TrsFlyOverButton;
+}  // namespace components
+
+namespace formatter {
+
+class FindReplaceDialog;
+class HtmlHighlighter;
+class Messages;
+class Shell;
+class TFormMsg;
+class TFormTree;
+
+// Panel colours of the options and file dialogs (platform colour values 0x00BBGGRR).
+inline constexpr int kPanelColorNormal = 0xE6FBFF;
+inline constexpr int kPanelColorMarked = 0xD2D2FF;
+
+// Page indexes of Notebook1.
+enum NotebookPage { kPageHtml = 0, kPageProtocol = 1 };
+
+// What the program block hands the main window.
+struct StartOptions {
+    // The program's folder, with or without its trailing "/"; empty: the executable's folder.
+    QString programDir;
+    // The command-line parameters after the program name.
+    QStringList arguments;
+    // Message boxes and the desktop shell; null: the window's own (tests inject scripted ones).
+    Messages* messages = nullptr;
+    Shell* shell = nullptr;
+    // Deletes the program's global atom; called once, on the first activation (or at the end).
+    std::function<void()> releaseAtom;
+};
+
+class TForm1 : public QWidget, public engine::EngineHost {
+    Q_OBJECT
+  public:
+    // Builds the window and runs FormCreate (paths, settings, command line, skins).
+    explicit TForm1(StartOptions options = {}, QWidget* parent = nullptr);
+    // FormDestroy.
+    ~TForm1() override;
+
+    // --- Job guard --------------------------------------------------------------------------
+    // While one exists: both button panels disabled, the editor read-only, and every command,
+    // key, menu, drop and close refused (Esc only sets UserBreak). Nested guards are fine.
+    class JobGuard {
+      public:
+        explicit JobGuard(TForm1& form);
+        ~JobGuard();
+        JobGuard(const JobGuard&) = delete;
+        JobGuard& operator=(const JobGuard&) = delete;
+
+      private:
+        TForm1& form_;
+        bool buttonsEnabled_;
+        bool editorEnabled_;
+        bool editorReadOnly_;
+    };
+    bool JobRunning() const { return jobDepth_ > 0; }
+
+    // Runs an entry point's work unless a job runs; an exception is reported through the
+    // messages and never leaves. False when refused or failed.
+    bool RunCommand(const std::function<void()>& work);
+
+    // --- Lifecycle (event handlers; public so tests can drive them) ------------------------
+    void FormCreate();
+    void FormShow();      // first showing
+    void FormActivate();  // first activation
+    // The close question and prg.ini. False when the close is cancelled.
+    bool FormClose();
+    void FormResize();
+
+    // --- Status interface ------------------------------------------------------------------
+    void ShowStatusLine(const std::string& text) override;
+    void AppendStatusLine(const std::string& text);
+    void InitProgressBar(int bar, int maximum) override;
+    void SetProgressPos(int bar, int position) override;
+    // One protocol line (CR LF inside the text makes several lines).
+    void AddReportLine(const std::string& line) override;
+    void AddProtocolLine(const QString& text);
+    void ProcessMessages() override;
+    void SetCaption(const std::string& text) override;
+    void SetTrimHint(const std::string& text) override;
+    void SetStylePopup(const std::vector<std::string>& captions) override;
+    void ApplyColorScheme(int scheme) override;
+    void ShowMessage(const std::string& text, int kind) override;
+    int Confirm(const std::string& text, bool withCancel) override;
+    // Ends the program once no job runs any more: the window closes (prg.ini is written) and
+    // the event loop ends with the status.
+    void EndProgram(int exitStatus) override;
+    void SetWindowGeometry(int top, int left, int width, int height) override;
+    bool GetWindowGeometry(int& top, int& left, int& width, int& height) override;
+    bool GetScreenSize(int& width, int& height) override;
+
+    // Clears CurrentFile and JobFiles and starts the protocol afresh ("Files to process:").
+    void ResetJobDisplay();
+
+    // --- Editor support ----------------------------------------------------------------------
+    // Loads a file into the editor (coloured when colouring is on and the run is not
+    // unattended), not modified, caret at the top. False (with a message) when unreadable.
+    bool LoadFileColoured(const QString& file);
+    // Writes the editor's text to the file in the encoding it was loaded in (UTF-8 when a
+    // character has no Windows-1252 byte), CR LF line ends, atomically. False on failure.
+    bool SaveEditorTo(const QString& file);
+    // Puts a text into the editor (a new page): not modified, encoding UTF-8.
+    void SetEditorText(const QString& text);
+    bool EditorModified() const;
+    void SetEditorModified(bool modified);
+    // Recolours the whole text with the current colours, keeping caret and scroll position.
+    void RepaintSyntaxColours();
+    void BRepaint1Click(int scheme);  // Alt+1..5 and the five repaint buttons
+    void BSearchRepClick();           // Ctrl+F, Ctrl+R and Search-Repl.
+    void REScreenChange();            // every edit of the editor's text
+
+    // --- Command handlers (main_window_commands.cpp) ----------------------------------------
+    void BFilesClick();
+    void BTreeClick();
+    void BFormatClick();
+    void BCompressClick();
+    void BTrimClick();
+    void BRestoreClick();
+    void BOptionsClick();
+    void BHelpClick();
+    void BEarthClick();
+    void BSaveClick();
+    void BSaveAsClick();
+    void BNewClick();
+    void BCancelClick();
+    void BUndoClick();
+    void BBrowserClick();
+    // Keys after every widget of the window saw them (not called while a job runs).
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void SetButtonState();
+    void BadFilesMode();
+    void PanelState(bool enabled);
+    void SetREToModified();
+    int ShowFileSelection(int kind);
+    void LoadSingleFile(const QString& name);
+    void DeleteBrowserTemp();
+    void LetsGo();
+    void ParseCommandLine();
+    void RunCommandLineJob();
+    // Files dropped on the window (DropList filled); not called while a job runs.
+    void FormDropFiles();
+    // A drop of files on any part of the window: refused before the first activation and
+    // while a job runs; else the local files go to DropList and FormDropFiles runs.
+    bool TakeDroppedFiles(const QList<QUrl>& urls);
+    bool DropsWelcome() const;
+    // An item of the editor's "Format selection with" menu (index into its captions).
+    void PopupMenuItemClick(int index);
+
+    // --- Accessors ---------------------------------------------------------------------------
+    Messages& Msgs() { return *messages_; }
+    Shell& Desktop() { return *shell_; }
+    void SetShell(Shell* shell);
+    QPlainTextEdit* Editor() const { return REScreen; }
+    QPlainTextEdit* Protocol() const { return RichProtokoll; }
+    QString ProtocolText() const;
+    QString StatusText() const;
+    QProgressBar* ProgressBar(int bar) const;
+    components::TrsFlyOverButton* Button(const QString& name) const;
+    QMenu* StylePopup() const { return PopMenRE; }
+    QTabWidget* Notebook() const { return Notebook1; }
+    void ShowPage(NotebookPage page);
+    HtmlHighlighter* Highlighter() const { return highlighter_.get(); }
+    FindReplaceDialog* FindDialog();
+    TFormMsg& FormMsg();
+    TFormTree& FormTree();
+    const QImage& MainSkin() const { return mainSkin_; }
+    const QImage& StatusSkin() const { return statusSkin_; }
+    const QImage& OptionSkin() const { return optionSkin_; }
+    const QStringList& CommandLineArguments() const { return arguments_; }
+    bool EndRequested() const { return endRequested_; }
+    int ExitStatus() const { return exitStatus_; }
+    const FileEncoding& EditorEncoding() const { return editorEncoding_; }
+
+    // --- Paths and state (FormCreate) -------------------------------------------------------
+    QString ProgramDir;  // with trailing "/"
+    QString TemplateFile;
+    QString BrowserTempName;
+    QString SkinDir;
+    QString PreviewDir;
+    QString StylesDir;
+    QString SnapshotFile;
+    bool EditorMode = false;
+    bool FirstActivation = true;
+    bool TagHintsOn = true;
+    std::string CmdLinePath;
+    std::string CmdLineSwitches;
+    QStringList DropList;
+    QStringList TagHintList;
+
+    // --- Controls (owned by the window) ----------------------------------------------------
+    components::TQelPanel* PanelButtons = nullptr;
+    components::TQelPanel* PanelEditor = nullptr;
+    components::TQelPanel* PanelMsg = nullptr;
+    QTabWidget* Notebook1 = nullptr;
+    QPlainTextEdit* REScreen = nullptr;
+    QPlainTextEdit* RichProtokoll = nullptr;
+    QLabel* Label1 = nullptr;
+    QProgressBar* ProgressActFile = nullptr;
+    QProgressBar* ProgressAll = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QMenu* PopMenRE = nullptr;
+    components::TrsFlyOverButton* BFiles = nullptr;
+    components::TrsFlyOverButton* BTree = nullptr;
+    components::TrsFlyOverButton* BFormat = nullptr;
+    components::TrsFlyOverButton* BCompress = nullptr;
+    components::TrsFlyOverButton* BTrim = nullptr;
+    components::TrsFlyOverButton* BRestore = nullptr;
+    components::TrsFlyOverButton* BOptions = nullptr;
+    components::TrsFlyOverButton* BHelp = nullptr;
+    components::TrsFlyOverButton* BEarth = nullptr;
+    components::TrsFlyOverButton* BSave = nullptr;
+    components::TrsFlyOverButton* BSaveAs = nullptr;
+    components::TrsFlyOverButton* BNew = nullptr;
+    components::TrsFlyOverButton* BCancel = nullptr;
+    components::TrsFlyOverButton* BUndo = nullptr;
+    components::TrsFlyOverButton* BSearchRep = nullptr;
+    components::TrsFlyOverButton* BBrowser = nullptr;
+    components::TrsFlyOverButton* BRepaint1 = nullptr;
+    components::TrsFlyOverButton* BRepaint2 = nullptr;
+    components::TrsFlyOverButton* BRepaint3 = nullptr;
+    components::TrsFlyOverButton* BRepaint4 = nullptr;
+    components::TrsFlyOverButton* BRepaint5 = nullptr;
+
+  protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void BuildControls();
+    void BuildButtons();
+    components::TrsFlyOverButton* AddButton(components::TQelPanel* panel, const char* name,
+                                            const QString& caption, const QString& hint, int glyph,
+                                            void (TForm1::*handler)());
+    void LoadSkins();
+    void LoadTagHints();
+    void PutEditorText(const QString& text);
+    void ReleaseAtom();
+    void QuitProgram();
+    bool FilterKey(QObject* watched, QKeyEvent* key);
+    void EnterJob();
+    void LeaveJob();
+
+    std::unique_ptr<Messages> ownMessages_;
+    std::unique_ptr<Shell> ownShell_;
+    Messages* messages_ = nullptr;
+    Shell* shell_ = nullptr;
+    std::unique_ptr<HtmlHighlighter> highlighter_;
+    FindReplaceDialog* findDialog_ = nullptr;  // child of the window
+    std::unique_ptr<TFormMsg> formMsg_;
+    std::unique_ptr<TFormTree> formTree_;
+    QImage statusSkin_;
+    QImage mainSkin_;
+    QImage optionSkin_;
+    QStringList arguments_;
+    std::function<void()> releaseAtom_;
+    FileEncoding editorEncoding_;
+    int jobDepth_ = 0;
+    bool shown_ = false;
+    bool loadingEditor_ = false;
+    bool protocolStarted_ = false;
+    bool closing_ = false;
+    bool endRequested_ = false;
+    bool quitQueued_ = false;
+    int exitStatus_ = 0;
+};
+
+}  // namespace formatter

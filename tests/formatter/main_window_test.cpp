@@ -1,0 +1,379 @@
+// The main window: start-up from a program folder, the status interface, the close question,
+// the job guard, the editor's files, and a rendered picture of the window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <filesystem>
+#include <stdexcept>
+
+#include "components/fly_over_button.h"
+#include "components/picture_panel.h"
+#include "engine/engine_data.h"
+#include "engine/line_output.h"
+#include "formatter/find_replace_dialog.h"
+#include "formatter/main_window.h"
+#include "formatter/message_box.h"
+#include "formatter/shell_facade.h"
+#include "formatter/text_codec.h"
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "tests/engine/temp_dir.h"
+
+namespace formatter {
+namespace {
+
+using engine::testing::TempDir;
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    platform::ReadFileBytes(path, bytes);
+    return bytes;
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::ResetEngineData();
+        ASSERT_TRUE(dir.CopyShippedData());
+        messages.ScriptAnswers({});
+    }
+
+    void WritePrgIni(const std::string& text) { dir.Write("prg.ini", text); }
+
+    std::unique_ptr<TForm1> MakeForm() {
+        StartOptions options;
+        options.programDir = QString::fromStdString(dir.Dir());
+        options.messages = &messages;
+        options.shell = &shell;
+        options.releaseAtom = [this] { ++atomReleases; };
+        return std::make_unique<TForm1>(std::move(options));
+    }
+
+    // A shown form with a file in the editor, as after loading it.
+    std::unique_ptr<TForm1> FormWithFile(const std::string& file, const std::string& bytes) {
+        auto form = MakeForm();
+        form->show();
+        form->FormActivate();
+        const std::string path = dir.Write(file, bytes);
+        engine::Data().JobKind = engine::kSingleFile;
+        engine::Data().CurrentFile = path;
+        form->ShowPage(kPageHtml);
+        EXPECT_TRUE(form->LoadFileColoured(QString::fromStdString(path)));
+        form->SetButtonState();
+        return form;
+    }
+
+    void Type(QWidget* target, int key, const QString& text = {},
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+
+    QStringList MessageTexts() const {
+        QStringList texts;
+        for (const ShownMessage& m : messages.History())
+            texts << m.text;
+        return texts;
+    }
+
+    TempDir dir;
+    Messages messages;
+    RecordingShell shell;
+    int atomReleases = 0;
+};
+
+TEST_F(MainWindowTest, StartUpReadsSettingsStyleTrimListAndPopup) {
+    WritePrgIni(
+        "[OPTIONS]\nStyleName=compact\nPopUpStyleName=compact\nDoLoadWallPapers=0\n"
+        "[POSITION_MAIN]\nTop=20\nLeft=30\nWidth=700\nHeight=500\n");
+    dir.Write("trim.ini", "[TRIMTAGS]\n<FONT>=1\n<CENTER>=0\n<B>=1\n");
+    auto form = MakeForm();
+    const QString programDir = QString::fromStdString(dir.Dir());
+    EXPECT_EQ(form->ProgramDir, programDir);
+    EXPECT_EQ(form->SnapshotFile, programDir + "$tmp.htm");
+    EXPECT_EQ(form->TemplateFile, programDir + "vornic_html_new.htm");
+    EXPECT_EQ(form->StylesDir, programDir + "styles/");
+    EXPECT_EQ(form->SkinDir, programDir + "skin/");
+    EXPECT_EQ(form->PreviewDir, programDir + "preview/");
+    EXPECT_EQ(engine::Data().ProgramDir, dir.Dir());
+    EXPECT_EQ(form->size(), QSize(700, 500));
+    EXPECT_EQ(form->windowTitle(), "Vornic HTML v3.7 ");
+    EXPECT_TRUE(form->MainSkin().isNull());  // wallpapers off: no skin file read
+
+    form->show();
+    EXPECT_EQ(form->windowTitle(), "Vornic HTML v3.7  - Style: compact");
+    EXPECT_EQ(engine::Data().Style.StyleName, "compact");
+    EXPECT_EQ(form->BTrim->toolTip(), "<F7>: Trim specified tags and save file(s)\n<FONT><B>");
+    QStringList popup;
+    for (const QAction* action : form->StylePopup()->actions())
+        popup << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(popup, (QStringList{"Format selection with: \"compact\"", "-", "Compress Selection",
+                                  "Trim Selection", "-", "Format selection with: \"_default\"",
+                                  "Format selection with: \"compact\""}));
+    EXPECT_EQ(form->Notebook()->currentIndex(), kPageProtocol);
+    EXPECT_TRUE(form->Edit1->text().startsWith("Note: Vornic HTML v3.x supports partial"));
+    EXPECT_TRUE(form->TagHintList.isEmpty());  // no tagsyntax.txt: no hints, no message
+    EXPECT_TRUE(messages.History().empty());
+
+    // The atom goes on the first activation only.
+    form->FormActivate();
+    form->FormActivate();
+    EXPECT_EQ(atomReleases, 1);
+    form.reset();
+    EXPECT_EQ(atomReleases, 1);
+}
+
+TEST_F(MainWindowTest, SkinsAndTagHintsLoadWhatIsThere) {
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    std::filesystem::create_directories(dir.path() / "skin");
+    std::filesystem::copy_file(std::filesystem::path(dataDir) / "skin" / "main.bmp",
+                               dir.path() / "skin" / "main.bmp");
+    dir.Write("tagsyntax.txt", "<A HREF=\"...\">\r\n<B>\r\n");
+    auto form = MakeForm();
+    form->show();
+    EXPECT_FALSE(form->MainSkin().isNull());
+    EXPECT_TRUE(form->StatusSkin().isNull());  // missing file: no picture, no error
+    EXPECT_FALSE(form->PanelButtons->Picture().isNull());
+    EXPECT_EQ(form->TagHintList, (QStringList{"<A HREF=\"...\">", "<B>"}));
+    EXPECT_TRUE(messages.History().empty());
+}
+
+TEST_F(MainWindowTest, StatusLineProgressAndProtocol) {
+    auto form = MakeForm();
+    engine::ShowStatusLine("Loading: x");
+    form->AppendStatusLine("  Size: 1K");
+    EXPECT_EQ(form->StatusText(), "Loading: x   Size: 1K");
+    engine::InitProgressBar(1, 9);
+    engine::SetProgressPos(1, 4);
+    EXPECT_EQ(form->ProgressAll->maximum(), 9);
+    EXPECT_EQ(form->ProgressAll->value(), 4);
+
+    // A preview run leaves status and progress alone.
+    engine::Data().PreviewRun = true;
+    engine::ShowStatusLine("Parsing: y");
+    form->AppendStatusLine("more");
+    engine::InitProgressBar(1, 50);
+    engine::InitProgressBar(0, 50);
+    engine::SetProgressPos(1, 7);
+    EXPECT_EQ(form->StatusText(), "Loading: x   Size: 1K");
+    EXPECT_EQ(form->ProgressAll->maximum(), 9);
+    EXPECT_EQ(form->ProgressAll->value(), 4);
+    EXPECT_EQ(form->ProgressActFile->maximum(), 100);
+    engine::Data().PreviewRun = false;
+
+    engine::Data().CurrentFile = "/x.htm";
+    engine::Data().JobFiles = {"/a.htm"};
+    form->ResetJobDisplay();
+    EXPECT_TRUE(engine::Data().CurrentFile.empty());
+    EXPECT_TRUE(engine::Data().JobFiles.empty());
+    engine::Host().AddReportLine("==> /a.htm   1K  -->   1K");
+    form->AddProtocolLine("--> one\r\n--> two");
+    EXPECT_EQ(form->ProtocolText(),
+              "\n\nFiles to process:\n\n==> /a.htm   1K  -->   1K\n--> one\n--> two");
+}
+
+TEST_F(MainWindowTest, EveryCommandButtonIsThereWithItsHint) {
+    auto form = MakeForm();
+    const char* names[] = {
+        "BFiles",     "BTree",    "BFormat",   "BCompress", "BTrim",     "BRestore",  "BOptions",
+        "BHelp",      "BEarth",   "BSave",     "BSaveAs",   "BNew",      "BCancel",   "BUndo",
+        "BSearchRep", "BBrowser", "BRepaint1", "BRepaint2", "BRepaint3", "BRepaint4", "BRepaint5"};
+    for (const char* name : names) {
+        const components::TrsFlyOverButton* button = form->Button(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+    }
+    EXPECT_EQ(form->BFormat->toolTip(), "<F5>: Format and save file(s)");
+    EXPECT_EQ(form->BRepaint3->property("Tag").toInt(), 3);
+    EXPECT_EQ(form->BFiles->parentWidget(), form->PanelButtons);
+    EXPECT_EQ(form->BSave->parentWidget(), form->PanelEditor);
+
+    form->show();
+    form->resize(1000, 600);
+    EXPECT_EQ(form->BHelp->x(), 1000 - 55);
+    EXPECT_EQ(form->BEarth->x(), 1000 - 80);
+    EXPECT_EQ(form->BBrowser->x(), 1000 - 80);
+    EXPECT_EQ(form->BRepaint1->x(), 1000 - 80 - 113);
+    EXPECT_EQ(form->BRepaint5->x(), 1000 - 80 - 25);
+    EXPECT_EQ(form->Edit1->width(), 800);
+}
+
+struct CloseCase {
+    const char* name;
+    std::deque<int> answers;
+    bool targetWritable;
+    NotebookPage page;
+    bool closes;
+    bool saved;
+};
+
+TEST_F(MainWindowTest, CloseAsksWheneverTheEditorHoldsChanges) {
+    const CloseCase cases[] = {
+        {"no", {kAnswerNo}, true, kPageHtml, true, false},
+        {"no, protocol in front", {kAnswerNo}, true, kPageProtocol, true, false},
+        {"yes", {kAnswerYes}, true, kPageHtml, true, true},
+        {"yes, save fails", {kAnswerYes}, false, kPageProtocol, false, false},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::ResetEngineData();
+        std::filesystem::remove(dir.path() / "prg.ini");
+        auto form = FormWithFile("page.htm", "<P>old</P>\r\n");
+        const std::string file = dir.Dir() + "page.htm";
+        form->Editor()->appendPlainText("<P>new</P>");
+        EXPECT_TRUE(form->EditorModified());
+        EXPECT_EQ(form->StatusText(), QString::fromStdString("Unsaved: \"" + file + "\""));
+        if (!c.targetWritable) std::filesystem::remove_all(dir.path() / "page.htm");
+        if (!c.targetWritable) std::filesystem::create_directory(dir.path() / "page.htm");
+        form->ShowPage(c.page);
+        messages.ClearHistory();
+        messages.ScriptAnswers(c.answers);
+
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_FALSE(messages.History().empty());
+        EXPECT_EQ(messages.History().front().text,
+                  QString::fromStdString("Save:\n" + file + "\nbefore close?"));
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        // prg.ini is written exactly when the window closes.
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "prg.ini"), c.closes);
+        if (c.targetWritable) {
+            EXPECT_EQ(ReadAll(file), c.saved ? "<P>old</P>\r\n\r\n<P>new</P>" : "<P>old</P>\r\n");
+        }
+        EXPECT_EQ(form->EditorModified(), !c.saved);
+        std::filesystem::remove_all(dir.path() / "page.htm");
+    }
+}
+
+TEST_F(MainWindowTest, CloseWithoutChangesAsksNothingAndWritesTheSettings) {
+    auto form = MakeForm();
+    form->show();
+    form->resize(640, 480);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(messages.History().empty());
+    const platform::IniFile ini(dir.Dir() + "prg.ini");
+    EXPECT_EQ(ini.ReadString("OPTIONS", "StyleName", ""), "_default");
+    EXPECT_EQ(ini.ReadInteger("POSITION_MAIN", "Width", 0), 640);
+    EXPECT_EQ(ini.ReadInteger("COLORS", "TagCol", 0), 0xFF0000);
+}
+
+TEST_F(MainWindowTest, JobGuardRefusesEverythingButEsc) {
+    auto form = FormWithFile("page.htm", "<P>x</P>");
+    int ran = 0;
+    {
+        TForm1::JobGuard guard(*form);
+        EXPECT_TRUE(form->JobRunning());
+        EXPECT_FALSE(form->PanelButtons->isEnabled());
+        EXPECT_FALSE(form->PanelEditor->isEnabled());
+        EXPECT_TRUE(form->Editor()->isReadOnly());
+        EXPECT_FALSE(form->RunCommand([&] { ++ran; }));
+        Type(form->Editor(), Qt::Key_A, "a");
+        EXPECT_EQ(form->Editor()->toPlainText(), "<P>x</P>");
+        EXPECT_FALSE(engine::Data().UserBreak);
+        Type(form->Editor(), Qt::Key_Escape);
+        EXPECT_TRUE(engine::Data().UserBreak);
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(form->isVisible());
+        form->EndProgram(0);  // waits for the job
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_FALSE(form->JobRunning());
+    EXPECT_TRUE(form->PanelButtons->isEnabled());
+    EXPECT_FALSE(form->Editor()->isReadOnly());
+    EXPECT_TRUE(form->RunCommand([&] { ++ran; }));
+    EXPECT_EQ(ran, 1);
+    QCoreApplication::processEvents();  // the ending deferred by the job now closes the window
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->ExitStatus(), 0);
+}
+
+TEST_F(MainWindowTest, DroppedFilesAreTakenOnlyOutsideAJob) {
+    auto form = MakeForm();
+    const QList<QUrl> urls = {QUrl::fromLocalFile("/a.htm"), QUrl("https://example.org/")};
+    EXPECT_FALSE(form->TakeDroppedFiles(urls));  // not activated yet
+    form->show();
+    form->FormActivate();
+    {
+        TForm1::JobGuard guard(*form);
+        EXPECT_FALSE(form->TakeDroppedFiles(urls));
+        EXPECT_TRUE(form->DropList.isEmpty());
+    }
+    EXPECT_TRUE(form->TakeDroppedFiles(urls));
+    EXPECT_EQ(form->DropList, QStringList{"/a.htm"});
+}
+
+TEST_F(MainWindowTest, AnExceptionInACommandIsReportedNotPassedOn) {
+    auto form = MakeForm();
+    EXPECT_FALSE(form->RunCommand([] { throw std::runtime_error("disk on fire"); }));
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_EQ(messages.History().front().kind, MessageKind::kError);
+    EXPECT_TRUE(messages.History().front().text.contains("disk on fire"));
+}
+
+TEST_F(MainWindowTest, EditorKeepsTheFileEncodingAndNeverLosesCharacters) {
+    auto form = FormWithFile("ansi.htm", "<P>caf\xE9</P>\r\n");
+    EXPECT_EQ(form->Editor()->toPlainText(), QString::fromUtf8("<P>café</P>\n"));
+    EXPECT_FALSE(form->EditorModified());
+    const std::string copy = dir.Dir() + "copy.htm";
+    ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
+    EXPECT_EQ(ReadAll(copy), "<P>caf\xE9</P>\r\n");
+
+    // A character that Windows-1252 cannot hold turns the file into UTF-8 instead of a "?".
+    form->Editor()->moveCursor(QTextCursor::End);
+    form->Editor()->insertPlainText(QString::fromUtf8("\u0141"));
+    ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
+    EXPECT_EQ(ReadAll(copy), "<P>caf\xC3\xA9</P>\r\n\xC5\x81");
+    EXPECT_FALSE(form->SaveEditorTo(QString::fromStdString(dir.Dir() + "no/such/dir/x.htm")));
+}
+
+TEST_F(MainWindowTest, FindDialogOpensOnlyInEditorModeSeededFromTheSettings) {
+    auto form = MakeForm();
+    engine::Data().Settings.LastSearch = "<B>";
+    form->BSearchRepClick();
+    EXPECT_FALSE(form->FindDialog()->isVisible());  // no file in the editor
+    form.reset();
+    form = FormWithFile("page.htm", "<B>x</B>");
+    engine::Data().Settings.LastSearch = "<B>";
+    form->BSearchRepClick();
+    EXPECT_TRUE(form->FindDialog()->isVisible());
+    EXPECT_EQ(form->FindDialog()->FindEdit()->text(), "<B>");
+}
+
+TEST_F(MainWindowTest, RendersTheWindowWithASamplePage) {
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    std::filesystem::copy(std::filesystem::path(dataDir) / "skin", dir.path() / "skin");
+    WritePrgIni("[POSITION_MAIN]\nWidth=900\nHeight=560\n");
+    auto form = FormWithFile("sample.htm",
+                             "<!-- A sample page -->\r\n<HTML>\r\n<HEAD>\r\n"
+                             "    <TITLE>Vornic sample</TITLE>\r\n</HEAD>\r\n"
+                             "<BODY BGCOLOR=\"#FFFFFF\">\r\n<H1 ALIGN=\"center\">Welcome</H1>\r\n"
+                             "<P>Plain text with <B>bold</B> and <A HREF=\"next.htm\">a link"
+                             "</A>.</P>\r\n<!-- end of body -->\r\n</BODY>\r\n</HTML>\r\n");
+    form->ShowStatusLine("File: " + dir.Dir() + "sample.htm  0K");
+    form->InitProgressBar(1, 4);
+    form->SetProgressPos(1, 2);
+    QCoreApplication::processEvents();
+    const QImage picture = form->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const std::filesystem::path out = SCREENSHOT_DIR;
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(picture.save(QString::fromStdString((out / "main_window.png").string())));
+}
+
+}  // namespace
+}  // namespace formatter
