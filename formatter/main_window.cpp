@@ -213,6 +213,7 @@ void TForm1::BuildControls() {
     Edit1->setFocusPolicy(Qt::NoFocus);
 
     BuildButtons();
+    InstallKeys();
 
     connect(REScreen->document(), &QTextDocument::contentsChanged, this,
             [this] { RunGuarded(*messages_, [this] { REScreenChange(); }); });

@@ -41,6 +41,8 @@ class Messages;
 class Shell;
 class TFormMsg;
 class TFormTree;
+class FileChooser;
+struct JobResult;
 
 // Panel colours of the options and file dialogs (platform colour values 0x00BBGGRR).
 inline constexpr int kPanelColorNormal = 0xE6FBFF;
@@ -170,6 +172,22 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void LetsGo();
     void ParseCommandLine();
     void RunCommandLineJob();
+    // The batch driver's run with the job guard held, and its outcome.
+    JobResult RunJob();
+    // The parts of ShowFileSelection after its dialogs: the files chosen for Select File(s)
+    // (kept when they are accepted HTML files), and the tree chosen in the tree dialog.
+    int SelectFileList(const QStringList& files);
+    int SelectTree();
+    // Restore of the edited file from its backup, after the restore dialog.
+    void RestoreEditedFile();
+    // True for a page never saved under a name of its own (New, or nothing loaded).
+    bool IsNewPage() const;
+    // The keys of the commands: shortcuts acting on key press, refused while a job runs and
+    // while the command's button is disabled. Made once, by the constructor.
+    void InstallKeys();
+    // Where Select File(s) and Save As get their file names; null: the desktop's dialogs.
+    void SetFileChooser(FileChooser* chooser);
+    FileChooser& Chooser();
     // Files dropped on the window (DropList filled); not called while a job runs.
     void FormDropFiles();
     // A drop of files on any part of the window: refused before the first activation and
@@ -212,6 +230,9 @@ class TForm1 : public QWidget, public engine::EngineHost {
     QString PreviewDir;
     QString StylesDir;
     QString SnapshotFile;
+    // The browser copy written last ($vornichtml_tmp.htm beside the edited file); exactly
+    // this file is deleted by DeleteBrowserTemp.
+    QString BrowserTempWritten;
     bool EditorMode = false;
     bool FirstActivation = true;
     bool TagHintsOn = true;
@@ -289,6 +310,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     QImage optionSkin_;
     QStringList arguments_;
     std::function<void()> releaseAtom_;
+    std::shared_ptr<FileChooser> ownChooser_;
+    FileChooser* chooser_ = nullptr;
     FileEncoding editorEncoding_;
     int jobDepth_ = 0;
     bool shown_ = false;

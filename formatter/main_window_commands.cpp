@@ -1,40 +1,315 @@
-// The main window's commands, keys, file selection and batch driver.
-//
-// PLACEHOLDERS: the bodies below are the least the window needs to start, close and be tested
-// (BSaveClick saves the editor, SetREToModified marks it). The complete commands replace this
-// file as a whole. Contract kept by the window (main_window.cpp):
-//  - after BSaveClick the editor is unmodified exactly when the text was saved (the close
-//    question relies on it);
-//  - every handler runs through TForm1::RunCommand (refused while a job runs, exceptions
-//    reported), FormKeyUp only when no job runs;
-//  - a job holds a TForm1::JobGuard for its whole run.
+// The main window's commands, keys, file selection, and its side of the batch driver and the
+// command line.
 
-#include <QLabel>
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTabWidget>
+#include <iostream>
 
+#include "components/fly_over_button.h"
 #include "components/picture_panel.h"
 #include "engine/engine_data.h"
+#include "engine/file_collection.h"
+#include "engine/file_processing.h"
+#include "engine/settings_storage.h"
+#include "engine/text_routines.h"
+#include "formatter/batch_driver.h"
+#include "formatter/command_line.h"
+#include "formatter/confirm_dialog.h"
+#include "formatter/file_chooser.h"
+#include "formatter/file_list_dialog.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
+#include "formatter/restore_dialog.h"
+#include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
+#include "formatter/tree_dialog.h"
+#include "platform/ini_file.h"
 
 namespace formatter {
 
+namespace {
+
+using components::TrsFlyOverButton;
+using engine::Data;
+
+constexpr const char* kProductAddress = "https://www.vornic.de/";
+constexpr const char* kNowCheckOptions =
+    "\r\nNow check your options.\r\nThen press <Format>, <Compress>, <Trim> or <Restore> to "
+    "process.";
+
+QString Q(const std::string& text) {
+    return FromEngineText(text);
+}
+
+std::string E(const QString& text) {
+    return ToEngineText(text);
+}
+
+QString WithSlash(QString dir) {
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+}
+
+// The folder of a file, with its trailing "/".
+QString FolderOf(const QString& file) {
+    return WithSlash(QFileInfo(file).absolutePath());
+}
+
+QString KiloBytes(const QString& file) {
+    return QString::number(engine::QueryFileSize(E(file)) / 1000) + 'K';
+}
+
+void SetEnabled(std::initializer_list<TrsFlyOverButton*> buttons, bool enabled) {
+    for (TrsFlyOverButton* button : buttons)
+        button->setEnabled(enabled);
+}
+
+// Hourglass cursor for the lifetime of the object.
+class WaitCursor {
+  public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The window as the batch driver sees it.
+class WindowBatchView : public BatchView {
+  public:
+    explicit WindowBatchView(TForm1& form) : form_(form) {}
+
+    bool ConfirmRun() override { return form_.FormMsg().Execute() == components::mrOk; }
+    void AppendProtocol(const std::string& text) override { form_.AddProtocolLine(Q(text)); }
+    engine::Lines ProtocolLines() const override {
+        engine::Lines lines;
+        for (const QString& line : form_.ProtocolText().split('\n'))
+            lines.push_back(E(line));
+        return lines;
+    }
+    void PanelState(bool enabled) override { form_.PanelState(enabled); }
+    void ClearEditor() override { form_.SetEditorText(QString()); }
+    bool LoadEditor(const std::string& file) override {
+        const bool loaded = form_.LoadFileColoured(Q(file));
+        form_.SetEditorModified(false);
+        return loaded;
+    }
+    void SetEditorModified(bool modified) override { form_.SetEditorModified(modified); }
+    void AppendStatusLine(const std::string& text) override { form_.AppendStatusLine(text); }
+    void SetButtonState() override { form_.SetButtonState(); }
+    std::string DateTimeText() const override {
+        return E(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    }
+    bool ProgramEnding() const override { return form_.EndRequested(); }
+
+  private:
+    TForm1& form_;
+};
+
+// The window as a command-line run sees it.
+class WindowCommandLineView : public CommandLineView {
+  public:
+    explicit WindowCommandLineView(TForm1& form) : form_(form) {}
+
+    void ShowHtmlPage() override { form_.ShowPage(kPageHtml); }
+    bool LoadCommandLineFile(const std::string&) override {
+        return form_.ShowFileSelection(-1) == engine::kSingleFile;
+    }
+    bool RunJob() override {
+        const JobResult result = form_.RunJob();
+        form_.PanelState(true);
+        return result.Succeeded();
+    }
+    void FocusEditorAndSnapshot() override {
+        form_.Editor()->setFocus();
+        form_.SaveEditorTo(form_.SnapshotFile);
+    }
+    void EndProgram(int exitStatus) override {
+        // A program already ending (disk full) keeps the status it was given.
+        if (!form_.EndRequested()) form_.EndProgram(exitStatus);
+    }
+
+  private:
+    TForm1& form_;
+};
+
+}  // namespace
+
+// --- Keys -------------------------------------------------------------------------------------
+
+void TForm1::InstallKeys() {
+    struct Key {
+        QKeySequence keys;
+        TrsFlyOverButton* button;  // the key works only while this button is enabled
+        void (TForm1::*handler)();
+        int scheme;  // Alt+1..5: the colour scheme
+    };
+    const Key keys[] = {
+        {QKeySequence(Qt::Key_F3), BFiles, &TForm1::BFilesClick, 0},
+        {QKeySequence(Qt::Key_F4), BTree, &TForm1::BTreeClick, 0},
+        {QKeySequence(Qt::Key_F5), BFormat, &TForm1::BFormatClick, 0},
+        {QKeySequence(Qt::Key_F6), BCompress, &TForm1::BCompressClick, 0},
+        {QKeySequence(Qt::Key_F7), BTrim, &TForm1::BTrimClick, 0},
+        {QKeySequence(Qt::Key_F8), BRestore, &TForm1::BRestoreClick, 0},
+        {QKeySequence(Qt::Key_F9), BOptions, &TForm1::BOptionsClick, 0},
+        {QKeySequence(Qt::ALT | Qt::Key_B), BBrowser, &TForm1::BBrowserClick, 0},
+        {QKeySequence(Qt::ALT | Qt::Key_1), BRepaint1, nullptr, 1},
+        {QKeySequence(Qt::ALT | Qt::Key_2), BRepaint2, nullptr, 2},
+        {QKeySequence(Qt::ALT | Qt::Key_3), BRepaint3, nullptr, 3},
+        {QKeySequence(Qt::ALT | Qt::Key_4), BRepaint4, nullptr, 4},
+        {QKeySequence(Qt::ALT | Qt::Key_5), BRepaint5, nullptr, 5},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), nullptr, &TForm1::BSearchRepClick, 0},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), nullptr, &TForm1::BSearchRepClick, 0},
+    };
+    for (const Key& key : keys) {
+        auto* shortcut = new QShortcut(key.keys, this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this, key] {
+            RunCommand([this, key] {
+                if (key.button != nullptr && !key.button->isEnabled()) return;
+                if (key.handler != nullptr)
+                    (this->*key.handler)();
+                else
+                    BRepaint1Click(key.scheme);
+            });
+        });
+    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setAutoRepeat(false);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (JobRunning()) {
+            engine::Data().UserBreak = true;
+            return;
+        }
+        RunCommand([this] {
+            if (EditorMode && BCancel->isEnabled())
+                BCancelClick();
+            else
+                engine::Data().UserBreak = true;
+        });
+    });
+}
+
+// Keys act on key press through the shortcuts above; nothing is left for the key release.
+void TForm1::FormKeyUp(int /*key*/, Qt::KeyboardModifiers /*modifiers*/) {}
+
 // --- Buttons of PanelButtons ------------------------------------------------------------------
-void TForm1::BFilesClick() {}
-void TForm1::BTreeClick() {}
-void TForm1::BFormatClick() {}
-void TForm1::BCompressClick() {}
-void TForm1::BTrimClick() {}
-void TForm1::BRestoreClick() {}
-void TForm1::BOptionsClick() {}
-void TForm1::BHelpClick() {}
-void TForm1::BEarthClick() {}
+
+void TForm1::BFilesClick() {
+    const int page = Notebook1->currentIndex();
+    const int result = ShowFileSelection(20);
+    if (result == 0) {
+        Notebook1->setCurrentIndex(page);
+    } else if (result == engine::kSingleFile) {
+        engine::Data().JobKind = engine::kSingleFile;
+        REScreen->setFocus();
+        SaveEditorTo(SnapshotFile);
+    } else {
+        engine::Data().JobKind = engine::kFileList;
+    }
+    SetButtonState();
+    PanelState(true);
+}
+
+void TForm1::BTreeClick() {
+    const int page = Notebook1->currentIndex();
+    if (ShowFileSelection(30) == 0)
+        Notebook1->setCurrentIndex(page);
+    else
+        engine::Data().JobKind = engine::kDirTree;
+    SetButtonState();
+    PanelState(true);
+}
+
+void TForm1::BFormatClick() {
+    engine::Data().RunMode = engine::kFormat;
+    LetsGo();
+    PanelState(true);
+}
+
+void TForm1::BCompressClick() {
+    engine::Data().RunMode = engine::kCompress;
+    LetsGo();
+    PanelState(true);
+}
+
+void TForm1::BTrimClick() {
+    engine::Data().RunMode = engine::kTrim;
+    LetsGo();
+    PanelState(true);
+}
+
+void TForm1::BRestoreClick() {
+    engine::EngineData& d = engine::Data();
+    if (d.JobKind == engine::kSingleFile) {
+        RestoreEditedFile();
+    } else {
+        d.RunMode = engine::kRestore;
+        LetsGo();
+    }
+    SetButtonState();
+    PanelState(true);
+}
+
+void TForm1::RestoreEditedFile() {
+    engine::EngineData& d = engine::Data();
+    d.BackupFile = engine::MakeBackupName(d.CurrentFile, d.Settings.BackupExt);
+    if (!QFileInfo(Q(d.BackupFile)).isFile()) return;
+    TFormRestore dialog(MainSkin(), this);
+    if (dialog.Execute() != components::mrOk) return;
+    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile)) {
+        Msgs().Error(QStringLiteral("Could not restore:\r\n") + Q(d.CurrentFile) +
+                     QStringLiteral("\r\nfrom its backup:\r\n") + Q(d.BackupFile));
+        return;
+    }
+    if (!LoadFileColoured(Q(d.CurrentFile))) return;
+    SetEditorModified(false);
+    SaveEditorTo(SnapshotFile);
+    ShowStatusLine("Restored and saved: \"" + d.CurrentFile + "\"");
+}
+
+void TForm1::BOptionsClick() {
+    Msgs().Information(QStringLiteral("The options window is not part of this version yet."));
+}
+
+void TForm1::BHelpClick() {
+    const QString program = ProgramDir + QStringLiteral("help/Tolmer");
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        Msgs().Information(QStringLiteral("The help browser is not installed:\r\n") + program);
+        return;
+    }
+    Desktop().StartDetached(program, {});
+}
+
+void TForm1::BEarthClick() {
+    Desktop().OpenDocument(QString::fromLatin1(kProductAddress));
+}
 
 // --- Buttons of PanelEditor -------------------------------------------------------------------
+
+bool TForm1::IsNewPage() const {
+    const std::string& current = engine::Data().CurrentFile;
+    return current.empty() || Q(current) == TemplateFile;
+}
+
 void TForm1::BSaveClick() {
-    const QString file = FromEngineText(engine::Data().CurrentFile);
-    if (file.isEmpty() || !SaveEditorTo(file)) {
+    DeleteBrowserTemp();
+    if (IsNewPage()) {
+        BSaveAsClick();
+        return;
+    }
+    const QString file = Q(engine::Data().CurrentFile);
+    if (!SaveEditorTo(file)) {
         Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
         return;
     }
@@ -43,20 +318,120 @@ void TForm1::BSaveClick() {
     SetButtonState();
     ShowStatusLine("Saved: \"" + engine::Data().CurrentFile + "\"");
 }
-void TForm1::BSaveAsClick() {}
-void TForm1::BNewClick() {}
-void TForm1::BCancelClick() {}
-void TForm1::BUndoClick() {}
-void TForm1::BBrowserClick() {}
 
-// --- Keys, states, selection ------------------------------------------------------------------
-void TForm1::FormKeyUp(int /*key*/, Qt::KeyboardModifiers /*modifiers*/) {}
-
-void TForm1::SetButtonState() {
-    EditorMode = engine::Data().JobKind == engine::kSingleFile;
+void TForm1::BSaveAsClick() {
+    engine::EngineData& d = engine::Data();
+    DeleteBrowserTemp();
+    const QString start =
+        IsNewPage() ? Q(engine::ProgramIni().ReadString("PATHS", "Multi", "")) : Q(d.CurrentFile);
+    const QString chosen = Chooser().ChooseFileToSave(this, start);
+    if (chosen.isEmpty()) return;
+    const QString file = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    if (!SaveEditorTo(file)) {
+        Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
+        return;
+    }
+    d.CurrentFile = E(file);
+    d.JobDir = E(FolderOf(file));
+    d.JobKind = engine::kSingleFile;
+    SaveEditorTo(SnapshotFile);
+    SetEditorModified(false);
+    SetButtonState();
+    ShowStatusLine("Saved: \"" + d.CurrentFile + "\"");
 }
 
-void TForm1::BadFilesMode() {}
+void TForm1::BNewClick() {
+    DeleteBrowserTemp();
+    LoadSingleFile(TemplateFile);
+    engine::Data().JobKind = engine::kSingleFile;
+}
+
+void TForm1::BCancelClick() {
+    DeleteBrowserTemp();
+    if (Q(engine::Data().CurrentFile) == TemplateFile) {
+        SetEditorText(QString());
+        BadFilesMode();
+        ShowStatusLine("Click <Select File(s)> or <Select Tree> to process ...");
+        return;
+    }
+    if (EditorModified()) {
+        // The caret and the first visible line come back after the reload (positions count
+        // a line break as one character, as the editor does).
+        const int caret = REScreen->textCursor().position();
+        const int firstLine = REScreen->verticalScrollBar()->value();
+        REScreen->setUpdatesEnabled(false);
+        if (LoadFileColoured(SnapshotFile)) {
+            SetEditorModified(false);
+            QTextCursor cursor = REScreen->textCursor();
+            cursor.setPosition(std::clamp(caret, 0, REScreen->document()->characterCount() - 1));
+            REScreen->setTextCursor(cursor);
+            REScreen->verticalScrollBar()->setValue(firstLine);
+        }
+        REScreen->setUpdatesEnabled(true);
+    }
+    SetButtonState();
+    ShowStatusLine("Reloaded: " + engine::Data().CurrentFile);
+}
+
+void TForm1::BUndoClick() {
+    if (REScreen->document()->isUndoAvailable()) REScreen->undo();
+    SetButtonState();
+}
+
+void TForm1::BBrowserClick() {
+    const QString current = Q(engine::Data().CurrentFile);
+    if (current.isEmpty()) return;
+    if (!EditorModified()) {
+        Desktop().OpenDocument(current);
+        return;
+    }
+    DeleteBrowserTemp();
+    const QString copy = FolderOf(current) + BrowserTempName;
+    if (!SaveEditorTo(copy)) {
+        Msgs().Error(QStringLiteral("Could not write the browser copy:\r\n") + copy);
+        return;
+    }
+    BrowserTempWritten = copy;
+    Desktop().OpenDocument(copy);
+}
+
+void TForm1::DeleteBrowserTemp() {
+    if (BrowserTempWritten.isEmpty()) return;
+    const QFileInfo info(BrowserTempWritten);
+    // Only the very file that was written, and only while it still is a plain file.
+    if (info.isFile() && !info.isSymLink()) QFile::remove(BrowserTempWritten);
+    BrowserTempWritten.clear();
+}
+
+// --- States -----------------------------------------------------------------------------------
+
+void TForm1::SetButtonState() {
+    const engine::EngineData& d = engine::Data();
+    EditorMode = d.JobKind == engine::kSingleFile;
+    const bool backup = engine::BackupExists();
+    if (EditorMode) {
+        const bool m = EditorModified();
+        SetEnabled({BFiles, BTree, BFormat, BCompress, BTrim, BNew}, !m);
+        BRestore->setEnabled(backup && !m);
+        SetEnabled({BSave, BCancel, BUndo}, m);
+        SetEnabled({BSaveAs, BSearchRep, BBrowser}, true);
+        SetEnabled({BRepaint1, BRepaint2, BRepaint3, BRepaint4, BRepaint5}, d.Settings.DoColorTags);
+    } else {
+        SetEnabled({BFiles, BTree, BNew}, true);
+        SetEnabled({BFormat, BCompress, BTrim}, d.JobKind != engine::kJobNone);
+        BRestore->setEnabled(backup);
+        SetEnabled({BSave, BCancel, BUndo, BSaveAs, BSearchRep, BBrowser, BRepaint1, BRepaint2,
+                    BRepaint3, BRepaint4, BRepaint5},
+                   false);
+    }
+}
+
+void TForm1::BadFilesMode() {
+    SetEnabled({BRestore, BFormat, BCompress, BTrim, BSaveAs, BSave, BSearchRep, BCancel, BUndo,
+                BRepaint1, BRepaint2, BRepaint3, BRepaint4, BRepaint5, BBrowser},
+               false);
+    SetEnabled({BNew, BFiles, BTree}, true);
+}
 
 void TForm1::PanelState(bool enabled) {
     PanelButtons->setEnabled(enabled);
@@ -68,25 +443,171 @@ void TForm1::SetREToModified() {
     SetButtonState();
 }
 
-int TForm1::ShowFileSelection(int /*kind*/) {
-    return 0;
+// --- Selection --------------------------------------------------------------------------------
+
+int TForm1::ShowFileSelection(int kind) {
+    engine::EngineData& d = engine::Data();
+    QString name;
+    QStringList chosen;
+    switch (kind) {
+        case -1:
+            name = Q(CmdLinePath);
+            break;
+        case -3:
+            if (DropList.isEmpty()) return 0;
+            name = DropList.first();
+            break;
+        case 30:
+            if (FormTree().Execute() != QDialog::Accepted) return 0;
+            break;
+        case 20: {
+            chosen = Chooser().ChooseFilesToOpen(
+                this, Q(engine::ProgramIni().ReadString("PATHS", "Multi", d.ProgramDir)));
+            if (chosen.isEmpty()) return 0;
+            if (chosen.size() < 2) name = chosen.first();
+            break;
+        }
+        default:
+            return 0;
+    }
+    ResetJobDisplay();
+    if (!name.isEmpty()) {
+        LoadSingleFile(QDir::cleanPath(QFileInfo(name).absoluteFilePath()));
+        engine::ProgramIni().WriteString("PATHS", "Multi", d.JobDir);
+        return engine::kSingleFile;
+    }
+    if (kind == 20) return SelectFileList(chosen);
+    return SelectTree();
+}
+
+int TForm1::SelectFileList(const QStringList& files) {
+    engine::EngineData& d = engine::Data();
+    ShowPage(kPageProtocol);
+    ShowStatusLine("Checking HTML-Files: please wait ...");
+    QString lines;
+    {
+        WaitCursor wait;
+        PanelState(false);
+        d.JobFiles.clear();
+        for (const QString& file : files) {
+            const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+            d.JobDir = E(FolderOf(path));
+            if (!engine::IsAcceptedHtmlFile(E(path))) continue;
+            d.JobFiles.push_back(E(path));
+            lines += QStringLiteral("--> ") + path + '\t' + KiloBytes(path);
+            const QString backup = path + Q(d.Settings.BackupExt);
+            if (QFileInfo(backup).isFile())
+                lines += QStringLiteral("  (Backup found: ") + backup + ')';
+            lines += QStringLiteral("\r\n");
+        }
+        lines.chop(2);
+        if (!lines.isEmpty()) AddProtocolLine(lines);
+        PanelState(true);
+    }
+    if (d.JobFiles.empty()) {
+        ShowStatusLine("No valid HTML-Files found ...");
+        BadFilesMode();
+        return 0;
+    }
+    ShowStatusLine(std::to_string(d.JobFiles.size()) + " files selected");
+    AddProtocolLine(QString::fromLatin1(kNowCheckOptions));
+    engine::ProgramIni().WriteString("PATHS", "Multi", d.JobDir);
+    d.JobKind = engine::kFileList;
+    SetButtonState();
+    return engine::kFileList;
+}
+
+int TForm1::SelectTree() {
+    engine::EngineData& d = engine::Data();
+    ShowPage(kPageProtocol);
+    ShowStatusLine("Searching for HTML-Files: please wait ...");
+    PanelState(false);
+    const QString dir = FormTree().Directory();
+    {
+        TForm2 list(
+            Msgs(), MainSkin(), dir, [this](const QString& text) { AddProtocolLine(text); }, this);
+        list.Execute();
+    }
+    PanelState(true);
+    if (d.JobFiles.empty()) {
+        ShowStatusLine("No valid HTML-Files found ...");
+        BadFilesMode();
+        return 0;
+    }
+    d.JobDir = E(WithSlash(dir));
+    ShowStatusLine(std::to_string(d.JobFiles.size()) + " files selected");
+    AddProtocolLine(QString::fromLatin1(kNowCheckOptions));
+    d.JobKind = engine::kDirTree;
+    SetButtonState();
+    return engine::kDirTree;
 }
 
 void TForm1::LoadSingleFile(const QString& name) {
+    engine::EngineData& d = engine::Data();
     ResetJobDisplay();
-    engine::Data().CurrentFile = ToEngineText(name);
+    SetEditorText(QString());
+    d.CurrentFile = E(name);
+    d.JobDir = E(FolderOf(name));
     ShowPage(kPageHtml);
-    LoadFileColoured(name);
-    SetButtonState();
+    if (name != TemplateFile) {
+        LoadFileColoured(name);
+        SetEditorModified(false);
+        ShowStatusLine("File: " + d.CurrentFile + "  " + E(KiloBytes(name)));
+        SetButtonState();
+    } else {
+        const QString title =
+            QStringLiteral("New File: ") + QDate::currentDate().toString(Qt::ISODate);
+        SetEditorText(QStringLiteral("\n<HTML>\n<HEAD>\n    <TITLE>") + title +
+                      QStringLiteral("</TITLE>\n</HEAD>\n\n<BODY>\n\n\n</BODY>\n</HTML>"));
+        BRepaint1Click(1);
+        d.JobKind = engine::kSingleFile;
+        SetREToModified();
+    }
+    SaveEditorTo(SnapshotFile);
 }
 
-void TForm1::DeleteBrowserTemp() {}
+// --- Batch driver, command line ---------------------------------------------------------------
 
-// --- Batch driver, command line, drops, selection menu -----------------------------------------
-void TForm1::LetsGo() {}
-void TForm1::ParseCommandLine() {}
-void TForm1::RunCommandLineJob() {}
+JobResult TForm1::RunJob() {
+    JobGuard guard(*this);
+    WindowBatchView view(*this);
+    return formatter::LetsGo(view);
+}
+
+void TForm1::LetsGo() {
+    RunJob();
+}
+
+void TForm1::ParseCommandLine() {
+    CommandLine line;
+    const ParseOutcome outcome = formatter::ParseCommandLine(CommandLineArguments(), line);
+    CmdLinePath = line.Path;
+    CmdLineSwitches = line.Switches;
+    if (!outcome.refusedUnattended) return;
+    std::cerr << "vornichtml: command line refused: "
+              << E(NormalizeLineEnds(Q(outcome.reason)).replace('\n', ' ')) << std::endl;
+    EndProgram(kExitRefused);
+}
+
+void TForm1::RunCommandLineJob() {
+    WindowCommandLineView view(*this);
+    formatter::RunCommandLineJob(CommandLine{CmdLinePath, CmdLineSwitches}, view);
+}
+
+// Tag hints and dropped files, and formatting a selection, come with their own parts.
 void TForm1::FormDropFiles() {}
 void TForm1::PopupMenuItemClick(int /*index*/) {}
+
+// --- Choosers ---------------------------------------------------------------------------------
+
+void TForm1::SetFileChooser(FileChooser* chooser) {
+    chooser_ = chooser;
+}
+
+FileChooser& TForm1::Chooser() {
+    if (chooser_ != nullptr) return *chooser_;
+    if (!ownChooser_) ownChooser_ = std::make_shared<FileChooser>();
+    return *ownChooser_;
+}
 
 }  // namespace formatter

@@ -1,0 +1,376 @@
+// The main window's commands and keys: which commands are offered when, the file selection,
+// saving, Cancel All, restore, the browser copy, help, and the jobs run from the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <set>
+
+#include "components/fly_over_button.h"
+#include "components/picture_panel.h"
+#include "engine/engine_data.h"
+#include "engine/line_files.h"
+#include "formatter/file_chooser.h"
+#include "formatter/main_window.h"
+#include "formatter/message_box.h"
+#include "formatter/shell_facade.h"
+#include "formatter/text_codec.h"
+#include "tests/formatter/batch_fakes.h"
+
+namespace formatter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::kPage;
+using testing::ReadBytes;
+
+// Ends the next modal dialog that opens with the result; counts how many it saw.
+class DialogAnswerer {
+  public:
+    void AnswerNext(int result) {
+        QTimer::singleShot(0, [this, result] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            ++shown;
+            dialog->done(result);
+        });
+    }
+    int shown = 0;
+};
+
+class CommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::ResetEngineData();
+        ASSERT_TRUE(dir.CopyShippedData());
+        messages.ScriptAnswers({});
+        StartOptions options;
+        options.programDir = Q(dir.Dir());
+        options.messages = &messages;
+        options.shell = &shell;
+        form = std::make_unique<TForm1>(std::move(options));
+        form->SetFileChooser(&chooser);
+        form->show();
+        form->FormActivate();
+    }
+    void TearDown() override {
+        form.reset();
+        engine::ResetEngineData();
+    }
+
+    static QString Q(const std::string& text) { return QString::fromStdString(text); }
+    std::string Editor() const { return ToEngineText(form->Editor()->toPlainText()); }
+
+    // Loads a file into the editor through Select File(s).
+    std::string OpenFile(const std::string& relative, const std::string& bytes) {
+        const std::string path = dir.Write(relative, bytes);
+        chooser.openAnswers.push_back({Q(path)});
+        form->BFilesClick();
+        EXPECT_EQ(engine::Data().JobKind, engine::kSingleFile);
+        return path;
+    }
+
+    std::set<std::string> EnabledButtons() const {
+        std::set<std::string> names;
+        for (auto* b : form->findChildren<components::TrsFlyOverButton*>())
+            if (!b->testAttribute(Qt::WA_Disabled)) names.insert(b->objectName().toStdString());
+        return names;
+    }
+
+    QStringList MessageTexts() const {
+        QStringList texts;
+        for (const ShownMessage& m : messages.History())
+            texts << m.text;
+        return texts;
+    }
+
+    engine::testing::TempDir dir;
+    Messages messages;
+    RecordingShell shell;
+    ScriptedFileChooser chooser;
+    DialogAnswerer dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(CommandsTest, ButtonStatesFollowJobKindAndModifiedFlag) {
+    const std::string page = dir.Write("site/page.htm", kPage);
+    dir.Write("site/page.htm.pbak", kPage);
+    const std::string other = dir.Write("site/other.htm", kPage);
+    const std::set<std::string> always = {"BOptions", "BHelp", "BEarth"};
+    const std::set<std::string> repaint = {"BRepaint1", "BRepaint2", "BRepaint3", "BRepaint4",
+                                           "BRepaint5"};
+    struct Case {
+        int kind;
+        bool modified;
+        bool colour;
+        std::string file;
+        std::set<std::string> enabled;
+    };
+    const Case cases[] = {
+        {engine::kJobNone, false, true, "", {"BFiles", "BTree", "BNew"}},
+        {engine::kSingleFile,
+         false,
+         true,
+         page,
+         {"BFiles", "BTree", "BFormat", "BCompress", "BTrim", "BRestore", "BNew", "BSaveAs",
+          "BSearchRep", "BBrowser", "BRepaint1", "BRepaint2", "BRepaint3", "BRepaint4",
+          "BRepaint5"}},
+        {engine::kSingleFile,
+         true,
+         true,
+         page,
+         {"BSave", "BCancel", "BUndo", "BSaveAs", "BSearchRep", "BBrowser", "BRepaint1",
+          "BRepaint2", "BRepaint3", "BRepaint4", "BRepaint5"}},
+        {engine::kSingleFile,
+         false,
+         false,
+         other,
+         {"BFiles", "BTree", "BFormat", "BCompress", "BTrim", "BNew", "BSaveAs", "BSearchRep",
+          "BBrowser"}},
+        {engine::kFileList,
+         false,
+         true,
+         "",
+         {"BFiles", "BTree", "BNew", "BFormat", "BCompress", "BTrim", "BRestore"}},
+        {engine::kDirTree,
+         false,
+         true,
+         "",
+         {"BFiles", "BTree", "BNew", "BFormat", "BCompress", "BTrim"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.modified ? " modified" : ""));
+        engine::EngineData& d = engine::Data();
+        d.JobKind = static_cast<std::uint8_t>(c.kind);
+        d.CurrentFile = c.file;
+        d.JobFiles = {other, page};
+        d.Settings.DoColorTags = c.colour;
+        form->SetEditorModified(c.modified);
+        form->SetButtonState();
+        std::set<std::string> expected = c.enabled;
+        expected.insert(always.begin(), always.end());
+        EXPECT_EQ(EnabledButtons(), expected);
+        EXPECT_EQ(form->EditorMode, c.kind == engine::kSingleFile);
+    }
+}
+
+TEST_F(CommandsTest, KeysActOnPressAndAreRefusedWhileAJobRuns) {
+    const std::string page = OpenFile("site/page.htm", kPage);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    {
+        TForm1::JobGuard guard(*form);
+        QTest::keyPress(form->Editor(), Qt::Key_F5);  // would open the confirmation
+        QTest::keyPress(form->Editor(), Qt::Key_2, Qt::AltModifier);
+        EXPECT_EQ(dialogs.shown, 0);
+        EXPECT_EQ(engine::Data().RunMode, engine::kRunNone);
+        QTest::keyPress(form->Editor(), Qt::Key_Escape);
+        EXPECT_TRUE(engine::Data().UserBreak);
+    }
+    dialogs.AnswerNext(components::mrCancel);
+    QTest::keyPress(form->Editor(), Qt::Key_F5);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(engine::Data().RunMode, engine::kFormat);
+    EXPECT_EQ(ReadBytes(page), kPage);
+
+    // A key whose button is disabled does nothing: no backup, so no Restore.
+    QTest::keyPress(form->Editor(), Qt::Key_F8);
+    EXPECT_EQ(dialogs.shown, 1);
+    engine::Data().Settings.DoColorTags = false;
+    form->SetButtonState();
+    const auto colourBefore = engine::Data().Settings.TagCol;
+    QTest::keyPress(form->Editor(), Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(engine::Data().Settings.TagCol, colourBefore);
+}
+
+TEST_F(CommandsTest, EscapeCancelsEditingInTheEditorAndElseAsksForABreak) {
+    OpenFile("site/page.htm", "line1\r\nline2\r\nline3\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTextCursor cursor = form->Editor()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("added");
+    ASSERT_TRUE(form->EditorModified());
+    form->SetButtonState();
+    cursor.setPosition(12);  // the "l" of line3: one character per line break
+    form->Editor()->setTextCursor(cursor);
+
+    QTest::keyPress(form->Editor(), Qt::Key_Escape);
+
+    EXPECT_EQ(Editor(), "line1\nline2\nline3\n");
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(form->Editor()->textCursor().position(), 12);
+    EXPECT_EQ(form->Editor()->document()->characterAt(12), QChar('l'));
+    EXPECT_FALSE(engine::Data().UserBreak);
+
+    engine::Data().JobKind = engine::kFileList;
+    form->SetButtonState();
+    QTest::keyPress(form->Editor(), Qt::Key_Escape);
+    EXPECT_TRUE(engine::Data().UserBreak);
+}
+
+TEST_F(CommandsTest, NewPageIsSavedThroughSaveAs) {
+    form->BNewClick();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(form->Editor()->toPlainText(),
+              "\n<HTML>\n<HEAD>\n    <TITLE>New File: " + today +
+                  "</TITLE>\n</HEAD>\n\n<BODY>\n\n\n</BODY>\n</HTML>");
+    EXPECT_TRUE(form->EditorModified());
+    EXPECT_TRUE(form->StatusText().startsWith("Unsaved: "));
+
+    form->BSaveClick();  // cancelled: nothing written anywhere
+    EXPECT_EQ(chooser.saveRequests, 1);
+    EXPECT_TRUE(form->EditorModified());
+    EXPECT_FALSE(fs::exists(dir.Dir() + "vornic_html_new.htm"));
+
+    const std::string target = dir.Dir() + "site/new.htm";
+    fs::create_directories(dir.Dir() + "site");
+    chooser.saveAnswers.push_back(Q(target));
+    form->BSaveClick();
+    EXPECT_EQ(chooser.saveRequests, 2);
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(engine::Data().CurrentFile, target);
+    EXPECT_EQ(engine::Data().JobDir, dir.Dir() + "site/");
+    EXPECT_NE(ReadBytes(target).find("<TITLE>New File: "), std::string::npos);
+    EXPECT_EQ(form->StatusText(), "Saved: \"" + Q(target) + "\"");
+
+    // Nothing loaded at all (after an empty selection): Save asks for a name too.
+    engine::Data().CurrentFile.clear();
+    form->BSaveClick();
+    EXPECT_EQ(chooser.saveRequests, 3);
+}
+
+TEST_F(CommandsTest, BrowserCopyIsWrittenBesideTheFileAndExactlyItIsDeleted) {
+    const std::string page = OpenFile("site/page.htm", kPage);
+    form->BBrowserClick();
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(shell.calls[0].target, Q(page));  // unchanged: the file itself
+
+    form->Editor()->appendPlainText("<!-- more -->");
+    const std::string copy = dir.Dir() + "site/$vornichtml_tmp.htm";
+    form->BBrowserClick();
+    ASSERT_EQ(shell.calls.size(), 2u);
+    EXPECT_EQ(shell.calls[1].target, Q(copy));
+    EXPECT_NE(ReadBytes(copy).find("<!-- more -->"), std::string::npos);
+
+    // Save As elsewhere: the copy beside the old file goes, a same-named file there stays.
+    const std::string elsewhere = dir.Write("other/$vornichtml_tmp.htm", "keep me");
+    chooser.saveAnswers.push_back(Q(dir.Dir() + "other/page.htm"));
+    form->BSaveAsClick();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(ReadBytes(elsewhere), "keep me");
+
+    // A folder that took the copy's place is never removed.
+    form->Editor()->appendPlainText("x");
+    form->BBrowserClick();
+    const std::string copy2 = dir.Dir() + "other/$vornichtml_tmp.htm";
+    fs::remove(copy2);
+    fs::create_directories(copy2);
+    form->BCancelClick();
+    EXPECT_TRUE(fs::is_directory(copy2));
+}
+
+TEST_F(CommandsTest, HelpStartsTheBrowserOrSaysItIsMissing) {
+    form->BHelpClick();
+    EXPECT_TRUE(shell.calls.empty());
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(messages.History()[0].text.contains("help/Tolmer"));
+
+    const std::string help = dir.Write("help/Tolmer", "#!/bin/sh\n");
+    fs::permissions(help, fs::perms::owner_all);
+    form->BHelpClick();
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(shell.calls[0].kind, ShellCall::kStart);
+    EXPECT_EQ(shell.calls[0].target, Q(help));
+    EXPECT_TRUE(shell.calls[0].arguments.isEmpty());
+}
+
+TEST_F(CommandsTest, RestoreOfTheEditedFileCopiesTheBackupBack) {
+    const std::string page = OpenFile("site/page.htm", "<HTML>formatted</HTML>\r\n");
+    const std::string backup = dir.Write("site/page.htm.pbak", "<HTML>original</HTML>\r\n");
+    const auto date = fs::last_write_time(backup);
+    form->SetButtonState();
+    ASSERT_TRUE(form->BRestore->isEnabled());
+
+    dialogs.AnswerNext(components::mrCancel);
+    form->BRestoreClick();
+    EXPECT_EQ(ReadBytes(page), "<HTML>formatted</HTML>\r\n");
+
+    dialogs.AnswerNext(components::mrOk);
+    form->BRestoreClick();
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_EQ(ReadBytes(page), "<HTML>original</HTML>\r\n");
+    EXPECT_EQ(fs::last_write_time(page), date);
+    EXPECT_EQ(Editor(), "<HTML>original</HTML>\n");
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(form->StatusText(), "Restored and saved: \"" + Q(page) + "\"");
+    EXPECT_EQ(ReadBytes(form->SnapshotFile.toStdString()), "<HTML>original</HTML>\r\n");
+}
+
+TEST_F(CommandsTest, SelectFilesListsTheAcceptedOnesAndRunsTheJob) {
+    const std::string a = dir.Write("site/a.htm", kPage);
+    const std::string b = dir.Write("site/b.htm", kPage);
+    dir.Write("site/b.htm.pbak", kPage);
+    const std::string text = dir.Write("site/notes.txt", kPage);
+    chooser.openAnswers.push_back({Q(a), Q(text), Q(b)});
+
+    form->BFilesClick();
+
+    engine::EngineData& d = engine::Data();
+    EXPECT_EQ(d.JobKind, engine::kFileList);
+    EXPECT_EQ(d.JobFiles, (engine::Lines{a, b}));
+    EXPECT_EQ(form->StatusText(), "2 files selected");
+    EXPECT_EQ(form->Notebook()->currentIndex(), kPageProtocol);
+    const QString protocol = form->ProtocolText();
+    EXPECT_TRUE(protocol.contains("--> " + Q(a) + "\t0K\n")) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains("--> " + Q(b) + "\t0K  (Backup found: " + Q(b) + ".pbak)"));
+    EXPECT_TRUE(
+        protocol.endsWith("Then press <Format>, <Compress>, <Trim> or <Restore> to "
+                          "process."));
+    EXPECT_TRUE(form->BRestore->isEnabled());
+
+    dialogs.AnswerNext(components::mrOk);
+    form->BCompressClick();
+
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_TRUE(form->PanelButtons->isEnabled());
+    EXPECT_NE(ReadBytes(a), kPage);
+    EXPECT_TRUE(form->ProtocolText().contains("==> Compressed: " + Q(a)));
+    const std::string report = ReadBytes(dir.Dir() + "report.txt");
+    std::string shown = ToEngineText(form->ProtocolText());
+    shown = shown.substr(0, shown.rfind("\nReport saved ==> "));
+    EXPECT_EQ(report, engine::JoinLinesCrLf(ProtocolLinesOf(shown)));
+
+    const std::string text2 = dir.Write("site/notes2.txt", kPage);
+    chooser.openAnswers.push_back({Q(text), Q(text2)});
+    form->BFilesClick();
+    EXPECT_EQ(form->StatusText(), "No valid HTML-Files found ...");
+    EXPECT_TRUE(d.JobFiles.empty());
+    messages.ClearHistory();
+    form->BFormatClick();  // the list kind stays, with nothing in it
+    EXPECT_EQ(MessageTexts(), QStringList{"Vornic HTML:\nNo Files selected, nothing to do ...!"});
+    EXPECT_EQ(dialogs.shown, 1);
+}
+
+TEST_F(CommandsTest, FormatOfTheEditedFileReloadsTheResult) {
+    const std::string page = OpenFile("site/page.htm", kPage);
+    dialogs.AnswerNext(components::mrOk);
+    form->BFormatClick();
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(Editor(), ToEngineText(NormalizeLineEnds(FromEngineText(ReadBytes(page)))));
+    EXPECT_NE(ReadBytes(page), kPage);
+    EXPECT_EQ(ReadBytes(page + ".pbak"), kPage);
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(form->StatusText(), "Formatted and saved: " + Q(page));
+    EXPECT_TRUE(form->PanelButtons->isEnabled());
+    EXPECT_FALSE(form->JobRunning());
+}
+
+}  // namespace
+}  // namespace formatter
