@@ -374,3 +374,28 @@ TEST_F(CommandsTest, FormatOfTheEditedFileReloadsTheResult) {
 
 }  // namespace
 }  // namespace formatter
+
+namespace formatter {
+namespace {
+
+TEST_F(CommandsTest, DiskFullEndsTheProgramWithItsStatus) {
+    const std::string a = dir.Write("site/a.htm", kPage);
+    const std::string b = dir.Write("site/b.htm", kPage);
+    chooser.openAnswers.push_back({Q(a), Q(b)});
+    form->BFilesClick();
+    engine::SetFreeSpaceQuery([](const std::string&) { return std::optional<std::uint64_t>(1); });
+    dialogs.AnswerNext(components::mrOk);
+
+    form->BFormatClick();
+    engine::SetFreeSpaceQuery({});
+
+    EXPECT_TRUE(form->EndRequested());
+    EXPECT_EQ(form->ExitStatus(), engine::kExitDiskFull);
+    EXPECT_EQ(ReadBytes(a), kPage);
+    EXPECT_EQ(ReadBytes(b), kPage);
+    EXPECT_FALSE(fs::exists(b + ".pbak"));
+    EXPECT_FALSE(form->JobRunning());
+}
+
+}  // namespace
+}  // namespace formatter
