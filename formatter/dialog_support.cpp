@@ -1,6 +1,7 @@
 #include "formatter/dialog_support.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -59,6 +60,14 @@ QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, TrsFlyOverButton*
     row->addStretch();
     body->addLayout(row);
     return row;
+}
+
+WaitCursor::WaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace formatter

@@ -33,4 +33,13 @@ QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, components::TQe
 QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, components::TrsFlyOverButton** ok,
                             components::TrsFlyOverButton** cancel, int okResult, int cancelResult);
 
+// The hourglass cursor for the lifetime of the object.
+class WaitCursor {
+  public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 }  // namespace formatter

@@ -22,15 +22,6 @@ namespace formatter {
 
 namespace {
 
-// Hourglass for the lifetime of the object.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // The list's repainting paused for the lifetime of the object.
 class FrozenList {
   public:

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -172,6 +173,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void LetsGo();
     void ParseCommandLine();
     void RunCommandLineJob();
+    // Format, Compress and Trim: the run mode, the batch driver, the button panel enabled.
+    void RunInMode(std::uint8_t mode);
     // The batch driver's run with the job guard held, and its outcome.
     JobResult RunJob();
     // The parts of ShowFileSelection after its dialogs: the files chosen for Select File(s)

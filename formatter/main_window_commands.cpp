@@ -25,6 +25,7 @@
 #include "formatter/batch_driver.h"
 #include "formatter/command_line.h"
 #include "formatter/confirm_dialog.h"
+#include "formatter/dialog_support.h"
 #include "formatter/file_chooser.h"
 #include "formatter/file_list_dialog.h"
 #include "formatter/main_window.h"
@@ -73,15 +74,6 @@ void SetEnabled(std::initializer_list<TrsFlyOverButton*> buttons, bool enabled) 
     for (TrsFlyOverButton* button : buttons)
         button->setEnabled(enabled);
 }
-
-// Hourglass cursor for the lifetime of the object.
-class WaitCursor {
-  public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The window as the batch driver sees it.
 class WindowBatchView : public BatchView {
@@ -230,22 +222,22 @@ void TForm1::BTreeClick() {
     PanelState(true);
 }
 
-void TForm1::BFormatClick() {
-    engine::Data().RunMode = engine::kFormat;
+void TForm1::RunInMode(std::uint8_t mode) {
+    engine::Data().RunMode = mode;
     LetsGo();
     PanelState(true);
+}
+
+void TForm1::BFormatClick() {
+    RunInMode(engine::kFormat);
 }
 
 void TForm1::BCompressClick() {
-    engine::Data().RunMode = engine::kCompress;
-    LetsGo();
-    PanelState(true);
+    RunInMode(engine::kCompress);
 }
 
 void TForm1::BTrimClick() {
-    engine::Data().RunMode = engine::kTrim;
-    LetsGo();
-    PanelState(true);
+    RunInMode(engine::kTrim);
 }
 
 void TForm1::BRestoreClick() {
