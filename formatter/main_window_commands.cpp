@@ -1,7 +1,6 @@
 // The main window's commands, keys, file selection, and its side of the batch driver and the
 // command line.
 
-#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -41,7 +40,6 @@ namespace formatter {
 namespace {
 
 using components::TrsFlyOverButton;
-using engine::Data;
 
 constexpr const char* kProductAddress = "https://www.vornic.de/";
 constexpr const char* kNowCheckOptions =

@@ -244,6 +244,15 @@ TEST_F(BatchDriverTest, FailedWriteGivesAnErrorLineAndNoSavedText) {
               "Overall compressing performance: " + engine::MakeSavingsText(0, 0));
 }
 
+TEST_F(BatchDriverTest, ReportThatCannotBeSavedIsAnErrorLine) {
+    const std::string a = Page("a.htm");
+    fs::create_directories(tmp.Dir() + "report.txt");
+    ListJob(engine::kTrim, {a});
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kDone);
+    EXPECT_EQ(window.protocol.back(),
+              "--> ERROR: Report could not be saved: " + tmp.Dir() + "report.txt");
+}
+
 TEST_F(BatchDriverTest, DiskFullEndsTheJobAtOnce) {
     const std::string a = Page("a.htm");
     const std::string b = Page("b.htm");
