@@ -41,7 +41,8 @@ namespace {
 
 using components::TrsFlyOverButton;
 
-constexpr const char* kProductAddress = "https://www.vornic.de/";
+// The product page; a reserved example address until the project has a page of its own.
+constexpr const char* kProductAddress = "https://www.example.org/vornichtml/";
 constexpr const char* kNowCheckOptions =
     "\r\nNow check your options.\r\nThen press <Format>, <Compress>, <Trim> or <Restore> to "
     "process.";
