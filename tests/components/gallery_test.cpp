@@ -120,15 +120,15 @@ TEST(Gallery, PicturePanels) {
         p.drawLine(0, 0, 29, 19);
     }
     int x = 5;
-    for (const auto& spec : panels) {
+    for (const auto& panelCase : panels) {
         auto* panel = new TQelPanel(&host);
         panel->setGeometry(x, 5, 150, 120);
-        panel->SetPicture(spec.style == tpsStretch ? QPixmap::fromImage(small) : SkinTile());
-        if (spec.style == tpsTile) panel->SetPicture(QPixmap::fromImage(small));
-        panel->SetPictureStyle(spec.style);
+        panel->SetPicture(panelCase.style == tpsStretch ? QPixmap::fromImage(small) : SkinTile());
+        if (panelCase.style == tpsTile) panel->SetPicture(QPixmap::fromImage(small));
+        panel->SetPictureStyle(panelCase.style);
         panel->SetColor(QColor(0xFF, 0xFB, 0xE6));
-        panel->SetPanelBevelOuter(spec.outer);
-        panel->SetPanelBevelInner(spec.inner);
+        panel->SetPanelBevelOuter(panelCase.outer);
+        panel->SetPanelBevelInner(panelCase.inner);
         panel->SetPanelBevelWidth(2);
         panel->SetPanelBorderWidth(4);
         panel->SetPanelBevelMargin(2);
