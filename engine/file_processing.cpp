@@ -20,10 +20,9 @@ using platform::IsRegularFile;
 namespace {
 
 std::optional<std::uint64_t> RealFreeSpace(const std::string& folder) {
-    std::error_code ec;
-    const fs::space_info info = fs::space(folder, ec);
-    if (ec) return std::nullopt;
-    return info.available;
+    const auto free = platform::FreeSpaceInFolder(folder);
+    if (!free) return std::nullopt;
+    return static_cast<std::uint64_t>(*free);
 }
 
 FreeSpaceQuery& FreeSpace() {
@@ -32,7 +31,8 @@ FreeSpaceQuery& FreeSpace() {
 }
 
 std::string FolderOf(const std::string& file) {
-    const fs::path parent = fs::absolute(fs::path(file)).parent_path();
+    std::error_code ec;
+    const fs::path parent = fs::absolute(fs::path(file), ec).parent_path();
     return parent.empty() ? std::string("/") : parent.string();
 }
 
@@ -98,10 +98,17 @@ int ProcessFile(const std::string& file) {
     SetProgressPos(0, 0);
     SaveWorkFiles();
     switch (d.RunMode) {
-        case kCompress: CompressParsedLines(); break;
-        case kFormat: FormatParsedLines(); break;
-        case kTrim: TrimAroundTags(); break;
-        default: return 0;
+        case kCompress:
+            CompressParsedLines();
+            break;
+        case kFormat:
+            FormatParsedLines();
+            break;
+        case kTrim:
+            TrimAroundTags();
+            break;
+        default:
+            return 0;
     }
     return 1;
 }
@@ -176,10 +183,18 @@ void AddReportLine(std::int64_t before, std::int64_t after, int result) {
                 line = "==> Compressed: " + file + " Size: " + std::to_string(before) + "->" +
                        std::to_string(after) + " byte";
                 break;
-            case kFormat: line = "==> Formatted: " + file; break;
-            case kRestore: line = "==> " + file + "   -  RESTORED"; break;
-            case kTrim: line = "==> Trimmed: " + file; break;
-            default: line = "==> " + file; break;
+            case kFormat:
+                line = "==> Formatted: " + file;
+                break;
+            case kRestore:
+                line = "==> " + file + "   -  RESTORED";
+                break;
+            case kTrim:
+                line = "==> Trimmed: " + file;
+                break;
+            default:
+                line = "==> " + file;
+                break;
         }
         if (d.Settings.DoCreateBackUps) line += "   ==> Backup: " + d.BackupFile;
         d.TotalBefore += before;

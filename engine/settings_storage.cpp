@@ -22,6 +22,7 @@ constexpr std::string_view kPosition = "POSITION_MAIN";
 constexpr std::string_view kColors = "COLORS";
 constexpr std::string_view kTrimTags = "TRIMTAGS";
 constexpr std::size_t kMaxBackupExt = 5;
+constexpr std::size_t kMaxTrimTag = 100;  // characters 2 to 101 of a trim list line
 
 // Limits that keep a damaged settings file from driving the engines into absurd work
 // (billions of blank lines or indentation columns); real styles stay far inside them.
@@ -281,7 +282,7 @@ bool WriteTrimTags(const std::string& dir) {
     for (const std::string& line : Data().TrimTagList) {
         if (line.size() < 2) continue;
         const int flag = line.front() >= '0' && line.front() <= '9' ? line.front() - '0' : 0;
-        ini.WriteInteger(kTrimTags, line.substr(1), flag);
+        ini.WriteInteger(kTrimTags, line.substr(1, kMaxTrimTag), flag);
     }
     return ini.Flush();
 }

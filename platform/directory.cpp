@@ -40,8 +40,11 @@ bool ListDirectory(const std::string& dir, std::vector<DirEntry>& entries) {
 }
 
 std::optional<std::uintmax_t> FreeSpaceForFile(const std::string& file) {
-    fs::path folder = fs::path(file).parent_path();
-    if (folder.empty()) folder = ".";
+    const fs::path folder = fs::path(file).parent_path();
+    return FreeSpaceInFolder(folder.empty() ? std::string(".") : folder.string());
+}
+
+std::optional<std::uintmax_t> FreeSpaceInFolder(const std::string& folder) {
     std::error_code ec;
     const fs::space_info info = fs::space(folder, ec);
     if (ec || info.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;

@@ -22,6 +22,8 @@ bool ListDirectory(const std::string& dir, std::vector<DirEntry>& entries);
 // Free bytes on the file system that holds the file's folder; nothing when it cannot be told
 // (missing folder, network file system that does not answer...).
 std::optional<std::uintmax_t> FreeSpaceForFile(const std::string& file);
+// Free bytes on the file system that holds the folder; nothing when it cannot be told.
+std::optional<std::uintmax_t> FreeSpaceInFolder(const std::string& folder);
 
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);

@@ -33,6 +33,15 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// A symbolic link is written through: the file it points to gets the bytes and the link stays.
+// A dangling link is replaced by the file.
+fs::path ResolveLinks(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return path;
+    fs::path real = fs::canonical(path, ec);
+    return ec ? path : real;
+}
+
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
@@ -45,19 +54,20 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    const fs::path target(path);
+    const fs::path target = ResolveLinks(path);
+    const std::string real = target.string();
     std::error_code ec;
     if (fs::is_directory(target, ec)) return false;
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::stat(real.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
     const std::string temp = TempNameBeside(target);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!written || !closed || ::rename(temp.c_str(), real.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }

@@ -10,7 +10,8 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 
 // Writes the bytes to a temporary file in the target's folder and renames it over the target,
 // so a crash or a full disk never leaves the target half written. Keeps the target's
-// permissions when it existed. False on any failure (the target is then unchanged).
+// permissions when it existed; a symbolic link is written through to the file it points to.
+// False on any failure (the target is then unchanged).
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/file_collection.h"
+#include "engine/formatter.h"
+#include "engine/line_files.h"
+#include "engine/tokenizer.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "temp_dir.h"
@@ -235,10 +238,12 @@ TEST_F(StorageTest, TrimListFlagsAreOneDigitAndHintListsTagsOn) {
     EXPECT_EQ(Data().TrimTagList, (Lines{"1<FONT>", "0<CENTER>", "1<B>", "1<I>", "0<U>"}));
     EXPECT_EQ(host.trimHint, "<F7>: Trim specified tags and save file(s)\r\n<FONT><B><I>");
 
-    Data().TrimTagList = {"0<FONT>", "1<TD>"};
+    const std::string longTag = "<" + std::string(120, 'X') + ">";
+    Data().TrimTagList = {"0<FONT>", "1<TD>", "1" + longTag};
     ASSERT_TRUE(WriteTrimTags(temp.Dir()));
     ReadTrimTags(temp.Dir());
-    EXPECT_EQ(Data().TrimTagList, (Lines{"0<FONT>", "0<CENTER>", "1<B>", "1<I>", "0<U>", "1<TD>"}));
+    EXPECT_EQ(Data().TrimTagList, (Lines{"0<FONT>", "0<CENTER>", "1<B>", "1<I>", "0<U>", "1<TD>",
+                                         "1" + longTag.substr(0, 100)}));
 }
 
 TEST_F(StorageTest, ShippedTrimListHasCellsOn) {
@@ -314,11 +319,54 @@ TEST_F(StorageTest, ShippedStylesAreSoundAndDiffer) {
         EXPECT_NE(r.Index, 0) << unclosed;
     }
     for (const char* inlineTag :
-         {"<A>", "<B>", "<I>", "<EM>", "<FONT>", "<SPAN>", "<IMG>", "<BR>"}) {
+         {"<A>", "<B>", "<I>", "<EM>", "<FONT>", "<SPAN>", "<IMG>", "<BR>", "<EMBED>", "<BDO>"}) {
         TagRecord r;
         LookupTagRule(r, inlineTag);
         EXPECT_TRUE(r.TreatAsText) << inlineTag;
         EXPECT_EQ(r.CRLFLeading, 0) << inlineTag;
+    }
+}
+
+// Formats the text with the loaded style; the result as one text with LF line ends.
+std::string FormatText(const std::string& text) {
+    Data().SourceText = text;
+    ParseSource();
+    FormatParsedLines();
+    std::string out;
+    for (const std::string& line : Data().OutputLines)
+        out += line + "\n";
+    return out;
+}
+
+TEST_F(StorageTest, ShippedStylesFormatARealPageStably) {
+    ASSERT_TRUE(temp.CopyShippedData());
+    const std::string page =
+        "<html><body><h1>Tools</h1><p>Our <b>best</b> tools, <embed src=a.swf> shown\n"
+        "<bdo dir=rtl>here</bdo>.<table><tr><td><img src=a.gif></td><td>Saw<br>cheap</td></tr>"
+        "</table><ul><li>one<li>two<ul><li>two.a</ul><li>three</ul><p>End</body></html>\n";
+    for (const char* name : {"_default", "compact"}) {
+        ASSERT_EQ(LoadStyle(name), 1);
+        const std::string once = FormatText(page);
+        EXPECT_EQ(FormatText(once), once) << name;
+        Lines lines = SplitLines(once);
+        const auto text = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Our ") != std::string::npos;
+        });
+        ASSERT_NE(text, lines.end()) << name << "\n" << once;
+        // Inline tags flow with their text; unclosed list items do not indent what follows.
+        EXPECT_NE(text->find("a.swf> shown"), std::string::npos) << name << "\n" << once;
+        EXPECT_NE(text->find("here</"), std::string::npos) << name << "\n" << once;
+        const std::string last = lines[lines.size() - 1];
+        EXPECT_TRUE(last == "</HTML>" || last == "</html>") << name;
+        const auto body = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("</BODY>") != std::string::npos || l.find("</body>") != std::string::npos;
+        });
+        const auto bodyOpen = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("<BODY>") != std::string::npos || l.find("<body>") != std::string::npos;
+        });
+        ASSERT_NE(body, lines.end());
+        ASSERT_NE(bodyOpen, lines.end());
+        EXPECT_EQ(body->find('<'), bodyOpen->find('<')) << name << "\n" << once;
     }
 }
 
