@@ -195,9 +195,22 @@ QIcon IconFor(const QFileIconProvider& provider, const QFileInfo& info, bool fol
     return icon;
 }
 
+// A listing whose new item gets this index shows the hourglass.
+constexpr size_t kBusyAtIndex = 100;
+
+QString JoinPath(const QString& dir, const QString& name) {
+    if (name.isEmpty()) return {};
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+}  // namespace
+
 // Shows the hourglass from the moment it is switched on until the listing ends.
 class BusyCursor {
   public:
+    BusyCursor() = default;
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
     void On() {
         if (on_) return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -210,15 +223,6 @@ class BusyCursor {
   private:
     bool on_ = false;
 };
-
-constexpr int kBusyFromEntries = 100;
-
-QString JoinPath(const QString& dir, const QString& name) {
-    if (name.isEmpty()) return {};
-    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
-}
-
-}  // namespace
 
 // ----- the list box --------------------------------------------------------------------------
 
@@ -313,13 +317,12 @@ void TKvFileListBox::ClearFileInfo() {
 }
 
 void TKvFileListBox::AddEntries(const QString& maskPart, unsigned attrMask,
-                                std::vector<TKvFileInfo>& out) {
+                                std::vector<TKvFileInfo>& out, BusyCursor& busy) {
     constexpr unsigned kSearchedOnRequest = faHidden | faSysFile | faVolumeID | faDirectory;
     const QFileIconProvider provider;
     const QDir dir(directory_);
     const auto entries = dir.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    BusyCursor busy;
     for (const QFileInfo& entry : entries) {
         if (!MatchesFileMask(entry.fileName(), maskPart)) continue;
         const unsigned attr = EntryAttributes(entry);
@@ -334,27 +337,29 @@ void TKvFileListBox::AddEntries(const QString& maskPart, unsigned attrMask,
         info.EntryIsFolder = entry.isDir();
         if (showGlyphs_) info.EntryIcon = IconFor(provider, entry, info.EntryIsFolder);
         out.push_back(std::move(info));
-        if (out.size() == kBusyFromEntries) busy.On();
+        if (out.size() - 1 == kBusyAtIndex) busy.On();
     }
 }
 
 void TKvFileListBox::RebuildFileList() {
     const unsigned attrMask =
         fileType_ & (ftReadOnly | ftHidden | ftSystem | ftVolumeID | ftDirectory | ftArchive);
-    std::vector<TKvFileInfo> found;
-    for (const QString& part : mask_.split(u';')) {
-        const QString trimmed = part.trimmed();
-        if (!trimmed.isEmpty()) AddEntries(trimmed, attrMask, found);
-    }
-    std::stable_sort(found.begin(), found.end(), FileInfoLess);
+    {
+        BusyCursor busy;  // from the entry with index 100 until the list is filled
+        std::vector<TKvFileInfo> found;
+        for (const QString& part : mask_.split(u';')) {
+            const QString trimmed = part.trimmed();
+            if (!trimmed.isEmpty()) AddEntries(trimmed, attrMask, found, busy);
+        }
+        std::stable_sort(found.begin(), found.end(), FileInfoLess);
 
-    QSignalBlocker quiet(this);
-    ClearFileInfo();
-    clear();
-    infos_ = std::move(found);
-    for (const TKvFileInfo& info : infos_)
-        addItem(info.EntryName);  // plain text
-    quiet.unblock();
+        const QSignalBlocker quiet(this);
+        ClearFileInfo();
+        clear();
+        infos_ = std::move(found);
+        for (const TKvFileInfo& info : infos_)
+            addItem(info.EntryName);  // plain text
+    }
     SignalChange();
 }
 

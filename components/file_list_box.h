@@ -18,6 +18,8 @@ class QLineEdit;
 
 namespace components {
 
+class BusyCursor;
+
 // Entry attributes (as the directory search reports them) and file-type flags.
 enum TFileAttr : unsigned {
     faReadOnly = 0x01,
@@ -140,7 +142,8 @@ class TKvFileListBox : public QListWidget {
   private:
     void SignalChange();
     void ClearFileInfo();
-    void AddEntries(const QString& maskPart, unsigned attrMask, std::vector<TKvFileInfo>& out);
+    void AddEntries(const QString& maskPart, unsigned attrMask, std::vector<TKvFileInfo>& out,
+                    BusyCursor& busy);
     void OpenItem(int row);
 
     QString directory_;

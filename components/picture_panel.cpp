@@ -41,24 +41,11 @@ void DrawPanelPicture(QPainter& painter, const QRect& client, const QPixmap& pic
 TQelPanel::TQelPanel(QWidget* parent) : QWidget(parent) {
     highlight_ = palette().color(QPalette::Light);
     shadow_ = palette().color(QPalette::Dark);
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);  // every repaint starts from the panel colour
+    color_ = palette().color(QPalette::Button);
 }
 
 void TQelPanel::SetPicture(const QPixmap& picture) {
     picture_ = picture.copy();
-    update();
-}
-
-QColor TQelPanel::Color() const {
-    return palette().color(backgroundRole());
-}
-
-void TQelPanel::SetColor(const QColor& colour) {
-    if (colour == Color()) return;
-    QPalette pal = palette();
-    pal.setColor(backgroundRole(), colour);
-    setPalette(pal);
     update();
 }
 
@@ -84,6 +71,7 @@ void TQelPanel::DrawBevels(QPainter& painter) const {
 void TQelPanel::paintEvent(QPaintEvent*) {
     GuardEvent("TQelPanel paint", [this] {
         QPainter painter(this);
+        painter.fillRect(rect(), color_);  // every repaint starts from the panel colour
         DrawPanelPicture(painter, rect(), picture_, pictureStyle_);
         DrawBevels(painter);
     });

@@ -59,9 +59,10 @@ class TQelPanel : public QWidget {
     void SetHighlightColor(const QColor& colour) { StoreAndUpdate(this, highlight_, colour); }
     QColor ShadowColor() const { return shadow_; }
     void SetShadowColor(const QColor& colour) { StoreAndUpdate(this, shadow_, colour); }
-    // The colour under the picture (the panel's background role).
-    QColor Color() const;
-    void SetColor(const QColor& colour);
+    // The colour under the picture. It is the panel's own: the controls on the panel keep
+    // their palette (a button face stays a button face).
+    QColor Color() const { return color_; }
+    void SetColor(const QColor& colour) { StoreAndUpdate(this, color_, colour); }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -78,6 +79,7 @@ class TQelPanel : public QWidget {
     int borderWidth_ = 0;
     QColor highlight_;
     QColor shadow_;
+    QColor color_;
 };
 
 }  // namespace components

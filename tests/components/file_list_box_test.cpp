@@ -153,15 +153,24 @@ TEST_F(FileList, SizesBeyondFourGigabytesAreKept) {
     EXPECT_EQ(list.InfoAt(0)->EntrySize, qint64(5) << 30);
 }
 
-TEST_F(FileList, DoubleClickEntersAFolder) {
+TEST_F(FileList, DoubleClickEntersAFolderAndLeavesAFileAlone) {
     list.SetFileType(ftNormal | ftDirectory);
     list.SetMask("*");
     list.show();
     QSignalSpy doubleClicks(&list, &TKvFileListBox::OnDblClick);
-    list.setCurrentRow(0);
-    const QPoint centre = list.visualItemRect(list.item(0)).center();
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
+    const auto doubleClickRow = [this](int row) {
+        list.setCurrentRow(row);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                           list.visualItemRect(list.item(row)).center());
+    };
+    // Without AllowOpen a file is neither opened nor entered: only OnDblClick fires.
+    doubleClickRow(Names().indexOf("b.htm"));
     EXPECT_EQ(doubleClicks.count(), 1);
+    EXPECT_EQ(list.Directory(), temp.path());
+    EXPECT_EQ(list.SelectedFileName(), "b.htm");
+
+    doubleClickRow(0);
+    EXPECT_EQ(doubleClicks.count(), 2);
     EXPECT_EQ(list.Directory(), temp.filePath("sub"));
 }
 

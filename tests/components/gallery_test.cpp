@@ -157,4 +157,14 @@ TEST(Gallery, FileListBox) {
     list.show();
     EXPECT_EQ(list.count(), 11);
     Save(list, "file_list_box.png");
+
+    // One column without glyphs: the text starts 2 pixels from the left edge.
+    TKvFileListBox plain;
+    plain.resize(200, 130);
+    plain.SetShowGlyphs(false);
+    plain.SetMask("*.htm;*.asp");
+    plain.SetDirectory(temp.path());
+    plain.SelectFileName("contact.htm");
+    plain.show();
+    Save(plain, "file_list_box_plain.png");
 }

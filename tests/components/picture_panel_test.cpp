@@ -110,3 +110,14 @@ TEST(PicturePanel, DrawsOuterAndInnerBevels) {
     EXPECT_EQ(shot.pixelColor(4, 4), kBlue);
     EXPECT_EQ(shot.pixelColor(55, 35), kWhite);
 }
+
+TEST(PicturePanel, ColourFillsThePanelButLeavesTheControlsOnItAlone) {
+    TQelPanel panel;
+    panel.resize(40, 20);
+    QWidget child(&panel);
+    const QColor face = child.palette().color(QPalette::Button);
+    panel.SetColor(kBack);
+    EXPECT_EQ(Render(panel).pixelColor(30, 10), kBack);
+    EXPECT_EQ(child.palette().color(QPalette::Button), face);
+    EXPECT_EQ(child.palette().color(QPalette::Window), QWidget().palette().color(QPalette::Window));
+}
