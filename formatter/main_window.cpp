@@ -369,6 +369,15 @@ void TForm1::showEvent(QShowEvent* e) {
     if (shown_) return;
     shown_ = true;
     RunGuarded(*messages_, [this] { FormShow(); });
+    // A window can be shown without ever being activated (no window manager, or one that
+    // keeps new windows from taking the focus); the first-activation work, such as the job of
+    // a command line, must not wait for a click that may never come.
+    QMetaObject::invokeMethod(
+        this, [this] { RunFirstActivation(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunFirstActivation() {
+    if (FirstActivation) RunGuarded(*messages_, [this] { FormActivate(); });
 }
 
 void TForm1::FormShow() {
@@ -485,8 +494,7 @@ void TForm1::FormResize() {
 }
 
 bool TForm1::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && FirstActivation && shown_)
-        RunGuarded(*messages_, [this] { FormActivate(); });
+    if (e->type() == QEvent::WindowActivate && shown_) RunFirstActivation();
     return QWidget::event(e);
 }
 
@@ -730,10 +738,12 @@ void TForm1::SetEditorText(const QString& text) {
 
 void TForm1::PutEditorText(const QString& text) {
     const engine::EngineData& d = engine::Data();
-    const bool colour = d.Settings.DoColorTags && d.CmdLineState != -2;
+    // An unattended run shows nothing; else the text is coloured, or, with colouring off,
+    // shown in the text colour.
+    const bool shown = d.CmdLineState != -2;
     loadingEditor_ = true;
-    highlighter_->setDocument(colour ? REScreen->document() : nullptr);
-    if (colour) highlighter_->Recolour();
+    highlighter_->setDocument(shown ? REScreen->document() : nullptr);
+    if (shown) highlighter_->Recolour();
     REScreen->setPlainText(text);
     REScreen->document()->setModified(false);
     loadingEditor_ = false;

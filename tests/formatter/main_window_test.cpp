@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 #include <filesystem>
 #include <stdexcept>
@@ -133,6 +135,23 @@ TEST_F(MainWindowTest, StartUpReadsSettingsStyleTrimListAndPopup) {
     form->FormActivate();
     EXPECT_EQ(atomReleases, 1);
     form.reset();
+    EXPECT_EQ(atomReleases, 1);
+}
+
+// Eats the activation of a window, as a desktop that keeps new windows in the background does.
+class NoActivation : public QObject {
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::WindowActivate; }
+};
+
+TEST_F(MainWindowTest, FirstActivationWorkRunsWhenTheWindowIsNeverActivated) {
+    auto form = MakeForm();
+    NoActivation filter;
+    form->installEventFilter(&filter);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->FirstActivation);
+    EXPECT_TRUE(form->acceptDrops());
     EXPECT_EQ(atomReleases, 1);
 }
 
@@ -338,6 +357,16 @@ TEST_F(MainWindowTest, EditorKeepsTheFileEncodingAndNeverLosesCharacters) {
     ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
     EXPECT_EQ(ReadAll(copy), "<P>caf\xC3\xA9</P>\r\n\xC5\x81");
     EXPECT_FALSE(form->SaveEditorTo(QString::fromStdString(dir.Dir() + "no/such/dir/x.htm")));
+}
+
+TEST_F(MainWindowTest, ColouringOffShowsTheFileInTheTextColour) {
+    WritePrgIni("[COLORS]\nDoColorTags=0\nTextCol=65280\n");  // 0x00FF00: green
+    auto form = FormWithFile("plain.htm", "<P class=\"a\">x<!-- c --></P>\r\n");
+    const QTextBlock block = form->Editor()->document()->firstBlock();
+    int green = 0;
+    for (const QTextLayout::FormatRange& r : block.layout()->formats())
+        if (r.format.foreground().color() == QColor(0, 255, 0)) green += r.length;
+    EXPECT_EQ(green, block.length() - 1);
 }
 
 TEST_F(MainWindowTest, FindDialogOpensOnlyInEditorModeSeededFromTheSettings) {
