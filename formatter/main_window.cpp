@@ -217,6 +217,11 @@ void TForm1::BuildControls() {
 
     connect(REScreen->document(), &QTextDocument::contentsChanged, this,
             [this] { RunGuarded(*messages_, [this] { REScreenChange(); }); });
+    // Undoing every change gives the text as saved: the commands follow.
+    connect(REScreen->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
+        if (m || loadingEditor_ || JobRunning() || !EditorMode) return;
+        RunGuarded(*messages_, [this] { SetButtonState(); });
+    });
     connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (JobRunning() || PopMenRE->isEmpty()) return;
         PopMenRE->exec(REScreen->mapToGlobal(at));

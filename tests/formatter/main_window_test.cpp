@@ -369,6 +369,17 @@ TEST_F(MainWindowTest, ColouringOffShowsTheFileInTheTextColour) {
     EXPECT_EQ(green, block.length() - 1);
 }
 
+TEST_F(MainWindowTest, UndoingEveryChangeOffersTheRunsAgain) {
+    auto form = FormWithFile("page.htm", "<P>x</P>\r\n");
+    form->Editor()->insertPlainText("y");
+    EXPECT_TRUE(form->BSave->isEnabled());
+    EXPECT_FALSE(form->BFormat->isEnabled());
+    form->Editor()->undo();
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_FALSE(form->BSave->isEnabled());
+    EXPECT_TRUE(form->BFormat->isEnabled());
+}
+
 TEST_F(MainWindowTest, FindDialogOpensOnlyInEditorModeSeededFromTheSettings) {
     auto form = MakeForm();
     engine::Data().Settings.LastSearch = "<B>";
