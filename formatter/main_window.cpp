@@ -592,7 +592,8 @@ QProgressBar* TForm1::ProgressBar(int bar) const {
 void TForm1::InitProgressBar(int bar, int maximum) {
     QProgressBar* progress = ProgressBar(bar);
     if (progress == nullptr || engine::Data().PreviewRun) return;
-    progress->setRange(0, std::max(0, maximum));
+    // A range of 0 to 0 would turn the bar into a busy indicator: it stays empty instead.
+    progress->setRange(0, std::max(1, maximum));
     progress->setValue(0);
 }
 

@@ -180,6 +180,11 @@ TEST_F(MainWindowTest, StatusLineProgressAndProtocol) {
     engine::SetProgressPos(1, 4);
     EXPECT_EQ(form->ProgressAll->maximum(), 9);
     EXPECT_EQ(form->ProgressAll->value(), 4);
+    // A bar with nothing to count stays empty; it never becomes a busy indicator.
+    engine::InitProgressBar(0, 0);
+    EXPECT_LT(form->ProgressActFile->minimum(), form->ProgressActFile->maximum());
+    EXPECT_EQ(form->ProgressActFile->value(), 0);
+    engine::InitProgressBar(0, 100);
 
     // A preview run leaves status and progress alone.
     engine::Data().PreviewRun = true;
