@@ -52,13 +52,15 @@ bool RunPasses(const CommandLine& line, CommandLineView& view) {
     KeepBackupSetting keep;
     d.Settings.DoCreateBackUps = Has(line.Switches, 'B');
     if (!view.LoadCommandLineFile(line.Path)) return false;
-    if (!view.RunJob()) return false;
-    if (Has(line.Switches, 'T') && d.RunMode != engine::kTrim) {
-        d.RunMode = engine::kTrim;
-        d.Settings.DoCreateBackUps = false;
-        return view.RunJob();
-    }
-    return true;
+    const JobResult first = view.RunJob();
+    if (!Has(line.Switches, 'T') || d.RunMode == engine::kTrim) return first.Succeeded();
+    // The trim pass follows unless the first pass failed on the file or the program ends; a
+    // first pass the user declined still offers the trim pass.
+    if (first.status != JobStatus::kDone && first.status != JobStatus::kCancelled) return false;
+    if (first.failed > 0) return false;
+    d.RunMode = engine::kTrim;
+    d.Settings.DoCreateBackUps = false;
+    return view.RunJob().Succeeded() && first.Succeeded();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <string>
 
+#include "formatter/batch_driver.h"
+
 namespace formatter {
 
 // Exit statuses of an unattended (A) run.
@@ -45,9 +47,8 @@ class CommandLineView {
     // Loads the command-line file into the editor (the file selection's command-line path).
     // False when it could not be loaded.
     virtual bool LoadCommandLineFile(const std::string& path) = 0;
-    // Runs the batch driver on the loaded file and enables the button panel again. True when
-    // the file was processed and written.
-    virtual bool RunJob() = 0;
+    // Runs the batch driver on the loaded file and enables the button panel again.
+    virtual JobResult RunJob() = 0;
     // Focuses the editor and saves its text to the snapshot.
     virtual void FocusEditorAndSnapshot() = 0;
     // Ends the program with the status once control returns to the event loop.

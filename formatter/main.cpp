@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     platform::Atom atom = atoms.Find(title);
     if (atom == 0) atom = atoms.Add(title);
 
+    // No application display name: the platform would append it to every window's caption.
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromStdString(title));
 
     formatter::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);

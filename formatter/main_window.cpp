@@ -217,6 +217,11 @@ void TForm1::BuildControls() {
 
     connect(REScreen->document(), &QTextDocument::contentsChanged, this,
             [this] { RunGuarded(*messages_, [this] { REScreenChange(); }); });
+    // Undoing every change gives the text as saved: the commands follow.
+    connect(REScreen->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
+        if (m || loadingEditor_ || JobRunning() || !EditorMode) return;
+        RunGuarded(*messages_, [this] { SetButtonState(); });
+    });
     connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (JobRunning() || PopMenRE->isEmpty()) return;
         PopMenRE->exec(REScreen->mapToGlobal(at));
@@ -369,6 +374,15 @@ void TForm1::showEvent(QShowEvent* e) {
     if (shown_) return;
     shown_ = true;
     RunGuarded(*messages_, [this] { FormShow(); });
+    // A window can be shown without ever being activated (no window manager, or one that
+    // keeps new windows from taking the focus); the first-activation work, such as the job of
+    // a command line, must not wait for a click that may never come.
+    QMetaObject::invokeMethod(
+        this, [this] { RunFirstActivation(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunFirstActivation() {
+    if (FirstActivation) RunGuarded(*messages_, [this] { FormActivate(); });
 }
 
 void TForm1::FormShow() {
@@ -485,8 +499,7 @@ void TForm1::FormResize() {
 }
 
 bool TForm1::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && FirstActivation && shown_)
-        RunGuarded(*messages_, [this] { FormActivate(); });
+    if (e->type() == QEvent::WindowActivate && shown_) RunFirstActivation();
     return QWidget::event(e);
 }
 
@@ -579,7 +592,8 @@ QProgressBar* TForm1::ProgressBar(int bar) const {
 void TForm1::InitProgressBar(int bar, int maximum) {
     QProgressBar* progress = ProgressBar(bar);
     if (progress == nullptr || engine::Data().PreviewRun) return;
-    progress->setRange(0, std::max(0, maximum));
+    // A range of 0 to 0 would turn the bar into a busy indicator: it stays empty instead.
+    progress->setRange(0, std::max(1, maximum));
     progress->setValue(0);
 }
 
@@ -730,10 +744,12 @@ void TForm1::SetEditorText(const QString& text) {
 
 void TForm1::PutEditorText(const QString& text) {
     const engine::EngineData& d = engine::Data();
-    const bool colour = d.Settings.DoColorTags && d.CmdLineState != -2;
+    // An unattended run shows nothing; else the text is coloured, or, with colouring off,
+    // shown in the text colour.
+    const bool shown = d.CmdLineState != -2;
     loadingEditor_ = true;
-    highlighter_->setDocument(colour ? REScreen->document() : nullptr);
-    if (colour) highlighter_->Recolour();
+    highlighter_->setDocument(shown ? REScreen->document() : nullptr);
+    if (shown) highlighter_->Recolour();
     REScreen->setPlainText(text);
     REScreen->document()->setModified(false);
     loadingEditor_ = false;

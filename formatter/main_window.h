@@ -295,6 +295,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void LoadTagHints();
     void PutEditorText(const QString& text);
     void ReleaseAtom();
+    // FormActivate's work, once: on the first activation, or right after the first showing.
+    void RunFirstActivation();
     void QuitProgram();
     bool FilterKey(QObject* watched, QKeyEvent* key);
     void EnterJob();

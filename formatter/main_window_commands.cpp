@@ -115,10 +115,10 @@ class WindowCommandLineView : public CommandLineView {
     bool LoadCommandLineFile(const std::string&) override {
         return form_.ShowFileSelection(-1) == engine::kSingleFile;
     }
-    bool RunJob() override {
+    JobResult RunJob() override {
         const JobResult result = form_.RunJob();
         form_.PanelState(true);
-        return result.Succeeded();
+        return result;
     }
     void FocusEditorAndSnapshot() override {
         form_.Editor()->setFocus();

@@ -87,11 +87,11 @@ class FakeCommandLineView : public CommandLineView {
         loaded = path;
         return true;
     }
-    bool RunJob() override {
+    JobResult RunJob() override {
         passes.push_back({engine::Data().RunMode, engine::Data().Settings.DoCreateBackUps});
-        const bool ok = LetsGo(window_).Succeeded();
+        const JobResult result = LetsGo(window_);
         window_.PanelState(true);
-        return ok;
+        return result;
     }
     void FocusEditorAndSnapshot() override { ++snapshots; }
     void EndProgram(int exitStatus) override { endStatus = exitStatus; }
@@ -128,6 +128,16 @@ TEST_F(RunCommandLineTest, CompressThenTrimWithoutBackupOnTheSecondPass) {
     EXPECT_FALSE(engine::Data().Settings.DoCreateBackUps);  // the setting is as before the run
     EXPECT_EQ(view.snapshots, 1);
     EXPECT_EQ(view.endStatus, -1);
+}
+
+TEST_F(RunCommandLineTest, DecliningTheFirstPassStillOffersTheTrimPass) {
+    const std::string page = Page("page.htm");
+    window.confirmAnswer = false;
+    Run({"-ft", QString::fromStdString(page)});
+    EXPECT_EQ(view.passes, (std::vector<std::pair<int, bool>>{{engine::kFormat, false},
+                                                              {engine::kTrim, false}}));
+    EXPECT_EQ(window.confirmations, 2);
+    EXPECT_EQ(ReadBytes(page), kPage);
 }
 
 TEST_F(RunCommandLineTest, TrimAloneRunsOnce) {

@@ -17,6 +17,7 @@
 #include "engine/engine_data.h"
 #include "engine/line_files.h"
 #include "formatter/file_chooser.h"
+#include "formatter/find_replace_dialog.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
 #include "formatter/shell_facade.h"
@@ -213,6 +214,23 @@ TEST_F(CommandsTest, EscapeCancelsEditingInTheEditorAndElseAsksForABreak) {
     form->SetButtonState();
     QTest::keyPress(form->Editor(), Qt::Key_Escape);
     EXPECT_TRUE(engine::Data().UserBreak);
+}
+
+TEST_F(CommandsTest, CtrlSSavesTheEditedFileAndCtrlFOpensTheSearch) {
+    const std::string page = OpenFile("site/page.htm", "<P>x</P>\r\n");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->Editor(), "y");
+    ASSERT_TRUE(form->BSave->isEnabled());
+    QTest::keyClick(form->Editor(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(page), "<P>x</P>\r\ny");
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(Editor(), "<P>x</P>\ny");  // the key typed nothing
+    EXPECT_EQ(form->StatusText(), "Saved: \"" + Q(page) + "\"");
+
+    QTest::keyClick(form->Editor(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(form->FindDialog()->isVisible());
 }
 
 TEST_F(CommandsTest, NewPageIsSavedThroughSaveAs) {

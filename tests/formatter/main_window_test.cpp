@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 #include <filesystem>
 #include <stdexcept>
@@ -136,6 +138,23 @@ TEST_F(MainWindowTest, StartUpReadsSettingsStyleTrimListAndPopup) {
     EXPECT_EQ(atomReleases, 1);
 }
 
+// Eats the activation of a window, as a desktop that keeps new windows in the background does.
+class NoActivation : public QObject {
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::WindowActivate; }
+};
+
+TEST_F(MainWindowTest, FirstActivationWorkRunsWhenTheWindowIsNeverActivated) {
+    auto form = MakeForm();
+    NoActivation filter;
+    form->installEventFilter(&filter);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->FirstActivation);
+    EXPECT_TRUE(form->acceptDrops());
+    EXPECT_EQ(atomReleases, 1);
+}
+
 TEST_F(MainWindowTest, SkinsAndTagHintsLoadWhatIsThere) {
     const char* dataDir = std::getenv("TEST_DATA_DIR");
     ASSERT_NE(dataDir, nullptr);
@@ -161,6 +180,11 @@ TEST_F(MainWindowTest, StatusLineProgressAndProtocol) {
     engine::SetProgressPos(1, 4);
     EXPECT_EQ(form->ProgressAll->maximum(), 9);
     EXPECT_EQ(form->ProgressAll->value(), 4);
+    // A bar with nothing to count stays empty; it never becomes a busy indicator.
+    engine::InitProgressBar(0, 0);
+    EXPECT_LT(form->ProgressActFile->minimum(), form->ProgressActFile->maximum());
+    EXPECT_EQ(form->ProgressActFile->value(), 0);
+    engine::InitProgressBar(0, 100);
 
     // A preview run leaves status and progress alone.
     engine::Data().PreviewRun = true;
@@ -338,6 +362,27 @@ TEST_F(MainWindowTest, EditorKeepsTheFileEncodingAndNeverLosesCharacters) {
     ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
     EXPECT_EQ(ReadAll(copy), "<P>caf\xC3\xA9</P>\r\n\xC5\x81");
     EXPECT_FALSE(form->SaveEditorTo(QString::fromStdString(dir.Dir() + "no/such/dir/x.htm")));
+}
+
+TEST_F(MainWindowTest, ColouringOffShowsTheFileInTheTextColour) {
+    WritePrgIni("[COLORS]\nDoColorTags=0\nTextCol=65280\n");  // 0x00FF00: green
+    auto form = FormWithFile("plain.htm", "<P class=\"a\">x<!-- c --></P>\r\n");
+    const QTextBlock block = form->Editor()->document()->firstBlock();
+    int green = 0;
+    for (const QTextLayout::FormatRange& r : block.layout()->formats())
+        if (r.format.foreground().color() == QColor(0, 255, 0)) green += r.length;
+    EXPECT_EQ(green, block.length() - 1);
+}
+
+TEST_F(MainWindowTest, UndoingEveryChangeOffersTheRunsAgain) {
+    auto form = FormWithFile("page.htm", "<P>x</P>\r\n");
+    form->Editor()->insertPlainText("y");
+    EXPECT_TRUE(form->BSave->isEnabled());
+    EXPECT_FALSE(form->BFormat->isEnabled());
+    form->Editor()->undo();
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_FALSE(form->BSave->isEnabled());
+    EXPECT_TRUE(form->BFormat->isEnabled());
 }
 
 TEST_F(MainWindowTest, FindDialogOpensOnlyInEditorModeSeededFromTheSettings) {
