@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "components/fly_over_button.h"
@@ -39,6 +40,12 @@
 namespace formatter {
 
 namespace {
+
+// Hints carry tag names such as "<TD>"; Qt would take such a text for rich text and swallow
+// the tags, so every hint is shown as the plain text it is.
+QString PlainToolTip(const QString& text) {
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
 
 using components::TQelPanel;
 using components::TrsFlyOverButton;
@@ -233,7 +240,7 @@ TrsFlyOverButton* TForm1::AddButton(TQelPanel* panel, const char* name, const QS
     auto* button = new TrsFlyOverButton(panel);
     button->setObjectName(QString::fromLatin1(name));
     button->SetCaption(caption);
-    button->setToolTip(hint);
+    button->setToolTip(PlainToolTip(hint));
     button->setToolTipDuration(kHintHidePause);
     button->SetGlyphActive(components::MakeGlyphStrip(static_cast<components::TGlyphKind>(glyph)));
     button->SetNumGlyphs(2);
@@ -636,7 +643,7 @@ void TForm1::SetCaption(const std::string& text) {
 }
 
 void TForm1::SetTrimHint(const std::string& text) {
-    BTrim->setToolTip(NormalizeLineEnds(FromEngineText(text)));
+    BTrim->setToolTip(PlainToolTip(NormalizeLineEnds(FromEngineText(text))));
 }
 
 void TForm1::SetStylePopup(const std::vector<std::string>& captions) {

@@ -2,6 +2,8 @@
 // the job guard, the editor's files, and a rendered picture of the window.
 #include <gtest/gtest.h>
 
+#include <QTextDocumentFragment>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,6 +36,11 @@
 
 namespace formatter {
 namespace {
+
+// The text a hint shows (hints are stored as rich text made from plain text).
+QString ShownHint(const QWidget& w) {
+    return QTextDocumentFragment::fromHtml(w.toolTip()).toPlainText();
+}
 
 using engine::testing::TempDir;
 
@@ -118,7 +125,7 @@ TEST_F(MainWindowTest, StartUpReadsSettingsStyleTrimListAndPopup) {
     form->show();
     EXPECT_EQ(form->windowTitle(), "Vornic HTML v3.7  - Style: compact");
     EXPECT_EQ(engine::Data().Style.StyleName, "compact");
-    EXPECT_EQ(form->BTrim->toolTip(), "<F7>: Trim specified tags and save file(s)\n<FONT><B>");
+    EXPECT_EQ(ShownHint(*form->BTrim), "<F7>: Trim specified tags and save file(s)\n<FONT><B>");
     QStringList popup;
     for (const QAction* action : form->StylePopup()->actions())
         popup << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -221,7 +228,7 @@ TEST_F(MainWindowTest, EveryCommandButtonIsThereWithItsHint) {
         ASSERT_NE(button, nullptr) << name;
         EXPECT_FALSE(button->toolTip().isEmpty()) << name;
     }
-    EXPECT_EQ(form->BFormat->toolTip(), "<F5>: Format and save file(s)");
+    EXPECT_EQ(ShownHint(*form->BFormat), "<F5>: Format and save file(s)");
     EXPECT_EQ(form->BRepaint3->property("Tag").toInt(), 3);
     EXPECT_EQ(form->BFiles->parentWidget(), form->PanelButtons);
     EXPECT_EQ(form->BSave->parentWidget(), form->PanelEditor);
