@@ -6,7 +6,8 @@ namespace engine {
 
 std::string JoinLinesCrLf(const Lines& lines) {
     std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
     std::string text;
     text.reserve(size);
     for (const std::string& line : lines) {

@@ -1,8 +1,8 @@
 #include "engine/file_processing.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/line_files.h"
 #include "engine/text_routines.h"
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ExitRecordingHost : public testing::RecordingHost {
-public:
+  public:
     std::vector<std::string> messages;
     int exitStatus = -1;
     void ShowMessage(const std::string& text, int) override { messages.push_back(text); }
@@ -23,7 +23,7 @@ public:
 };
 
 class FileProcessingTest : public testing::EngineTest {
-protected:
+  protected:
     fs::path dir;
     ExitRecordingHost host;
 
@@ -153,7 +153,8 @@ TEST_F(FileProcessingTest, BackupDirectoriesAndMirroredPaths) {
     EngineData& d = Data();
     d.JobDir = (dir / "web").string() + "/";
     fs::create_directories(dir / "web");
-    for (int k = 0; k < 10; ++k) fs::create_directories(dir / ("web_BAK0" + std::to_string(k)));
+    for (int k = 0; k < 10; ++k)
+        fs::create_directories(dir / ("web_BAK0" + std::to_string(k)));
     EXPECT_EQ(FindFreeBackupDirName(), (dir / "web_BAK10").string() + "/");
     ASSERT_TRUE(CreateBackupDir());
     EXPECT_TRUE(fs::is_directory(d.BackupDir));
@@ -161,7 +162,8 @@ TEST_F(FileProcessingTest, BackupDirectoriesAndMirroredPaths) {
     EXPECT_EQ(MirrorPathInBackupDir((dir / "other/a.htm").string()), "");
     EXPECT_EQ(MirrorPathInBackupDir(d.JobDir + "../x.htm"), "");
 
-    for (int k = 10; k < 100; ++k) fs::create_directories(dir / ("web_BAK" + std::to_string(k)));
+    for (int k = 10; k < 100; ++k)
+        fs::create_directories(dir / ("web_BAK" + std::to_string(k)));
     EXPECT_FALSE(CreateBackupDir());
     EXPECT_EQ(host.messages.back(), "Too many existing BACKUP-Directories");
 }
