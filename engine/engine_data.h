@@ -199,6 +199,8 @@ struct EngineData {
     std::vector<std::size_t> NoFormatMarkerRows;
     // Where the documentation header takes the date and time from; empty: the local clock.
     std::function<ClockTime()> Clock;
+    // Strings of earlier runs' lines, emptied; new lines reuse their memory (see RecycleLines).
+    Lines SpareLines;
 };
 
 // The one instance of the working data.

@@ -97,6 +97,48 @@ std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
     return std::string_view::npos;
 }
 
+// The indentation of IndentLevel (and BaseIndent in a selection run) and the line into out;
+// an empty line and one that begins with a TAB are taken as they stand.
+void BuildIndented(std::string& out, std::string_view line) {
+    out.clear();
+    if (line.empty() || line[0] == '\t') {
+        out.append(line);
+        return;
+    }
+    const EngineData& d = Data();
+    const long long columns =
+        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
+    const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
+    const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
+    const std::size_t blanks = width - 8 * tabs;
+    const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
+    out.reserve(base.size() + tabs + blanks + line.size());
+    out.append(base);
+    out.append(tabs, '\t');
+    out.append(blanks, ' ');
+    out.append(line);
+}
+
+// EmitWrappedText with the pieces built in buffer.
+void EmitWrappedWith(std::string& buffer, int target, std::string_view rest) {
+    // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
+    // formatting the result again would wrap differently.
+    const std::size_t last = rest.find_last_not_of(' ');
+    rest = rest.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    const auto limit = static_cast<std::size_t>(UsedLineSize());
+    const bool quotes = Data().Style.BreakExcluder == "\"";
+    while (rest.size() > limit) {
+        const std::size_t cut = FindCut(rest, limit, quotes);
+        if (cut == std::string_view::npos) break;
+        BuildIndented(buffer, rest.substr(0, cut + 1));
+        EmitFormatted(target, buffer);
+        rest.remove_prefix(cut + 1);
+    }
+    if (rest.empty()) return;
+    BuildIndented(buffer, rest);
+    EmitFormatted(target, buffer);
+}
+
 // One formatter run.
 class FormatRun {
   public:
@@ -125,7 +167,7 @@ class FormatRun {
             } else if (!line.empty() && line[0] == '<') {
                 FormatTagLine(line);
             } else {
-                EmitWrappedText(kToOutput, line);
+                EmitWrappedWith(out_, kToOutput, line);
             }
         }
         SetProgressPos(0, ProgressValue(n));
@@ -157,8 +199,8 @@ class FormatRun {
     }
 
     void EmitIndented(std::string_view line) {
-        std::string out = Indented(line);
-        EmitFormatted(kToOutput, out);
+        BuildIndented(out_, line);
+        EmitFormatted(kToOutput, out_);
     }
 
     void FormatTagLine(std::string_view line) {
@@ -188,7 +230,7 @@ class FormatRun {
         const std::string last = LastTagOfLine(line);
         EmitBlankLines(1);
         EmitTagComment(1, rule);
-        EmitWrappedText(kToOutput, line);
+        EmitWrappedWith(out_, kToOutput, line);
         if (!last.empty() && last != rule.TagOpen) {
             const int d2 = LookupRule(last);
             EmitTagComment(d2, rule);
@@ -209,11 +251,11 @@ class FormatRun {
         }
         for (const std::string& blockLine : *lines) {
             // Table cells are formatted lines; the other blocks are copied unchanged.
-            std::string line = td ? Indented(blockLine) : blockLine;
             if (td) {
-                EmitFormatted(kToOutput, line, false);
+                BuildIndented(out_, blockLine);
+                EmitFormatted(kToOutput, out_, false);
             } else {
-                EmitLine(kToOutput, line);
+                EmitLineText(kToOutput, blockLine);
             }
         }
         if (td) {
@@ -226,6 +268,7 @@ class FormatRun {
     EngineData& d_;
     KeyTable<std::pair<int, int>> rules_;  // key -> slot, direction
     KeyBuffer keyBuffer_;
+    std::string out_;       // the output line being built
     int currentSlot_ = -1;  // slot copied into CurrentTag (0: the default rule)
 };
 
@@ -272,20 +315,8 @@ std::string BuildDokuComment(const ClockTime& now) {
 }
 
 std::string Indented(std::string_view line) {
-    if (line.empty() || line[0] == '\t') return std::string(line);
-    const EngineData& d = Data();
-    const long long columns =
-        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
-    const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
-    const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
-    const std::size_t blanks = width - 8 * tabs;
-    const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
     std::string out;
-    out.reserve(base.size() + tabs + blanks + line.size());
-    out.append(base);
-    out.append(tabs, '\t');
-    out.append(blanks, ' ');
-    out.append(line);
+    BuildIndented(out, line);
     return out;
 }
 
@@ -299,23 +330,9 @@ void EmitWrapped(int target, std::string& line) {
     line.clear();
 }
 
-void EmitWrappedText(int target, std::string_view rest) {
-    // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
-    // formatting the result again would wrap differently.
-    const std::size_t last = rest.find_last_not_of(' ');
-    rest = rest.substr(0, last == std::string_view::npos ? 0 : last + 1);
-    const auto limit = static_cast<std::size_t>(UsedLineSize());
-    const bool quotes = Data().Style.BreakExcluder == "\"";
-    while (rest.size() > limit) {
-        const std::size_t cut = FindCut(rest, limit, quotes);
-        if (cut == std::string_view::npos) break;
-        std::string piece = Indented(rest.substr(0, cut + 1));
-        EmitFormatted(target, piece);
-        rest.remove_prefix(cut + 1);
-    }
-    if (rest.empty()) return;
-    std::string piece = Indented(rest);
-    EmitFormatted(target, piece);
+void EmitWrappedText(int target, std::string_view line) {
+    std::string buffer;
+    EmitWrappedWith(buffer, target, line);
 }
 
 void EmitBlankLines(int direction) {

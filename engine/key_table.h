@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/tag_rules.h"
@@ -49,30 +49,48 @@ class KeyTable {
   public:
     // The value stored under key, created empty when missing.
     Value& operator[](std::string_view key) {
-        auto& bucket = buckets_[Slot(key)];
-        for (auto& [k, v] : bucket)
-            if (k == key) return v;
-        bucket.emplace_back(std::string(key), Value{});
-        return bucket.back().second;
+        const std::uint32_t hash = Hash(key);
+        auto& bucket = buckets_[hash & (kBuckets - 1)];
+        for (Entry& e : bucket)
+            if (e.hash == hash && Same(e.key, key)) return e.value;
+        bucket.push_back(Entry{hash, std::string(key), Value{}});
+        return bucket.back().value;
     }
 
     // The value stored under key, or nullptr.
     const Value* Find(std::string_view key) const {
-        for (const auto& [k, v] : buckets_[Slot(key)])
-            if (k == key) return &v;
+        const std::uint32_t hash = Hash(key);
+        for (const Entry& e : buckets_[hash & (kBuckets - 1)])
+            if (e.hash == hash && Same(e.key, key)) return &e.value;
         return nullptr;
     }
 
   private:
-    static std::size_t Slot(std::string_view key) {
-        if (key.empty()) return 0;
-        const auto c = [&](std::size_t i) { return static_cast<unsigned char>(key[i]); };
-        const std::size_t n = key.size();
-        return (n * 31 + c(n / 2) * 7 + c(n - 1) + c(n > 1 ? 1 : 0) * 131) & (kBuckets - 1);
+    struct Entry {
+        std::uint32_t hash;
+        std::string key;
+        Value value;
+    };
+
+    // FNV-1a over the whole key: keys that differ in one inner letter ("</TD>", "</TR>") land
+    // in different buckets.
+    static std::uint32_t Hash(std::string_view key) {
+        std::uint32_t h = 2166136261u;
+        for (const char c : key)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h;
+    }
+
+    // Keys are a few characters long: a plain loop beats a call of memcmp.
+    static bool Same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
 
     static constexpr std::size_t kBuckets = 256;
-    std::array<std::vector<std::pair<std::string, Value>>, kBuckets> buckets_{};
+    std::array<std::vector<Entry>, kBuckets> buckets_{};
 };
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 // How lines leave the engine, and the engine's status and progress calls.
 
 #include <string>
+#include <string_view>
+
+#include "engine/engine_data.h"
 
 namespace engine {
 
@@ -12,6 +15,15 @@ enum EmitTarget { kToOutput = 1, kToParsed = 2, kToNoFormat = 3 };
 void EmitLine(int target, std::string& line, bool clear = true);
 // EmitLine(target, line, true) when the line is not empty.
 void EmitLineIfNotEmpty(int target, std::string& line);
+// EmitLine(target, line, false) for a line held elsewhere (the text is copied).
+void EmitLineText(int target, std::string_view line);
+
+// Empties the list, keeping the memory of its lines for the lines appended next: runs that
+// replace a list recycle it instead of clearing it, so that a run over a large file does not
+// allocate and free every line again.
+void RecycleLines(Lines& list);
+// Lets go of the memory kept by RecycleLines and not used since.
+void ReleaseSpareLines();
 
 void InitProgressBar(int bar, int maximum);
 void SetProgressPos(int bar, int position);

@@ -40,17 +40,9 @@ struct KeyInfo {
     bool blockTag = false;
 };
 
-// A tag read from the source: TAB and LF read as blanks, the tag name in the style's case.
-// tidy tells that its blanks and brackets need no normalising (as for nearly every tag).
-struct SourceTag {
-    std::string text;
-    bool tidy = false;
-};
-
-SourceTag ReadSourceTag(std::string_view raw, int tagCase) {
-    SourceTag tag;
-    std::string& t = tag.text;
-    t.reserve(raw.size() + 1);  // room for the blank that may follow
+// Reads a tag from the source into t: TAB and LF read as blanks, the tag name in the style's
+// case. True when its blanks and brackets need no normalising (as for nearly every tag).
+bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     t.assign(raw);
     bool inName = true;
     bool doubleBlank = false;
@@ -68,26 +60,30 @@ SourceTag ReadSourceTag(std::string_view raw, int tagCase) {
         }
     }
     const std::size_t n = t.size();
-    tag.tidy = !doubleBlank && n >= 3 && t[0] == '<' && t[1] != '<' && t[1] != ' ' &&
-               t[n - 1] == '>' && t[n - 2] != '>' && t[n - 2] != ' ';
-    return tag;
+    return !doubleBlank && n >= 3 && t[0] == '<' && t[1] != '<' && t[1] != ' ' && t[n - 1] == '>' &&
+           t[n - 2] != '>' && t[n - 2] != ' ';
 }
 
-// Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks), with
-// one blank behind when the source had whitespace after the tag.
-void TidyTag(SourceTag& tag, bool blankAfter) {
-    if (blankAfter) tag.text += ' ';
-    if (!tag.tidy) tag.text = NormalizeTagBrackets(CollapseBlanks(tag.text));
+// Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks) unless the
+// tag is tidy, with one blank behind when the source had whitespace after the tag.
+void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
+    if (blankAfter) tag += ' ';
+    if (!tidy) tag = NormalizeTagBrackets(CollapseBlanks(tag));
 }
 
 bool IsSourceBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-// TAB and LF read as blanks.
-void FoldBlanks(std::string& s) {
-    for (char& c : s)
+// TAB and LF read as blanks, then every run of blanks made one blank (CollapseBlanks in place).
+void FoldAndCollapseBlanks(std::string& s) {
+    std::size_t used = 0;
+    for (char c : s) {
         if (c == '\n' || c == '\t') c = ' ';
+        if (c == ' ' && used > 0 && s[used - 1] == ' ') continue;
+        s[used++] = c;
+    }
+    s.resize(used);
 }
 
 // First position at or after from where needle occurs without regard to case (needle is
@@ -113,11 +109,7 @@ std::size_t CaseTagNameFrom(std::string& s, std::size_t from, int tagCase) {
     std::size_t i = from;
     while (i < s.size() && s[i] != ' ' && s[i] != '"' && s[i] != '>')
         ++i;
-    if (tagCase == 1 || tagCase == 2) {
-        std::string part = s.substr(from, i - from);
-        ApplyTagCase(part, 1, tagCase);
-        s.replace(from, part.size(), part);
-    }
+    ApplyTagCase(s, from + 1, tagCase);  // stops at the same character
     return i;
 }
 
@@ -151,10 +143,12 @@ class Tokenizer {
     };
 
     void Start() {
-        d_.OutputLines.clear();
-        d_.ParsedLines.clear();
+        // The lines of the previous run give their memory to this run's lines.
+        ReleaseSpareLines();
+        RecycleLines(d_.OutputLines);
+        RecycleLines(d_.ParsedLines);
+        RecycleLines(d_.NoFormatBlocks);
         d_.ParsedIsMarker.clear();
-        d_.NoFormatBlocks.clear();
         d_.NoFormatMarkerRows.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
         InitProgressBar(0, static_cast<int>(std::min<std::size_t>(n_, INT32_MAX)));
@@ -242,8 +236,7 @@ class Tokenizer {
             if (c == ' ' && (used == 0 || scratch_[used - 1] == ' ')) continue;
             scratch_[used++] = c;
         }
-        std::string line(scratch_.data(), used);
-        EmitLine(kToParsed, line);
+        EmitLineText(kToParsed, std::string_view(scratch_.data(), used));
         buffer.clear();
     }
 
@@ -261,30 +254,32 @@ class Tokenizer {
     }
 
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
-        SourceTag tag = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase);
-        std::size_t next = p + tag.text.size();
-        if (tag.text.size() < 2) {  // a "<" at the very end
-            d_.LineBuffer += tag.text;
+        std::string& tag = tag_;
+        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
+        std::size_t next = p + tag.size();
+        if (tag.size() < 2) {  // a "<" at the very end
+            d_.LineBuffer += tag;
             return next;
         }
         const TagRecord& slot = d_.TagTable[t];
-        if (slot.CRLFLeading > 0 && tag.text[1] != '/') FlushTextLine();
+        if (slot.CRLFLeading > 0 && tag[1] != '/') FlushTextLine();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, blank);
-        d_.LineBuffer += tag.text;
-        if (slot.CRLFFollowed > 0 && tag.text.size() > 1 && tag.text[1] == '/') FlushTextLine();
+        TidyTag(tag, tidy, blank);
+        d_.LineBuffer += tag;
+        if (slot.CRLFFollowed > 0 && tag.size() > 1 && tag[1] == '/') FlushTextLine();
         return next;
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
         d_.LineBuffer.clear();  // whitespace left before the tag goes
-        SourceTag tag = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase);
-        std::size_t next = p + tag.text.size();
+        std::string& tag = tag_;
+        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
+        std::size_t next = p + tag.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, blank);
-        EmitLine(kToParsed, tag.text);
+        TidyTag(tag, tidy, blank);
+        EmitLineText(kToParsed, tag);
         return next;
     }
 
@@ -312,14 +307,15 @@ class Tokenizer {
     }
 
     void EmitMarker(int pair) {
-        std::string marker = NextBlockMarker(
-            "###" + std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open),
-            d_.LastBlockMarker);
+        std::string& marker = tag_;
+        marker.assign("###");
+        marker += d_.NoFormatPairs[static_cast<std::size_t>(pair)].open;
+        AppendNextMarkerNumber(marker, d_.LastBlockMarker);
         d_.LastBlockMarker = marker;
-        EmitLine(kToParsed, marker, false);
+        EmitLineText(kToParsed, marker);
         d_.ParsedIsMarker.back() = true;
         d_.NoFormatMarkerRows.push_back(d_.NoFormatBlocks.size());
-        EmitLine(kToNoFormat, marker);
+        EmitLineText(kToNoFormat, marker);
     }
 
     std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
@@ -337,16 +333,15 @@ class Tokenizer {
         const std::size_t end =
             FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
         EmitMarker(pair);
-        std::size_t lineStart = p;
+        const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
+        std::size_t lineStart = 0;
         while (true) {
-            std::size_t lf = src_.find('\n', lineStart);
-            if (lf == kNone || lf > end) break;
-            std::string line = src_.substr(lineStart, lf - lineStart);
-            EmitLine(kToNoFormat, line);
+            const std::size_t lf = block.find('\n', lineStart);
+            if (lf == kNone) break;
+            EmitLineText(kToNoFormat, block.substr(lineStart, lf - lineStart));
             lineStart = lf + 1;
         }
-        std::string last = src_.substr(lineStart, end + 1 - lineStart);
-        EmitLine(kToNoFormat, last);
+        EmitLineText(kToNoFormat, block.substr(lineStart));
         return end + 1;
     }
 
@@ -387,15 +382,15 @@ class Tokenizer {
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
         EndTextBeforeBlock();
         EmitMarker(kPairTd);
-        std::string cell = src_.substr(p, end + 1 - p);
-        FoldBlanks(cell);
+        std::string& cell = tag_;
+        cell.assign(src_, p, end + 1 - p);
+        FoldAndCollapseBlanks(cell);
         const int tagCase = d_.Style.TagCase;
         std::size_t casedUpTo = 0;
         for (std::size_t i = 0; i < cell.size(); ++i) {
             if (cell[i] == '<' && i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
         }
-        std::string line = CollapseBlanks(cell);
-        EmitLine(kToNoFormat, line);
+        EmitLineText(kToNoFormat, cell);
         return end + 1;
     }
 
@@ -405,6 +400,7 @@ class Tokenizer {
     KeyTable<KeyInfo> keys_;
     KeyBuffer keyBuffer_;
     std::string scratch_;
+    std::string tag_;  // the tag, marker or cell in hand
     std::size_t lastProgressStep_ = 0;
     BlockEndCache tdCache_;
     BlockEndCache otherCache_;
