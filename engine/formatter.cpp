@@ -170,6 +170,7 @@ class FormatRun {
                 EmitWrappedWith(out_, kToOutput, line);
             }
         }
+        if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
         SetProgressPos(0, ProgressValue(n));
         SetProgressPos(0, 0);
         ShowRunStatus("Formatted and saved: " + d_.CurrentFile);
@@ -180,8 +181,10 @@ class FormatRun {
         return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
     }
 
-    // Rule of the tag that begins the line into CurrentTag; the result of each key is
-    // remembered for the run.
+    // Rule of the tag that begins the line into rule_; the result of each key is remembered
+    // for the run. A slot's rule is used where it stands rather than copied into CurrentTag for
+    // every tag line (its counter lives in the slot anyway); CurrentTag gets the rule last
+    // applied at the end of the run. The default rule is applied as a copy in CurrentTag.
     int LookupRule(std::string_view line) {
         const std::string_view key = keyBuffer_.KeyOf(line);
         const std::pair<int, int>* known = rules_.Find(key);
@@ -192,7 +195,12 @@ class FormatRun {
         }
         const auto [slot, direction] = *known;
         if (slot != currentSlot_) {
-            d_.CurrentTag = slot > 0 ? d_.TagTable[slot] : d_.DefaultTag;
+            if (slot > 0 && d_.TagTable[slot].Index == slot) {
+                rule_ = &d_.TagTable[slot];
+            } else {
+                d_.CurrentTag = slot > 0 ? d_.TagTable[slot] : d_.DefaultTag;
+                rule_ = &d_.CurrentTag;
+            }
             currentSlot_ = slot;
         }
         return direction;
@@ -204,12 +212,12 @@ class FormatRun {
     }
 
     void FormatTagLine(std::string_view line) {
-        TagRecord& rule = d_.CurrentTag;
         const int direction = LookupRule(line);
+        TagRecord& rule = *rule_;
         if (direction == 1 && rule.TreatAsText) {
             FormatInlineLine(line);
         } else if (direction == 1) {
-            EmitBlankLines(1);
+            EmitBlankLinesOf(rule, 1);
             AddIndent(rule.isSelfIndent);
             EmitTagComment(1, rule);
             EmitIndented(line);
@@ -219,22 +227,21 @@ class FormatRun {
             EmitIndented(line);
             EmitTagComment(-1, rule);
             if (!rule.TreatAsText) TakeBackIndent(rule.isSelfIndent);
-            EmitBlankLines(-1);
+            EmitBlankLinesOf(rule, -1);
         }
     }
 
     // A text line that begins with an inline tag; a line such as "<B>x</B>" also gets the
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
-        TagRecord& rule = d_.CurrentTag;
         const std::string last = LastTagOfLine(line);
-        EmitBlankLines(1);
-        EmitTagComment(1, rule);
+        EmitBlankLinesOf(*rule_, 1);
+        EmitTagComment(1, *rule_);
         EmitWrappedWith(out_, kToOutput, line);
-        if (!last.empty() && last != rule.TagOpen) {
+        if (!last.empty() && last != rule_->TagOpen) {
             const int d2 = LookupRule(last);
-            EmitTagComment(d2, rule);
-            EmitBlankLines(d2);
+            EmitTagComment(d2, *rule_);
+            EmitBlankLinesOf(*rule_, d2);
         }
     }
 
@@ -242,12 +249,11 @@ class FormatRun {
         const auto lines = NoFormatBlockLines(marker);
         if (!lines) return;
         const bool td = marker.find("<TD>") != std::string::npos;
-        TagRecord& rule = d_.CurrentTag;
         if (td) {
             LookupRule("<TD>");
-            EmitBlankLines(1);
-            AddIndent(rule.isSelfIndent);
-            EmitTagComment(1, rule);
+            EmitBlankLinesOf(*rule_, 1);
+            AddIndent(rule_->isSelfIndent);
+            EmitTagComment(1, *rule_);
         }
         for (const std::string& blockLine : *lines) {
             // Table cells are formatted lines; the other blocks are copied unchanged.
@@ -259,17 +265,18 @@ class FormatRun {
             }
         }
         if (td) {
-            EmitTagComment(-1, rule);
-            TakeBackIndent(rule.isSelfIndent);
-            EmitBlankLines(-1);
+            EmitTagComment(-1, *rule_);
+            TakeBackIndent(rule_->isSelfIndent);
+            EmitBlankLinesOf(*rule_, -1);
         }
     }
 
     EngineData& d_;
     KeyTable<std::pair<int, int>> rules_;  // key -> slot, direction
     KeyBuffer keyBuffer_;
-    std::string out_;       // the output line being built
-    int currentSlot_ = -1;  // slot copied into CurrentTag (0: the default rule)
+    std::string out_;                   // the output line being built
+    TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied
+    int currentSlot_ = -1;              // its slot (0: the default rule)
 };
 
 }  // namespace
@@ -336,7 +343,10 @@ void EmitWrappedText(int target, std::string_view line) {
 }
 
 void EmitBlankLines(int direction) {
-    const TagRecord& rule = Data().CurrentTag;
+    EmitBlankLinesOf(Data().CurrentTag, direction);
+}
+
+void EmitBlankLinesOf(const TagRecord& rule, int direction) {
     const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
     for (int i = 1; i < k; ++i) {
         std::string empty;

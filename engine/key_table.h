@@ -17,23 +17,36 @@ namespace engine {
 class KeyBuffer {
   public:
     std::string_view KeyOf(std::string_view text) {
-        if (text.starts_with("<!--") || text.starts_with("<%")) return Long(text);
+        if (text.size() > 1 && (text[1] == '!' || text[1] == '%') &&
+            (text.starts_with("<!--") || text.starts_with("<%"))) {
+            return Long(text);
+        }
         std::size_t n = 0;
-        while (n < text.size() && IsKeyChar(text[n])) {
+        while (n < text.size()) {
+            const char k = kKeyChars[static_cast<unsigned char>(text[n])];
+            if (k == 0) break;
             if (n == kShort - 1) return Long(text);
-            const char c = text[n];
-            chars_[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+            chars_[n++] = k;
         }
         if (n < text.size()) chars_[n++] = '>';
         return std::string_view(chars_.data(), n);
     }
 
   private:
-    static bool IsKeyChar(char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '<' || c == '/' || c == '%';
-    }
+    // The characters of a key (letters upper-cased); 0 for the others.
+    static constexpr std::array<char, 256> kKeyChars = [] {
+        std::array<char, 256> t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[static_cast<std::size_t>(c)] = static_cast<char>(c - 32);
+        for (int c = '0'; c <= '9'; ++c)
+            t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        for (char c : {'<', '/', '%'})
+            t[static_cast<unsigned char>(c)] = c;
+        return t;
+    }();
+
     std::string_view Long(std::string_view text) {
         long_ = TagKey(text);
         return long_;

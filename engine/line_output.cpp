@@ -1,7 +1,6 @@
 #include "engine/line_output.h"
 
 #include <chrono>
-#include <ranges>
 #include <utility>
 
 #include "engine/engine_data.h"
@@ -10,82 +9,73 @@ namespace engine {
 
 namespace {
 
-// Lines this short live inside the string itself and need no kept memory.
-constexpr std::size_t kSmallLine = std::string().capacity();
-// Larger strings are not kept: a huge line must not stay allocated for a short one.
+// Strings of larger capacity are not handed out again: a huge line must not keep its memory
+// for a short one.
 constexpr std::size_t kMaxSpareCapacity = 1024;
 
-void Append(Lines& list, Lines& spare, std::string_view line) {
-    if (line.size() <= kSmallLine || spare.empty()) {
-        list.emplace_back(line);
-        return;
-    }
-    list.push_back(std::move(spare.back()));
-    spare.pop_back();
-    list.back().assign(line);
-}
-
-void AppendTo(EngineData& d, int target, std::string_view line) {
-    if (line == " ") line = {};
+Lines* ListOf(EngineData& d, int target) {
     switch (target) {
         case kToOutput:
-            if (d.PreviewRun) {
-                Host().AddPreviewLine(std::string(line));
-            } else {
-                Append(d.OutputLines, d.SpareLines, line);
-            }
-            break;
+            return d.PreviewRun ? nullptr : &d.OutputLines;
         case kToParsed:
-            Append(d.ParsedLines, d.SpareLines, line);
-            d.ParsedIsMarker.push_back(false);
-            break;
+            return &d.ParsedLines;
         case kToNoFormat:
-            Append(d.NoFormatBlocks, d.SpareLines, line);
-            break;
+            return &d.NoFormatBlocks;
         default:
-            break;
+            return nullptr;
     }
+}
+
+// Appends the line to the list in the string of the spare line of its row, or by moving
+// owned (a string that is given up) when that saves copying a long line.
+void Append(Lines& list, EngineData::SpareLineList& spare, std::string_view line,
+            std::string* owned) {
+    std::string* reuse = nullptr;
+    if (spare.next < spare.lines.size()) {
+        std::string& candidate = spare.lines[spare.next++];
+        if (candidate.capacity() <= kMaxSpareCapacity) reuse = &candidate;
+    }
+    if (owned != nullptr && owned->size() > kMaxSpareCapacity) {
+        list.push_back(std::move(*owned));
+    } else if (reuse != nullptr && reuse->capacity() >= line.size()) {
+        reuse->assign(line);
+        list.push_back(std::move(*reuse));
+    } else {
+        list.emplace_back(line);
+    }
+}
+
+void AppendTo(EngineData& d, int target, std::string_view line, std::string* owned) {
+    if (line == " ") line = {};
+    Lines* list = ListOf(d, target);
+    if (list == nullptr) {
+        if (target == kToOutput) Host().AddPreviewLine(std::string(line));
+        return;
+    }
+    Append(*list, d.SpareLines[static_cast<std::size_t>(target - 1)], line, owned);
+    if (target == kToParsed) d.ParsedIsMarker.push_back(false);
 }
 
 }  // namespace
 
 void EmitLine(int target, std::string& line, bool clear) {
     if (line == " ") line.clear();
-    EngineData& d = Data();
-    // A long line that is given up anyway is moved rather than copied.
-    Lines* list = target == kToOutput && !d.PreviewRun ? &d.OutputLines
-                  : target == kToParsed                ? &d.ParsedLines
-                  : target == kToNoFormat              ? &d.NoFormatBlocks
-                                                       : nullptr;
-    if (clear && list != nullptr && line.size() > kMaxSpareCapacity) {
-        list->push_back(std::move(line));
-        if (target == kToParsed) d.ParsedIsMarker.push_back(false);
-    } else {
-        AppendTo(d, target, line);
-    }
+    AppendTo(Data(), target, line, clear ? &line : nullptr);
     if (clear) line.clear();
 }
 
 void EmitLineText(int target, std::string_view line) {
-    AppendTo(Data(), target, line);
+    AppendTo(Data(), target, line, nullptr);
 }
 
-void ReleaseSpareLines() {
-    Data().SpareLines.clear();
-}
-
-void RecycleLines(Lines& list) {
-    Lines& spare = Data().SpareLines;
-    if (&list == &spare) return;
-    // Backwards, so that the lines handed out first are those that came first.
-    for (std::string& line : std::views::reverse(list)) {
-        const std::size_t capacity = line.capacity();
-        if (capacity > kSmallLine && capacity <= kMaxSpareCapacity) {
-            line.clear();
-            spare.push_back(std::move(line));
-        }
-    }
-    list.clear();
+void RecycleLines(int target) {
+    EngineData& d = Data();
+    Lines* list = target == kToOutput ? &d.OutputLines : ListOf(d, target);
+    if (list == nullptr) return;
+    EngineData::SpareLineList& spare = d.SpareLines[static_cast<std::size_t>(target - 1)];
+    spare.lines.swap(*list);
+    spare.next = 0;
+    list->clear();  // the spare lines of the time before
 }
 
 void EmitLineIfNotEmpty(int target, std::string& line) {

@@ -18,12 +18,11 @@ void EmitLineIfNotEmpty(int target, std::string& line);
 // EmitLine(target, line, false) for a line held elsewhere (the text is copied).
 void EmitLineText(int target, std::string_view line);
 
-// Empties the list, keeping the memory of its lines for the lines appended next: runs that
-// replace a list recycle it instead of clearing it, so that a run over a large file does not
-// allocate and free every line again.
-void RecycleLines(Lines& list);
-// Lets go of the memory kept by RecycleLines and not used since.
-void ReleaseSpareLines();
+// Empties the list of the target (kToOutput, kToParsed or kToNoFormat), keeping its lines for
+// their memory: each line appended next takes over the memory of the line that stood in its
+// row, so that a run over a large file does not allocate and free every line again. Lines
+// not taken over by the next recycling of the list are let go then.
+void RecycleLines(int target);
 
 void InitProgressBar(int bar, int maximum);
 void SetProgressPos(int bar, int position);

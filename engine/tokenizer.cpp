@@ -44,24 +44,39 @@ struct KeyInfo {
 // case. True when its blanks and brackets need no normalising (as for nearly every tag).
 bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     t.assign(raw);
-    bool inName = true;
-    bool doubleBlank = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == '\n' || c == '\t') c = t[i] = ' ';
-        if (c == ' ' && i > 0 && t[i - 1] == ' ') doubleBlank = true;
-        if (!inName) continue;
-        if (c == ' ' || c == '"' || c == '>') {
-            inName = false;
-        } else if (tagCase == 1) {
-            if (c >= 'a' && c <= 'z') t[i] = static_cast<char>(c - 32);
+    char* s = t.data();
+    const std::size_t n = t.size();
+    // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
+    // blank can start in it.
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (c == '\n' || c == '\t') {
+            s[i] = ' ';
+            break;
+        }
+        if (c == ' ' || c == '"' || c == '>') break;
+        if (tagCase == 1) {
+            if (c >= 'a' && c <= 'z') s[i] = static_cast<char>(c - 32);
         } else if (tagCase == 2) {
-            t[i] = LowerCaseChar(c);
+            s[i] = LowerCaseChar(c);
         }
     }
-    const std::size_t n = t.size();
-    return !doubleBlank && n >= 3 && t[0] == '<' && t[1] != '<' && t[1] != ' ' && t[n - 1] == '>' &&
-           t[n - 2] != '>' && t[n - 2] != ' ';
+    bool doubleBlank = false;
+    bool blankBefore = false;
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c > ' ') {
+            blankBefore = false;
+            continue;
+        }
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank) s[i] = ' ';
+        doubleBlank |= blank && blankBefore;
+        blankBefore = blank;
+    }
+    return !doubleBlank && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
+           s[n - 2] != '>' && s[n - 2] != ' ';
 }
 
 // Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks) unless the
@@ -122,8 +137,9 @@ class Tokenizer {
         Start();
         std::size_t p = 0;
         while (p < n_) {
-            PumpMessages();
-            ReportProgress(p);
+            // PumpMessages is cheap but not free, and most steps take a few nanoseconds.
+            if ((++steps_ & 0x3Fu) == 0) PumpMessages();
+            if (p >= nextProgress_) ReportProgress(p);
             if (src_[p] != '<') {
                 p = TakeText(p);
                 continue;
@@ -144,10 +160,9 @@ class Tokenizer {
 
     void Start() {
         // The lines of the previous run give their memory to this run's lines.
-        ReleaseSpareLines();
-        RecycleLines(d_.OutputLines);
-        RecycleLines(d_.ParsedLines);
-        RecycleLines(d_.NoFormatBlocks);
+        RecycleLines(kToOutput);
+        RecycleLines(kToParsed);
+        RecycleLines(kToNoFormat);
         d_.ParsedIsMarker.clear();
         d_.NoFormatMarkerRows.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
@@ -188,10 +203,10 @@ class Tokenizer {
         return info != nullptr ? *info : KeyInfo{};
     }
 
+    // Every 1000 characters.
     void ReportProgress(std::size_t p) {
         const std::size_t step = p / 1000;
-        if (step == lastProgressStep_) return;
-        lastProgressStep_ = step;
+        nextProgress_ = (step + 1) * 1000;
         SetProgressPos(0, static_cast<int>(std::min<std::size_t>(step * 1000, INT32_MAX)));
     }
 
@@ -230,13 +245,21 @@ class Tokenizer {
         std::string& buffer = d_.LineBuffer;
         if (IsBlankText(buffer)) return;
         scratch_.resize(buffer.size());
-        std::size_t used = 0;
-        for (char c : buffer) {
-            if (c == '\n' || c == '\t') c = ' ';
-            if (c == ' ' && (used == 0 || scratch_[used - 1] == ' ')) continue;
-            scratch_[used++] = c;
+        char* const start = scratch_.data();
+        char* out = start;
+        bool blankBefore = true;  // leading blanks go
+        for (const char c : buffer) {
+            if (static_cast<unsigned char>(c) > ' ') {
+                *out++ = c;
+                blankBefore = false;
+                continue;
+            }
+            const bool blank = c == ' ' || c == '\n' || c == '\t';
+            if (blank && blankBefore) continue;
+            *out++ = blank ? ' ' : c;
+            blankBefore = blank;
         }
-        EmitLineText(kToParsed, std::string_view(scratch_.data(), used));
+        EmitLineText(kToParsed, std::string_view(start, static_cast<std::size_t>(out - start)));
         buffer.clear();
     }
 
@@ -401,7 +424,8 @@ class Tokenizer {
     KeyBuffer keyBuffer_;
     std::string scratch_;
     std::string tag_;  // the tag, marker or cell in hand
-    std::size_t lastProgressStep_ = 0;
+    std::size_t nextProgress_ = 1000;
+    unsigned steps_ = 0;
     BlockEndCache tdCache_;
     BlockEndCache otherCache_;
     std::string_view otherClosing_;
