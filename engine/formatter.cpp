@@ -1,6 +1,7 @@
 #include "engine/formatter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -75,24 +76,43 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
+// What a character means to the search for a cut.
+enum CutKind : unsigned char { kPlain, kBlank, kQuote, kTagOpen, kTagClose };
+
+constexpr std::array<unsigned char, 256> CutKinds(bool quotes) {
+    std::array<unsigned char, 256> kinds{};
+    kinds[' '] = kBlank;
+    if (quotes) {
+        kinds['"'] = kQuote;
+    } else {
+        kinds['<'] = kTagOpen;
+        kinds['>'] = kTagClose;
+    }
+    return kinds;
+}
+
 // The blank at which a line longer than limit is cut: the last break candidate within the
 // limit, else the first one beyond it; npos when no candidate lies beyond the limit. Blanks
 // inside quoted values (quotes) or inside tags (otherwise) are no candidates.
 std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
+    static constexpr std::array<unsigned char, 256> kQuoteKinds = CutKinds(true);
+    static constexpr std::array<unsigned char, 256> kTagKinds = CutKinds(false);
+    const std::array<unsigned char, 256>& kinds = quotes ? kQuoteKinds : kTagKinds;
     std::size_t lastGood = std::string_view::npos;
     bool excluded = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quotes) {
-            if (c == '"') excluded = !excluded;
-        } else if (c == '<') {
+        const unsigned char kind = kinds[static_cast<unsigned char>(line[i])];
+        if (kind == kPlain) continue;
+        if (kind == kQuote) {
+            excluded = !excluded;
+        } else if (kind == kTagOpen) {
             excluded = true;
-        } else if (c == '>') {
+        } else if (kind == kTagClose) {
             excluded = false;
+        } else if (!excluded) {
+            if (i >= limit) return lastGood != std::string_view::npos ? lastGood : i;
+            lastGood = i;  // 1-based position i + 1 is within the limit
         }
-        if (c != ' ' || excluded) continue;
-        if (i >= limit) return lastGood != std::string_view::npos ? lastGood : i;
-        lastGood = i;  // 1-based position i + 1 is within the limit
     }
     return std::string_view::npos;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine_data.h"
@@ -99,6 +100,34 @@ void FoldAndCollapseBlanks(std::string& s) {
         s[used++] = c;
     }
     s.resize(used);
+}
+
+// True when the text needs the folding of a text line: it begins with a blank, or holds a
+// TAB, LF (or another control character) or two blanks in a row. Looks at eight characters
+// at a time, since most text lines need nothing.
+bool NeedsFolding(std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    if (s.empty() || s[0] == ' ') return !s.empty();
+    std::uint64_t blankBefore = 0;  // 0x80 when the character before the word is a blank
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        if (((x - kOnes * ' ') & ~x & kHigh) != 0) return true;  // a character below a blank
+        const std::uint64_t y = x ^ (kOnes * ' ');               // 0 where a blank is
+        const std::uint64_t blanks = ~(((y & kLow7) + kLow7) | y | kLow7);
+        if ((blanks & ((blanks << 8) | blankBefore)) != 0) return true;
+        blankBefore = blanks >> 56;
+    }
+    bool blank = blankBefore != 0;
+    for (; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < ' ' || (c == ' ' && blank)) return true;
+        blank = c == ' ';
+    }
+    return false;
 }
 
 // First position at or after from where needle occurs without regard to case (needle is
@@ -244,6 +273,11 @@ class Tokenizer {
     void FlushTextLine() {
         std::string& buffer = d_.LineBuffer;
         if (IsBlankText(buffer)) return;
+        if (!NeedsFolding(buffer)) {
+            EmitLineText(kToParsed, buffer);
+            buffer.clear();
+            return;
+        }
         scratch_.resize(buffer.size());
         char* const start = scratch_.data();
         char* out = start;
@@ -410,8 +444,8 @@ class Tokenizer {
         FoldAndCollapseBlanks(cell);
         const int tagCase = d_.Style.TagCase;
         std::size_t casedUpTo = 0;
-        for (std::size_t i = 0; i < cell.size(); ++i) {
-            if (cell[i] == '<' && i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
+        for (std::size_t i = cell.find('<'); i != kNone; i = cell.find('<', i + 1)) {
+            if (i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
         }
         EmitLineText(kToNoFormat, cell);
         return end + 1;
