@@ -207,7 +207,7 @@ class FormatRun {
     // applied at the end of the run. The default rule is applied as a copy in CurrentTag.
     int LookupRule(std::string_view line) {
         const std::string_view key = keyBuffer_.KeyOf(line);
-        const std::pair<int, int>* known = rules_.Find(key);
+        const std::pair<int, int>* known = rules_.Find(key, keyBuffer_.Hash());
         if (known == nullptr) {
             int direction = 1;
             const int slot = FindTagRuleSlot(line, direction);

@@ -13,6 +13,19 @@
 
 namespace engine {
 
+// FNV-1a, one character at a time: keys that differ in one inner letter ("</TD>", "</TR>")
+// land in different buckets.
+constexpr std::uint32_t kKeyHashStart = 2166136261u;
+constexpr std::uint32_t KeyHashStep(std::uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+inline std::uint32_t KeyHash(std::string_view key) {
+    std::uint32_t h = kKeyHashStart;
+    for (const char c : key)
+        h = KeyHashStep(h, c);
+    return h;
+}
+
 // TagKey computed without allocating for the short keys that nearly every tag has.
 class KeyBuffer {
   public:
@@ -22,15 +35,24 @@ class KeyBuffer {
             return Long(text);
         }
         std::size_t n = 0;
+        std::uint32_t h = kKeyHashStart;
         while (n < text.size()) {
             const char k = kKeyChars[static_cast<unsigned char>(text[n])];
             if (k == 0) break;
             if (n == kShort - 1) return Long(text);
             chars_[n++] = k;
+            h = KeyHashStep(h, k);
         }
-        if (n < text.size()) chars_[n++] = '>';
+        if (n < text.size()) {
+            chars_[n++] = '>';
+            h = KeyHashStep(h, '>');
+        }
+        hash_ = h;
         return std::string_view(chars_.data(), n);
     }
+
+    // KeyHash of the key last returned.
+    std::uint32_t Hash() const { return hash_; }
 
   private:
     // The characters of a key (letters upper-cased); 0 for the others.
@@ -49,12 +71,14 @@ class KeyBuffer {
 
     std::string_view Long(std::string_view text) {
         long_ = TagKey(text);
+        hash_ = KeyHash(long_);
         return long_;
     }
 
     static constexpr std::size_t kShort = 32;
     std::array<char, kShort> chars_{};
     std::string long_;
+    std::uint32_t hash_ = kKeyHashStart;
 };
 
 template <typename Value>
@@ -62,7 +86,7 @@ class KeyTable {
   public:
     // The value stored under key, created empty when missing.
     Value& operator[](std::string_view key) {
-        const std::uint32_t hash = Hash(key);
+        const std::uint32_t hash = KeyHash(key);
         auto& bucket = buckets_[hash & (kBuckets - 1)];
         for (Entry& e : bucket)
             if (e.hash == hash && Same(e.key, key)) return e.value;
@@ -71,8 +95,9 @@ class KeyTable {
     }
 
     // The value stored under key, or nullptr.
-    const Value* Find(std::string_view key) const {
-        const std::uint32_t hash = Hash(key);
+    const Value* Find(std::string_view key) const { return Find(key, KeyHash(key)); }
+    // The same with KeyHash(key) at hand.
+    const Value* Find(std::string_view key, std::uint32_t hash) const {
         for (const Entry& e : buckets_[hash & (kBuckets - 1)])
             if (e.hash == hash && Same(e.key, key)) return &e.value;
         return nullptr;
@@ -84,15 +109,6 @@ class KeyTable {
         std::string key;
         Value value;
     };
-
-    // FNV-1a over the whole key: keys that differ in one inner letter ("</TD>", "</TR>") land
-    // in different buckets.
-    static std::uint32_t Hash(std::string_view key) {
-        std::uint32_t h = 2166136261u;
-        for (const char c : key)
-            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        return h;
-    }
 
     // Keys are a few characters long: a plain loop beats a call of memcmp.
     static bool Same(std::string_view a, std::string_view b) {

@@ -9,6 +9,8 @@ namespace engine {
 
 namespace {
 
+// Lines this short are held inside the string itself.
+constexpr std::size_t kSmallLine = std::string().capacity();
 // Strings of larger capacity are not handed out again: a huge line must not keep its memory
 // for a short one.
 constexpr std::size_t kMaxSpareCapacity = 1024;
@@ -37,7 +39,7 @@ void Append(Lines& list, EngineData::SpareLineList& spare, std::string_view line
     }
     if (owned != nullptr && owned->size() > kMaxSpareCapacity) {
         list.push_back(std::move(*owned));
-    } else if (reuse != nullptr && reuse->capacity() >= line.size()) {
+    } else if (reuse != nullptr && reuse->capacity() >= line.size() && line.size() > kSmallLine) {
         reuse->assign(line);
         list.push_back(std::move(*reuse));
     } else {

@@ -227,8 +227,8 @@ class Tokenizer {
             keys_[std::string(tag)].blockTag = true;
     }
 
-    KeyInfo InfoOf(std::string_view key) const {
-        const KeyInfo* info = keys_.Find(key);
+    KeyInfo InfoOf(std::string_view key, std::uint32_t hash) const {
+        const KeyInfo* info = keys_.Find(key, hash);
         return info != nullptr ? *info : KeyInfo{};
     }
 
@@ -257,7 +257,7 @@ class Tokenizer {
 
     std::size_t TakeTag(std::size_t p) {
         const std::string_view key = keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        const KeyInfo info = InfoOf(key);
+        const KeyInfo info = InfoOf(key, keyBuffer_.Hash());
         const int t = info.inlineSlot;
         const int pair = info.pair;
         if (t == 0) FlushTextLine();
