@@ -139,6 +139,22 @@ void BuildIndented(std::string& out, std::string_view line) {
     out.append(line);
 }
 
+// The indented line goes out as EmitFormatted sends it; an output line is built in place in
+// the output list, any other in buffer.
+void EmitIndentedLine(std::string& buffer, int target, std::string_view text,
+                      bool onlyIfNotEmpty = true) {
+    if (onlyIfNotEmpty && text.empty()) return;  // only an empty text gives an empty line
+    std::string* line = target == kToOutput && !Data().PreviewRun ? NewLine(target) : nullptr;
+    if (line == nullptr) {
+        BuildIndented(buffer, text);
+        EmitFormatted(target, buffer, onlyIfNotEmpty);
+        return;
+    }
+    BuildIndented(*line, text);
+    const std::size_t last = line->find_last_not_of(' ');
+    line->erase(last == std::string::npos ? 0 : last + 1);  // so never one blank
+}
+
 // EmitWrappedText with the pieces built in buffer.
 void EmitWrappedWith(std::string& buffer, int target, std::string_view rest) {
     // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
@@ -150,13 +166,10 @@ void EmitWrappedWith(std::string& buffer, int target, std::string_view rest) {
     while (rest.size() > limit) {
         const std::size_t cut = FindCut(rest, limit, quotes);
         if (cut == std::string_view::npos) break;
-        BuildIndented(buffer, rest.substr(0, cut + 1));
-        EmitFormatted(target, buffer);
+        EmitIndentedLine(buffer, target, rest.substr(0, cut + 1));
         rest.remove_prefix(cut + 1);
     }
-    if (rest.empty()) return;
-    BuildIndented(buffer, rest);
-    EmitFormatted(target, buffer);
+    EmitIndentedLine(buffer, target, rest);
 }
 
 // One formatter run.
@@ -226,10 +239,7 @@ class FormatRun {
         return direction;
     }
 
-    void EmitIndented(std::string_view line) {
-        BuildIndented(out_, line);
-        EmitFormatted(kToOutput, out_);
-    }
+    void EmitIndented(std::string_view line) { EmitIndentedLine(out_, kToOutput, line); }
 
     void FormatTagLine(std::string_view line) {
         const int direction = LookupRule(line);
@@ -278,8 +288,7 @@ class FormatRun {
         for (const std::string& blockLine : *lines) {
             // Table cells are formatted lines; the other blocks are copied unchanged.
             if (td) {
-                BuildIndented(out_, blockLine);
-                EmitFormatted(kToOutput, out_, false);
+                EmitIndentedLine(out_, kToOutput, blockLine, false);
             } else {
                 EmitLineText(kToOutput, blockLine);
             }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,12 +111,27 @@ class KeyTable {
         Value value;
     };
 
-    // Keys are a few characters long: a plain loop beats a call of memcmp.
+    // Keys are a few characters long: they are compared in two overlapping words (the first
+    // and the last 2, 4 or 8 characters) rather than character by character.
     static bool Same(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]) return false;
-        return true;
+        const std::size_t n = a.size();
+        if (n != b.size()) return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        if (n >= 8 && n <= 16) return SameEnds<std::uint64_t>(p, q, n);
+        if (n >= 4 && n < 8) return SameEnds<std::uint32_t>(p, q, n);
+        if (n >= 2 && n < 4) return SameEnds<std::uint16_t>(p, q, n);
+        return a == b;
+    }
+
+    template <typename Word>
+    static bool SameEnds(const char* p, const char* q, std::size_t n) {
+        Word p1, q1, p2, q2;
+        std::memcpy(&p1, p, sizeof(Word));
+        std::memcpy(&q1, q, sizeof(Word));
+        std::memcpy(&p2, p + n - sizeof(Word), sizeof(Word));
+        std::memcpy(&q2, q + n - sizeof(Word), sizeof(Word));
+        return ((p1 ^ q1) | (p2 ^ q2)) == 0;
     }
 
     static constexpr std::size_t kBuckets = 256;

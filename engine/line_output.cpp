@@ -70,6 +70,24 @@ void EmitLineText(int target, std::string_view line) {
     AppendTo(Data(), target, line, nullptr);
 }
 
+std::string* NewLine(int target) {
+    EngineData& d = Data();
+    Lines* list = ListOf(d, target);
+    if (list == nullptr) return nullptr;
+    EngineData::SpareLineList& spare = d.SpareLines[static_cast<std::size_t>(target - 1)];
+    std::string* line = nullptr;
+    if (spare.next < spare.lines.size()) {
+        std::string& candidate = spare.lines[spare.next++];
+        if (candidate.capacity() <= kMaxSpareCapacity) {
+            line = &list->emplace_back(std::move(candidate));
+            line->clear();
+        }
+    }
+    if (line == nullptr) line = &list->emplace_back();
+    if (target == kToParsed) d.ParsedIsMarker.push_back(false);
+    return line;
+}
+
 void RecycleLines(int target) {
     EngineData& d = Data();
     Lines* list = target == kToOutput ? &d.OutputLines : ListOf(d, target);

@@ -18,6 +18,13 @@ void EmitLineIfNotEmpty(int target, std::string& line);
 // EmitLine(target, line, false) for a line held elsewhere (the text is copied).
 void EmitLineText(int target, std::string_view line);
 
+// For a line built in place: appends an empty line to the target's list and returns it (with
+// the memory of the spare line of its row, see RecycleLines). The caller builds the line
+// before anything else is appended and leaves it as EmitLine would have appended it (never
+// exactly one blank). nullptr when the target has no list (the output of a preview run goes
+// to the host): EmitLine is the way then.
+std::string* NewLine(int target);
+
 // Empties the list of the target (kToOutput, kToParsed or kToNoFormat), keeping its lines for
 // their memory: each line appended next takes over the memory of the line that stood in its
 // row, so that a run over a large file does not allocate and free every line again. Lines

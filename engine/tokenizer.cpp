@@ -273,13 +273,15 @@ class Tokenizer {
     void FlushTextLine() {
         std::string& buffer = d_.LineBuffer;
         if (IsBlankText(buffer)) return;
+        // Built in place; a line that is not blank never comes out as one blank.
+        std::string& line = *NewLine(kToParsed);
         if (!NeedsFolding(buffer)) {
-            EmitLineText(kToParsed, buffer);
+            line.assign(buffer);
             buffer.clear();
             return;
         }
-        scratch_.resize(buffer.size());
-        char* const start = scratch_.data();
+        line.resize(buffer.size());
+        char* const start = line.data();
         char* out = start;
         bool blankBefore = true;  // leading blanks go
         for (const char c : buffer) {
@@ -293,7 +295,7 @@ class Tokenizer {
             *out++ = blank ? ' ' : c;
             blankBefore = blank;
         }
-        EmitLineText(kToParsed, std::string_view(start, static_cast<std::size_t>(out - start)));
+        line.resize(static_cast<std::size_t>(out - start));
         buffer.clear();
     }
 
@@ -329,14 +331,13 @@ class Tokenizer {
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
-        d_.LineBuffer.clear();  // whitespace left before the tag goes
-        std::string& tag = tag_;
+        d_.LineBuffer.clear();                   // whitespace left before the tag goes
+        std::string& tag = *NewLine(kToParsed);  // built in place; a tag is never one blank
         const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
         std::size_t next = p + tag.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(tag, tidy, blank);
-        EmitLineText(kToParsed, tag);
         return next;
     }
 
@@ -456,7 +457,6 @@ class Tokenizer {
     const std::size_t n_;
     KeyTable<KeyInfo> keys_;
     KeyBuffer keyBuffer_;
-    std::string scratch_;
     std::string tag_;  // the tag, marker or cell in hand
     std::size_t nextProgress_ = 1000;
     unsigned steps_ = 0;
