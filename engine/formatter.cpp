@@ -192,7 +192,7 @@ class FormatRun {
         }
         const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
         for (std::size_t i = 0; i < n; ++i) {
-            PumpMessages();
+            if ((i & 0x3Fu) == 0) PumpMessages();  // cheap, but most lines take nanoseconds
             const std::string& line = d_.ParsedLines[i];
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
             if (i < markers.size() && markers[i]) {
