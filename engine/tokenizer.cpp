@@ -41,27 +41,38 @@ struct KeyInfo {
     bool blockTag = false;
 };
 
+// A character in the style's tag case: 1 upper (a-z only), 2 lower (LowerCaseChar).
+constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
+    std::array<std::array<char, 256>, 3> t{};
+    for (int c = 0; c < 256; ++c) {
+        const auto ch = static_cast<char>(c);
+        t[0][static_cast<std::size_t>(c)] = ch;
+        t[1][static_cast<std::size_t>(c)] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : ch;
+        int lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
+        if (c == 196 || c == 214 || c == 220) lower = c + 32;  // the German umlaut capitals
+        t[2][static_cast<std::size_t>(c)] = static_cast<char>(lower);
+    }
+    return t;
+}();
+
 // Reads a tag from the source into t: TAB and LF read as blanks, the tag name in the style's
 // case. True when its blanks and brackets need no normalising (as for nearly every tag).
 bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     t.assign(raw);
     char* s = t.data();
     const std::size_t n = t.size();
+    const std::array<char, 256>& cased =
+        kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
     // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
     // blank can start in it.
     std::size_t i = 0;
     for (; i < n; ++i) {
         const char c = s[i];
-        if (c == '\n' || c == '\t') {
-            s[i] = ' ';
-            break;
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>') {
+            if (c == '\n' || c == '\t') s[i] = ' ';
+            if (c == ' ' || c == '\n' || c == '\t' || c == '"' || c == '>') break;
         }
-        if (c == ' ' || c == '"' || c == '>') break;
-        if (tagCase == 1) {
-            if (c >= 'a' && c <= 'z') s[i] = static_cast<char>(c - 32);
-        } else if (tagCase == 2) {
-            s[i] = LowerCaseChar(c);
-        }
+        s[i] = cased[static_cast<unsigned char>(c)];
     }
     bool doubleBlank = false;
     bool blankBefore = false;
@@ -272,7 +283,8 @@ class Tokenizer {
 
     void FlushTextLine() {
         std::string& buffer = d_.LineBuffer;
-        if (IsBlankText(buffer)) return;
+        const bool plainStart = !buffer.empty() && static_cast<unsigned char>(buffer[0]) > ' ';
+        if (!plainStart && IsBlankText(buffer)) return;
         // Built in place; a line that is not blank never comes out as one blank.
         std::string& line = *NewLine(kToParsed);
         if (!NeedsFolding(buffer)) {
