@@ -43,10 +43,6 @@ void TakeBackIndent(int step) {
 }
 
 // Style values as they are used: negative ones read as 0, absurd ones are capped.
-int UsedLineSize() {
-    return std::clamp(Data().Style.LineSize, 0, kMaxLineSize);
-}
-
 int UsedSpacing(const EngineData& d) {
     return std::clamp(d.Style.Spacing, 0, kMaxSpacing);
 }
@@ -119,13 +115,12 @@ std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
 
 // The indentation of IndentLevel (and BaseIndent in a selection run) and the line into out;
 // an empty line and one that begins with a TAB are taken as they stand.
-void BuildIndented(std::string& out, std::string_view line) {
+void BuildIndented(const EngineData& d, std::string& out, std::string_view line) {
     out.clear();
     if (line.empty() || line[0] == '\t') {
         out.append(line);
         return;
     }
-    const EngineData& d = Data();
     const long long columns =
         std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
     const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
@@ -141,35 +136,35 @@ void BuildIndented(std::string& out, std::string_view line) {
 
 // The indented line goes out as EmitFormatted sends it; an output line is built in place in
 // the output list, any other in buffer.
-void EmitIndentedLine(std::string& buffer, int target, std::string_view text,
+void EmitIndentedLine(const EngineData& d, std::string& buffer, int target, std::string_view text,
                       bool onlyIfNotEmpty = true) {
     if (onlyIfNotEmpty && text.empty()) return;  // only an empty text gives an empty line
-    std::string* line = target == kToOutput && !Data().PreviewRun ? NewLine(target) : nullptr;
+    std::string* line = target == kToOutput && !d.PreviewRun ? NewLine(target) : nullptr;
     if (line == nullptr) {
-        BuildIndented(buffer, text);
+        BuildIndented(d, buffer, text);
         EmitFormatted(target, buffer, onlyIfNotEmpty);
         return;
     }
-    BuildIndented(*line, text);
+    BuildIndented(d, *line, text);
     const std::size_t last = line->find_last_not_of(' ');
     line->erase(last == std::string::npos ? 0 : last + 1);  // so never one blank
 }
 
 // EmitWrappedText with the pieces built in buffer.
-void EmitWrappedWith(std::string& buffer, int target, std::string_view rest) {
+void EmitWrappedWith(const EngineData& d, std::string& buffer, int target, std::string_view rest) {
     // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
     // formatting the result again would wrap differently.
     const std::size_t last = rest.find_last_not_of(' ');
     rest = rest.substr(0, last == std::string_view::npos ? 0 : last + 1);
-    const auto limit = static_cast<std::size_t>(UsedLineSize());
-    const bool quotes = Data().Style.BreakExcluder == "\"";
+    const auto limit = static_cast<std::size_t>(std::clamp(d.Style.LineSize, 0, kMaxLineSize));
+    const bool quotes = d.Style.BreakExcluder == "\"";
     while (rest.size() > limit) {
         const std::size_t cut = FindCut(rest, limit, quotes);
         if (cut == std::string_view::npos) break;
-        EmitIndentedLine(buffer, target, rest.substr(0, cut + 1));
+        EmitIndentedLine(d, buffer, target, rest.substr(0, cut + 1));
         rest.remove_prefix(cut + 1);
     }
-    EmitIndentedLine(buffer, target, rest);
+    EmitIndentedLine(d, buffer, target, rest);
 }
 
 // One formatter run.
@@ -200,7 +195,7 @@ class FormatRun {
             } else if (!line.empty() && line[0] == '<') {
                 FormatTagLine(line);
             } else {
-                EmitWrappedWith(out_, kToOutput, line);
+                EmitWrappedWith(d_, out_, kToOutput, line);
             }
         }
         if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
@@ -239,7 +234,7 @@ class FormatRun {
         return direction;
     }
 
-    void EmitIndented(std::string_view line) { EmitIndentedLine(out_, kToOutput, line); }
+    void EmitIndented(std::string_view line) { EmitIndentedLine(d_, out_, kToOutput, line); }
 
     void FormatTagLine(std::string_view line) {
         const int direction = LookupRule(line);
@@ -267,7 +262,7 @@ class FormatRun {
         const std::string last = LastTagOfLine(line);
         EmitBlankLinesOf(*rule_, 1);
         EmitTagComment(1, *rule_);
-        EmitWrappedWith(out_, kToOutput, line);
+        EmitWrappedWith(d_, out_, kToOutput, line);
         if (!last.empty() && last != rule_->TagOpen) {
             const int d2 = LookupRule(last);
             EmitTagComment(d2, *rule_);
@@ -288,7 +283,7 @@ class FormatRun {
         for (const std::string& blockLine : *lines) {
             // Table cells are formatted lines; the other blocks are copied unchanged.
             if (td) {
-                EmitIndentedLine(out_, kToOutput, blockLine, false);
+                EmitIndentedLine(d_, out_, kToOutput, blockLine, false);
             } else {
                 EmitLineText(kToOutput, blockLine);
             }
@@ -352,7 +347,7 @@ std::string BuildDokuComment(const ClockTime& now) {
 
 std::string Indented(std::string_view line) {
     std::string out;
-    BuildIndented(out, line);
+    BuildIndented(Data(), out, line);
     return out;
 }
 
@@ -368,7 +363,7 @@ void EmitWrapped(int target, std::string& line) {
 
 void EmitWrappedText(int target, std::string_view line) {
     std::string buffer;
-    EmitWrappedWith(buffer, target, line);
+    EmitWrappedWith(Data(), buffer, target, line);
 }
 
 void EmitBlankLines(int direction) {
