@@ -136,10 +136,10 @@ void BuildIndented(const EngineData& d, std::string& out, std::string_view line)
 
 // The indented line goes out as EmitFormatted sends it; an output line is built in place in
 // the output list, any other in buffer.
-void EmitIndentedLine(const EngineData& d, std::string& buffer, int target, std::string_view text,
+void EmitIndentedLine(EngineData& d, std::string& buffer, int target, std::string_view text,
                       bool onlyIfNotEmpty = true) {
     if (onlyIfNotEmpty && text.empty()) return;  // only an empty text gives an empty line
-    std::string* line = target == kToOutput && !d.PreviewRun ? NewLine(target) : nullptr;
+    std::string* line = target == kToOutput && !d.PreviewRun ? NewLine(d, target) : nullptr;
     if (line == nullptr) {
         BuildIndented(d, buffer, text);
         EmitFormatted(target, buffer, onlyIfNotEmpty);
@@ -151,7 +151,7 @@ void EmitIndentedLine(const EngineData& d, std::string& buffer, int target, std:
 }
 
 // EmitWrappedText with the pieces built in buffer.
-void EmitWrappedWith(const EngineData& d, std::string& buffer, int target, std::string_view rest) {
+void EmitWrappedWith(EngineData& d, std::string& buffer, int target, std::string_view rest) {
     // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
     // formatting the result again would wrap differently.
     const std::size_t last = rest.find_last_not_of(' ');

@@ -70,8 +70,7 @@ void EmitLineText(int target, std::string_view line) {
     AppendTo(Data(), target, line, nullptr);
 }
 
-std::string* NewLine(int target) {
-    EngineData& d = Data();
+std::string* NewLine(EngineData& d, int target) {
     Lines* list = ListOf(d, target);
     if (list == nullptr) return nullptr;
     EngineData::SpareLineList& spare = d.SpareLines[static_cast<std::size_t>(target - 1)];

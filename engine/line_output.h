@@ -23,7 +23,7 @@ void EmitLineText(int target, std::string_view line);
 // before anything else is appended and leaves it as EmitLine would have appended it (never
 // exactly one blank). nullptr when the target has no list (the output of a preview run goes
 // to the host): EmitLine is the way then.
-std::string* NewLine(int target);
+std::string* NewLine(EngineData& d, int target);
 
 // Empties the list of the target (kToOutput, kToParsed or kToNoFormat), keeping its lines for
 // their memory: each line appended next takes over the memory of the line that stood in its

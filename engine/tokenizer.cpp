@@ -286,7 +286,7 @@ class Tokenizer {
         const bool plainStart = !buffer.empty() && static_cast<unsigned char>(buffer[0]) > ' ';
         if (!plainStart && IsBlankText(buffer)) return;
         // Built in place; a line that is not blank never comes out as one blank.
-        std::string& line = *NewLine(kToParsed);
+        std::string& line = *NewLine(d_, kToParsed);
         if (!NeedsFolding(buffer)) {
             line.assign(buffer);
             buffer.clear();
@@ -343,8 +343,8 @@ class Tokenizer {
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
-        d_.LineBuffer.clear();                   // whitespace left before the tag goes
-        std::string& tag = *NewLine(kToParsed);  // built in place; a tag is never one blank
+        d_.LineBuffer.clear();                       // whitespace left before the tag goes
+        std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
         const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
         std::size_t next = p + tag.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
