@@ -59,6 +59,7 @@ void CompressParsedLines() {
             compressed += d.ParsedLines[i];
         }
     }
+    ReleaseSpareLines(kToOutput);
     SetProgressPos(0, ProgressValue(n));
     SetProgressPos(0, 0);
     EmitLineIfNotEmpty(kToOutput, compressed);

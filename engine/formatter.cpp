@@ -199,6 +199,7 @@ class FormatRun {
             }
         }
         if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
+        ReleaseSpareLines(kToOutput);
         SetProgressPos(0, ProgressValue(n));
         SetProgressPos(0, 0);
         ShowRunStatus("Formatted and saved: " + d_.CurrentFile);

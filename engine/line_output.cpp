@@ -97,6 +97,13 @@ void RecycleLines(int target) {
     list->clear();  // the spare lines of the time before
 }
 
+void ReleaseSpareLines(int target) {
+    if (target < kToOutput || target > kToNoFormat) return;
+    EngineData::SpareLineList& spare = Data().SpareLines[static_cast<std::size_t>(target - 1)];
+    spare.lines.clear();
+    spare.next = 0;
+}
+
 void EmitLineIfNotEmpty(int target, std::string& line) {
     if (!line.empty()) EmitLine(target, line, true);
 }

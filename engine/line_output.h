@@ -30,6 +30,9 @@ std::string* NewLine(EngineData& d, int target);
 // row, so that a run over a large file does not allocate and free every line again. Lines
 // not taken over by the next recycling of the list are let go then.
 void RecycleLines(int target);
+// Lets go of the spare lines of the target that the run did not take over (runs call it when
+// they are done with a list, so that no more than the lists stays allocated between runs).
+void ReleaseSpareLines(int target);
 
 void InitProgressBar(int bar, int maximum);
 void SetProgressPos(int bar, int position);

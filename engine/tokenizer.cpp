@@ -187,6 +187,8 @@ class Tokenizer {
             p = TakeTag(p);
         }
         FlushTextLine();
+        ReleaseSpareLines(kToParsed);
+        ReleaseSpareLines(kToNoFormat);
         SetProgressPos(0, static_cast<int>(std::min<std::size_t>(p, INT32_MAX)));
         SetProgressPos(0, 0);
     }
