@@ -28,7 +28,7 @@ std::string* NewLine(EngineData& d, int target);
 // Empties the list of the target (kToOutput, kToParsed or kToNoFormat), keeping its lines for
 // their memory: each line appended next takes over the memory of the line that stood in its
 // row, so that a run over a large file does not allocate and free every line again. Lines
-// not taken over by the next recycling of the list are let go then.
+// not taken over are let go by ReleaseSpareLines or the next recycling of the list.
 void RecycleLines(int target);
 // Lets go of the spare lines of the target that the run did not take over (runs call it when
 // they are done with a list, so that no more than the lists stays allocated between runs).
