@@ -34,10 +34,8 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
         return;
     }
     EmitLineIfNotEmpty(kToOutput, compressed);
-    for (const std::string& blockLine : *lines) {
-        std::string line = blockLine;
-        EmitLine(kToOutput, line);
-    }
+    for (const std::string& blockLine : *lines)
+        EmitLineText(kToOutput, blockLine);
 }
 
 void CompressParsedLines() {
@@ -61,6 +59,7 @@ void CompressParsedLines() {
             compressed += d.ParsedLines[i];
         }
     }
+    ReleaseSpareLines(kToOutput);
     SetProgressPos(0, ProgressValue(n));
     SetProgressPos(0, 0);
     EmitLineIfNotEmpty(kToOutput, compressed);

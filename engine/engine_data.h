@@ -199,6 +199,14 @@ struct EngineData {
     std::vector<std::size_t> NoFormatMarkerRows;
     // Where the documentation header takes the date and time from; empty: the local clock.
     std::function<ClockTime()> Clock;
+    // The previous run's lines of OutputLines, ParsedLines and NoFormatBlocks (indexed by
+    // EmitTarget - 1); each new line of a list takes over the memory of the spare line in the
+    // same row (see RecycleLines).
+    struct SpareLineList {
+        Lines lines;
+        std::size_t next = 0;  // first row not yet taken over
+    };
+    std::array<SpareLineList, 3> SpareLines;
 };
 
 // The one instance of the working data.

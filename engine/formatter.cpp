@@ -1,6 +1,7 @@
 #include "engine/formatter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -42,10 +43,6 @@ void TakeBackIndent(int step) {
 }
 
 // Style values as they are used: negative ones read as 0, absurd ones are capped.
-int UsedLineSize() {
-    return std::clamp(Data().Style.LineSize, 0, kMaxLineSize);
-}
-
 int UsedSpacing(const EngineData& d) {
     return std::clamp(d.Style.Spacing, 0, kMaxSpacing);
 }
@@ -75,26 +72,99 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
+// What a character means to the search for a cut.
+enum CutKind : unsigned char { kPlain, kBlank, kQuote, kTagOpen, kTagClose };
+
+constexpr std::array<unsigned char, 256> CutKinds(bool quotes) {
+    std::array<unsigned char, 256> kinds{};
+    kinds[' '] = kBlank;
+    if (quotes) {
+        kinds['"'] = kQuote;
+    } else {
+        kinds['<'] = kTagOpen;
+        kinds['>'] = kTagClose;
+    }
+    return kinds;
+}
+
 // The blank at which a line longer than limit is cut: the last break candidate within the
 // limit, else the first one beyond it; npos when no candidate lies beyond the limit. Blanks
 // inside quoted values (quotes) or inside tags (otherwise) are no candidates.
 std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
+    static constexpr std::array<unsigned char, 256> kQuoteKinds = CutKinds(true);
+    static constexpr std::array<unsigned char, 256> kTagKinds = CutKinds(false);
+    const std::array<unsigned char, 256>& kinds = quotes ? kQuoteKinds : kTagKinds;
     std::size_t lastGood = std::string_view::npos;
     bool excluded = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quotes) {
-            if (c == '"') excluded = !excluded;
-        } else if (c == '<') {
+        const unsigned char kind = kinds[static_cast<unsigned char>(line[i])];
+        if (kind == kPlain) continue;
+        if (kind == kQuote) {
+            excluded = !excluded;
+        } else if (kind == kTagOpen) {
             excluded = true;
-        } else if (c == '>') {
+        } else if (kind == kTagClose) {
             excluded = false;
+        } else if (!excluded) {
+            if (i >= limit) return lastGood != std::string_view::npos ? lastGood : i;
+            lastGood = i;  // 1-based position i + 1 is within the limit
         }
-        if (c != ' ' || excluded) continue;
-        if (i >= limit) return lastGood != std::string_view::npos ? lastGood : i;
-        lastGood = i;  // 1-based position i + 1 is within the limit
     }
     return std::string_view::npos;
+}
+
+// The indentation of IndentLevel (and BaseIndent in a selection run) and the line into out;
+// an empty line and one that begins with a TAB are taken as they stand.
+void BuildIndented(const EngineData& d, std::string& out, std::string_view line) {
+    out.clear();
+    if (line.empty() || line[0] == '\t') {
+        out.append(line);
+        return;
+    }
+    const long long columns =
+        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
+    const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
+    const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
+    const std::size_t blanks = width - 8 * tabs;
+    const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
+    out.reserve(base.size() + tabs + blanks + line.size());
+    out.append(base);
+    out.append(tabs, '\t');
+    out.append(blanks, ' ');
+    out.append(line);
+}
+
+// The indented line goes out as EmitFormatted sends it; an output line is built in place in
+// the output list, any other in buffer.
+void EmitIndentedLine(EngineData& d, std::string& buffer, int target, std::string_view text,
+                      bool onlyIfNotEmpty = true) {
+    if (onlyIfNotEmpty && text.empty()) return;  // only an empty text gives an empty line
+    std::string* line = target == kToOutput && !d.PreviewRun ? NewLine(d, target) : nullptr;
+    if (line == nullptr) {
+        BuildIndented(d, buffer, text);
+        EmitFormatted(target, buffer, onlyIfNotEmpty);
+        return;
+    }
+    BuildIndented(d, *line, text);
+    const std::size_t last = line->find_last_not_of(' ');
+    line->erase(last == std::string::npos ? 0 : last + 1);  // so never one blank
+}
+
+// EmitWrappedText with the pieces built in buffer.
+void EmitWrappedWith(EngineData& d, std::string& buffer, int target, std::string_view rest) {
+    // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
+    // formatting the result again would wrap differently.
+    const std::size_t last = rest.find_last_not_of(' ');
+    rest = rest.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    const auto limit = static_cast<std::size_t>(std::clamp(d.Style.LineSize, 0, kMaxLineSize));
+    const bool quotes = d.Style.BreakExcluder == "\"";
+    while (rest.size() > limit) {
+        const std::size_t cut = FindCut(rest, limit, quotes);
+        if (cut == std::string_view::npos) break;
+        EmitIndentedLine(d, buffer, target, rest.substr(0, cut + 1));
+        rest.remove_prefix(cut + 1);
+    }
+    EmitIndentedLine(d, buffer, target, rest);
 }
 
 // One formatter run.
@@ -117,7 +187,7 @@ class FormatRun {
         }
         const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
         for (std::size_t i = 0; i < n; ++i) {
-            PumpMessages();
+            if ((i & 0x3Fu) == 0) PumpMessages();  // cheap, but most lines take nanoseconds
             const std::string& line = d_.ParsedLines[i];
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
             if (i < markers.size() && markers[i]) {
@@ -125,9 +195,11 @@ class FormatRun {
             } else if (!line.empty() && line[0] == '<') {
                 FormatTagLine(line);
             } else {
-                EmitWrappedText(kToOutput, line);
+                EmitWrappedWith(d_, out_, kToOutput, line);
             }
         }
+        if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
+        ReleaseSpareLines(kToOutput);
         SetProgressPos(0, ProgressValue(n));
         SetProgressPos(0, 0);
         // The caller shows "Formatted and saved: " once the result really is saved.
@@ -138,11 +210,13 @@ class FormatRun {
         return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
     }
 
-    // Rule of the tag that begins the line into CurrentTag; the result of each key is
-    // remembered for the run.
+    // Rule of the tag that begins the line into rule_; the result of each key is remembered
+    // for the run. A slot's rule is used where it stands rather than copied into CurrentTag for
+    // every tag line (its counter lives in the slot anyway); CurrentTag gets the rule last
+    // applied at the end of the run. The default rule is applied as a copy in CurrentTag.
     int LookupRule(std::string_view line) {
         const std::string_view key = keyBuffer_.KeyOf(line);
-        const std::pair<int, int>* known = rules_.Find(key);
+        const std::pair<int, int>* known = rules_.Find(key, keyBuffer_.Hash());
         if (known == nullptr) {
             int direction = 1;
             const int slot = FindTagRuleSlot(line, direction);
@@ -150,24 +224,26 @@ class FormatRun {
         }
         const auto [slot, direction] = *known;
         if (slot != currentSlot_) {
-            d_.CurrentTag = slot > 0 ? d_.TagTable[slot] : d_.DefaultTag;
+            if (slot > 0 && d_.TagTable[slot].Index == slot) {
+                rule_ = &d_.TagTable[slot];
+            } else {
+                d_.CurrentTag = slot > 0 ? d_.TagTable[slot] : d_.DefaultTag;
+                rule_ = &d_.CurrentTag;
+            }
             currentSlot_ = slot;
         }
         return direction;
     }
 
-    void EmitIndented(std::string_view line) {
-        std::string out = Indented(line);
-        EmitFormatted(kToOutput, out);
-    }
+    void EmitIndented(std::string_view line) { EmitIndentedLine(d_, out_, kToOutput, line); }
 
     void FormatTagLine(std::string_view line) {
-        TagRecord& rule = d_.CurrentTag;
         const int direction = LookupRule(line);
+        TagRecord& rule = *rule_;
         if (direction == 1 && rule.TreatAsText) {
             FormatInlineLine(line);
         } else if (direction == 1) {
-            EmitBlankLines(1);
+            EmitBlankLinesOf(rule, 1);
             AddIndent(rule.isSelfIndent);
             EmitTagComment(1, rule);
             EmitIndented(line);
@@ -177,22 +253,21 @@ class FormatRun {
             EmitIndented(line);
             EmitTagComment(-1, rule);
             if (!rule.TreatAsText) TakeBackIndent(rule.isSelfIndent);
-            EmitBlankLines(-1);
+            EmitBlankLinesOf(rule, -1);
         }
     }
 
     // A text line that begins with an inline tag; a line such as "<B>x</B>" also gets the
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
-        TagRecord& rule = d_.CurrentTag;
         const std::string last = LastTagOfLine(line);
-        EmitBlankLines(1);
-        EmitTagComment(1, rule);
-        EmitWrappedText(kToOutput, line);
-        if (!last.empty() && last != rule.TagOpen) {
+        EmitBlankLinesOf(*rule_, 1);
+        EmitTagComment(1, *rule_);
+        EmitWrappedWith(d_, out_, kToOutput, line);
+        if (!last.empty() && last != rule_->TagOpen) {
             const int d2 = LookupRule(last);
-            EmitTagComment(d2, rule);
-            EmitBlankLines(d2);
+            EmitTagComment(d2, *rule_);
+            EmitBlankLinesOf(*rule_, d2);
         }
     }
 
@@ -200,33 +275,33 @@ class FormatRun {
         const auto lines = NoFormatBlockLines(marker);
         if (!lines) return;
         const bool td = marker.find("<TD>") != std::string::npos;
-        TagRecord& rule = d_.CurrentTag;
         if (td) {
             LookupRule("<TD>");
-            EmitBlankLines(1);
-            AddIndent(rule.isSelfIndent);
-            EmitTagComment(1, rule);
+            EmitBlankLinesOf(*rule_, 1);
+            AddIndent(rule_->isSelfIndent);
+            EmitTagComment(1, *rule_);
         }
         for (const std::string& blockLine : *lines) {
             // Table cells are formatted lines; the other blocks are copied unchanged.
-            std::string line = td ? Indented(blockLine) : blockLine;
             if (td) {
-                EmitFormatted(kToOutput, line, false);
+                EmitIndentedLine(d_, out_, kToOutput, blockLine, false);
             } else {
-                EmitLine(kToOutput, line);
+                EmitLineText(kToOutput, blockLine);
             }
         }
         if (td) {
-            EmitTagComment(-1, rule);
-            TakeBackIndent(rule.isSelfIndent);
-            EmitBlankLines(-1);
+            EmitTagComment(-1, *rule_);
+            TakeBackIndent(rule_->isSelfIndent);
+            EmitBlankLinesOf(*rule_, -1);
         }
     }
 
     EngineData& d_;
     KeyTable<std::pair<int, int>> rules_;  // key -> slot, direction
     KeyBuffer keyBuffer_;
-    int currentSlot_ = -1;  // slot copied into CurrentTag (0: the default rule)
+    std::string out_;                   // the output line being built
+    TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied
+    int currentSlot_ = -1;              // its slot (0: the default rule)
 };
 
 }  // namespace
@@ -272,20 +347,8 @@ std::string BuildDokuComment(const ClockTime& now) {
 }
 
 std::string Indented(std::string_view line) {
-    if (line.empty() || line[0] == '\t') return std::string(line);
-    const EngineData& d = Data();
-    const long long columns =
-        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
-    const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
-    const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
-    const std::size_t blanks = width - 8 * tabs;
-    const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
     std::string out;
-    out.reserve(base.size() + tabs + blanks + line.size());
-    out.append(base);
-    out.append(tabs, '\t');
-    out.append(blanks, ' ');
-    out.append(line);
+    BuildIndented(Data(), out, line);
     return out;
 }
 
@@ -299,27 +362,16 @@ void EmitWrapped(int target, std::string& line) {
     line.clear();
 }
 
-void EmitWrappedText(int target, std::string_view rest) {
-    // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
-    // formatting the result again would wrap differently.
-    const std::size_t last = rest.find_last_not_of(' ');
-    rest = rest.substr(0, last == std::string_view::npos ? 0 : last + 1);
-    const auto limit = static_cast<std::size_t>(UsedLineSize());
-    const bool quotes = Data().Style.BreakExcluder == "\"";
-    while (rest.size() > limit) {
-        const std::size_t cut = FindCut(rest, limit, quotes);
-        if (cut == std::string_view::npos) break;
-        std::string piece = Indented(rest.substr(0, cut + 1));
-        EmitFormatted(target, piece);
-        rest.remove_prefix(cut + 1);
-    }
-    if (rest.empty()) return;
-    std::string piece = Indented(rest);
-    EmitFormatted(target, piece);
+void EmitWrappedText(int target, std::string_view line) {
+    std::string buffer;
+    EmitWrappedWith(Data(), buffer, target, line);
 }
 
 void EmitBlankLines(int direction) {
-    const TagRecord& rule = Data().CurrentTag;
+    EmitBlankLinesOf(Data().CurrentTag, direction);
+}
+
+void EmitBlankLinesOf(const TagRecord& rule, int direction) {
     const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
     for (int i = 1; i < k; ++i) {
         std::string empty;

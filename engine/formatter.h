@@ -27,6 +27,7 @@ void EmitWrapped(int target, std::string& line);
 void EmitWrappedText(int target, std::string_view line);
 // CRLFLeading (direction 1) or CRLFFollowed (-1) of CurrentTag, less one, empty lines.
 void EmitBlankLines(int direction);
+void EmitBlankLinesOf(const TagRecord& rule, int direction);
 bool CommentWanted(int direction, const TagRecord& record);
 // The generated start (1) or end (-1) comment line of the rule, when the style wants one.
 void EmitTagComment(int direction, TagRecord& record);

@@ -9,40 +9,99 @@ namespace engine {
 
 namespace {
 
-void Append(Lines& list, std::string& line, bool clear) {
-    if (clear) {
-        list.push_back(std::move(line));
-        line.clear();
-    } else {
-        list.push_back(line);
+// Lines this short are held inside the string itself.
+constexpr std::size_t kSmallLine = std::string().capacity();
+// Strings of larger capacity are not handed out again: a huge line must not keep its memory
+// for a short one.
+constexpr std::size_t kMaxSpareCapacity = 1024;
+
+Lines* ListOf(EngineData& d, int target) {
+    switch (target) {
+        case kToOutput:
+            return d.PreviewRun ? nullptr : &d.OutputLines;
+        case kToParsed:
+            return &d.ParsedLines;
+        case kToNoFormat:
+            return &d.NoFormatBlocks;
+        default:
+            return nullptr;
     }
+}
+
+// Appends the line to the list in the string of the spare line of its row, or by moving
+// owned (a string that is given up) when that saves copying a long line.
+void Append(Lines& list, EngineData::SpareLineList& spare, std::string_view line,
+            std::string* owned) {
+    std::string* reuse = nullptr;
+    if (spare.next < spare.lines.size()) {
+        std::string& candidate = spare.lines[spare.next++];
+        if (candidate.capacity() <= kMaxSpareCapacity) reuse = &candidate;
+    }
+    if (owned != nullptr && owned->size() > kMaxSpareCapacity) {
+        list.push_back(std::move(*owned));
+    } else if (reuse != nullptr && reuse->capacity() >= line.size() && line.size() > kSmallLine) {
+        reuse->assign(line);
+        list.push_back(std::move(*reuse));
+    } else {
+        list.emplace_back(line);
+    }
+}
+
+void AppendTo(EngineData& d, int target, std::string_view line, std::string* owned) {
+    if (line == " ") line = {};
+    Lines* list = ListOf(d, target);
+    if (list == nullptr) {
+        if (target == kToOutput) Host().AddPreviewLine(std::string(line));
+        return;
+    }
+    Append(*list, d.SpareLines[static_cast<std::size_t>(target - 1)], line, owned);
+    if (target == kToParsed) d.ParsedIsMarker.push_back(false);
 }
 
 }  // namespace
 
 void EmitLine(int target, std::string& line, bool clear) {
-    EngineData& d = Data();
     if (line == " ") line.clear();
-    switch (target) {
-        case kToOutput:
-            if (d.PreviewRun) {
-                Host().AddPreviewLine(line);
-                if (clear) line.clear();
-            } else {
-                Append(d.OutputLines, line, clear);
-            }
-            break;
-        case kToParsed:
-            Append(d.ParsedLines, line, clear);
-            d.ParsedIsMarker.push_back(false);
-            break;
-        case kToNoFormat:
-            Append(d.NoFormatBlocks, line, clear);
-            break;
-        default:
-            if (clear) line.clear();
-            break;
+    AppendTo(Data(), target, line, clear ? &line : nullptr);
+    if (clear) line.clear();
+}
+
+void EmitLineText(int target, std::string_view line) {
+    AppendTo(Data(), target, line, nullptr);
+}
+
+std::string* NewLine(EngineData& d, int target) {
+    Lines* list = ListOf(d, target);
+    if (list == nullptr) return nullptr;
+    EngineData::SpareLineList& spare = d.SpareLines[static_cast<std::size_t>(target - 1)];
+    std::string* line = nullptr;
+    if (spare.next < spare.lines.size()) {
+        std::string& candidate = spare.lines[spare.next++];
+        if (candidate.capacity() <= kMaxSpareCapacity) {
+            line = &list->emplace_back(std::move(candidate));
+            line->clear();
+        }
     }
+    if (line == nullptr) line = &list->emplace_back();
+    if (target == kToParsed) d.ParsedIsMarker.push_back(false);
+    return line;
+}
+
+void RecycleLines(int target) {
+    EngineData& d = Data();
+    Lines* list = target == kToOutput ? &d.OutputLines : ListOf(d, target);
+    if (list == nullptr) return;
+    EngineData::SpareLineList& spare = d.SpareLines[static_cast<std::size_t>(target - 1)];
+    spare.lines.swap(*list);
+    spare.next = 0;
+    list->clear();  // the spare lines of the time before
+}
+
+void ReleaseSpareLines(int target) {
+    if (target < kToOutput || target > kToNoFormat) return;
+    EngineData::SpareLineList& spare = Data().SpareLines[static_cast<std::size_t>(target - 1)];
+    spare.lines.clear();
+    spare.next = 0;
 }
 
 void EmitLineIfNotEmpty(int target, std::string& line) {

@@ -1,6 +1,7 @@
 #include "engine/text_routines.h"
 
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +148,12 @@ std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size
 }
 
 std::string NextBlockMarker(std::string_view base, std::string_view previous) {
+    std::string marker(base);
+    AppendNextMarkerNumber(marker, previous);
+    return marker;
+}
+
+void AppendNextMarkerNumber(std::string& marker, std::string_view previous) {
     long long number = 0;
     const std::size_t colon = previous.find(':');
     if (colon != std::string_view::npos) {
@@ -157,7 +164,10 @@ std::string NextBlockMarker(std::string_view base, std::string_view previous) {
             number = number * 10 + (c - '0');
         }
     }
-    return std::string(base) + ":" + std::to_string(number + 1);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number + 1).ptr;
+    marker += ':';
+    marker.append(digits, end);
 }
 
 std::string NormalizeBackupExt(std::string_view s) {

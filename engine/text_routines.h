@@ -29,6 +29,9 @@ bool StartsWithTag(std::string_view s);
 // 1-based position of pattern in s at or after from, without regard to case; 0 when none.
 std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size_t from);
 std::string NextBlockMarker(std::string_view base, std::string_view previous);
+// Appends ":" and the number of the marker that follows previous (what NextBlockMarker puts
+// behind the base).
+void AppendNextMarkerNumber(std::string& marker, std::string_view previous);
 std::string NormalizeBackupExt(std::string_view s);
 int FlagToNumber(bool flag);
 bool NumberToFlag(long long n);

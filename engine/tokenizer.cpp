@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine_data.h"
@@ -40,54 +41,104 @@ struct KeyInfo {
     bool blockTag = false;
 };
 
-// A tag read from the source: TAB and LF read as blanks, the tag name in the style's case.
-// tidy tells that its blanks and brackets need no normalising (as for nearly every tag).
-struct SourceTag {
-    std::string text;
-    bool tidy = false;
-};
-
-SourceTag ReadSourceTag(std::string_view raw, int tagCase) {
-    SourceTag tag;
-    std::string& t = tag.text;
-    t.reserve(raw.size() + 1);  // room for the blank that may follow
-    t.assign(raw);
-    bool inName = true;
-    bool doubleBlank = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == '\n' || c == '\t') c = t[i] = ' ';
-        if (c == ' ' && i > 0 && t[i - 1] == ' ') doubleBlank = true;
-        if (!inName) continue;
-        if (c == ' ' || c == '"' || c == '>') {
-            inName = false;
-        } else if (tagCase == 1) {
-            if (c >= 'a' && c <= 'z') t[i] = static_cast<char>(c - 32);
-        } else if (tagCase == 2) {
-            t[i] = LowerCaseChar(c);
-        }
+// A character in the style's tag case: 1 upper (a-z only), 2 lower (LowerCaseChar).
+constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
+    std::array<std::array<char, 256>, 3> t{};
+    for (int c = 0; c < 256; ++c) {
+        const auto ch = static_cast<char>(c);
+        t[0][static_cast<std::size_t>(c)] = ch;
+        t[1][static_cast<std::size_t>(c)] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : ch;
+        int lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
+        if (c == 196 || c == 214 || c == 220) lower = c + 32;  // the German umlaut capitals
+        t[2][static_cast<std::size_t>(c)] = static_cast<char>(lower);
     }
+    return t;
+}();
+
+// Reads a tag from the source into t: TAB and LF read as blanks, the tag name in the style's
+// case. True when its blanks and brackets need no normalising (as for nearly every tag).
+bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
+    t.assign(raw);
+    char* s = t.data();
     const std::size_t n = t.size();
-    tag.tidy = !doubleBlank && n >= 3 && t[0] == '<' && t[1] != '<' && t[1] != ' ' &&
-               t[n - 1] == '>' && t[n - 2] != '>' && t[n - 2] != ' ';
-    return tag;
+    const std::array<char, 256>& cased =
+        kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
+    // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
+    // blank can start in it.
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>') {
+            if (c == '\n' || c == '\t') s[i] = ' ';
+            if (c == ' ' || c == '\n' || c == '\t' || c == '"' || c == '>') break;
+        }
+        s[i] = cased[static_cast<unsigned char>(c)];
+    }
+    bool doubleBlank = false;
+    bool blankBefore = false;
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c > ' ') {
+            blankBefore = false;
+            continue;
+        }
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank) s[i] = ' ';
+        doubleBlank |= blank && blankBefore;
+        blankBefore = blank;
+    }
+    return !doubleBlank && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
+           s[n - 2] != '>' && s[n - 2] != ' ';
 }
 
-// Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks), with
-// one blank behind when the source had whitespace after the tag.
-void TidyTag(SourceTag& tag, bool blankAfter) {
-    if (blankAfter) tag.text += ' ';
-    if (!tag.tidy) tag.text = NormalizeTagBrackets(CollapseBlanks(tag.text));
+// Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks) unless the
+// tag is tidy, with one blank behind when the source had whitespace after the tag.
+void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
+    if (blankAfter) tag += ' ';
+    if (!tidy) tag = NormalizeTagBrackets(CollapseBlanks(tag));
 }
 
 bool IsSourceBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-// TAB and LF read as blanks.
-void FoldBlanks(std::string& s) {
-    for (char& c : s)
+// TAB and LF read as blanks, then every run of blanks made one blank (CollapseBlanks in place).
+void FoldAndCollapseBlanks(std::string& s) {
+    std::size_t used = 0;
+    for (char c : s) {
         if (c == '\n' || c == '\t') c = ' ';
+        if (c == ' ' && used > 0 && s[used - 1] == ' ') continue;
+        s[used++] = c;
+    }
+    s.resize(used);
+}
+
+// True when the text needs the folding of a text line: it begins with a blank, or holds a
+// TAB, LF (or another control character) or two blanks in a row. Looks at eight characters
+// at a time, since most text lines need nothing.
+bool NeedsFolding(std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    if (s.empty() || s[0] == ' ') return !s.empty();
+    std::uint64_t blankBefore = 0;  // 0x80 when the character before the word is a blank
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        if (((x - kOnes * ' ') & ~x & kHigh) != 0) return true;  // a character below a blank
+        const std::uint64_t y = x ^ (kOnes * ' ');               // 0 where a blank is
+        const std::uint64_t blanks = ~(((y & kLow7) + kLow7) | y | kLow7);
+        if ((blanks & ((blanks << 8) | blankBefore)) != 0) return true;
+        blankBefore = blanks >> 56;
+    }
+    bool blank = blankBefore != 0;
+    for (; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < ' ' || (c == ' ' && blank)) return true;
+        blank = c == ' ';
+    }
+    return false;
 }
 
 // First position at or after from where needle occurs without regard to case (needle is
@@ -113,11 +164,7 @@ std::size_t CaseTagNameFrom(std::string& s, std::size_t from, int tagCase) {
     std::size_t i = from;
     while (i < s.size() && s[i] != ' ' && s[i] != '"' && s[i] != '>')
         ++i;
-    if (tagCase == 1 || tagCase == 2) {
-        std::string part = s.substr(from, i - from);
-        ApplyTagCase(part, 1, tagCase);
-        s.replace(from, part.size(), part);
-    }
+    ApplyTagCase(s, from + 1, tagCase);  // stops at the same character
     return i;
 }
 
@@ -130,8 +177,9 @@ class Tokenizer {
         Start();
         std::size_t p = 0;
         while (p < n_) {
-            PumpMessages();
-            ReportProgress(p);
+            // PumpMessages is cheap but not free, and most steps take a few nanoseconds.
+            if ((++steps_ & 0x3Fu) == 0) PumpMessages();
+            if (p >= nextProgress_) ReportProgress(p);
             if (src_[p] != '<') {
                 p = TakeText(p);
                 continue;
@@ -139,6 +187,8 @@ class Tokenizer {
             p = TakeTag(p);
         }
         FlushTextLine();
+        ReleaseSpareLines(kToParsed);
+        ReleaseSpareLines(kToNoFormat);
         SetProgressPos(0, static_cast<int>(std::min<std::size_t>(p, INT32_MAX)));
         SetProgressPos(0, 0);
     }
@@ -151,10 +201,11 @@ class Tokenizer {
     };
 
     void Start() {
-        d_.OutputLines.clear();
-        d_.ParsedLines.clear();
+        // The lines of the previous run give their memory to this run's lines.
+        RecycleLines(kToOutput);
+        RecycleLines(kToParsed);
+        RecycleLines(kToNoFormat);
         d_.ParsedIsMarker.clear();
-        d_.NoFormatBlocks.clear();
         d_.NoFormatMarkerRows.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
         InitProgressBar(0, static_cast<int>(std::min<std::size_t>(n_, INT32_MAX)));
@@ -189,15 +240,15 @@ class Tokenizer {
             keys_[std::string(tag)].blockTag = true;
     }
 
-    KeyInfo InfoOf(std::string_view key) const {
-        const KeyInfo* info = keys_.Find(key);
+    KeyInfo InfoOf(std::string_view key, std::uint32_t hash) const {
+        const KeyInfo* info = keys_.Find(key, hash);
         return info != nullptr ? *info : KeyInfo{};
     }
 
+    // Every 1000 characters.
     void ReportProgress(std::size_t p) {
         const std::size_t step = p / 1000;
-        if (step == lastProgressStep_) return;
-        lastProgressStep_ = step;
+        nextProgress_ = (step + 1) * 1000;
         SetProgressPos(0, static_cast<int>(std::min<std::size_t>(step * 1000, INT32_MAX)));
     }
 
@@ -219,7 +270,7 @@ class Tokenizer {
 
     std::size_t TakeTag(std::size_t p) {
         const std::string_view key = keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        const KeyInfo info = InfoOf(key);
+        const KeyInfo info = InfoOf(key, keyBuffer_.Hash());
         const int t = info.inlineSlot;
         const int pair = info.pair;
         if (t == 0) FlushTextLine();
@@ -234,16 +285,31 @@ class Tokenizer {
 
     void FlushTextLine() {
         std::string& buffer = d_.LineBuffer;
-        if (IsBlankText(buffer)) return;
-        scratch_.resize(buffer.size());
-        std::size_t used = 0;
-        for (char c : buffer) {
-            if (c == '\n' || c == '\t') c = ' ';
-            if (c == ' ' && (used == 0 || scratch_[used - 1] == ' ')) continue;
-            scratch_[used++] = c;
+        const bool plainStart = !buffer.empty() && static_cast<unsigned char>(buffer[0]) > ' ';
+        if (!plainStart && IsBlankText(buffer)) return;
+        // Built in place; a line that is not blank never comes out as one blank.
+        std::string& line = *NewLine(d_, kToParsed);
+        if (!NeedsFolding(buffer)) {
+            line.assign(buffer);
+            buffer.clear();
+            return;
         }
-        std::string line(scratch_.data(), used);
-        EmitLine(kToParsed, line);
+        line.resize(buffer.size());
+        char* const start = line.data();
+        char* out = start;
+        bool blankBefore = true;  // leading blanks go
+        for (const char c : buffer) {
+            if (static_cast<unsigned char>(c) > ' ') {
+                *out++ = c;
+                blankBefore = false;
+                continue;
+            }
+            const bool blank = c == ' ' || c == '\n' || c == '\t';
+            if (blank && blankBefore) continue;
+            *out++ = blank ? ' ' : c;
+            blankBefore = blank;
+        }
+        line.resize(static_cast<std::size_t>(out - start));
         buffer.clear();
     }
 
@@ -261,30 +327,31 @@ class Tokenizer {
     }
 
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
-        SourceTag tag = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase);
-        std::size_t next = p + tag.text.size();
-        if (tag.text.size() < 2) {  // a "<" at the very end
-            d_.LineBuffer += tag.text;
+        std::string& tag = tag_;
+        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
+        std::size_t next = p + tag.size();
+        if (tag.size() < 2) {  // a "<" at the very end
+            d_.LineBuffer += tag;
             return next;
         }
         const TagRecord& slot = d_.TagTable[t];
-        if (slot.CRLFLeading > 0 && tag.text[1] != '/') FlushTextLine();
+        if (slot.CRLFLeading > 0 && tag[1] != '/') FlushTextLine();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, blank);
-        d_.LineBuffer += tag.text;
-        if (slot.CRLFFollowed > 0 && tag.text.size() > 1 && tag.text[1] == '/') FlushTextLine();
+        TidyTag(tag, tidy, blank);
+        d_.LineBuffer += tag;
+        if (slot.CRLFFollowed > 0 && tag.size() > 1 && tag[1] == '/') FlushTextLine();
         return next;
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
-        d_.LineBuffer.clear();  // whitespace left before the tag goes
-        SourceTag tag = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase);
-        std::size_t next = p + tag.text.size();
+        d_.LineBuffer.clear();                       // whitespace left before the tag goes
+        std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
+        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
+        std::size_t next = p + tag.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, blank);
-        EmitLine(kToParsed, tag.text);
+        TidyTag(tag, tidy, blank);
         return next;
     }
 
@@ -312,14 +379,15 @@ class Tokenizer {
     }
 
     void EmitMarker(int pair) {
-        std::string marker = NextBlockMarker(
-            "###" + std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open),
-            d_.LastBlockMarker);
+        std::string& marker = tag_;
+        marker.assign("###");
+        marker += d_.NoFormatPairs[static_cast<std::size_t>(pair)].open;
+        AppendNextMarkerNumber(marker, d_.LastBlockMarker);
         d_.LastBlockMarker = marker;
-        EmitLine(kToParsed, marker, false);
+        EmitLineText(kToParsed, marker);
         d_.ParsedIsMarker.back() = true;
         d_.NoFormatMarkerRows.push_back(d_.NoFormatBlocks.size());
-        EmitLine(kToNoFormat, marker);
+        EmitLineText(kToNoFormat, marker);
     }
 
     std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
@@ -337,16 +405,15 @@ class Tokenizer {
         const std::size_t end =
             FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
         EmitMarker(pair);
-        std::size_t lineStart = p;
+        const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
+        std::size_t lineStart = 0;
         while (true) {
-            std::size_t lf = src_.find('\n', lineStart);
-            if (lf == kNone || lf > end) break;
-            std::string line = src_.substr(lineStart, lf - lineStart);
-            EmitLine(kToNoFormat, line);
+            const std::size_t lf = block.find('\n', lineStart);
+            if (lf == kNone) break;
+            EmitLineText(kToNoFormat, block.substr(lineStart, lf - lineStart));
             lineStart = lf + 1;
         }
-        std::string last = src_.substr(lineStart, end + 1 - lineStart);
-        EmitLine(kToNoFormat, last);
+        EmitLineText(kToNoFormat, block.substr(lineStart));
         return end + 1;
     }
 
@@ -387,15 +454,15 @@ class Tokenizer {
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
         EndTextBeforeBlock();
         EmitMarker(kPairTd);
-        std::string cell = src_.substr(p, end + 1 - p);
-        FoldBlanks(cell);
+        std::string& cell = tag_;
+        cell.assign(src_, p, end + 1 - p);
+        FoldAndCollapseBlanks(cell);
         const int tagCase = d_.Style.TagCase;
         std::size_t casedUpTo = 0;
-        for (std::size_t i = 0; i < cell.size(); ++i) {
-            if (cell[i] == '<' && i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
+        for (std::size_t i = cell.find('<'); i != kNone; i = cell.find('<', i + 1)) {
+            if (i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
         }
-        std::string line = CollapseBlanks(cell);
-        EmitLine(kToNoFormat, line);
+        EmitLineText(kToNoFormat, cell);
         return end + 1;
     }
 
@@ -404,8 +471,9 @@ class Tokenizer {
     const std::size_t n_;
     KeyTable<KeyInfo> keys_;
     KeyBuffer keyBuffer_;
-    std::string scratch_;
-    std::size_t lastProgressStep_ = 0;
+    std::string tag_;  // the tag, marker or cell in hand
+    std::size_t nextProgress_ = 1000;
+    unsigned steps_ = 0;
     BlockEndCache tdCache_;
     BlockEndCache otherCache_;
     std::string_view otherClosing_;

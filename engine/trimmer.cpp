@@ -78,7 +78,7 @@ class TrimRun {
         const std::string_view head = std::string_view(src_).substr(p, longest_ + 1);
         const std::string_view key = keyBuffer_.KeyOf(head);
         if (key.size() > longest_) return 0;
-        const int* kind = keys_.Find(key);
+        const int* kind = keys_.Find(key, keyBuffer_.Hash());
         return kind != nullptr ? *kind : 0;
     }
 

@@ -1,7 +1,9 @@
 #include "engine/tokenizer.h"
 
 #include <filesystem>
+#include <tuple>
 
+#include "engine/formatter.h"
 #include "engine/line_output.h"
 #include "platform/file_system.h"
 #include "tests/engine/test_helpers.h"
@@ -132,6 +134,60 @@ TEST_F(TokenizerTest, TextLeftBeforeABlockIsFoldedAndWhitespaceDropped) {
     Parse("some\n\ntext  <pre>\n a</pre>\n   <!-- c -->");
     EXPECT_EQ(Parsed(), (Lines{"some text ", "###<PRE>:1", "###<!--:2"}));
     EXPECT_EQ(Blocks(), (Lines{"###<PRE>:1", "<pre>", " a</pre>", "###<!--:2", "<!-- c -->"}));
+}
+
+// Text lines are checked eight characters at a time before they are folded: whitespace and
+// control characters must be found at every offset, across the eight-character words too.
+TEST_F(TokenizerTest, TextIsFoldedWhateverTheOffsetOfItsWhitespace) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    struct Case {
+        std::string insert;
+        std::string folded;  // what the insert becomes inside the text
+    };
+    const Case cases[] = {
+        {" ", " "},       {"  ", " "},  {"\t", " "},      {"\n", " "},
+        {" \t\n  ", " "}, {"\r", "\r"}, {"\x01", "\x01"}, {"\xA0\xFF", "\xA0\xFF"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            const std::string head = letters.substr(0, at);
+            const std::string tail = letters.substr(at);
+            SCOPED_TRACE(::testing::PrintToString(head + c.insert + tail));
+            Parse(head + c.insert + tail);
+            const bool dropped = at == 0 && c.folded == " ";  // leading blanks go
+            EXPECT_EQ(Parsed(), (Lines{head + (dropped ? "" : c.folded) + tail}));
+        }
+    }
+}
+
+// Each run reuses the memory of the lines of the run before; what a run leaves must not
+// depend on what was there.
+TEST_F(TokenizerTest, ARunLeavesTheSameListsWhateverRanBefore) {
+    const auto freshStyle = [this] {
+        SetUp();
+        Inline("<B>", "</B>");
+        AddRule("<TD>", "</TD>").isContentIndent = 1;
+    };
+    const auto run = [this](const std::string& source) {
+        Parse(source);
+        FormatParsedLines();
+        return std::tuple(Parsed(), Blocks(), Data().OutputLines);
+    };
+    const std::string longText(3000, 'x');
+    const std::string big = "<td>" + longText + " <b>a</b>\n<pre>\n" + longText +
+                            "\n  short\n</pre><td><img src=a.gif></td>" + std::string(500, 'y') +
+                            "<!-- c\n -->";
+    const std::string small = "<td>ab<pre> \n</pre>";
+    freshStyle();
+    const auto bigAlone = run(big);
+    freshStyle();
+    const auto smallAlone = run(small);
+    for (const std::string* first : {&big, &small}) {
+        for (const std::string* second : {&big, &small}) {
+            run(*first);
+            EXPECT_EQ(run(*second), second == &big ? bigAlone : smallAlone);
+        }
+    }
 }
 
 TEST_F(TokenizerTest, TabsPassedOverBecomeBlanksInTheSource) {
