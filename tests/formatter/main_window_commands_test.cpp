@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -31,11 +32,12 @@ namespace fs = std::filesystem;
 using testing::kPage;
 using testing::ReadBytes;
 
-// Ends the next modal dialog that opens with the result; counts how many it saw.
+// Ends the next modal dialog that opens with the result; counts how many it saw. A request
+// that found no dialog dies with the answerer, so it never answers another test's box.
 class DialogAnswerer {
   public:
     void AnswerNext(int result) {
-        QTimer::singleShot(0, [this, result] {
+        QTimer::singleShot(0, &context_, [this, result] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
             ++shown;
@@ -43,6 +45,9 @@ class DialogAnswerer {
         });
     }
     int shown = 0;
+
+  private:
+    QObject context_;
 };
 
 class CommandsTest : public ::testing::Test {
