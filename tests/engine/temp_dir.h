@@ -40,6 +40,9 @@ class TempDir {
     // the folder, so tests may change them freely. False when the variable is not set.
     bool CopyShippedData() const {
         const char* dataDir = std::getenv("TEST_DATA_DIR");
+#ifdef SHIPPED_DATA_DIR
+        if (dataDir == nullptr) dataDir = SHIPPED_DATA_DIR;  // a run outside ctest
+#endif
         if (dataDir == nullptr) return false;
         for (const char* item : {"styles", "trim.ini"}) {
             const std::filesystem::path from = std::filesystem::path(dataDir) / item;
