@@ -11,10 +11,6 @@ namespace engine {
 
 namespace {
 
-int ProgressValue(std::size_t n) {
-    return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
-}
-
 // Server-side includes ("<!--#include ...>") are commands to the web server, not comments.
 bool IsServerSideInclude(std::span<const std::string> lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");

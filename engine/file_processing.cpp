@@ -49,7 +49,7 @@ std::string NormalizeLineEnds(const std::string& bytes) {
         } else {
             text += c;
         }
-        if (i % tenth == 0) SetProgressPos(0, static_cast<int>(i));
+        if (i % tenth == 0) SetProgressPos(0, ProgressValue(i));
     }
     if (!text.empty() && text.back() != '\n') text += '\n';
     return text;
@@ -77,7 +77,7 @@ int LoadSourceFile(const std::string& file) {
     std::string bytes;
     if (!platform::ReadFileBytes(file, bytes)) return 0;
     EngineData& d = Data();
-    InitProgressBar(0, static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)));
+    InitProgressBar(0, ProgressValue(bytes.size()));
     d.SourceText = NormalizeLineEnds(bytes);
     InitProgressBar(0, 0);
     return 1;

@@ -206,10 +206,6 @@ class FormatRun {
     }
 
   private:
-    static int ProgressValue(std::size_t n) {
-        return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
-    }
-
     // Rule of the tag that begins the line into rule_; the result of each key is remembered
     // for the run. A slot's rule is used where it stands rather than copied into CurrentTag for
     // every tag line (its counter lives in the slot anyway); CurrentTag gets the rule last

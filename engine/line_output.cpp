@@ -1,6 +1,8 @@
 #include "engine/line_output.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <utility>
 
 #include "engine/engine_data.h"
@@ -106,6 +108,10 @@ void ReleaseSpareLines(int target) {
 
 void EmitLineIfNotEmpty(int target, std::string& line) {
     if (!line.empty()) EmitLine(target, line, true);
+}
+
+int ProgressValue(std::size_t n) {
+    return static_cast<int>(std::min<std::size_t>(n, INT_MAX));
 }
 
 void InitProgressBar(int bar, int maximum) {

@@ -34,6 +34,8 @@ void RecycleLines(int target);
 // they are done with a list, so that no more than the lists stays allocated between runs).
 void ReleaseSpareLines(int target);
 
+// A count or position as a progress-bar value (capped at the largest int).
+int ProgressValue(std::size_t n);
 void InitProgressBar(int bar, int maximum);
 void SetProgressPos(int bar, int position);
 // Status label text; quiet during a preview run.

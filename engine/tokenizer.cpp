@@ -189,7 +189,7 @@ class Tokenizer {
         FlushTextLine();
         ReleaseSpareLines(kToParsed);
         ReleaseSpareLines(kToNoFormat);
-        SetProgressPos(0, static_cast<int>(std::min<std::size_t>(p, INT32_MAX)));
+        SetProgressPos(0, ProgressValue(p));
         SetProgressPos(0, 0);
     }
 
@@ -208,7 +208,7 @@ class Tokenizer {
         d_.ParsedIsMarker.clear();
         d_.NoFormatMarkerRows.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
-        InitProgressBar(0, static_cast<int>(std::min<std::size_t>(n_, INT32_MAX)));
+        InitProgressBar(0, ProgressValue(n_));
         d_.LineBuffer.clear();
         d_.LastBlockMarker = "###:0";
         ShowRunStatus("Parsing: " + d_.CurrentFile);
@@ -249,7 +249,7 @@ class Tokenizer {
     void ReportProgress(std::size_t p) {
         const std::size_t step = p / 1000;
         nextProgress_ = (step + 1) * 1000;
-        SetProgressPos(0, static_cast<int>(std::min<std::size_t>(step * 1000, INT32_MAX)));
+        SetProgressPos(0, ProgressValue(step * 1000));
     }
 
     // Text up to the next "<" goes to LineBuffer; TABs passed over become blanks in SourceText.

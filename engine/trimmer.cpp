@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxTrimTag = 100;  // characters 2 to 101 of a list line
 
-int ProgressValue(std::size_t n) {
-    return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
-}
-
 void DropTrailingWhitespace(std::string& text) {
     std::size_t n = text.size();
     while (n > 0 && IsBlankChar(text[n - 1]))
