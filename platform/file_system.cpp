@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace platform {
@@ -21,6 +21,26 @@ std::string TempNameBeside(const fs::path& target) {
     fs::path temp = target;
     temp += suffix;
     return temp.string();
+}
+
+// Closes the descriptor it holds.
+struct FileDescriptor {
+    explicit FileDescriptor(int d) : fd(d) {}
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    const int fd;
+};
+
+// read() retried when a signal interrupts it.
+ssize_t ReadSome(int fd, char* to, std::size_t size) {
+    ssize_t n = 0;
+    do {
+        n = ::read(fd, to, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -45,12 +65,25 @@ fs::path ResolveLinks(const fs::path& path) {
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // The size read in one go; the file may have grown or shrunk meanwhile, or tell none.
+    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ReadSome(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ReadSome(file.fd, chunk, sizeof chunk);
+        if (n <= 0) return n == 0;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
