@@ -1,6 +1,9 @@
 #include "engine/file_processing.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
@@ -36,23 +39,33 @@ std::string FolderOf(const std::string& file) {
     return parent.empty() ? std::string("/") : parent.string();
 }
 
-// Text with every line end (CR LF, CR, LF) as LF and an LF after the last line.
-std::string NormalizeLineEnds(const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size() + 1);
-    const std::size_t tenth = bytes.size() / 10 + 1;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            text += '\n';
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            text += c;
+// Every line end (CR LF, CR, LF) made LF, and an LF put after the last line; in place.
+void NormalizeLineEnds(std::string& text) {
+    const std::size_t n = text.size();
+    const std::size_t tenth = n / 10 + 1;
+    char* const s = text.data();
+    std::size_t out = 0;
+    std::size_t nextReport = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (i >= nextReport) {
+            SetProgressPos(0, ProgressValue(i));
+            nextReport = (i / tenth + 1) * tenth;
         }
-        if (i % tenth == 0) SetProgressPos(0, ProgressValue(i));
+        // The run up to the next CR (or the next report) is kept as it stands.
+        const std::size_t stop = std::min(n, nextReport);
+        const void* cr = std::memchr(s + i, '\r', stop - i);
+        const std::size_t end =
+            cr == nullptr ? stop : static_cast<std::size_t>(static_cast<const char*>(cr) - s);
+        if (out != i) std::memmove(s + out, s + i, end - i);
+        out += end - i;
+        i = end;
+        if (i < stop) {
+            s[out++] = '\n';
+            i += i + 1 < n && s[i + 1] == '\n' ? 2 : 1;
+        }
     }
+    text.resize(out);
     if (!text.empty() && text.back() != '\n') text += '\n';
-    return text;
 }
 
 }  // namespace
@@ -76,9 +89,9 @@ int LoadSourceFile(const std::string& file) {
     ShowStatusLine("Loading: " + file);
     std::string bytes;
     if (!platform::ReadFileBytes(file, bytes)) return 0;
-    EngineData& d = Data();
     InitProgressBar(0, ProgressValue(bytes.size()));
-    d.SourceText = NormalizeLineEnds(bytes);
+    NormalizeLineEnds(bytes);
+    Data().SourceText = std::move(bytes);
     InitProgressBar(0, 0);
     return 1;
 }
