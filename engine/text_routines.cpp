@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/file_system.h"
 
@@ -244,10 +243,8 @@ bool CopyFileKeepDate(const std::string& source, const std::string& target) {
     if (fs::equivalent(source, target, ec) && !ec) return false;  // never onto itself
     const auto date = fs::last_write_time(source, ec);
     if (ec) return false;
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string bytes;
+    if (!platform::ReadFileBytes(source, bytes)) return false;
     if (!platform::WriteFileAtomic(target, bytes)) return false;
     fs::last_write_time(target, date, ec);
     return !ec;
