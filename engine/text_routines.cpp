@@ -152,19 +152,21 @@ std::string NextBlockMarker(std::string_view base, std::string_view previous) {
     return marker;
 }
 
-void AppendNextMarkerNumber(std::string& marker, std::string_view previous) {
-    long long number = 0;
-    const std::size_t colon = previous.find(':');
-    if (colon != std::string_view::npos) {
-        std::size_t i = colon + 1;
-        for (std::size_t n = 0; i < previous.size() && n < 10; ++i, ++n) {
-            const char c = previous[i];
-            if (c < '0' || c > '9') break;
-            number = number * 10 + (c - '0');
-        }
+std::size_t MarkerNumber(std::string_view marker) {
+    const std::size_t colon = marker.find(':');
+    if (colon == std::string_view::npos) return 0;
+    std::size_t number = 0;
+    const std::string_view digits = marker.substr(colon + 1, 10);
+    for (const char c : digits) {
+        if (c < '0' || c > '9') break;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
     }
+    return number;
+}
+
+void AppendNextMarkerNumber(std::string& marker, std::string_view previous) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number + 1).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, MarkerNumber(previous) + 1).ptr;
     marker += ':';
     marker.append(digits, end);
 }

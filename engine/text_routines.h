@@ -28,6 +28,9 @@ bool IsBlankText(std::string_view s);
 bool StartsWithTag(std::string_view s);
 // 1-based position of pattern in s at or after from, without regard to case; 0 when none.
 std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size_t from);
+// The number behind the first ":" of a block marker ("###<PRE>:3" gives 3; at most ten
+// digits are read); 0 when there is none.
+std::size_t MarkerNumber(std::string_view marker);
 std::string NextBlockMarker(std::string_view base, std::string_view previous);
 // Appends ":" and the number of the marker that follows previous (what NextBlockMarker puts
 // behind the base).

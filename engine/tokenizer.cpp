@@ -494,14 +494,7 @@ bool IsParsedMarker(std::size_t i) {
 
 std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view marker) {
     const EngineData& d = Data();
-    const std::size_t colon = marker.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    std::size_t number = 0;
-    std::size_t digits = 0;
-    for (std::size_t i = colon + 1; i < marker.size() && digits < 10; ++i, ++digits) {
-        if (marker[i] < '0' || marker[i] > '9') break;
-        number = number * 10 + static_cast<std::size_t>(marker[i] - '0');
-    }
+    const std::size_t number = MarkerNumber(marker);
     const std::vector<std::size_t>& rows = d.NoFormatMarkerRows;
     if (number == 0 || number > rows.size()) return std::nullopt;
     const std::size_t row = rows[number - 1];
