@@ -55,10 +55,22 @@ int UsedLineBreaks(int value) {
     return std::clamp(value, 0, kMaxLineBreaks);
 }
 
+ClockTime LocalClockTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
 std::string TwoDigits(int n) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", n);
     return buffer;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view s) {
+    const std::size_t last = s.find_last_not_of(' ');
+    return s.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 // Formatted lines go out without trailing blanks (the preview box shows them as built); lines
@@ -66,8 +78,7 @@ std::string TwoDigits(int n) {
 void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     if (onlyIfNotEmpty && line.empty()) return;
     if (target == kToOutput && !Data().PreviewRun) {
-        const std::size_t last = line.find_last_not_of(' ');
-        line.erase(last == std::string::npos ? 0 : last + 1);
+        line.resize(WithoutTrailingBlanks(line).size());
     }
     EmitLine(target, line);
 }
@@ -146,16 +157,14 @@ void EmitIndentedLine(EngineData& d, std::string& buffer, int target, std::strin
         return;
     }
     BuildIndented(d, *line, text);
-    const std::size_t last = line->find_last_not_of(' ');
-    line->erase(last == std::string::npos ? 0 : last + 1);  // so never one blank
+    line->resize(WithoutTrailingBlanks(*line).size());  // so never one blank
 }
 
 // EmitWrappedText with the pieces built in buffer.
 void EmitWrappedWith(EngineData& d, std::string& buffer, int target, std::string_view rest) {
     // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
     // formatting the result again would wrap differently.
-    const std::size_t last = rest.find_last_not_of(' ');
-    rest = rest.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    rest = WithoutTrailingBlanks(rest);
     const auto limit = static_cast<std::size_t>(std::clamp(d.Style.LineSize, 0, kMaxLineSize));
     const bool quotes = d.Style.BreakExcluder == "\"";
     while (rest.size() > limit) {
@@ -165,6 +174,63 @@ void EmitWrappedWith(EngineData& d, std::string& buffer, int target, std::string
         rest.remove_prefix(cut + 1);
     }
     EmitIndentedLine(d, buffer, target, rest);
+}
+
+// The indentation put in front of the line as BuildIndented does it.
+void IndentLine(const EngineData& d, std::string& line) {
+    std::string indented;
+    BuildIndented(d, indented, line);
+    line = std::move(indented);
+}
+
+void EmitBlankLinesOf(const TagRecord& rule, int direction) {
+    const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
+    for (int i = 1; i < k; ++i) {
+        std::string empty;
+        EmitLine(kToOutput, empty);
+    }
+}
+
+// Whether a rule treated as text gets its comment: only where it also breaks the line.
+bool CommentWanted(int direction, const TagRecord& record) {
+    if (!record.TreatAsText) return true;
+    return (direction == 1 && record.CRLFLeading >= 1) ||
+           (direction == -1 && record.CRLFFollowed >= 1);
+}
+
+// The generated start (1) or end (-1) comment line of the rule, when the style wants one.
+void EmitTagComment(int direction, TagRecord& record) {
+    if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
+    if (Data().Style.DoDisableComments || !CommentWanted(direction, record)) return;
+    std::string text;
+    std::string number;
+    if (direction == 1) {
+        text = record.StartComment;
+        number = NextStartCounter(record);
+    } else {
+        text = record.EndComment;
+        number = PopEndCounter(record);
+    }
+    const long long n =
+        (static_cast<long long>(UsedCommentLength(record)) - static_cast<long long>(text.size()) -
+         static_cast<long long>(number.size()) - 10) /
+        2;
+    std::string fill;
+    if (n > 0 && !record.CommentSymbol.empty())
+        fill.assign(static_cast<std::size_t>(n), record.CommentSymbol.front());
+    std::string line = "<!--~" + fill;
+    if (!text.empty()) line += " " + text + number + " ";
+    line += fill + "~-->";
+    if (record.Cindent) IndentLine(Data(), line);
+    EmitFormatted(kToOutput, line);
+}
+
+// Key of the tag that ends the line (trailing blanks ignored); empty when none does.
+std::string LastTagOfLine(std::string_view line) {
+    line = WithoutTrailingBlanks(line);
+    if (line.size() < 2 || line.back() != '>') return {};
+    const std::size_t open = line.rfind('<');
+    return TagKey(line.substr(open == std::string_view::npos ? 0 : open));
 }
 
 // One formatter run.
@@ -306,13 +372,6 @@ void FormatParsedLines() {
     FormatRun().Run();
 }
 
-ClockTime LocalClockTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
-}
-
 std::string BuildDokuComment() {
     const EngineData& d = Data();
     return BuildDokuComment(d.Clock ? d.Clock() : LocalClockTime());
@@ -340,80 +399,6 @@ std::string BuildDokuComment(const ClockTime& now) {
     if (s.DoIncludeVersion) text += "Vornic HTML v3.7 ";
     text += " ~-->";
     return text;
-}
-
-std::string Indented(std::string_view line) {
-    std::string out;
-    BuildIndented(Data(), out, line);
-    return out;
-}
-
-void IndentLine(std::string& line) {
-    if (line.empty() || line[0] == '\t') return;
-    line = Indented(line);
-}
-
-void EmitWrapped(int target, std::string& line) {
-    EmitWrappedText(target, line);
-    line.clear();
-}
-
-void EmitWrappedText(int target, std::string_view line) {
-    std::string buffer;
-    EmitWrappedWith(Data(), buffer, target, line);
-}
-
-void EmitBlankLines(int direction) {
-    EmitBlankLinesOf(Data().CurrentTag, direction);
-}
-
-void EmitBlankLinesOf(const TagRecord& rule, int direction) {
-    const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
-    for (int i = 1; i < k; ++i) {
-        std::string empty;
-        EmitLine(kToOutput, empty);
-    }
-}
-
-bool CommentWanted(int direction, const TagRecord& record) {
-    if (!record.TreatAsText) return true;
-    return (direction == 1 && record.CRLFLeading >= 1) ||
-           (direction == -1 && record.CRLFFollowed >= 1);
-}
-
-void EmitTagComment(int direction, TagRecord& record) {
-    if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
-    if (Data().Style.DoDisableComments || !CommentWanted(direction, record)) return;
-    std::string text;
-    std::string number;
-    if (direction == 1) {
-        text = record.StartComment;
-        number = NextStartCounter(record);
-    } else {
-        text = record.EndComment;
-        number = PopEndCounter(record);
-    }
-    const long long n =
-        (static_cast<long long>(UsedCommentLength(record)) - static_cast<long long>(text.size()) -
-         static_cast<long long>(number.size()) - 10) /
-        2;
-    std::string fill;
-    if (n > 0 && !record.CommentSymbol.empty())
-        fill.assign(static_cast<std::size_t>(n), record.CommentSymbol.front());
-    std::string line = "<!--~" + fill;
-    if (!text.empty()) line += " " + text + number + " ";
-    line += fill + "~-->";
-    if (record.Cindent) IndentLine(line);
-    EmitFormatted(kToOutput, line);
-}
-
-std::string LastTagOfLine(std::string_view line) {
-    const std::size_t last = line.find_last_not_of(' ');
-    if (last == std::string_view::npos) return {};
-    line = line.substr(0, last + 1);
-    if (line.size() < 2 || line.back() != '>') return {};
-    const std::size_t open = line.rfind('<');
-    return TagKey(line.substr(open == std::string_view::npos ? 0 : open));
 }
 
 }  // namespace engine
