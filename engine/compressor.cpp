@@ -16,8 +16,7 @@ bool IsServerSideInclude(std::span<const std::string> lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");
 }
 
-}  // namespace
-
+// The handling of one block marker; compressed is the joined line being built.
 void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
     const auto lines = NoFormatBlockLines(marker);
     if (!lines) return;
@@ -33,6 +32,8 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
     for (const std::string& blockLine : *lines)
         EmitLineText(kToOutput, blockLine);
 }
+
+}  // namespace
 
 void CompressParsedLines() {
     EngineData& d = Data();
