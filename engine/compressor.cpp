@@ -1,7 +1,5 @@
 #include "engine/compressor.h"
 
-#include <algorithm>
-
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
 #include "engine/line_output.h"

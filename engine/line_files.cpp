@@ -35,11 +35,4 @@ Lines SplitLines(std::string_view text) {
     return lines;
 }
 
-bool LoadLinesFromFile(const std::string& path, Lines& lines) {
-    std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes)) return false;
-    lines = SplitLines(bytes);
-    return true;
-}
-
 }  // namespace engine

@@ -14,7 +14,5 @@ std::string JoinLinesCrLf(const Lines& lines);
 bool SaveLinesToFile(const std::string& path, const Lines& lines);
 // Splits text into lines at CR LF, CR or LF; a last line without an end still counts.
 Lines SplitLines(std::string_view text);
-// Reads a file as lines; false when it cannot be read.
-bool LoadLinesFromFile(const std::string& path, Lines& lines);
 
 }  // namespace engine

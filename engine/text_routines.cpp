@@ -116,10 +116,6 @@ void ApplyTagCase(std::string& s, std::size_t from, int tagCase) {
     }
 }
 
-bool IsAlphaNum(char ch) {
-    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-}
-
 bool IsBlankChar(char ch) {
     return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ';
 }
@@ -128,10 +124,6 @@ bool IsBlankText(std::string_view s) {
     for (char c : s)
         if (!IsBlankChar(c)) return false;
     return true;
-}
-
-bool StartsWithTag(std::string_view s) {
-    return !s.empty() && s.front() == '<';
 }
 
 std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size_t from) {
@@ -186,21 +178,10 @@ int FlagToNumber(bool flag) {
     return flag ? 1 : 0;
 }
 
-bool NumberToFlag(long long n) {
-    return n > 0;
-}
-
 std::string UpperCaseText(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         c = UpperCaseChar(c);
-    return out;
-}
-
-std::string LowerCaseText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = LowerCaseChar(c);
     return out;
 }
 

@@ -22,10 +22,8 @@ std::string NormalizeTagBrackets(std::string_view tag);
 void ApplyTagCase(std::string& s, std::size_t from, int tagCase);
 char LowerCaseChar(char ch);
 char UpperCaseChar(char ch);
-bool IsAlphaNum(char ch);
 bool IsBlankChar(char ch);
 bool IsBlankText(std::string_view s);
-bool StartsWithTag(std::string_view s);
 // 1-based position of pattern in s at or after from, without regard to case; 0 when none.
 std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size_t from);
 // The number behind the first ":" of a block marker ("###<PRE>:3" gives 3; at most ten
@@ -37,9 +35,7 @@ std::string NextBlockMarker(std::string_view base, std::string_view previous);
 void AppendNextMarkerNumber(std::string& marker, std::string_view previous);
 std::string NormalizeBackupExt(std::string_view s);
 int FlagToNumber(bool flag);
-bool NumberToFlag(long long n);
 std::string UpperCaseText(std::string_view s);
-std::string LowerCaseText(std::string_view s);
 
 enum ReplaceFlags { kWholeWord = 1, kMatchCase = 2, kReplaceAll = 4 };
 void ReplaceInText(std::string& s, std::string_view pattern, std::string_view replacement,
