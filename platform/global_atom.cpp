@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/ini_file.h"
 
 namespace platform {
 
@@ -19,12 +20,6 @@ struct AtomEntry {
     int uses = 0;
     std::string name;
 };
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // One line per atom: number, use count, TAB, name. Damaged lines are dropped.
 std::vector<AtomEntry> ReadTable(const std::string& file) {
@@ -54,9 +49,9 @@ bool WriteTable(const std::string& file, const std::vector<AtomEntry>& entries) 
 
 std::vector<AtomEntry>::iterator FindName(std::vector<AtomEntry>& entries,
                                           const std::string& name) {
-    const std::string key = Lower(name);
+    const std::string key = AsciiFold(name);
     return std::find_if(entries.begin(), entries.end(),
-                        [&](const AtomEntry& e) { return Lower(e.name) == key; });
+                        [&](const AtomEntry& e) { return AsciiFold(e.name) == key; });
 }
 
 Atom FreeAtom(const std::vector<AtomEntry>& entries) {
