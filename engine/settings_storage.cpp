@@ -9,6 +9,7 @@
 #include "engine/file_collection.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
+#include "engine/trimmer.h"
 #include "platform/ini_file.h"
 
 namespace engine {
@@ -22,7 +23,6 @@ constexpr std::string_view kPosition = "POSITION_MAIN";
 constexpr std::string_view kColors = "COLORS";
 constexpr std::string_view kTrimTags = "TRIMTAGS";
 constexpr std::size_t kMaxBackupExt = 5;
-constexpr std::size_t kMaxTrimTag = 100;  // characters 2 to 101 of a trim list line
 
 // Limits that keep a damaged settings file from driving the engines into absurd work
 // (billions of blank lines or indentation columns); real styles stay far inside them.

@@ -15,8 +15,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kMaxTrimTag = 100;  // characters 2 to 101 of a list line
-
 void DropTrailingWhitespace(std::string& text) {
     std::size_t n = text.size();
     while (n > 0 && IsBlankChar(text[n - 1]))
