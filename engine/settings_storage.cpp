@@ -166,8 +166,8 @@ void ReadProgramSettings() {
     EngineData& d = Data();
     // Pending changes of an earlier object reach the disk before the file is read again.
     if (d.ProgramIni) d.ProgramIni->Flush();
-    d.ProgramIni = std::make_shared<IniFile>(d.ProgramDir + "prg.ini");
-    const IniFile& ini = *d.ProgramIni;
+    d.ProgramIni.reset();
+    const IniFile& ini = ProgramIni();
     ProgramSettings& s = d.Settings;
 
     ProgramOptionFields(IniReader{ini, kOptions}, s);
