@@ -30,15 +30,22 @@ Lines* ListOf(EngineData& d, int target) {
     }
 }
 
+EngineData::SpareLineList& SpareOf(EngineData& d, int target) {
+    return d.SpareLines[static_cast<std::size_t>(target - 1)];
+}
+
+// The spare line of the next row, when there is one small enough to be handed out.
+std::string* TakeSpare(EngineData::SpareLineList& spare) {
+    if (spare.next >= spare.lines.size()) return nullptr;
+    std::string& candidate = spare.lines[spare.next++];
+    return candidate.capacity() <= kMaxSpareCapacity ? &candidate : nullptr;
+}
+
 // Appends the line to the list in the string of the spare line of its row, or by moving
 // owned (a string that is given up) when that saves copying a long line.
 void Append(Lines& list, EngineData::SpareLineList& spare, std::string_view line,
             std::string* owned) {
-    std::string* reuse = nullptr;
-    if (spare.next < spare.lines.size()) {
-        std::string& candidate = spare.lines[spare.next++];
-        if (candidate.capacity() <= kMaxSpareCapacity) reuse = &candidate;
-    }
+    std::string* reuse = TakeSpare(spare);
     if (owned != nullptr && owned->size() > kMaxSpareCapacity) {
         list.push_back(std::move(*owned));
     } else if (reuse != nullptr && reuse->capacity() >= line.size() && line.size() > kSmallLine) {
@@ -56,7 +63,7 @@ void AppendTo(EngineData& d, int target, std::string_view line, std::string* own
         if (target == kToOutput) Host().AddPreviewLine(std::string(line));
         return;
     }
-    Append(*list, d.SpareLines[static_cast<std::size_t>(target - 1)], line, owned);
+    Append(*list, SpareOf(d, target), line, owned);
     if (target == kToParsed) d.ParsedIsMarker.push_back(false);
 }
 
@@ -75,16 +82,13 @@ void EmitLineText(int target, std::string_view line) {
 std::string* NewLine(EngineData& d, int target) {
     Lines* list = ListOf(d, target);
     if (list == nullptr) return nullptr;
-    EngineData::SpareLineList& spare = d.SpareLines[static_cast<std::size_t>(target - 1)];
     std::string* line = nullptr;
-    if (spare.next < spare.lines.size()) {
-        std::string& candidate = spare.lines[spare.next++];
-        if (candidate.capacity() <= kMaxSpareCapacity) {
-            line = &list->emplace_back(std::move(candidate));
-            line->clear();
-        }
+    if (std::string* spare = TakeSpare(SpareOf(d, target))) {
+        line = &list->emplace_back(std::move(*spare));
+        line->clear();
+    } else {
+        line = &list->emplace_back();
     }
-    if (line == nullptr) line = &list->emplace_back();
     if (target == kToParsed) d.ParsedIsMarker.push_back(false);
     return line;
 }
@@ -93,7 +97,7 @@ void RecycleLines(int target) {
     EngineData& d = Data();
     Lines* list = target == kToOutput ? &d.OutputLines : ListOf(d, target);
     if (list == nullptr) return;
-    EngineData::SpareLineList& spare = d.SpareLines[static_cast<std::size_t>(target - 1)];
+    EngineData::SpareLineList& spare = SpareOf(d, target);
     spare.lines.swap(*list);
     spare.next = 0;
     list->clear();  // the spare lines of the time before
@@ -101,7 +105,7 @@ void RecycleLines(int target) {
 
 void ReleaseSpareLines(int target) {
     if (target < kToOutput || target > kToNoFormat) return;
-    EngineData::SpareLineList& spare = Data().SpareLines[static_cast<std::size_t>(target - 1)];
+    EngineData::SpareLineList& spare = SpareOf(Data(), target);
     spare.lines.clear();
     spare.next = 0;
 }
