@@ -107,10 +107,6 @@ void BM_Tokenize(benchmark::State& state) {
 }
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-namespace {
-
 void BM_Format(benchmark::State& state) {
     SetUpStyle();
     const std::string& page = Page();
@@ -124,10 +120,6 @@ void BM_Format(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_Format)->Unit(benchmark::kMillisecond);
-
-}  // namespace
-
-namespace {
 
 void BM_Compress(benchmark::State& state) {
     SetUpStyle();
