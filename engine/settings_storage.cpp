@@ -252,7 +252,7 @@ void ReadTagTable(const std::string& styleDir) {
 bool WriteTagTable(const std::string& styleDir) {
     IniFile ini(FileIn(styleDir, "tag.ini"));
     TagTableData& table = Data().TagTable;
-    for (int i = 1; i <= table.TagCount; ++i) {
+    for (int i = 1, n = UsedTagCount(table); i <= n; ++i) {
         ForceOwnLine(table[i]);
         TagRuleFields(IniWriter{ini, table[i].SectionName}, std::as_const(table[i]));
     }

@@ -34,6 +34,10 @@ void ClearTagTable() {
     d.NoFormatPairs = kNoFormatPairs;
 }
 
+int UsedTagCount(const TagTableData& table) {
+    return std::clamp(table.TagCount, 0, kTagSlots);
+}
+
 std::string TagKey(std::string_view text) {
     if (text.starts_with("<!--~")) return "<!--~";
     if (text.starts_with("<!--")) return "<!--";
@@ -54,7 +58,7 @@ int FindTagRuleSlot(std::string_view line, int& direction) {
     const EngineData& d = Data();
     direction = (line.size() > 1 && line[1] == '/') ? -1 : 1;
     const std::string key = TagKey(line);
-    for (int i = 1; i <= std::min(d.TagTable.TagCount, kTagSlots); ++i) {
+    for (int i = 1, n = UsedTagCount(d.TagTable); i <= n; ++i) {
         const TagRecord& slot = d.TagTable[i];
         if (slot.TagOpen.starts_with(key)) {
             direction = 1;
@@ -78,7 +82,7 @@ int LookupTagRule(TagRecord& record, std::string_view line) {
 
 void ResetTagCounters() {
     EngineData& d = Data();
-    for (int i = 1; i <= std::min(d.TagTable.TagCount, kTagSlots); ++i) {
+    for (int i = 1, n = UsedTagCount(d.TagTable); i <= n; ++i) {
         d.TagTable[i].Counter = d.DefaultTag.Counter;
         d.TagTable[i].CounterStack = d.DefaultTag.CounterStack;
     }

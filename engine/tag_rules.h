@@ -15,6 +15,9 @@ std::string CutText(std::string_view text, std::size_t maxLength);
 // TagCount is left to the caller.
 void ClearTagTable();
 
+// Number of rules in use: TagCount kept within 0..kTagSlots.
+int UsedTagCount(const TagTableData& table);
+
 // The rule of the tag that begins the line is copied into record; 1 opening, -1 closing.
 int LookupTagRule(TagRecord& record, std::string_view line);
 // The slot of that rule (0 when no rule matches) and the direction.

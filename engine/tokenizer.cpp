@@ -219,7 +219,7 @@ class Tokenizer {
     // "</H>" stands for "</H1>".."</H6>"), the no-format openings and the block tags.
     void BuildKeyIndex() {
         const TagTableData& table = d_.TagTable;
-        const int count = std::clamp(table.TagCount, 0, kTagSlots);
+        const int count = UsedTagCount(table);
         const auto addInline = [this](const std::string& key, int slot) {
             KeyInfo& info = keys_[key];
             if (info.inlineSlot == 0) info.inlineSlot = slot;

@@ -224,6 +224,10 @@ TEST_F(StorageTest, AtMostHundredRulesAndWritingBackKeepsTheRest) {
     ReadTagTable(temp.Dir() + "s/");
     for (int i = 1; i <= 100; ++i)
         EXPECT_EQ(Data().TagTable[i], before[i]) << i;
+
+    Data().TagTable.TagCount = kTagSlots + 50;  // a count beyond the table is never followed
+    EXPECT_TRUE(WriteTagTable(temp.Dir() + "s/"));
+    EXPECT_EQ(platform::IniFile(temp.Dir() + "s/tag.ini").SectionNames().size(), 105u);
 }
 
 TEST_F(StorageTest, EraseTagSectionRemovesTheRule) {
