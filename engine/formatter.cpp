@@ -161,7 +161,7 @@ void EmitIndentedLine(EngineData& d, std::string& buffer, int target, std::strin
 }
 
 // EmitWrappedText with the pieces built in buffer.
-void EmitWrappedWith(EngineData& d, std::string& buffer, int target, std::string_view rest) {
+void EmitWrapped(EngineData& d, std::string& buffer, int target, std::string_view rest) {
     // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
     // formatting the result again would wrap differently.
     rest = WithoutTrailingBlanks(rest);
@@ -183,7 +183,7 @@ void IndentLine(const EngineData& d, std::string& line) {
     line = std::move(indented);
 }
 
-void EmitBlankLinesOf(const TagRecord& rule, int direction) {
+void EmitBlankLines(const TagRecord& rule, int direction) {
     const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
     for (int i = 1; i < k; ++i) {
         std::string empty;
@@ -261,7 +261,7 @@ class FormatRun {
             } else if (!line.empty() && line[0] == '<') {
                 FormatTagLine(line);
             } else {
-                EmitWrappedWith(d_, out_, kToOutput, line);
+                EmitWrapped(d_, out_, kToOutput, line);
             }
         }
         if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
@@ -305,7 +305,7 @@ class FormatRun {
         if (direction == 1 && rule.TreatAsText) {
             FormatInlineLine(line);
         } else if (direction == 1) {
-            EmitBlankLinesOf(rule, 1);
+            EmitBlankLines(rule, 1);
             AddIndent(rule.isSelfIndent);
             EmitTagComment(1, rule);
             EmitIndented(line);
@@ -315,7 +315,7 @@ class FormatRun {
             EmitIndented(line);
             EmitTagComment(-1, rule);
             if (!rule.TreatAsText) TakeBackIndent(rule.isSelfIndent);
-            EmitBlankLinesOf(rule, -1);
+            EmitBlankLines(rule, -1);
         }
     }
 
@@ -323,13 +323,13 @@ class FormatRun {
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
         const std::string last = LastTagOfLine(line);
-        EmitBlankLinesOf(*rule_, 1);
+        EmitBlankLines(*rule_, 1);
         EmitTagComment(1, *rule_);
-        EmitWrappedWith(d_, out_, kToOutput, line);
+        EmitWrapped(d_, out_, kToOutput, line);
         if (!last.empty() && last != rule_->TagOpen) {
             const int d2 = LookupRule(last);
             EmitTagComment(d2, *rule_);
-            EmitBlankLinesOf(*rule_, d2);
+            EmitBlankLines(*rule_, d2);
         }
     }
 
@@ -339,7 +339,7 @@ class FormatRun {
         const bool td = marker.find("<TD>") != std::string::npos;
         if (td) {
             LookupRule("<TD>");
-            EmitBlankLinesOf(*rule_, 1);
+            EmitBlankLines(*rule_, 1);
             AddIndent(rule_->isSelfIndent);
             EmitTagComment(1, *rule_);
         }
@@ -354,7 +354,7 @@ class FormatRun {
         if (td) {
             EmitTagComment(-1, *rule_);
             TakeBackIndent(rule_->isSelfIndent);
-            EmitBlankLinesOf(*rule_, -1);
+            EmitBlankLines(*rule_, -1);
         }
     }
 
