@@ -17,8 +17,8 @@ std::string JoinLinesCrLf(const Lines& lines) {
     return text;
 }
 
-bool SaveLinesToFile(const std::string& path, const Lines& lines) {
-    return platform::WriteFileAtomic(path, JoinLinesCrLf(lines));
+bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable) {
+    return platform::WriteFileAtomic(path, JoinLinesCrLf(lines), durable);
 }
 
 Lines SplitLines(std::string_view text) {

@@ -11,7 +11,7 @@ namespace engine {
 // The lines joined with CR LF after every line, the last included.
 std::string JoinLinesCrLf(const Lines& lines);
 // Writes the lines (CR LF after each) over the file, atomically. False on any failure.
-bool SaveLinesToFile(const std::string& path, const Lines& lines);
+bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable = true);
 // Splits text into lines at CR LF, CR or LF; a last line without an end still counts.
 Lines SplitLines(std::string_view text);
 

@@ -516,8 +516,8 @@ bool IsBlockTag(std::string_view tag) {
 bool SaveWorkFiles() {
     const EngineData& d = Data();
     if (d.ProgramDir.empty()) return false;
-    const bool parsed = SaveLinesToFile(d.ProgramDir + "0tmp_htm.htm", d.ParsedLines);
-    const bool blocks = SaveLinesToFile(d.ProgramDir + "0tmp_nftags.htm", d.NoFormatBlocks);
+    const bool parsed = SaveLinesToFile(d.ProgramDir + "0tmp_htm.htm", d.ParsedLines, false);
+    const bool blocks = SaveLinesToFile(d.ProgramDir + "0tmp_nftags.htm", d.NoFormatBlocks, false);
     return parsed && blocks;
 }
 

@@ -72,7 +72,7 @@ bool MakeBackup(const std::string& file) {
 // Saves OutputLines to the snapshot and over the file. Empty on success, else what failed.
 std::string WriteOutput(const std::string& file) {
     const engine::Lines& out = Data().OutputLines;
-    if (!engine::SaveLinesToFile(SnapshotPath(), out))
+    if (!engine::SaveLinesToFile(SnapshotPath(), out, false))
         return "the working copy " + SnapshotPath() + " could not be written";
     if (!engine::SaveLinesToFile(file, out)) return "it could not be saved";
     return {};

@@ -86,7 +86,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     }
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable) {
     const fs::path target = ResolveLinks(path);
     const std::string real = target.string();
     std::error_code ec;
@@ -98,7 +98,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
     const std::string temp = TempNameBeside(target);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), real.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -12,6 +12,8 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 // so a crash or a full disk never leaves the target half written. Keeps the target's
 // permissions when it existed; a symbolic link is written through to the file it points to.
 // False on any failure (the target is then unchanged).
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// With durable set the data is also flushed to the disk before the rename; working files
+// that are written anew for every page leave it off.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true);
 
 }  // namespace platform
