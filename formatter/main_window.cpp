@@ -563,10 +563,6 @@ bool TForm1::FilterKey(QObject* watched, QKeyEvent* key) {
             engine::Data().UserBreak = true;
         return true;
     }
-    if (key->type() == QEvent::KeyRelease) {
-        if (!key->isAutoRepeat()) FormKeyUp(key->key(), key->modifiers());
-        return false;
-    }
     // Ctrl+S in the editor saves when Save is offered.
     if (key->type() == QEvent::KeyPress && watched == REScreen && key->key() == Qt::Key_S &&
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) {

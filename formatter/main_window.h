@@ -161,8 +161,6 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void BCancelClick();
     void BUndoClick();
     void BBrowserClick();
-    // Keys after every widget of the window saw them (not called while a job runs).
-    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     void SetButtonState();
     void BadFilesMode();
     void PanelState(bool enabled);
@@ -170,7 +168,6 @@ class TForm1 : public QWidget, public engine::EngineHost {
     int ShowFileSelection(int kind);
     void LoadSingleFile(const QString& name);
     void DeleteBrowserTemp();
-    void LetsGo();
     void ParseCommandLine();
     void RunCommandLineJob();
     // Format, Compress and Trim: the run mode, the batch driver, the button panel enabled.

@@ -190,9 +190,6 @@ void TForm1::InstallKeys() {
     });
 }
 
-// Keys act on key press through the shortcuts above; nothing is left for the key release.
-void TForm1::FormKeyUp(int /*key*/, Qt::KeyboardModifiers /*modifiers*/) {}
-
 // --- Buttons of PanelButtons ------------------------------------------------------------------
 
 void TForm1::BFilesClick() {
@@ -223,7 +220,7 @@ void TForm1::BTreeClick() {
 
 void TForm1::RunInMode(std::uint8_t mode) {
     engine::Data().RunMode = mode;
-    LetsGo();
+    RunJob();
     PanelState(true);
 }
 
@@ -245,7 +242,7 @@ void TForm1::BRestoreClick() {
         RestoreEditedFile();
     } else {
         d.RunMode = engine::kRestore;
-        LetsGo();
+        RunJob();
     }
     SetButtonState();
     PanelState(true);
@@ -565,10 +562,6 @@ JobResult TForm1::RunJob() {
     return formatter::LetsGo(view);
 }
 
-void TForm1::LetsGo() {
-    RunJob();
-}
-
 void TForm1::ParseCommandLine() {
     CommandLine line;
     const ParseOutcome outcome = formatter::ParseCommandLine(CommandLineArguments(), line);
@@ -585,7 +578,8 @@ void TForm1::RunCommandLineJob() {
     formatter::RunCommandLineJob(CommandLine{CmdLinePath, CmdLineSwitches}, view);
 }
 
-// Tag hints and dropped files, and formatting a selection, come with their own parts.
+// Dropped files and formatting a selection are not handled yet: a drop or a menu item does
+// nothing.
 void TForm1::FormDropFiles() {}
 void TForm1::PopupMenuItemClick(int /*index*/) {}
 
