@@ -62,6 +62,11 @@ QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, TrsFlyOverButton*
     return row;
 }
 
+QString WithSlash(QString dir) {
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+}
+
 WaitCursor::WaitCursor() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }

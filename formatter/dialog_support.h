@@ -1,6 +1,6 @@
 #pragma once
-// Pieces that every small dialog of the formatter shares: the skinned button panel and its
-// fly-over OK and Cancel buttons.
+// Pieces the formatter's windows share: the skinned button panel and its fly-over OK and
+// Cancel buttons, the hourglass, and folder names with their trailing "/".
 
 #include <QImage>
 #include <QString>
@@ -32,6 +32,9 @@ QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, components::TQe
 // with their modal results; answers the row, which ends in a stretch.
 QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, components::TrsFlyOverButton** ok,
                             components::TrsFlyOverButton** cancel, int okResult, int cancelResult);
+
+// The folder name with its trailing "/".
+QString WithSlash(QString dir);
 
 // The hourglass cursor for the lifetime of the object.
 class WaitCursor {

@@ -29,7 +29,9 @@
 #include "engine/engine_data.h"
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
+#include "formatter/batch_driver.h"
 #include "formatter/confirm_dialog.h"
+#include "formatter/dialog_support.h"
 #include "formatter/find_replace_dialog.h"
 #include "formatter/html_highlighter.h"
 #include "formatter/message_box.h"
@@ -58,11 +60,6 @@ constexpr int kHintHidePause = 5000;  // ms
 const char* const kHintLine =
     "Note: Vornic HTML v3.x supports partial code formatting via right mouse button! More "
     "enhancements? -> see 'Help' ";
-
-QString WithSlash(QString dir) {
-    if (!dir.endsWith('/')) dir += '/';
-    return dir;
-}
 
 // The status label repaints at once, also while a job keeps the event loop busy.
 void SetLabelNow(QLabel* label, const QString& text) {

@@ -55,11 +55,6 @@ std::string E(const QString& text) {
     return ToEngineText(text);
 }
 
-QString WithSlash(QString dir) {
-    if (!dir.endsWith('/')) dir += '/';
-    return dir;
-}
-
 // The folder of a file, with its trailing "/".
 QString FolderOf(const QString& file) {
     return WithSlash(QFileInfo(file).absolutePath());
