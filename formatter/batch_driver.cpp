@@ -247,7 +247,7 @@ class BatchJob {
 }  // namespace
 
 std::string SnapshotPath() {
-    return Data().ProgramDir + "$tmp.htm";
+    return Data().ProgramDir + kSnapshotName;
 }
 
 engine::Lines ProtocolLinesOf(std::string_view text) {

@@ -326,7 +326,7 @@ void TForm1::FormCreate() {
     SkinDir = ProgramDir + QStringLiteral("skin/");
     PreviewDir = ProgramDir + QStringLiteral("preview/");
     StylesDir = ProgramDir + QStringLiteral("styles/");
-    SnapshotFile = ProgramDir + QStringLiteral("$tmp.htm");
+    SnapshotFile = ProgramDir + QString::fromLatin1(kSnapshotName);
     d.ProgramDir = ToEngineText(ProgramDir);
     d.StylesDir = ToEngineText(StylesDir);
 
