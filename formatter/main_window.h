@@ -288,6 +288,13 @@ class TForm1 : public QWidget, public engine::EngineHost {
     components::TrsFlyOverButton* AddButton(components::TQelPanel* panel, const char* name,
                                             const QString& caption, const QString& hint, int glyph,
                                             void (TForm1::*handler)());
+    // The end of a list or tree selection: the job of that kind with its files, or (no files)
+    // none. Answers the kind, or 0.
+    int FinishSelection(int jobKind);
+    // Save and Save As: the editor written to the file, or an error message (false).
+    bool SaveEditorOrSay(const QString& file);
+    // After a save: the snapshot follows, the page is no longer modified, the status says so.
+    void PageSaved();
     void LoadSkins();
     void LoadTagHints();
     void PutEditorText(const QString& text);

@@ -292,14 +292,8 @@ void TForm1::BSaveClick() {
         return;
     }
     const QString file = Q(engine::Data().CurrentFile);
-    if (!SaveEditorTo(file)) {
-        Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
-        return;
-    }
-    SaveEditorTo(SnapshotFile);
-    SetEditorModified(false);
-    SetButtonState();
-    ShowStatusLine("Saved: \"" + engine::Data().CurrentFile + "\"");
+    if (!SaveEditorOrSay(file)) return;
+    PageSaved();
 }
 
 void TForm1::BSaveAsClick() {
@@ -310,17 +304,24 @@ void TForm1::BSaveAsClick() {
     const QString chosen = Chooser().ChooseFileToSave(this, start);
     if (chosen.isEmpty()) return;
     const QString file = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    if (!SaveEditorTo(file)) {
-        Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
-        return;
-    }
+    if (!SaveEditorOrSay(file)) return;
     d.CurrentFile = E(file);
     d.JobDir = E(FolderOf(file));
     d.JobKind = engine::kSingleFile;
+    PageSaved();
+}
+
+bool TForm1::SaveEditorOrSay(const QString& file) {
+    if (SaveEditorTo(file)) return true;
+    Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
+    return false;
+}
+
+void TForm1::PageSaved() {
     SaveEditorTo(SnapshotFile);
     SetEditorModified(false);
     SetButtonState();
-    ShowStatusLine("Saved: \"" + d.CurrentFile + "\"");
+    ShowStatusLine("Saved: \"" + engine::Data().CurrentFile + "\"");
 }
 
 void TForm1::BNewClick() {
@@ -487,17 +488,8 @@ int TForm1::SelectFileList(const QStringList& files) {
         if (!lines.isEmpty()) AddProtocolLine(lines);
         PanelState(true);
     }
-    if (d.JobFiles.empty()) {
-        ShowStatusLine("No valid HTML-Files found ...");
-        BadFilesMode();
-        return 0;
-    }
-    ShowStatusLine(std::to_string(d.JobFiles.size()) + " files selected");
-    AddProtocolLine(QString::fromLatin1(kNowCheckOptions));
-    engine::ProgramIni().WriteString("PATHS", "Multi", d.JobDir);
-    d.JobKind = engine::kFileList;
-    SetButtonState();
-    return engine::kFileList;
+    if (!d.JobFiles.empty()) engine::ProgramIni().WriteString("PATHS", "Multi", d.JobDir);
+    return FinishSelection(engine::kFileList);
 }
 
 int TForm1::SelectTree() {
@@ -512,17 +504,22 @@ int TForm1::SelectTree() {
         list.Execute();
     }
     PanelState(true);
+    if (!d.JobFiles.empty()) d.JobDir = E(WithSlash(dir));
+    return FinishSelection(engine::kDirTree);
+}
+
+int TForm1::FinishSelection(int jobKind) {
+    engine::EngineData& d = engine::Data();
     if (d.JobFiles.empty()) {
         ShowStatusLine("No valid HTML-Files found ...");
         BadFilesMode();
         return 0;
     }
-    d.JobDir = E(WithSlash(dir));
     ShowStatusLine(std::to_string(d.JobFiles.size()) + " files selected");
     AddProtocolLine(QString::fromLatin1(kNowCheckOptions));
-    d.JobKind = engine::kDirTree;
+    d.JobKind = static_cast<std::uint8_t>(jobKind);
     SetButtonState();
-    return engine::kDirTree;
+    return jobKind;
 }
 
 void TForm1::LoadSingleFile(const QString& name) {
