@@ -779,16 +779,23 @@ void TForm1::SetEditorModified(bool modified) {
     REScreen->document()->setModified(modified);
 }
 
+TForm1::EditorView TForm1::SaveEditorView() const {
+    return {REScreen->textCursor().position(), REScreen->verticalScrollBar()->value()};
+}
+
+void TForm1::RestoreEditorView(const EditorView& view) {
+    QTextCursor cursor = REScreen->textCursor();
+    cursor.setPosition(std::clamp(view.caret, 0, REScreen->document()->characterCount() - 1));
+    REScreen->setTextCursor(cursor);
+    REScreen->verticalScrollBar()->setValue(view.firstLine);
+}
+
 void TForm1::RepaintSyntaxColours() {
     if (!engine::Data().Settings.DoColorTags) return;
-    const int caret = REScreen->textCursor().position();
-    const int firstLine = REScreen->verticalScrollBar()->value();
+    const EditorView view = SaveEditorView();
     highlighter_->setDocument(REScreen->document());
     highlighter_->Recolour();
-    QTextCursor cursor = REScreen->textCursor();
-    cursor.setPosition(std::min(caret, REScreen->document()->characterCount() - 1));
-    REScreen->setTextCursor(cursor);
-    REScreen->verticalScrollBar()->setValue(firstLine);
+    RestoreEditorView(view);
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
     SetButtonState();
 }

@@ -295,6 +295,13 @@ class TForm1 : public QWidget, public engine::EngineHost {
     bool SaveEditorOrSay(const QString& file);
     // After a save: the snapshot follows, the page is no longer modified, the status says so.
     void PageSaved();
+    // The editor's caret and first visible line, put back after a reload or a recolouring.
+    struct EditorView {
+        int caret = 0;
+        int firstLine = 0;
+    };
+    EditorView SaveEditorView() const;
+    void RestoreEditorView(const EditorView& view);
     void LoadSkins();
     void LoadTagHints();
     void PutEditorText(const QString& text);

@@ -341,15 +341,11 @@ void TForm1::BCancelClick() {
     if (EditorModified()) {
         // The caret and the first visible line come back after the reload (positions count
         // a line break as one character, as the editor does).
-        const int caret = REScreen->textCursor().position();
-        const int firstLine = REScreen->verticalScrollBar()->value();
+        const EditorView view = SaveEditorView();
         REScreen->setUpdatesEnabled(false);
         if (LoadFileColoured(SnapshotFile)) {
             SetEditorModified(false);
-            QTextCursor cursor = REScreen->textCursor();
-            cursor.setPosition(std::clamp(caret, 0, REScreen->document()->characterCount() - 1));
-            REScreen->setTextCursor(cursor);
-            REScreen->verticalScrollBar()->setValue(firstLine);
+            RestoreEditorView(view);
         }
         REScreen->setUpdatesEnabled(true);
     }
