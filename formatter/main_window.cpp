@@ -748,7 +748,11 @@ void TForm1::PutEditorText(const QString& text) {
     // shown in the text colour.
     const bool shown = d.CmdLineState != -2;
     loadingEditor_ = true;
-    highlighter_->setDocument(shown ? REScreen->document() : nullptr);
+    QTextDocument* coloured = shown ? REScreen->document() : nullptr;
+    if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
+    // The old text goes before the colours are taken, so that it is not coloured once more
+    // in vain; the new text is coloured as it comes in.
+    REScreen->clear();
     if (shown) highlighter_->Recolour();
     REScreen->setPlainText(text);
     REScreen->document()->setModified(false);
@@ -793,7 +797,10 @@ void TForm1::RestoreEditorView(const EditorView& view) {
 void TForm1::RepaintSyntaxColours() {
     if (!engine::Data().Settings.DoColorTags) return;
     const EditorView view = SaveEditorView();
-    highlighter_->setDocument(REScreen->document());
+    // Attaching the document again would first strip every colour: only a detached
+    // highlighter (after an unattended run) is attached.
+    if (highlighter_->document() != REScreen->document())
+        highlighter_->setDocument(REScreen->document());
     highlighter_->Recolour();
     RestoreEditorView(view);
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
@@ -801,7 +808,13 @@ void TForm1::RepaintSyntaxColours() {
 }
 
 void TForm1::BRepaint1Click(int scheme) {
-    ApplyColorScheme(scheme);
+    // With colouring on, the repaint colours the text once with the new scheme; with it off,
+    // the scheme's text colour is applied as the engine's scheme change applies it.
+    if (!engine::Data().Settings.DoColorTags) {
+        ApplyColorScheme(scheme);
+        return;
+    }
+    SetColorScheme(scheme, engine::Data().Settings);
     RepaintSyntaxColours();
 }
 
