@@ -227,8 +227,9 @@ void TForm1::BuildControls() {
         RunGuarded(*messages_, [this] { SetButtonState(); });
     });
     connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (JobRunning() || PopMenRE->isEmpty()) return;
-        PopMenRE->exec(REScreen->mapToGlobal(at));
+        RunCommand([this, at] {
+            if (!PopMenRE->isEmpty()) PopMenRE->exec(REScreen->mapToGlobal(at));
+        });
     });
 }
 
@@ -518,24 +519,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this) return false;
 
-    if (drag) {
-        auto* dropEvent = static_cast<QDropEvent*>(e);
-        if (!dropEvent->mimeData()->hasUrls()) {
-            if (!JobRunning()) return false;
-            e->ignore();
-            return true;
-        }
-        const bool taken =
-            type == QEvent::Drop ? TakeDroppedFiles(dropEvent->mimeData()->urls()) : DropsWelcome();
-        if (taken)
-            dropEvent->acceptProposedAction();
-        else
-            e->ignore();
+    bool handled = false;
+    RunGuarded(*messages_, [&] {
+        handled = drag ? FilterDrag(static_cast<QDropEvent*>(e))
+                       : FilterKey(watched, static_cast<QKeyEvent*>(e));
+    });
+    return handled;
+}
+
+bool TForm1::FilterDrag(QDropEvent* drag) {
+    if (!drag->mimeData()->hasUrls()) {
+        if (!JobRunning()) return false;
+        drag->ignore();
         return true;
     }
-    bool handled = false;
-    RunGuarded(*messages_, [&] { handled = FilterKey(watched, static_cast<QKeyEvent*>(e)); });
-    return handled;
+    const bool taken =
+        drag->type() == QEvent::Drop ? TakeDroppedFiles(drag->mimeData()->urls()) : DropsWelcome();
+    if (taken)
+        drag->acceptProposedAction();
+    else
+        drag->ignore();
+    return true;
 }
 
 bool TForm1::DropsWelcome() const {
@@ -679,7 +683,7 @@ void TForm1::EndProgram(int exitStatus) {
     if (quitQueued_) return;
     quitQueued_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { QuitProgram(); }, Qt::QueuedConnection);
+        this, [this] { RunGuarded(*messages_, [this] { QuitProgram(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::QuitProgram() {

@@ -310,6 +310,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void RunFirstActivation();
     void QuitProgram();
     bool FilterKey(QObject* watched, QKeyEvent* key);
+    // Drags and drops of files over any part of the window; true when the event is dealt with.
+    bool FilterDrag(QDropEvent* drag);
     void EnterJob();
     void LeaveJob();
 
