@@ -67,6 +67,12 @@ QString WithSlash(QString dir) {
     return dir;
 }
 
+QString PlainTitle(const QString& text) {
+    QString title = text;
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return title;
+}
+
 WaitCursor::WaitCursor() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }

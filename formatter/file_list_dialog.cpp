@@ -105,8 +105,9 @@ void TForm2::Search() {
             ListBox1->addItem(FromEngineText(file));
         ListBox1->selectAll();
     }
-    setWindowTitle(QString::number(files.size()) + QStringLiteral(" valid HTML files found in: ") +
-                   directory_ + QStringLiteral("/..."));
+    setWindowTitle(PlainTitle(QString::number(files.size()) +
+                              QStringLiteral(" valid HTML files found in: ") + directory_ +
+                              QStringLiteral("/...")));
 }
 
 void TForm2::BOKClick() {

@@ -162,7 +162,6 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    setWindowTitle(QString::fromStdString(engine::Data().ProgramTitle));
     resize(900, 640);
     setMinimumSize(560, 360);
 
@@ -636,7 +635,7 @@ void TForm1::ProcessMessages() {
 }
 
 void TForm1::SetCaption(const std::string& text) {
-    setWindowTitle(FromEngineText(text));
+    setWindowTitle(PlainTitle(FromEngineText(text)));
 }
 
 void TForm1::SetTrimHint(const std::string& text) {
