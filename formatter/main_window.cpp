@@ -649,9 +649,9 @@ void TForm1::SetStylePopup(const std::vector<std::string>& captions) {
             PopMenRE->addSeparator();
             continue;
         }
-        QAction* action = PopMenRE->addAction(FromEngineText(captions[i]));
         // Menu texts take "&" as the accelerator sign; captions show it as written.
-        action->setText(FromEngineText(captions[i]).replace('&', QStringLiteral("&&")));
+        QAction* action =
+            PopMenRE->addAction(FromEngineText(captions[i]).replace('&', QStringLiteral("&&")));
         const int index = static_cast<int>(i);
         connect(action, &QAction::triggered, this,
                 [this, index] { RunCommand([this, index] { PopupMenuItemClick(index); }); });
