@@ -1,6 +1,5 @@
 #include "formatter/file_list_dialog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QShowEvent>

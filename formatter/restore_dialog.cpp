@@ -1,7 +1,6 @@
 #include "formatter/restore_dialog.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
