@@ -340,7 +340,6 @@ void TForm1::FormCreate() {
     d.BackupFile.clear();
     EditorMode = false;
     FirstActivation = true;
-    TagHintsOn = true;
 
     engine::ReadProgramSettings();
     ParseCommandLine();

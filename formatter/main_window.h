@@ -45,10 +45,6 @@ class TFormTree;
 class FileChooser;
 struct JobResult;
 
-// Panel colours of the options and file dialogs (platform colour values 0x00BBGGRR).
-inline constexpr int kPanelColorNormal = 0xE6FBFF;
-inline constexpr int kPanelColorMarked = 0xD2D2FF;
-
 // Page indexes of Notebook1.
 enum NotebookPage { kPageHtml = 0, kPageProtocol = 1 };
 
@@ -235,7 +231,6 @@ class TForm1 : public QWidget, public engine::EngineHost {
     QString BrowserTempWritten;
     bool EditorMode = false;
     bool FirstActivation = true;
-    bool TagHintsOn = true;
     std::string CmdLinePath;
     std::string CmdLineSwitches;
     QStringList DropList;
