@@ -92,13 +92,6 @@ class MainWindowTest : public ::testing::Test {
         QApplication::sendEvent(target, &release);
     }
 
-    QStringList MessageTexts() const {
-        QStringList texts;
-        for (const ShownMessage& m : messages.History())
-            texts << m.text;
-        return texts;
-    }
-
     TempDir dir;
     Messages messages;
     RecordingShell shell;
