@@ -719,8 +719,6 @@ void TForm1::ResetJobDisplay() {
     d.JobFiles.clear();
     RichProtokoll->clear();
     protocolStarted_ = false;
-    RichProtokoll->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    RichProtokoll->setLineWrapMode(QPlainTextEdit::NoWrap);
     AddProtocolLine(QStringLiteral("\r\n\r\nFiles to process:\r\n"));
 }
 
