@@ -235,10 +235,6 @@ TKvFileListBox::TKvFileListBox(QWidget* parent) : QListWidget(parent) {
     RebuildFileList();  // a new list shows the working directory, like a fresh dialog
 }
 
-TKvFileListBox::~TKvFileListBox() {
-    ClearFileInfo();
-}
-
 QString TKvFileListBox::About() const {
     return QStringLiteral("File list with long names, per-type icons and folders first");
 }
@@ -312,10 +308,6 @@ void TKvFileListBox::SignalChange() {
     emit OnChange();
 }
 
-void TKvFileListBox::ClearFileInfo() {
-    infos_.clear();
-}
-
 void TKvFileListBox::AddEntries(const QString& maskPart, unsigned attrMask,
                                 std::vector<TKvFileInfo>& out, BusyCursor& busy) {
     constexpr unsigned kSearchedOnRequest = faHidden | faSysFile | faVolumeID | faDirectory;
@@ -354,7 +346,6 @@ void TKvFileListBox::RebuildFileList() {
         std::stable_sort(found.begin(), found.end(), FileInfoLess);
 
         const QSignalBlocker quiet(this);
-        ClearFileInfo();
         clear();
         infos_ = std::move(found);
         for (const TKvFileInfo& info : infos_)

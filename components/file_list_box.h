@@ -93,7 +93,6 @@ class TKvFileListBox : public QListWidget {
 
   public:
     explicit TKvFileListBox(QWidget* parent = nullptr);
-    ~TKvFileListBox() override;
 
     QString Directory() const { return directory_; }
     // Lists another directory; false (nothing changes) when it does not exist.
@@ -141,7 +140,6 @@ class TKvFileListBox : public QListWidget {
 
   private:
     void SignalChange();
-    void ClearFileInfo();
     void AddEntries(const QString& maskPart, unsigned attrMask, std::vector<TKvFileInfo>& out,
                     BusyCursor& busy);
     void OpenItem(int row);

@@ -1,6 +1,5 @@
 #include "components/fly_over_button.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QKeyEvent>

@@ -1,7 +1,6 @@
 #include "components/glyphs.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygon>
 
 namespace components {

@@ -1,13 +1,13 @@
 #include "formatter/batch_driver.h"
 
 #include <filesystem>
-#include <optional>
 
 #include "engine/file_processing.h"
 #include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
+#include "formatter/message_box.h"
 #include "platform/directory.h"
 
 namespace formatter {
@@ -22,7 +22,6 @@ constexpr std::string_view kNothingSelected =
     "Vornic HTML:\r\nNo Files selected, nothing to do ...!";
 constexpr std::string_view kUserBreakQuestion =
     "Vornic HTML - USER BREAK:\r\n Stop processing files?";
-constexpr int kAnswerYes = 6;
 
 bool JobHasFiles() {
     const EngineData& d = Data();
@@ -247,7 +246,7 @@ class BatchJob {
 }  // namespace
 
 std::string SnapshotPath() {
-    return Data().ProgramDir + "$tmp.htm";
+    return Data().ProgramDir + kSnapshotName;
 }
 
 engine::Lines ProtocolLinesOf(std::string_view text) {

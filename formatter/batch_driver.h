@@ -56,7 +56,9 @@ struct JobResult {
     bool Succeeded() const { return status == JobStatus::kDone && failed == 0 && written > 0; }
 };
 
-// The file every job's output also goes to, and that the editor reloads on Cancel All.
+// The file every job's output also goes to, and that the editor reloads on Cancel All: this
+// name in the program's folder.
+inline constexpr const char* kSnapshotName = "$tmp.htm";
 std::string SnapshotPath();
 
 // Splits a protocol text into its lines at CR LF, CR or LF; "\r\nX\r\n" gives "", "X", "".

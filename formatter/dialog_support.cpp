@@ -62,6 +62,17 @@ QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, TrsFlyOverButton*
     return row;
 }
 
+QString WithSlash(QString dir) {
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+}
+
+QString PlainTitle(const QString& text) {
+    QString title = text;
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return title;
+}
+
 WaitCursor::WaitCursor() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }

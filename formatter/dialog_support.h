@@ -1,6 +1,6 @@
 #pragma once
-// Pieces that every small dialog of the formatter shares: the skinned button panel and its
-// fly-over OK and Cancel buttons.
+// Pieces the formatter's windows share: the skinned button panel and its fly-over OK and
+// Cancel buttons, the hourglass, folder names with their trailing "/", and plain titles.
 
 #include <QImage>
 #include <QString>
@@ -32,6 +32,13 @@ QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, components::TQe
 // with their modal results; answers the row, which ends in a stretch.
 QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, components::TrsFlyOverButton** ok,
                             components::TrsFlyOverButton** cancel, int okResult, int cancelResult);
+
+// The folder name with its trailing "/".
+QString WithSlash(QString dir);
+
+// A window title that shows the text as written: the platform takes "[*]" in a title for its
+// unsaved-changes sign, so a file or folder name holding it would lose it.
+QString PlainTitle(const QString& text);
 
 // The hourglass cursor for the lifetime of the object.
 class WaitCursor {

@@ -1,6 +1,5 @@
 #include "formatter/file_list_dialog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QShowEvent>
@@ -105,8 +104,9 @@ void TForm2::Search() {
             ListBox1->addItem(FromEngineText(file));
         ListBox1->selectAll();
     }
-    setWindowTitle(QString::number(files.size()) + QStringLiteral(" valid HTML files found in: ") +
-                   directory_ + QStringLiteral("/..."));
+    setWindowTitle(PlainTitle(QString::number(files.size()) +
+                              QStringLiteral(" valid HTML files found in: ") + directory_ +
+                              QStringLiteral("/...")));
 }
 
 void TForm2::BOKClick() {

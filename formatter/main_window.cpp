@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFontDatabase>
@@ -19,7 +18,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -29,7 +27,9 @@
 #include "engine/engine_data.h"
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
+#include "formatter/batch_driver.h"
 #include "formatter/confirm_dialog.h"
+#include "formatter/dialog_support.h"
 #include "formatter/find_replace_dialog.h"
 #include "formatter/html_highlighter.h"
 #include "formatter/message_box.h"
@@ -58,11 +58,6 @@ constexpr int kHintHidePause = 5000;  // ms
 const char* const kHintLine =
     "Note: Vornic HTML v3.x supports partial code formatting via right mouse button! More "
     "enhancements? -> see 'Help' ";
-
-QString WithSlash(QString dir) {
-    if (!dir.endsWith('/')) dir += '/';
-    return dir;
-}
 
 // The status label repaints at once, also while a job keeps the event loop busy.
 void SetLabelNow(QLabel* label, const QString& text) {
@@ -165,7 +160,6 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    setWindowTitle(QString::fromStdString(engine::Data().ProgramTitle));
     resize(900, 640);
     setMinimumSize(560, 360);
 
@@ -230,8 +224,9 @@ void TForm1::BuildControls() {
         RunGuarded(*messages_, [this] { SetButtonState(); });
     });
     connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (JobRunning() || PopMenRE->isEmpty()) return;
-        PopMenRE->exec(REScreen->mapToGlobal(at));
+        RunCommand([this, at] {
+            if (!PopMenRE->isEmpty()) PopMenRE->exec(REScreen->mapToGlobal(at));
+        });
     });
 }
 
@@ -329,7 +324,7 @@ void TForm1::FormCreate() {
     SkinDir = ProgramDir + QStringLiteral("skin/");
     PreviewDir = ProgramDir + QStringLiteral("preview/");
     StylesDir = ProgramDir + QStringLiteral("styles/");
-    SnapshotFile = ProgramDir + QStringLiteral("$tmp.htm");
+    SnapshotFile = ProgramDir + QString::fromLatin1(kSnapshotName);
     d.ProgramDir = ToEngineText(ProgramDir);
     d.StylesDir = ToEngineText(StylesDir);
 
@@ -345,7 +340,6 @@ void TForm1::FormCreate() {
     d.BackupFile.clear();
     EditorMode = false;
     FirstActivation = true;
-    TagHintsOn = true;
 
     engine::ReadProgramSettings();
     ParseCommandLine();
@@ -521,24 +515,27 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this) return false;
 
-    if (drag) {
-        auto* dropEvent = static_cast<QDropEvent*>(e);
-        if (!dropEvent->mimeData()->hasUrls()) {
-            if (!JobRunning()) return false;
-            e->ignore();
-            return true;
-        }
-        const bool taken =
-            type == QEvent::Drop ? TakeDroppedFiles(dropEvent->mimeData()->urls()) : DropsWelcome();
-        if (taken)
-            dropEvent->acceptProposedAction();
-        else
-            e->ignore();
+    bool handled = false;
+    RunGuarded(*messages_, [&] {
+        handled = drag ? FilterDrag(static_cast<QDropEvent*>(e))
+                       : FilterKey(watched, static_cast<QKeyEvent*>(e));
+    });
+    return handled;
+}
+
+bool TForm1::FilterDrag(QDropEvent* drag) {
+    if (!drag->mimeData()->hasUrls()) {
+        if (!JobRunning()) return false;
+        drag->ignore();
         return true;
     }
-    bool handled = false;
-    RunGuarded(*messages_, [&] { handled = FilterKey(watched, static_cast<QKeyEvent*>(e)); });
-    return handled;
+    const bool taken =
+        drag->type() == QEvent::Drop ? TakeDroppedFiles(drag->mimeData()->urls()) : DropsWelcome();
+    if (taken)
+        drag->acceptProposedAction();
+    else
+        drag->ignore();
+    return true;
 }
 
 bool TForm1::DropsWelcome() const {
@@ -562,10 +559,6 @@ bool TForm1::FilterKey(QObject* watched, QKeyEvent* key) {
         if (key->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape)
             engine::Data().UserBreak = true;
         return true;
-    }
-    if (key->type() == QEvent::KeyRelease) {
-        if (!key->isAutoRepeat()) FormKeyUp(key->key(), key->modifiers());
-        return false;
     }
     // Ctrl+S in the editor saves when Save is offered.
     if (key->type() == QEvent::KeyPress && watched == REScreen && key->key() == Qt::Key_S &&
@@ -639,7 +632,7 @@ void TForm1::ProcessMessages() {
 }
 
 void TForm1::SetCaption(const std::string& text) {
-    setWindowTitle(FromEngineText(text));
+    setWindowTitle(PlainTitle(FromEngineText(text)));
 }
 
 void TForm1::SetTrimHint(const std::string& text) {
@@ -653,9 +646,9 @@ void TForm1::SetStylePopup(const std::vector<std::string>& captions) {
             PopMenRE->addSeparator();
             continue;
         }
-        QAction* action = PopMenRE->addAction(FromEngineText(captions[i]));
         // Menu texts take "&" as the accelerator sign; captions show it as written.
-        action->setText(FromEngineText(captions[i]).replace('&', QStringLiteral("&&")));
+        QAction* action =
+            PopMenRE->addAction(FromEngineText(captions[i]).replace('&', QStringLiteral("&&")));
         const int index = static_cast<int>(i);
         connect(action, &QAction::triggered, this,
                 [this, index] { RunCommand([this, index] { PopupMenuItemClick(index); }); });
@@ -686,7 +679,7 @@ void TForm1::EndProgram(int exitStatus) {
     if (quitQueued_) return;
     quitQueued_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { QuitProgram(); }, Qt::QueuedConnection);
+        this, [this] { RunGuarded(*messages_, [this] { QuitProgram(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::QuitProgram() {
@@ -726,8 +719,6 @@ void TForm1::ResetJobDisplay() {
     d.JobFiles.clear();
     RichProtokoll->clear();
     protocolStarted_ = false;
-    RichProtokoll->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    RichProtokoll->setLineWrapMode(QPlainTextEdit::NoWrap);
     AddProtocolLine(QStringLiteral("\r\n\r\nFiles to process:\r\n"));
 }
 
@@ -755,7 +746,11 @@ void TForm1::PutEditorText(const QString& text) {
     // shown in the text colour.
     const bool shown = d.CmdLineState != -2;
     loadingEditor_ = true;
-    highlighter_->setDocument(shown ? REScreen->document() : nullptr);
+    QTextDocument* coloured = shown ? REScreen->document() : nullptr;
+    if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
+    // The old text goes before the colours are taken, so that it is not coloured once more
+    // in vain; the new text is coloured as it comes in.
+    REScreen->clear();
     if (shown) highlighter_->Recolour();
     REScreen->setPlainText(text);
     REScreen->document()->setModified(false);
@@ -786,22 +781,38 @@ void TForm1::SetEditorModified(bool modified) {
     REScreen->document()->setModified(modified);
 }
 
+TForm1::EditorView TForm1::SaveEditorView() const {
+    return {REScreen->textCursor().position(), REScreen->verticalScrollBar()->value()};
+}
+
+void TForm1::RestoreEditorView(const EditorView& view) {
+    QTextCursor cursor = REScreen->textCursor();
+    cursor.setPosition(std::clamp(view.caret, 0, REScreen->document()->characterCount() - 1));
+    REScreen->setTextCursor(cursor);
+    REScreen->verticalScrollBar()->setValue(view.firstLine);
+}
+
 void TForm1::RepaintSyntaxColours() {
     if (!engine::Data().Settings.DoColorTags) return;
-    const int caret = REScreen->textCursor().position();
-    const int firstLine = REScreen->verticalScrollBar()->value();
-    highlighter_->setDocument(REScreen->document());
+    const EditorView view = SaveEditorView();
+    // Attaching the document again would first strip every colour: only a detached
+    // highlighter (after an unattended run) is attached.
+    if (highlighter_->document() != REScreen->document())
+        highlighter_->setDocument(REScreen->document());
     highlighter_->Recolour();
-    QTextCursor cursor = REScreen->textCursor();
-    cursor.setPosition(std::min(caret, REScreen->document()->characterCount() - 1));
-    REScreen->setTextCursor(cursor);
-    REScreen->verticalScrollBar()->setValue(firstLine);
+    RestoreEditorView(view);
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
     SetButtonState();
 }
 
 void TForm1::BRepaint1Click(int scheme) {
-    ApplyColorScheme(scheme);
+    // With colouring on, the repaint colours the text once with the new scheme; with it off,
+    // the scheme's text colour is applied as the engine's scheme change applies it.
+    if (!engine::Data().Settings.DoColorTags) {
+        ApplyColorScheme(scheme);
+        return;
+    }
+    SetColorScheme(scheme, engine::Data().Settings);
     RepaintSyntaxColours();
 }
 

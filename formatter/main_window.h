@@ -45,10 +45,6 @@ class TFormTree;
 class FileChooser;
 struct JobResult;
 
-// Panel colours of the options and file dialogs (platform colour values 0x00BBGGRR).
-inline constexpr int kPanelColorNormal = 0xE6FBFF;
-inline constexpr int kPanelColorMarked = 0xD2D2FF;
-
 // Page indexes of Notebook1.
 enum NotebookPage { kPageHtml = 0, kPageProtocol = 1 };
 
@@ -161,8 +157,6 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void BCancelClick();
     void BUndoClick();
     void BBrowserClick();
-    // Keys after every widget of the window saw them (not called while a job runs).
-    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     void SetButtonState();
     void BadFilesMode();
     void PanelState(bool enabled);
@@ -170,7 +164,6 @@ class TForm1 : public QWidget, public engine::EngineHost {
     int ShowFileSelection(int kind);
     void LoadSingleFile(const QString& name);
     void DeleteBrowserTemp();
-    void LetsGo();
     void ParseCommandLine();
     void RunCommandLineJob();
     // Format, Compress and Trim: the run mode, the batch driver, the button panel enabled.
@@ -238,7 +231,6 @@ class TForm1 : public QWidget, public engine::EngineHost {
     QString BrowserTempWritten;
     bool EditorMode = false;
     bool FirstActivation = true;
-    bool TagHintsOn = true;
     std::string CmdLinePath;
     std::string CmdLineSwitches;
     QStringList DropList;
@@ -291,6 +283,20 @@ class TForm1 : public QWidget, public engine::EngineHost {
     components::TrsFlyOverButton* AddButton(components::TQelPanel* panel, const char* name,
                                             const QString& caption, const QString& hint, int glyph,
                                             void (TForm1::*handler)());
+    // The end of a list or tree selection: the job of that kind with its files, or (no files)
+    // none. Answers the kind, or 0.
+    int FinishSelection(int jobKind);
+    // Save and Save As: the editor written to the file, or an error message (false).
+    bool SaveEditorOrSay(const QString& file);
+    // After a save: the snapshot follows, the page is no longer modified, the status says so.
+    void PageSaved();
+    // The editor's caret and first visible line, put back after a reload or a recolouring.
+    struct EditorView {
+        int caret = 0;
+        int firstLine = 0;
+    };
+    EditorView SaveEditorView() const;
+    void RestoreEditorView(const EditorView& view);
     void LoadSkins();
     void LoadTagHints();
     void PutEditorText(const QString& text);
@@ -299,6 +305,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void RunFirstActivation();
     void QuitProgram();
     bool FilterKey(QObject* watched, QKeyEvent* key);
+    // Drags and drops of files over any part of the window; true when the event is dealt with.
+    bool FilterDrag(QDropEvent* drag);
     void EnterJob();
     void LeaveJob();
 

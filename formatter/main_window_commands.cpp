@@ -5,11 +5,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <iostream>
@@ -53,11 +51,6 @@ QString Q(const std::string& text) {
 
 std::string E(const QString& text) {
     return ToEngineText(text);
-}
-
-QString WithSlash(QString dir) {
-    if (!dir.endsWith('/')) dir += '/';
-    return dir;
 }
 
 // The folder of a file, with its trailing "/".
@@ -190,9 +183,6 @@ void TForm1::InstallKeys() {
     });
 }
 
-// Keys act on key press through the shortcuts above; nothing is left for the key release.
-void TForm1::FormKeyUp(int /*key*/, Qt::KeyboardModifiers /*modifiers*/) {}
-
 // --- Buttons of PanelButtons ------------------------------------------------------------------
 
 void TForm1::BFilesClick() {
@@ -223,7 +213,7 @@ void TForm1::BTreeClick() {
 
 void TForm1::RunInMode(std::uint8_t mode) {
     engine::Data().RunMode = mode;
-    LetsGo();
+    RunJob();
     PanelState(true);
 }
 
@@ -245,7 +235,7 @@ void TForm1::BRestoreClick() {
         RestoreEditedFile();
     } else {
         d.RunMode = engine::kRestore;
-        LetsGo();
+        RunJob();
     }
     SetButtonState();
     PanelState(true);
@@ -300,14 +290,8 @@ void TForm1::BSaveClick() {
         return;
     }
     const QString file = Q(engine::Data().CurrentFile);
-    if (!SaveEditorTo(file)) {
-        Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
-        return;
-    }
-    SaveEditorTo(SnapshotFile);
-    SetEditorModified(false);
-    SetButtonState();
-    ShowStatusLine("Saved: \"" + engine::Data().CurrentFile + "\"");
+    if (!SaveEditorOrSay(file)) return;
+    PageSaved();
 }
 
 void TForm1::BSaveAsClick() {
@@ -318,17 +302,24 @@ void TForm1::BSaveAsClick() {
     const QString chosen = Chooser().ChooseFileToSave(this, start);
     if (chosen.isEmpty()) return;
     const QString file = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    if (!SaveEditorTo(file)) {
-        Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
-        return;
-    }
+    if (!SaveEditorOrSay(file)) return;
     d.CurrentFile = E(file);
     d.JobDir = E(FolderOf(file));
     d.JobKind = engine::kSingleFile;
+    PageSaved();
+}
+
+bool TForm1::SaveEditorOrSay(const QString& file) {
+    if (SaveEditorTo(file)) return true;
+    Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
+    return false;
+}
+
+void TForm1::PageSaved() {
     SaveEditorTo(SnapshotFile);
     SetEditorModified(false);
     SetButtonState();
-    ShowStatusLine("Saved: \"" + d.CurrentFile + "\"");
+    ShowStatusLine("Saved: \"" + engine::Data().CurrentFile + "\"");
 }
 
 void TForm1::BNewClick() {
@@ -348,15 +339,11 @@ void TForm1::BCancelClick() {
     if (EditorModified()) {
         // The caret and the first visible line come back after the reload (positions count
         // a line break as one character, as the editor does).
-        const int caret = REScreen->textCursor().position();
-        const int firstLine = REScreen->verticalScrollBar()->value();
+        const EditorView view = SaveEditorView();
         REScreen->setUpdatesEnabled(false);
         if (LoadFileColoured(SnapshotFile)) {
             SetEditorModified(false);
-            QTextCursor cursor = REScreen->textCursor();
-            cursor.setPosition(std::clamp(caret, 0, REScreen->document()->characterCount() - 1));
-            REScreen->setTextCursor(cursor);
-            REScreen->verticalScrollBar()->setValue(firstLine);
+            RestoreEditorView(view);
         }
         REScreen->setUpdatesEnabled(true);
     }
@@ -495,17 +482,8 @@ int TForm1::SelectFileList(const QStringList& files) {
         if (!lines.isEmpty()) AddProtocolLine(lines);
         PanelState(true);
     }
-    if (d.JobFiles.empty()) {
-        ShowStatusLine("No valid HTML-Files found ...");
-        BadFilesMode();
-        return 0;
-    }
-    ShowStatusLine(std::to_string(d.JobFiles.size()) + " files selected");
-    AddProtocolLine(QString::fromLatin1(kNowCheckOptions));
-    engine::ProgramIni().WriteString("PATHS", "Multi", d.JobDir);
-    d.JobKind = engine::kFileList;
-    SetButtonState();
-    return engine::kFileList;
+    if (!d.JobFiles.empty()) engine::ProgramIni().WriteString("PATHS", "Multi", d.JobDir);
+    return FinishSelection(engine::kFileList);
 }
 
 int TForm1::SelectTree() {
@@ -520,17 +498,22 @@ int TForm1::SelectTree() {
         list.Execute();
     }
     PanelState(true);
+    if (!d.JobFiles.empty()) d.JobDir = E(WithSlash(dir));
+    return FinishSelection(engine::kDirTree);
+}
+
+int TForm1::FinishSelection(int jobKind) {
+    engine::EngineData& d = engine::Data();
     if (d.JobFiles.empty()) {
         ShowStatusLine("No valid HTML-Files found ...");
         BadFilesMode();
         return 0;
     }
-    d.JobDir = E(WithSlash(dir));
     ShowStatusLine(std::to_string(d.JobFiles.size()) + " files selected");
     AddProtocolLine(QString::fromLatin1(kNowCheckOptions));
-    d.JobKind = engine::kDirTree;
+    d.JobKind = static_cast<std::uint8_t>(jobKind);
     SetButtonState();
-    return engine::kDirTree;
+    return jobKind;
 }
 
 void TForm1::LoadSingleFile(const QString& name) {
@@ -565,10 +548,6 @@ JobResult TForm1::RunJob() {
     return formatter::LetsGo(view);
 }
 
-void TForm1::LetsGo() {
-    RunJob();
-}
-
 void TForm1::ParseCommandLine() {
     CommandLine line;
     const ParseOutcome outcome = formatter::ParseCommandLine(CommandLineArguments(), line);
@@ -585,7 +564,8 @@ void TForm1::RunCommandLineJob() {
     formatter::RunCommandLineJob(CommandLine{CmdLinePath, CmdLineSwitches}, view);
 }
 
-// Tag hints and dropped files, and formatting a selection, come with their own parts.
+// Dropped files and formatting a selection are not handled yet: a drop or a menu item does
+// nothing.
 void TForm1::FormDropFiles() {}
 void TForm1::PopupMenuItemClick(int /*index*/) {}
 

@@ -1,7 +1,6 @@
 #include "formatter/restore_dialog.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -32,8 +31,8 @@ TFormRestore::TFormRestore(const QImage& skin, QWidget* parent) : QDialog(parent
 
 void TFormRestore::FormActivate() {
     const std::string& backup = engine::Data().BackupFile;
-    setWindowTitle(QStringLiteral("Restore from: \"") + FromEngineText(backup) +
-                   QStringLiteral("\" ?"));
+    setWindowTitle(PlainTitle(QStringLiteral("Restore from: \"") + FromEngineText(backup) +
+                              QStringLiteral("\" ?")));
     const auto decoded = LoadTextFile(FromEngineText(backup));
     RERestore->setPlainText(decoded ? decoded->text : QString());
 }

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QShowEvent>
@@ -127,8 +126,7 @@ void TFormTree::LBDirClick(QListWidgetItem* item) {
         if (up.cdUp()) SetDirectory(up.absolutePath());
         return;
     }
-    const QString base = directory_.endsWith('/') ? directory_ : directory_ + '/';
-    SetDirectory(base + item->text());
+    SetDirectory(WithSlash(directory_) + item->text());
 }
 
 void TFormTree::FilterComboBox1Change(int index) {

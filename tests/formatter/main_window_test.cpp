@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QUrl>
+#include <QWindow>
 #include <filesystem>
 #include <stdexcept>
 
@@ -89,13 +90,6 @@ class MainWindowTest : public ::testing::Test {
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
         QApplication::sendEvent(target, &press);
         QApplication::sendEvent(target, &release);
-    }
-
-    QStringList MessageTexts() const {
-        QStringList texts;
-        for (const ShownMessage& m : messages.History())
-            texts << m.text;
-        return texts;
     }
 
     TempDir dir;
@@ -345,6 +339,15 @@ TEST_F(MainWindowTest, DroppedFilesAreTakenOnlyOutsideAJob) {
     }
     EXPECT_TRUE(form->TakeDroppedFiles(urls));
     EXPECT_EQ(form->DropList, QStringList{"/a.htm"});
+}
+
+TEST_F(MainWindowTest, CaptionsShowFileNamesAsWritten) {
+    // "[*]" is the platform's sign for an unsaved window; in a file name it stays as it is.
+    auto form = MakeForm();
+    form->show();
+    engine::Host().SetCaption("Vornic HTML - /site/a[*]b.htm");
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->title(), "Vornic HTML - /site/a[*]b.htm");
 }
 
 TEST_F(MainWindowTest, AnExceptionInACommandIsReportedNotPassedOn) {
