@@ -524,7 +524,13 @@ void TForm1::LoadSingleFile(const QString& name) {
     d.JobDir = E(FolderOf(name));
     ShowPage(kPageHtml);
     if (name != TemplateFile) {
-        LoadFileColoured(name);
+        if (!LoadFileColoured(name)) {
+            // Nothing of the file is in the editor: it must not become the file that a later
+            // save writes over.
+            d.CurrentFile.clear();
+            BadFilesMode();
+            return;
+        }
         SetEditorModified(false);
         ShowStatusLine("File: " + d.CurrentFile + "  " + E(KiloBytes(name)));
         SetButtonState();

@@ -238,6 +238,17 @@ TEST_F(CommandsTest, CtrlSSavesTheEditedFileAndCtrlFOpensTheSearch) {
     EXPECT_TRUE(form->FindDialog()->isVisible());
 }
 
+TEST_F(CommandsTest, AFileThatCannotBeReadNeverBecomesTheFileToSaveOver) {
+    // A folder named like a page stands in for a file that cannot be read.
+    const std::string unreadable = dir.Dir() + "locked.htm";
+    std::filesystem::create_directories(unreadable);
+    form->LoadSingleFile(Q(unreadable));
+    EXPECT_TRUE(MessageTexts().join("\n").contains("could not be read"));
+    EXPECT_EQ(engine::Data().CurrentFile, "");
+    EXPECT_FALSE(form->BSave->isEnabled());
+    EXPECT_FALSE(form->BFormat->isEnabled());
+}
+
 TEST_F(CommandsTest, NewPageIsSavedThroughSaveAs) {
     form->BNewClick();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
