@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libgl-dev
-          fonts-dejavu-core)
+          fonts-dejavu-core fonts-liberation2 clang libclang-rt-14-dev poppler-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
