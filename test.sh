@@ -7,7 +7,9 @@ cd "$(dirname "$0")"
 tools/build.sh
 export QT_QPA_PLATFORM=offscreen
 if [ -z "${REAL_PAGES_DIR:-}" ] && [ -x ../shared/tools/fetch-real-pages ]; then
-    pages="$(pwd)/${BUILD_DIR:-build}/real-pages"
+    build="${BUILD_DIR:-build}"
+    case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
+    pages="$build/real-pages"
     if ../shared/tools/fetch-real-pages "$pages" > /dev/null 2>&1; then
         export REAL_PAGES_DIR="$pages"
     fi
