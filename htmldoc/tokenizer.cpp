@@ -451,15 +451,36 @@ bool HtmlTokenizer::ReadTextRun() {
     return count > 0;
 }
 
-int HtmlTokenizer::ReadTextAreaSymbol(std::string& text) {
+// The start of a TEXTAREA or SCRIPT body symbol: end of input or a line end (read past);
+// anything else answers false with text cleared.
+bool HtmlTokenizer::ReadBodyEnd(std::string& text, int& symbol) {
     text.clear();
-    const unsigned char c = CurrentChar;
-    if (c == kEnd) return syEndOfInput;
-    if (c == kCR) {
-        NextChar();
-        return syLineEnd;
+    if (CurrentChar == kEnd) {
+        symbol = syEndOfInput;
+        return true;
     }
-    if (c == '<') {
+    if (CurrentChar == kCR) {
+        NextChar();
+        symbol = syLineEnd;
+        return true;
+    }
+    return false;
+}
+
+// A run of up to 100 characters of a TEXTAREA or SCRIPT body, up to a line end, the end of
+// input, "<" and (when stopAtAmpersand) "&".
+int HtmlTokenizer::ReadBodyRun(std::string& text, bool stopAtAmpersand) {
+    while (text.size() < kMaxTextRun && CurrentChar != kCR && CurrentChar != kEnd &&
+           CurrentChar != '<' && !(stopAtAmpersand && CurrentChar == '&')) {
+        text += static_cast<char>(CurrentChar);
+        NextChar();
+    }
+    return syText;
+}
+
+int HtmlTokenizer::ReadTextAreaSymbol(std::string& text) {
+    if (int symbol; ReadBodyEnd(text, symbol)) return symbol;
+    if (CurrentChar == '<') {
         text = "<";
         NextChar();
         while (CurrentChar != ' ' && CurrentChar != kCR && CurrentChar != '>' &&
@@ -469,16 +490,11 @@ int HtmlTokenizer::ReadTextAreaSymbol(std::string& text) {
         }
         return EqualsNoCase(text, "</textarea") ? syTextAreaEnd : syUnknownTag;
     }
-    if (c == '&') {
+    if (CurrentChar == '&') {
         ReadEntity(text);
         return syText;
     }
-    while (text.size() < kMaxTextRun && CurrentChar != kCR && CurrentChar != kEnd &&
-           CurrentChar != '&' && CurrentChar != '<') {
-        text += static_cast<char>(CurrentChar);
-        NextChar();
-    }
-    return syText;
+    return ReadBodyRun(text, true);
 }
 
 void HtmlTokenizer::ReadTextAreaContents(TextAreaSink& control) {
@@ -501,14 +517,8 @@ void HtmlTokenizer::ReadTextAreaContents(TextAreaSink& control) {
 }
 
 int HtmlTokenizer::ReadScriptSymbol(std::string& text) {
-    text.clear();
-    const unsigned char c = CurrentChar;
-    if (c == kEnd) return syEndOfInput;
-    if (c == kCR) {
-        NextChar();
-        return syLineEnd;
-    }
-    if (c == '<') {
+    if (int symbol; ReadBodyEnd(text, symbol)) return symbol;
+    if (CurrentChar == '<') {
         text = "<";
         NextChar();
         if (CurrentChar == '/') {
@@ -525,12 +535,7 @@ int HtmlTokenizer::ReadScriptSymbol(std::string& text) {
         }
         return EqualsNoCase(text, "</script>") ? syScriptEnd : syText;
     }
-    while (text.size() < kMaxTextRun && CurrentChar != kCR && CurrentChar != kEnd &&
-           CurrentChar != '<') {
-        text += static_cast<char>(CurrentChar);
-        NextChar();
-    }
-    return syText;
+    return ReadBodyRun(text, false);
 }
 
 void HtmlTokenizer::ReadScriptContents(const TScriptEvent& onScript) {

@@ -144,6 +144,8 @@ class HtmlTokenizer {
     bool ReadAttribute(AttributeRead& a);
     void ReadEntity(std::string& out);
     bool ReadTextRun();
+    bool ReadBodyEnd(std::string& text, int& symbol);
+    int ReadBodyRun(std::string& text, bool stopAtAmpersand);
     int ReadTextAreaSymbol(std::string& text);
     int ReadScriptSymbol(std::string& text);
 

@@ -219,6 +219,11 @@ TEST(TokenizerLineEndTest, FoldsEveryLineEndToOne) {
     EXPECT_EQ(Symbols("a\tb", true), (std::vector<Sym>{{syText, "a b"}}));
     EXPECT_EQ(Symbols("a \r\n\t  b  ", false), (std::vector<Sym>{{syText, "a b "}}));
     EXPECT_EQ(Symbols("\x01x"), (std::vector<Sym>{{syOtherChar, "\x01"}, {syText, "x"}}));
+    // A NUL byte right after a line end or "<" is kept, not taken for "nothing pushed back".
+    using namespace std::string_literals;
+    EXPECT_EQ(Symbols("a\r\0b"s, true),
+              (std::vector<Sym>{{syText, "a\r"}, {syOtherChar, "\0"s}, {syText, "b"}}));
+    EXPECT_EQ(Symbols("<\0"s), (std::vector<Sym>{{syText, "<"}, {syOtherChar, "\0"s}}));
 }
 
 TEST(TokenizerTextTest, RunsStopAfterAHundredCharacters) {
@@ -377,6 +382,13 @@ TEST(TokenizerContentTest, TextAreaCollectsWholeLinesUpToItsEndTag) {
     EXPECT_EQ(t.CurrentSymbol, syTextAreaEnd);
     t.ReadSymbol();
     EXPECT_EQ(t.TokenText, "x");
+
+    HtmlTokenizer cut;  // the input ends inside a tag-like text: the reader stops
+    cut.SetSourceBuffer("<textarea>x<abc");
+    cut.Start();
+    RecordingTextArea cutArea;
+    cut.ReadTextAreaContents(cutArea);
+    EXPECT_EQ(cutArea.lines, std::vector<std::string>{"x<abc"});
 
     HtmlTokenizer open;
     open.SetSourceBuffer("<textarea>no end\r\n");
