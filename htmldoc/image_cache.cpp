@@ -1,0 +1,88 @@
+#include "htmldoc/image_cache.h"
+
+#include <utility>
+
+namespace htmldoc {
+
+ImageUse::ImageUse(std::shared_ptr<BitmapItem> item) : item_(std::move(item)) {
+    if (item_) ++item_->Users;
+}
+
+ImageUse::ImageUse(const ImageUse& other) : ImageUse(other.item_) {}
+
+ImageUse& ImageUse::operator=(const ImageUse& other) {
+    if (this != &other) *this = ImageUse(other);
+    return *this;
+}
+
+ImageUse& ImageUse::operator=(ImageUse&& other) noexcept {
+    if (this != &other) {
+        Release();
+        item_ = std::move(other.item_);
+    }
+    return *this;
+}
+
+ImageUse::~ImageUse() {
+    Release();
+}
+
+void ImageUse::Release() {
+    if (item_) --item_->Users;
+    item_.reset();
+}
+
+std::string StringBitmapList::KeyOf(std::string_view name) {
+    std::size_t begin = 0;
+    std::size_t end = name.size();
+    while (begin < end && static_cast<unsigned char>(name[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(name[end - 1]) <= ' ')
+        --end;
+    std::string key(name.substr(begin, end - begin));
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+ImageUse StringBitmapList::AddObject(std::string_view name, BitmapItem item) {
+    auto [at, added] = items_.try_emplace(KeyOf(name));
+    if (!added) return GetImage(name);
+    item.Age = 0;
+    item.Users = 0;
+    at->second = std::make_shared<BitmapItem>(std::move(item));
+    return ImageUse(at->second);
+}
+
+ImageUse StringBitmapList::GetImage(std::string_view name) {
+    const auto at = items_.find(KeyOf(name));
+    if (at == items_.end()) return ImageUse();
+    at->second->Age = 0;
+    return ImageUse(at->second);
+}
+
+const BitmapItem* StringBitmapList::Find(std::string_view name) const {
+    const auto at = items_.find(KeyOf(name));
+    return at == items_.end() ? nullptr : at->second.get();
+}
+
+template <typename Condition>
+void StringBitmapList::RemoveIf(Condition condition) {
+    for (auto at = items_.begin(); at != items_.end();)
+        at = condition(*at->second) ? items_.erase(at) : std::next(at);
+}
+
+void StringBitmapList::AgeAndPurge() {
+    RemoveIf([this](BitmapItem& item) { return ++item.Age > cacheLimit_ && item.Users < 1; });
+}
+
+void StringBitmapList::ChangeCacheLimit(int n) {
+    RemoveIf([n](const BitmapItem& item) { return item.Age > n && item.Users <= 0; });
+    cacheLimit_ = n;
+}
+
+void StringBitmapList::PurgeUnused() {
+    RemoveIf([](const BitmapItem& item) { return item.Users < 1; });
+}
+
+}  // namespace htmldoc
