@@ -144,7 +144,7 @@ std::optional<std::uint32_t> GifTransparentColor(const std::uint8_t* data, std::
 }
 
 std::optional<std::uint32_t> PngTransparentColor(const std::uint8_t* data, std::size_t size) {
-    if (ImageKindOf(data, size) != ImageKindPng) return std::nullopt;
+    if (size < 8 || ImageKindOf(data, size) != ImageKindPng) return std::nullopt;
     std::optional<std::uint32_t> entry0;
     std::size_t pos = 8;
     // Each chunk: length, type, data, check value. A length past the data ends the walk, and

@@ -53,7 +53,7 @@ inline std::vector<std::uint8_t> LzwEncode(const std::vector<std::uint8_t>& pixe
     int codesSinceClear = 0;
     std::map<std::pair<int, int>, int> table;
     int next = clear + 2;
-    auto emit = [&](int code) {
+    auto put = [&](int code) {
         out.Put(code, width);
         if (code == clear) {
             width = minimumSize + 1;
@@ -72,7 +72,7 @@ inline std::vector<std::uint8_t> LzwEncode(const std::vector<std::uint8_t>& pixe
         }
         decoderFirst = false;
     };
-    emit(clear);
+    put(clear);
     if (!pixels.empty()) {
         int prefix = pixels[0];
         for (std::size_t i = 1; i < pixels.size(); ++i) {
@@ -82,17 +82,17 @@ inline std::vector<std::uint8_t> LzwEncode(const std::vector<std::uint8_t>& pixe
                 prefix = found->second;
                 continue;
             }
-            emit(prefix);
+            put(prefix);
             if (next < 4096)
                 table[{prefix, pixel}] = next++;
             else if (options.resetWhenFull)
-                emit(clear);
-            if (options.clearEvery > 0 && codesSinceClear >= options.clearEvery) emit(clear);
+                put(clear);
+            if (options.clearEvery > 0 && codesSinceClear >= options.clearEvery) put(clear);
             prefix = pixel;
         }
-        emit(prefix);
+        put(prefix);
     }
-    emit(end);
+    put(end);
     return out.Finish();
 }
 
