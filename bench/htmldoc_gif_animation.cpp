@@ -28,7 +28,7 @@ std::vector<std::uint8_t> AnimationGif() {
 
 void BM_ComposeFrames(benchmark::State& state) {
     const auto bytes = AnimationGif();
-    htmldoc::GifImage image([] { return 0u; });
+    htmldoc::TGIFImage image([] { return 0u; });
     image.LoadFromStream(bytes.data(), bytes.size());
     image.SetVisible(true);
     for (auto _ : state) {

@@ -23,7 +23,7 @@ std::uint32_t SteadyMilliseconds() {
 // Calls f for every row of a frame's area: (offset of the row in the frame, offset in the
 // picture).
 template <typename F>
-void ForEachRow(const GifFrame& frame, int pictureWidth, F&& f) {
+void ForEachRow(const TFrame& frame, int pictureWidth, F&& f) {
     for (int y = 0; y < frame.Height; ++y)
         f(static_cast<std::size_t>(y) * frame.Width,
           static_cast<std::size_t>(frame.Top + y) * pictureWidth + frame.Left);
@@ -31,9 +31,9 @@ void ForEachRow(const GifFrame& frame, int pictureWidth, F&& f) {
 
 }  // namespace
 
-GifImage::GifImage(Clock clock) : clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)) {}
+TGIFImage::TGIFImage(Clock clock) : clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)) {}
 
-void GifImage::Clear() {
+void TGIFImage::Clear() {
     file_.reset();
     empty_ = true;
     countOnly_ = false;
@@ -49,7 +49,7 @@ void GifImage::Clear() {
     stillMask_.reset();
 }
 
-bool GifImage::Load(const std::uint8_t* data, std::size_t size, GifReading reading) {
+bool TGIFImage::Load(const std::uint8_t* data, std::size_t size, GifReading reading) {
     Clear();
     error_.clear();
     try {
@@ -73,7 +73,7 @@ bool GifImage::Load(const std::uint8_t* data, std::size_t size, GifReading readi
     return false;
 }
 
-bool GifImage::LoadFile(const std::string& fileName, GifReading reading) {
+bool TGIFImage::LoadFile(const std::string& fileName, GifReading reading) {
     Clear();
     std::error_code failed;
     const auto size = std::filesystem::file_size(fileName, failed);
@@ -86,21 +86,21 @@ bool GifImage::LoadFile(const std::string& fileName, GifReading reading) {
     return Load(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), reading);
 }
 
-bool GifImage::LoadFromStream(const std::uint8_t* data, std::size_t size) {
+bool TGIFImage::LoadFromStream(const std::uint8_t* data, std::size_t size) {
     return Load(data, size, GifReading::Full);
 }
-bool GifImage::LoadFromFile(const std::string& fileName) {
+bool TGIFImage::LoadFromFile(const std::string& fileName) {
     return LoadFile(fileName, GifReading::Full);
 }
-bool GifImage::CountFramesInStream(const std::uint8_t* data, std::size_t size) {
+bool TGIFImage::CountFramesInStream(const std::uint8_t* data, std::size_t size) {
     return Load(data, size, GifReading::CountOnly);
 }
-bool GifImage::CountFramesInFile(const std::string& fileName) {
+bool TGIFImage::CountFramesInFile(const std::string& fileName) {
     return LoadFile(fileName, GifReading::CountOnly);
 }
 
-std::unique_ptr<GifImage> GifImage::CreateCopy() const {
-    auto copy = std::make_unique<GifImage>(clock_);
+std::unique_ptr<TGIFImage> TGIFImage::CreateCopy() const {
+    auto copy = std::make_unique<TGIFImage>(clock_);
     copy->file_ = file_;
     copy->empty_ = empty_;
     copy->countOnly_ = countOnly_;
@@ -114,15 +114,15 @@ std::unique_ptr<GifImage> GifImage::CreateCopy() const {
     return copy;
 }
 
-void GifImage::StartPicture() {
+void TGIFImage::StartPicture() {
     picture_ = Bitmap(Width(), Height(), 0xFF000000u);
     if (Transparent()) pictureMask_ = Mask(Width(), Height(), 0);
     drawnValid_ = false;
 }
 
-void GifImage::ComposeFrame() {
+void TGIFImage::ComposeFrame() {
     if (countOnly_ || FrameCount() == 0) return;
-    const GifFrame& frame = Frame(current_);
+    const TFrame& frame = Frame(current_);
     const bool masked = Transparent();
     const int width = picture_.width;
     if (frame.Disposal == 3) {
@@ -151,9 +151,9 @@ void GifImage::ComposeFrame() {
     drawnValid_ = false;
 }
 
-void GifImage::DisposeFrame(int n) {
+void TGIFImage::DisposeFrame(int n) {
     if (countOnly_ || FrameCount() == 0) return;
-    const GifFrame& frame = Frame(n);
+    const TFrame& frame = Frame(n);
     const bool masked = Transparent();
     const int width = picture_.width;
     if (frame.Disposal == 2) {
@@ -174,19 +174,19 @@ void GifImage::DisposeFrame(int n) {
 
 // Leaves the current frame and composes frame n; coming back to frame 1 starts from a clear
 // picture, so nothing of the last play stays behind.
-void GifImage::ShowFrame(int n) {
+void TGIFImage::ShowFrame(int n) {
     DisposeFrame(current_);
     if (n == 1 && current_ != 1) StartPicture();
     current_ = n;
     ComposeFrame();
 }
 
-int GifImage::IntervalOf(int n) const {
+int TGIFImage::IntervalOf(int n) const {
     const long long delay = FrameCount() > 0 ? Frame(n).Delay : 0;
     return static_cast<int>(std::max(1LL, (delay * 100 + speed_ / 2) / speed_));
 }
 
-void GifImage::SetAnimate(bool on) {
+void TGIFImage::SetAnimate(bool on) {
     if (on == animating_) return;
     animating_ = on;
     loopNumber_ = 1;
@@ -196,14 +196,14 @@ void GifImage::SetAnimate(bool on) {
     }
 }
 
-void GifImage::SetCurrentFrame(int n) {
+void TGIFImage::SetCurrentFrame(int n) {
     if (n == current_ || empty_ || countOnly_ || FrameCount() == 0) return;
     if (n > FrameCount()) n = 1;
     if (n <= 0) n = FrameCount();
     ShowFrame(n);
 }
 
-void GifImage::Step(const Invalidate& invalidate) {
+void TGIFImage::Step(const Invalidate& invalidate) {
     if (!animating_ || empty_ || countOnly_ || FrameCount() == 0) return;
     const std::uint32_t now = clock_();
     if (now - lastStepTime_ < interval_) return;
@@ -224,7 +224,7 @@ void GifImage::Step(const Invalidate& invalidate) {
     interval_ = static_cast<std::uint32_t>(IntervalOf(current_));
 }
 
-const Bitmap* GifImage::Draw(int x, int y, int width, int height) {
+const Bitmap* TGIFImage::Draw(int x, int y, int width, int height) {
     lastX_ = x;
     lastY_ = y;
     lastWidth_ = width;
@@ -238,13 +238,13 @@ const Bitmap* GifImage::Draw(int x, int y, int width, int height) {
     return &drawn_;
 }
 
-std::shared_ptr<const Bitmap> GifImage::StillBitmap() {
+std::shared_ptr<const Bitmap> TGIFImage::StillBitmap() {
     if (empty_ || countOnly_ || FrameCount() == 0) return nullptr;
     if (!stillBitmap_) stillBitmap_ = std::make_shared<const Bitmap>(Frame(1).Image);
     return stillBitmap_;
 }
 
-std::shared_ptr<const Mask> GifImage::StillMask() {
+std::shared_ptr<const Mask> TGIFImage::StillMask() {
     if (empty_ || countOnly_ || FrameCount() == 0 || !Frame(1).Transparent) return nullptr;
     if (!stillMask_) stillMask_ = std::make_shared<const Mask>(Frame(1).ImageMask);
     return stillMask_;
@@ -254,10 +254,10 @@ namespace {
 
 // Counts first, so that still files never pay for a full decode here.
 template <typename Source>
-std::unique_ptr<GifImage> CreateAnimated(bool& notAnimated, GifImage::Clock clock,
-                                         const Source& read) {
+std::unique_ptr<TGIFImage> CreateAnimated(bool& notAnimated, TGIFImage::Clock clock,
+                                          const Source& read) {
     notAnimated = true;
-    auto image = std::make_unique<GifImage>(std::move(clock));
+    auto image = std::make_unique<TGIFImage>(std::move(clock));
     if (!read(*image, GifReading::CountOnly) || image->FrameCount() <= 1) return nullptr;
     image->SetAnimate(false);
     image->SetVisible(false);
@@ -269,17 +269,17 @@ std::unique_ptr<GifImage> CreateAnimated(bool& notAnimated, GifImage::Clock cloc
 
 }  // namespace
 
-std::unique_ptr<GifImage> CreateAnimatedGifFromStream(const std::uint8_t* data, std::size_t size,
-                                                      bool& notAnimated, GifImage::Clock clock) {
-    return CreateAnimated(notAnimated, std::move(clock), [&](GifImage& image, GifReading reading) {
+std::unique_ptr<TGIFImage> CreateAnimatedGifFromStream(const std::uint8_t* data, std::size_t size,
+                                                       bool& notAnimated, TGIFImage::Clock clock) {
+    return CreateAnimated(notAnimated, std::move(clock), [&](TGIFImage& image, GifReading reading) {
         return reading == GifReading::Full ? image.LoadFromStream(data, size)
                                            : image.CountFramesInStream(data, size);
     });
 }
 
-std::unique_ptr<GifImage> CreateAnimatedGifFromFile(const std::string& fileName, bool& notAnimated,
-                                                    GifImage::Clock clock) {
-    return CreateAnimated(notAnimated, std::move(clock), [&](GifImage& image, GifReading reading) {
+std::unique_ptr<TGIFImage> CreateAnimatedGifFromFile(const std::string& fileName, bool& notAnimated,
+                                                     TGIFImage::Clock clock) {
+    return CreateAnimated(notAnimated, std::move(clock), [&](TGIFImage& image, GifReading reading) {
         return reading == GifReading::Full ? image.LoadFromFile(fileName)
                                            : image.CountFramesInFile(fileName);
     });

@@ -18,7 +18,7 @@
 
 namespace htmldoc {
 
-class GifImage {
+class TGIFImage {
   public:
     // Milliseconds of a clock that may wrap around.
     using Clock = std::function<std::uint32_t()>;
@@ -26,7 +26,7 @@ class GifImage {
     using Invalidate = std::function<void(int, int, int, int)>;
 
     // Without a clock the steady system clock is used.
-    explicit GifImage(Clock clock = {});
+    explicit TGIFImage(Clock clock = {});
 
     // Full loads; false (and the image empty) on failure, with the reason in Error().
     bool LoadFromStream(const std::uint8_t* data, std::size_t size);
@@ -37,7 +37,7 @@ class GifImage {
     const std::string& Error() const { return error_; }
 
     // A fresh copy for a print copy of the document: same images, its own picture, at frame 1.
-    std::unique_ptr<GifImage> CreateCopy() const;
+    std::unique_ptr<TGIFImage> CreateCopy() const;
 
     void Clear();
 
@@ -53,7 +53,7 @@ class GifImage {
     int Speed() const { return speed_; }
     // 1-based.
     int CurrentFrame() const { return current_; }
-    const GifFrame& Frame(int n) const { return file_->Frames.at(static_cast<std::size_t>(n - 1)); }
+    const TFrame& Frame(int n) const { return file_->Frames.at(static_cast<std::size_t>(n - 1)); }
     int LoopNumber() const { return loopNumber_; }
     bool Animating() const { return animating_; }
     bool Visible() const { return visible_; }
@@ -127,10 +127,10 @@ class GifImage {
 // one that cannot be read, gives nullptr with notAnimated true (the caller decodes it as a
 // still picture); a file counted as animated whose full load fails gives nullptr with
 // notAnimated false, and the image cache drops its unused entries.
-std::unique_ptr<GifImage> CreateAnimatedGifFromStream(const std::uint8_t* data, std::size_t size,
-                                                      bool& notAnimated,
-                                                      GifImage::Clock clock = {});
-std::unique_ptr<GifImage> CreateAnimatedGifFromFile(const std::string& fileName, bool& notAnimated,
-                                                    GifImage::Clock clock = {});
+std::unique_ptr<TGIFImage> CreateAnimatedGifFromStream(const std::uint8_t* data, std::size_t size,
+                                                       bool& notAnimated,
+                                                       TGIFImage::Clock clock = {});
+std::unique_ptr<TGIFImage> CreateAnimatedGifFromFile(const std::string& fileName, bool& notAnimated,
+                                                     TGIFImage::Clock clock = {});
 
 }  // namespace htmldoc

@@ -254,7 +254,7 @@ struct GraphicControl {
 
 // Reads one image (the separator already read). False when the image block is broken.
 bool ReadImage(ByteReader& in, const GifFile& file, const GraphicControl& control,
-               GifReading reading, long long& pixelsLeft, GifFrame& frame) {
+               GifReading reading, long long& pixelsLeft, TFrame& frame) {
     std::uint8_t descriptor[9];
     if (!in.Bytes(descriptor, sizeof descriptor)) return false;
     frame.Left = Le16(descriptor);
@@ -394,7 +394,7 @@ bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, Gif
             ReadExtension(in, file, control, comment);
         } else if (introducer == 0x2C) {
             if (static_cast<int>(file.Frames.size()) >= GifMaxFrames) break;
-            GifFrame frame;
+            TFrame frame;
             if (!ReadImage(in, file, control, reading, pixelsLeft, frame)) break;
             const int right = std::max(file.Width, frame.Left + frame.Width);
             const int bottom = std::max(file.Height, frame.Top + frame.Height);
@@ -418,7 +418,7 @@ bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, Gif
 bool DecodeStillGif(const std::uint8_t* data, std::size_t size, Bitmap& picture) {
     GifFile file;
     if (!ReadGif(data, size, GifReading::FirstStill, file) || file.Frames.empty()) return false;
-    const GifFrame& frame = file.Frames.front();
+    const TFrame& frame = file.Frames.front();
     Bitmap result(file.Width, file.Height);
     for (int y = 0; y < frame.Height; ++y)
         std::copy_n(&frame.Image.pixels[static_cast<std::size_t>(y) * frame.Width], frame.Width,

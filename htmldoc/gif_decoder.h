@@ -26,7 +26,7 @@ inline constexpr long long GifMaxTotalPixels = 64LL * 1024 * 1024;
 using GifColorTable = std::array<std::uint8_t, 768>;
 
 // One image of the file.
-struct GifFrame {
+struct TFrame {
     int Left = 0;
     int Top = 0;
     int Width = 0;
@@ -53,7 +53,7 @@ struct GifFile {
     int LoopCount = 1;  // total number of plays; 0 plays endlessly
     bool Transparent = false;
     GifColorTable GlobalColorTable{};
-    std::vector<GifFrame> Frames;
+    std::vector<TFrame> Frames;
 };
 
 enum class GifReading {

@@ -4,7 +4,7 @@
 
 namespace htmldoc {
 
-ImageUse::ImageUse(std::shared_ptr<BitmapItem> item) : item_(std::move(item)) {
+ImageUse::ImageUse(std::shared_ptr<TBitmapItem> item) : item_(std::move(item)) {
     if (item_) ++item_->Users;
 }
 
@@ -32,7 +32,7 @@ void ImageUse::Release() {
     item_.reset();
 }
 
-std::string StringBitmapList::KeyOf(std::string_view name) {
+std::string TStringBitmapList::KeyOf(std::string_view name) {
     std::size_t begin = 0;
     std::size_t end = name.size();
     while (begin < end && static_cast<unsigned char>(name[begin]) <= ' ')
@@ -45,44 +45,44 @@ std::string StringBitmapList::KeyOf(std::string_view name) {
     return key;
 }
 
-ImageUse StringBitmapList::AddObject(std::string_view name, BitmapItem item) {
+ImageUse TStringBitmapList::AddObject(std::string_view name, TBitmapItem item) {
     auto [at, added] = items_.try_emplace(KeyOf(name));
     if (!added) return GetImage(name);
     item.Age = 0;
     item.Users = 0;
-    at->second = std::make_shared<BitmapItem>(std::move(item));
+    at->second = std::make_shared<TBitmapItem>(std::move(item));
     return ImageUse(at->second);
 }
 
-ImageUse StringBitmapList::GetImage(std::string_view name) {
+ImageUse TStringBitmapList::GetImage(std::string_view name) {
     const auto at = items_.find(KeyOf(name));
     if (at == items_.end()) return ImageUse();
     at->second->Age = 0;
     return ImageUse(at->second);
 }
 
-const BitmapItem* StringBitmapList::Find(std::string_view name) const {
+const TBitmapItem* TStringBitmapList::Find(std::string_view name) const {
     const auto at = items_.find(KeyOf(name));
     return at == items_.end() ? nullptr : at->second.get();
 }
 
 template <typename Condition>
-void StringBitmapList::RemoveIf(Condition condition) {
+void TStringBitmapList::RemoveIf(Condition condition) {
     for (auto at = items_.begin(); at != items_.end();)
         at = condition(*at->second) ? items_.erase(at) : std::next(at);
 }
 
-void StringBitmapList::AgeAndPurge() {
-    RemoveIf([this](BitmapItem& item) { return ++item.Age > cacheLimit_ && item.Users < 1; });
+void TStringBitmapList::AgeAndPurge() {
+    RemoveIf([this](TBitmapItem& item) { return ++item.Age > cacheLimit_ && item.Users < 1; });
 }
 
-void StringBitmapList::ChangeCacheLimit(int n) {
-    RemoveIf([n](const BitmapItem& item) { return item.Age > n && item.Users <= 0; });
+void TStringBitmapList::ChangeCacheLimit(int n) {
+    RemoveIf([n](const TBitmapItem& item) { return item.Age > n && item.Users <= 0; });
     cacheLimit_ = n;
 }
 
-void StringBitmapList::PurgeUnused() {
-    RemoveIf([](const BitmapItem& item) { return item.Users < 1; });
+void TStringBitmapList::PurgeUnused() {
+    RemoveIf([](const TBitmapItem& item) { return item.Users < 1; });
 }
 
 }  // namespace htmldoc

@@ -18,7 +18,7 @@
 
 namespace htmldoc {
 
-class GifImage;
+class TGIFImage;
 
 // Kinds of transparency of a cached picture.
 enum : std::uint8_t {
@@ -28,12 +28,12 @@ enum : std::uint8_t {
     TransparencyPng = 3,     // mask from a PNG palette entry
 };
 
-struct BitmapItem {
+struct TBitmapItem {
     int Age = 0;    // documents loaded since the entry was last fetched
     int Users = 0;  // living ImageUse holders
     std::uint8_t Transparency = TransparencyNone;
-    std::shared_ptr<const Bitmap> Image;  // a still picture, or
-    std::shared_ptr<GifImage> Animation;  // an animated GIF
+    std::shared_ptr<const Bitmap> Image;   // a still picture, or
+    std::shared_ptr<TGIFImage> Animation;  // an animated GIF
     std::shared_ptr<const Mask> ImageMask;
 };
 
@@ -41,7 +41,7 @@ struct BitmapItem {
 class ImageUse {
   public:
     ImageUse() = default;
-    explicit ImageUse(std::shared_ptr<BitmapItem> item);
+    explicit ImageUse(std::shared_ptr<TBitmapItem> item);
     ImageUse(const ImageUse& other);  // one more user, e.g. for a print copy
     ImageUse& operator=(const ImageUse& other);
     ImageUse(ImageUse&& other) noexcept = default;
@@ -51,14 +51,14 @@ class ImageUse {
     // Gives the use back now (once; later calls do nothing).
     void Release();
     explicit operator bool() const { return item_ != nullptr; }
-    BitmapItem* operator->() const { return item_.get(); }
-    BitmapItem& operator*() const { return *item_; }
+    TBitmapItem* operator->() const { return item_.get(); }
+    TBitmapItem& operator*() const { return *item_; }
 
   private:
-    std::shared_ptr<BitmapItem> item_;
+    std::shared_ptr<TBitmapItem> item_;
 };
 
-class StringBitmapList {
+class TStringBitmapList {
   public:
     static constexpr int DefaultCacheLimit = 4;
 
@@ -68,11 +68,11 @@ class StringBitmapList {
 
     // Adds the item under the name's key and returns its first use. When the key is taken the
     // item is dropped and the existing entry is fetched instead.
-    ImageUse AddObject(std::string_view name, BitmapItem item);
+    ImageUse AddObject(std::string_view name, TBitmapItem item);
     // The entry of the name with its age reset and one more user; an empty use when absent.
     ImageUse GetImage(std::string_view name);
     // The entry without using it, or nullptr.
-    const BitmapItem* Find(std::string_view name) const;
+    const TBitmapItem* Find(std::string_view name) const;
 
     // Before each new document: every entry ages by one; an entry without users that is now
     // older than the cache limit goes.
@@ -90,7 +90,7 @@ class StringBitmapList {
     template <typename Condition>
     void RemoveIf(Condition condition);
 
-    std::map<std::string, std::shared_ptr<BitmapItem>, std::less<>> items_;
+    std::map<std::string, std::shared_ptr<TBitmapItem>, std::less<>> items_;
     int cacheLimit_ = DefaultCacheLimit;
 };
 

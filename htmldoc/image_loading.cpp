@@ -272,7 +272,7 @@ Bitmap CombineWithMask(const Bitmap& picture, const Mask* mask) {
         mask->bits.size() != picture.pixels.size())
         return combined;
     for (std::size_t i = 0; i < combined.pixels.size(); ++i)
-        combined.pixels[i] = mask->bits[i] ? combined.pixels[i] | 0xFF000000u : 0u;
+        if (!mask->bits[i]) combined.pixels[i] = 0;
     return combined;
 }
 

@@ -68,9 +68,9 @@ std::unique_ptr<Bitmap> LoadImageFile(const std::string& fileName, std::uint8_t&
 // key is the given colour, or the lower-left pixel's. nullptr for an empty picture.
 std::unique_ptr<Mask> MakeMask(const Bitmap& picture, bool useGivenColor, std::uint32_t color);
 
-// A new picture with alpha: the picture's pixels where the mask shows, fully transparent where
-// it does not. Without a mask (or with one of another size) the picture is copied as it is. The
-// picture itself is never changed.
+// A new picture with alpha: the picture's pixels (with their own alpha) where the mask shows,
+// fully transparent where it does not. Without a mask (or with one of another size) the picture is
+// copied as it is. The picture itself is never changed.
 Bitmap CombineWithMask(const Bitmap& picture, const Mask* mask);
 
 // The still-GIF decoder handed to the image library.
@@ -96,7 +96,7 @@ using MemoryStream = std::vector<std::uint8_t>;
 struct ImageGlobals {
     int ColorBits = 24;  // 4, 8 or 24
     Palette ThePalette;  // empty unless ColorBits is 8
-    StringBitmapList BitmapList;
+    TStringBitmapList BitmapList;
     std::shared_ptr<const Bitmap> PendingBitmap;  // 16 x 16, for a picture still to come
     std::shared_ptr<const Bitmap> ErrorBitmap;    // 16 x 16, for a picture that could not be had
     std::shared_ptr<const Mask> ErrorBitmapMask;

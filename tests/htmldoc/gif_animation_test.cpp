@@ -18,13 +18,13 @@ constexpr std::uint32_t Black = 0xFF000000u, Red = 0xFFFF0000u, Green = 0xFF00FF
 
 struct FakeClock {
     std::uint32_t now = 0;
-    GifImage::Clock clock() {
+    TGIFImage::Clock clock() {
         return [this] { return now; };
     }
 };
 
-std::unique_ptr<GifImage> Load(const std::vector<std::uint8_t>& bytes, FakeClock& time) {
-    auto image = std::make_unique<GifImage>(time.clock());
+std::unique_ptr<TGIFImage> Load(const std::vector<std::uint8_t>& bytes, FakeClock& time) {
+    auto image = std::make_unique<TGIFImage>(time.clock());
     EXPECT_TRUE(image->LoadFromStream(bytes.data(), bytes.size())) << image->Error();
     return image;
 }
@@ -251,7 +251,7 @@ TEST(GifAnimation, CountingMakesNoPictures) {
     GifSpec spec;
     spec.frames = {Solid(0, 0, 2, 2, 1), Solid(0, 0, 1, 1, 2)};
     const auto bytes = BuildGif(spec);
-    GifImage image;
+    TGIFImage image;
     ASSERT_TRUE(image.CountFramesInStream(bytes.data(), bytes.size()));
     EXPECT_EQ(image.FrameCount(), 2);
     EXPECT_TRUE(image.Picture().pixels.empty());

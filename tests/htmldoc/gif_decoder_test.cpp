@@ -36,7 +36,7 @@ TEST(GifDecoder, ReadsTheOnePixelFileByteForByte) {
     ASSERT_EQ(file.Frames.size(), 1u);
     EXPECT_EQ(file.Width, 1);
     EXPECT_EQ(file.Height, 1);
-    const GifFrame& frame = file.Frames[0];
+    const TFrame& frame = file.Frames[0];
     EXPECT_TRUE(frame.Transparent);
     EXPECT_EQ(frame.TransparentColor, 0xFFFFFFu);
     EXPECT_EQ(frame.Image.pixels, std::vector<std::uint32_t>{Black});  // transparent: black
@@ -348,7 +348,7 @@ TEST(GifDecoder, EveryTruncationOfAValidFileIsSafe) {
             if (!ReadGif(bytes.data(), n, reading, file)) continue;
             EXPECT_LE(file.Frames.size(), 2u);
             if (reading == GifReading::CountOnly) continue;
-            for (const GifFrame& frame : file.Frames)
+            for (const TFrame& frame : file.Frames)
                 EXPECT_EQ(frame.Image.pixels.size(),
                           static_cast<std::size_t>(frame.Width) * frame.Height);
         }
@@ -367,7 +367,7 @@ TEST(GifDecoder, RandomDamageIsSafe) {
             bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
         GifFile file;
         ReadGif(bytes.data(), bytes.size(), GifReading::Full, file);
-        for (const GifFrame& frame : file.Frames) {
+        for (const TFrame& frame : file.Frames) {
             ASSERT_LE(frame.Left + frame.Width, file.Width);
             ASSERT_LE(frame.Top + frame.Height, file.Height);
         }

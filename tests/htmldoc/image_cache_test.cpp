@@ -5,15 +5,15 @@
 namespace htmldoc {
 namespace {
 
-BitmapItem Picture(std::uint32_t color = 0xFF112233u) {
-    BitmapItem item;
+TBitmapItem Picture(std::uint32_t color = 0xFF112233u) {
+    TBitmapItem item;
     item.Image = std::make_shared<Bitmap>(2, 2, color);
     return item;
 }
 
 TEST(ImageCache, KeysIgnoreCaseAndSurroundingBlanks) {
-    EXPECT_EQ(StringBitmapList::KeyOf(" \t pics/Logo.gif\r\n"), "PICS/LOGO.GIF");
-    StringBitmapList cache;
+    EXPECT_EQ(TStringBitmapList::KeyOf(" \t pics/Logo.gif\r\n"), "PICS/LOGO.GIF");
+    TStringBitmapList cache;
     ImageUse added = cache.AddObject("pics/logo.gif", Picture());
     ImageUse found = cache.GetImage("  PICS/LOGO.GIF ");
     ASSERT_TRUE(found);
@@ -23,7 +23,7 @@ TEST(ImageCache, KeysIgnoreCaseAndSurroundingBlanks) {
 }
 
 TEST(ImageCache, AddingATakenKeyGivesTheEntryThatIsThere) {
-    StringBitmapList cache;
+    TStringBitmapList cache;
     ImageUse first = cache.AddObject("a.png", Picture(0xFF000001u));
     ImageUse second = cache.AddObject("A.PNG", Picture(0xFF000002u));
     EXPECT_EQ(cache.Count(), 1u);
@@ -34,7 +34,7 @@ TEST(ImageCache, AddingATakenKeyGivesTheEntryThatIsThere) {
 // With the limit of 4, an unused entry goes with the fifth new document after its last fetch;
 // an entry in use never goes.
 TEST(ImageCache, AgesByDocumentsAndKeepsWhatIsUsed) {
-    StringBitmapList cache;
+    TStringBitmapList cache;
     cache.AddObject("unused.gif", Picture());  // its use ends at once
     ImageUse held = cache.AddObject("held.gif", Picture());
     for (int document = 1; document <= 4; ++document)
@@ -55,7 +55,7 @@ TEST(ImageCache, AgesByDocumentsAndKeepsWhatIsUsed) {
 }
 
 TEST(ImageCache, LoweringTheLimitAndPurgingFreeOnlyUnusedEntries) {
-    StringBitmapList cache;
+    TStringBitmapList cache;
     cache.AddObject("old.gif", Picture());
     cache.AgeAndPurge();
     cache.AddObject("new.gif", Picture());
@@ -77,9 +77,9 @@ TEST(ImageCache, LoweringTheLimitAndPurgingFreeOnlyUnusedEntries) {
 // Each holder gives back exactly the use it took: copies count, moves do not, a release is
 // done once, and a picture still held outlives its entry.
 TEST(ImageCache, UsesAreCountedPerHolder) {
-    StringBitmapList cache;
+    TStringBitmapList cache;
     ImageUse a = cache.AddObject("x.gif", Picture());
-    const BitmapItem* item = cache.Find("x.gif");
+    const TBitmapItem* item = cache.Find("x.gif");
     ImageUse b = a;  // a print copy
     EXPECT_EQ(item->Users, 2);
     ImageUse c = std::move(b);

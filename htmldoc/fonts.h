@@ -1,0 +1,133 @@
+#pragma once
+// Fonts and font runs of section text. A font keeps its size relative to the document's default
+// size (HtmlSize, points at a default size of 12), so a change of the viewer's default font,
+// size, colours or character set re-applies to the whole document without parsing it again.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "htmldoc/canvas.h"
+#include "htmldoc/color.h"
+#include "htmldoc/free_list.h"
+#include "htmldoc/url_target.h"
+
+namespace htmldoc {
+
+// The document-wide font settings the fonts follow (held by the document root).
+struct FontDefaults {
+    int BaseFontSize = 12;
+    std::string DefaultFontName = "Times New Roman";
+    std::string DefaultFixedFontName = "Courier New";
+    std::uint8_t DefaultCharset = 0;
+    Color DefaultTextColor = 0;            // black
+    Color DefaultLinkColor = 0x00FF0000u;  // blue
+};
+
+enum FontStyleFlags : unsigned {
+    fsBold = 1,
+    fsItalic = 2,
+    fsUnderline = 4,
+    fsStrikeOut = 8,
+};
+
+class TMyFont {
+  public:
+    TMyFont() = default;
+    // A copy carries no change notification.
+    TMyFont(const TMyFont& other) { Assign(other); }
+    TMyFont& operator=(const TMyFont& other) {
+        Assign(other);
+        return *this;
+    }
+
+    int HtmlSize = 12;            // points at a default size of 12
+    bool UsesFixedPitch = false;  // follows the fixed-pitch default font
+
+    const std::string& Name() const { return spec_.family; }
+    int Size() const { return spec_.pointSize; }
+    unsigned Style() const;
+    Color FontColor() const { return color_; }
+    std::uint8_t Charset() const { return spec_.charset; }
+    const FontSpec& Spec() const { return spec_; }
+
+    void SetName(std::string name);
+    void SetSize(int points);
+    void SetStyle(unsigned style);
+    void SetColor(Color c);
+    void SetCharset(std::uint8_t charset);
+
+    // HtmlSize := size; point size := BaseFontSize x size / 12, rounded.
+    void SetHtmlSize(const FontDefaults& root, int size);
+    // Name, character set and size from the document defaults; colour := colour, palette-relative.
+    void ApplyDefaults(const FontDefaults& root, Color color);
+    // Everything of other, HtmlSize and UsesFixedPitch included, as one change.
+    void Assign(const TMyFont& other);
+
+    // Called after every change (the font run re-reads its metrics).
+    std::function<void()> OnChange;
+
+  private:
+    void Changed() {
+        if (OnChange) OnChange();
+    }
+
+    FontSpec spec_{"Times New Roman", 12};
+    Color color_ = 0;
+};
+
+// One font run: from RunStart on, the text of a section is in RunFont and belongs to LinkTarget.
+class TFontObj {
+  public:
+    // Takes the font, follows its changes, and reads its metrics on the screen canvas.
+    TFontObj(std::unique_ptr<TMyFont> font, int start, Canvas& screen);
+    // A print copy: same start, script, font and link; metrics read once, not followed.
+    TFontObj(const TFontObj& source);
+    TFontObj& operator=(const TFontObj&) = delete;
+
+    int RunStart = 0;
+    std::unique_ptr<TMyFont> RunFont;
+    int LineHeight = 0;      // font height + external leading
+    int CellHeight = 0;      // font height
+    int ItalicOverhang = 0;  // subtracted from measured widths, half of it from the drawing x
+    int FontDescent = 0;
+    std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
+    TUrlTarget LinkTarget;    // empty Url: no link
+
+    void ReadMetrics();
+    // LineHeight, with descent := FontDescent.
+    int LineMetrics(int& descent) const {
+        descent = FontDescent;
+        return LineHeight;
+    }
+    int Overhang() const { return ItalicOverhang; }
+    // The link colour for link text, the text colour for everything else.
+    void ApplyDefaults(const FontDefaults& root);
+    // The run's font on a canvas.
+    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont->Spec()); }
+
+  private:
+    Canvas* screen_;
+};
+
+// The runs of one section, in increasing RunStart, the first at 0.
+class TFontList : public TFreeList<TFontObj> {
+  public:
+    TFontList() = default;
+    TFontList(const TFontList& source);  // deep copy
+    TFontList& operator=(const TFontList&) = delete;
+    TFontList(TFontList&&) = default;
+    TFontList& operator=(TFontList&&) = default;
+
+    void ApplyDefaults(const FontDefaults& root);
+    // The font of the run with the greatest start not above position, and its overhang.
+    TMyFont* FontAt(int position, int& overhang) const;
+    // The same run and its index.
+    TFontObj* RunAt(int position, int& index) const;
+    // Characters from position to the start of the next run beginning after it; length -
+    // position when none does.
+    int RunLengthAt(int position, int length) const;
+};
+
+}  // namespace htmldoc

@@ -1,0 +1,68 @@
+#pragma once
+// Where a line may begin and end at a given y of a cell: floating images, floating tables and
+// list levels (35 pixels each) narrow the lines. Each is a box on the left or right side over a
+// range of y. Boxes are stored relative to the cell's edges, so the same boxes answer in layout
+// coordinates (edges 0 and the width) and in drawing coordinates (edges moved by SetEdges).
+
+#include "htmldoc/free_list.h"
+
+namespace htmldoc {
+
+struct IndentRec {
+    int BoxX = 0;       // left: x where text may start, from LeftEdge; right: offset (<= 0)
+                        // from RightEdge where text must end
+    int BoxTop = 0;     // first y covered
+    int BoxBottom = 0;  // first y no longer covered
+    int LevelId = 0;    // list level of an open list-level box; 0 for floats and closed levels
+};
+
+inline constexpr int kListIndent = 35;
+inline constexpr int kOpenBoxBottom = 9999999;
+
+// Float sides as AddFloatBox takes them.
+inline constexpr int kFloatLeft = 1;
+inline constexpr int kFloatRight = 3;
+
+class IndentManagerBasic {
+  public:
+    int CellWidth = 0;
+    int PaintClipWidth = 0;
+    TFreeList<IndentRec> LeftBoxes;
+    TFreeList<IndentRec> RightBoxes;
+    int ListLevelNow = 0;
+    int LeftEdge = 0;
+    int RightEdge = 0;
+
+    void DropAll();
+    void SetEdges(int left, int right);
+    int LeftEdgeAt(int y) const;
+    int RightEdgeAt(int y) const;
+    // Side kFloatLeft or kFloatRight; any other side adds nothing.
+    void AddFloatBox(int y, int width, int side, int height);
+    int LowestFloatBottom() const;
+    void ClearancePoints(int& left, int& right) const;
+    int NestedFloatBottom() const;
+    void ChangeListLevel(int y, int level);
+};
+
+// What the indent manager reads of a picture it floats, and the x it gives back. Image objects
+// derive from it; the field names are theirs.
+struct FloatingImageBox {
+    int Placement = 2;  // 3 floats left, 4 floats right; anything else does not float
+    int TakenWidth = 0;
+    int TakenHeight = 0;
+    int HSpace = 0;
+    int FloatOffset = 0;  // x where the picture goes, set by PlaceFloatImage
+};
+
+inline constexpr int kPlaceFloatLeft = 3;
+inline constexpr int kPlaceFloatRight = 4;
+
+class IndentManager : public IndentManagerBasic {
+  public:
+    // Places a floating picture at y and narrows the lines beside it; nothing for null or a
+    // picture that does not float.
+    void PlaceFloatImage(int y, FloatingImageBox* image);
+};
+
+}  // namespace htmldoc

@@ -1,0 +1,148 @@
+// Fonts sized from the document's default size, metrics that follow font changes, and the
+// search for the run at a position.
+#include <gtest/gtest.h>
+
+#include "htmldoc/fake_canvas.h"
+#include "htmldoc/fonts.h"
+
+namespace htmldoc {
+namespace {
+
+class FontsTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<TFontObj> Run(int start, int htmlSize = 12, std::string url = {}) {
+        auto font = std::make_unique<TMyFont>();
+        font->SetHtmlSize(root, htmlSize);
+        auto run = std::make_unique<TFontObj>(std::move(font), start, canvas);
+        run->LinkTarget.Url = std::move(url);
+        return run;
+    }
+    TFontList List(std::initializer_list<int> starts) {
+        TFontList list;
+        for (int s : starts)
+            list.Add(Run(s));
+        return list;
+    }
+
+    FakeCanvas canvas;
+    FontDefaults root;
+};
+
+TEST_F(FontsTest, SizesScaleWithTheDefaultSize) {
+    struct Case {
+        int base, html, points;
+    } cases[] = {
+        {10, 12, 10}, {10, 18, 15}, {12, 8, 8},  {12, 36, 36}, {10, 8, 7},
+        {10, 7, 6},   {10, 30, 25}, {9, 14, 11}, {9, 10, 8},   {16, 24, 32},
+    };
+    for (const Case& c : cases) {
+        root.BaseFontSize = c.base;
+        TMyFont font;
+        font.SetHtmlSize(root, c.html);
+        EXPECT_EQ(font.Size(), c.points) << c.base << " " << c.html;
+        EXPECT_EQ(font.HtmlSize, c.html);
+    }
+}
+
+TEST_F(FontsTest, RunMetricsFollowEveryChangeOfTheFontButCopiesKeepTheirs) {
+    auto run = Run(0);
+    EXPECT_EQ(run->CellHeight, 16);
+    EXPECT_EQ(run->LineHeight, 17);
+    EXPECT_EQ(run->FontDescent, 4);
+    EXPECT_EQ(run->ItalicOverhang, 0);
+
+    run->RunFont->SetStyle(fsItalic | fsBold);
+    EXPECT_EQ(run->ItalicOverhang, 2);
+    run->RunFont->SetHtmlSize(root, 18);
+    EXPECT_EQ(run->CellHeight, 24);
+    int descent = 0;
+    EXPECT_EQ(run->LineMetrics(descent), 25);
+    EXPECT_EQ(descent, 6);
+
+    run->Script = 2;
+    run->LinkTarget = {"a.htm", "main"};
+    TFontObj copy(*run);
+    EXPECT_EQ(copy.CellHeight, 24);
+    EXPECT_EQ(copy.Script, 2);
+    EXPECT_EQ(copy.LinkTarget, (TUrlTarget{"a.htm", "main"}));
+    EXPECT_EQ(copy.RunFont->Style(), fsItalic | fsBold);
+    copy.RunFont->SetHtmlSize(root, 8);
+    EXPECT_EQ(copy.CellHeight, 24);  // not followed
+    EXPECT_EQ(run->CellHeight, 24);  // the source is untouched
+}
+
+TEST_F(FontsTest, AssignCopiesTheRelativeSizeAndFixedPitch) {
+    TMyFont a;
+    a.UsesFixedPitch = true;
+    a.SetHtmlSize(root, 10);
+    a.SetName("Courier New");
+    TMyFont b;
+    b.Assign(a);
+    EXPECT_TRUE(b.UsesFixedPitch);
+    EXPECT_EQ(b.HtmlSize, 10);
+    EXPECT_EQ(b.Size(), 10);
+    EXPECT_EQ(b.Name(), "Courier New");
+}
+
+TEST_F(FontsTest, DefaultsGiveLinkRunsTheLinkColourAndRescale) {
+    TFontList list;
+    list.Add(Run(0, 12));
+    list.Add(Run(5, 18, "x.htm"));
+    list.back()->RunFont->UsesFixedPitch = true;
+    list.Add(Run(9, 12));
+    root.BaseFontSize = 10;
+    root.DefaultLinkColor = 0x00800080;
+    root.DefaultTextColor = 0x00008000;
+    root.DefaultFixedFontName = "Mono";
+    root.DefaultCharset = 2;
+    list.ApplyDefaults(root);
+    EXPECT_EQ(list[0]->RunFont->FontColor(), 0x02008000u);
+    EXPECT_EQ(list[1]->RunFont->FontColor(), 0x02800080u);
+    EXPECT_EQ(list[2]->RunFont->FontColor(), 0x02008000u);
+    EXPECT_EQ(list[1]->RunFont->Name(), "Mono");
+    EXPECT_EQ(list[0]->RunFont->Name(), "Times New Roman");
+    EXPECT_EQ(list[1]->RunFont->Size(), 15);
+    EXPECT_EQ(list[1]->RunFont->Charset(), 2);
+    EXPECT_EQ(list[1]->CellHeight, 20);  // 15 points at 96 dpi, metrics re-read
+}
+
+TEST_F(FontsTest, RunSearchFindsTheRunHoldingAPosition) {
+    TFontList list = List({0, 5, 9});
+    struct Case {
+        int position, index, runLength;
+    } cases[] = {
+        {0, 0, 5}, {3, 0, 2}, {4, 0, 1}, {5, 1, 4}, {8, 1, 1}, {9, 2, 11}, {19, 2, 1}, {25, 2, -5},
+    };
+    for (const Case& c : cases) {
+        int index = -1;
+        ASSERT_EQ(list.RunAt(c.position, index), list[c.index].get()) << c.position;
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(list.RunLengthAt(c.position, 20), c.runLength) << c.position;
+    }
+    list[1]->RunFont->SetStyle(fsItalic);
+    int overhang = -1;
+    EXPECT_EQ(list.FontAt(6, overhang), list[1]->RunFont.get());
+    EXPECT_EQ(overhang, 2);
+    EXPECT_EQ(list.FontAt(2, overhang), list[0]->RunFont.get());
+    EXPECT_EQ(overhang, 0);
+}
+
+TEST_F(FontsTest, ListCopyIsDeep) {
+    TFontList list = List({0, 4});
+    list[1]->LinkTarget.Url = "a";
+    TFontList copy(list);
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_NE(copy[1].get(), list[1].get());
+    EXPECT_EQ(copy[1]->RunStart, 4);
+    EXPECT_EQ(copy[1]->LinkTarget.Url, "a");
+    copy[1]->RunFont->SetSize(30);
+    EXPECT_EQ(list[1]->RunFont->Size(), 12);
+    TFontList empty;
+    int index = 0, overhang = 5;
+    EXPECT_EQ(empty.RunAt(0, index), nullptr);
+    EXPECT_EQ(empty.FontAt(0, overhang), nullptr);
+    EXPECT_EQ(overhang, 0);
+}
+
+}  // namespace
+}  // namespace htmldoc
