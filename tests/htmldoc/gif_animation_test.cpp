@@ -8,13 +8,8 @@
 namespace htmldoc {
 namespace {
 
-using gif_test::BuildGif;
-using gif_test::FrameSpec;
-using gif_test::GifSpec;
-using gif_test::Solid;
+using namespace gif_test;
 
-constexpr std::uint32_t Black = 0xFF000000u, Red = 0xFFFF0000u, Green = 0xFF00FF00u,
-                        Blue = 0xFF0000FFu;
 
 struct FakeClock {
     std::uint32_t now = 0;
@@ -34,6 +29,14 @@ FrameSpec Timed(FrameSpec frame, int delay, int disposal = 0) {
     frame.delay = delay;
     frame.disposal = disposal;
     return frame;
+}
+
+// Two one-pixel frames, red then green, with the given delays (hundredths of a second).
+std::vector<std::uint8_t> RedGreen(int loopCount, int delay1, int delay2) {
+    GifSpec spec;
+    spec.loopCount = loopCount;
+    spec.frames = {Timed(Solid(0, 0, 1, 1, 1), delay1), Timed(Solid(0, 0, 1, 1, 2), delay2)};
+    return BuildGif(spec);
 }
 
 // Screen 3 x 1: frame 1 red everywhere, frame 2 green at x = 1 with the disposal under test,
@@ -92,12 +95,9 @@ TEST(GifAnimation, TransparentPixelsLeaveWhatLiesBeneath) {
 // Delays of 10 and 50 hundredths: frame 1 shows for 200 ms after the start (the first step only
 // ends the start), then frame 2 for 500 ms and frame 1 for 100 ms in turn.
 TEST(GifAnimation, StepsByTheFrameDelays) {
-    GifSpec spec;
-    spec.loopCount = 0;
-    spec.frames = {Timed(Solid(0, 0, 1, 1, 1), 10), Timed(Solid(0, 0, 1, 1, 2), 50)};
     FakeClock time;
     time.now = 1000;
-    auto image = Load(BuildGif(spec), time);
+    auto image = Load(RedGreen(0, 10, 50), time);
     image->Draw(5, 6, 7, 8);
     image->SetAnimate(true);
     std::vector<std::pair<int, std::uint32_t>> changes;  // time, frame
@@ -120,11 +120,8 @@ TEST(GifAnimation, StepsByTheFrameDelays) {
 }
 
 TEST(GifAnimation, ADelayOfZeroStepsOnEveryTick) {
-    GifSpec spec;
-    spec.loopCount = 0;
-    spec.frames = {Timed(Solid(0, 0, 1, 1, 1), 0), Timed(Solid(0, 0, 1, 1, 2), 0)};
     FakeClock time;
-    auto image = Load(BuildGif(spec), time);
+    auto image = Load(RedGreen(0, 0, 0), time);
     image->SetAnimate(true);
     std::vector<int> frames;
     for (int tick = 0; tick < 5; ++tick) {
@@ -138,11 +135,8 @@ TEST(GifAnimation, ADelayOfZeroStepsOnEveryTick) {
 // The loop count is the number of plays: the animation stops on the last frame.
 TEST(GifAnimation, PlaysAsOftenAsTheLoopCountSays) {
     for (int loops : {-1, 1, 3}) {
-        GifSpec spec;
-        spec.loopCount = loops;
-        spec.frames = {Timed(Solid(0, 0, 1, 1, 1), 10), Timed(Solid(0, 0, 1, 1, 2), 10)};
         FakeClock time;
-        auto image = Load(BuildGif(spec), time);
+        auto image = Load(RedGreen(loops, 10, 10), time);
         image->SetAnimate(true);
         int toLast = 0;
         for (int tick = 0; tick < 100 && image->Animating(); ++tick) {
@@ -156,11 +150,8 @@ TEST(GifAnimation, PlaysAsOftenAsTheLoopCountSays) {
         EXPECT_EQ(toLast, loops < 0 ? 1 : loops) << loops;
     }
 
-    GifSpec endless;
-    endless.loopCount = 0;
-    endless.frames = {Timed(Solid(0, 0, 1, 1, 1), 10), Timed(Solid(0, 0, 1, 1, 2), 10)};
     FakeClock time;
-    auto image = Load(BuildGif(endless), time);
+    auto image = Load(RedGreen(0, 10, 10), time);
     image->SetAnimate(true);
     for (int tick = 0; tick < 1000; ++tick) {
         time.now += 100;

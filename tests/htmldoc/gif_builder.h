@@ -124,6 +124,10 @@ inline void PutColorTable(std::vector<std::uint8_t>& out, const std::vector<std:
     }
 }
 
+// The default global table's colours as decoded pixels (0xAARRGGBB).
+inline constexpr std::uint32_t Black = 0xFF000000u, Red = 0xFFFF0000u, Green = 0xFF00FF00u,
+                               Blue = 0xFF0000FFu;
+
 struct FrameSpec {
     int left = 0, top = 0, width = 1, height = 1;
     std::vector<std::uint8_t> pixels;  // row by row from the top

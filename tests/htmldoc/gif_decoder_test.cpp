@@ -9,13 +9,9 @@
 namespace htmldoc {
 namespace {
 
-using gif_test::BuildGif;
-using gif_test::FrameSpec;
-using gif_test::GifSpec;
-using gif_test::Solid;
+using namespace gif_test;
 
-constexpr std::uint32_t Black = 0xFF000000u, Red = 0xFFFF0000u, Green = 0xFF00FF00u,
-                        Blue = 0xFF0000FFu, White = 0xFFFFFFFFu;
+constexpr std::uint32_t White = 0xFFFFFFFFu;
 
 GifFile Read(const std::vector<std::uint8_t>& bytes, GifReading reading = GifReading::Full) {
     GifFile file;
