@@ -1,9 +1,10 @@
 // Composing animation frames: 100 steps of a 400 x 300 animation whose transparent frames
 // cover part of the picture with each disposal method, and the picture with alpha drawn after
-// every step.
+// every step (as the canvas draws it).
 #include <benchmark/benchmark.h>
 
 #include "htmldoc/gif_animation.h"
+#include "htmldoc/image_loading.h"
 #include "tests/htmldoc/gif_builder.h"
 
 namespace {
@@ -34,7 +35,9 @@ void BM_ComposeFrames(benchmark::State& state) {
     for (auto _ : state) {
         for (int step = 0; step < 100; ++step) {
             image.SetCurrentFrame(image.CurrentFrame() % image.FrameCount() + 1);
-            benchmark::DoNotOptimize(image.Draw(0, 0, 400, 300));
+            const htmldoc::Bitmap drawn =
+                htmldoc::CombineWithMask(image.Picture(), image.PictureMask());
+            benchmark::DoNotOptimize(drawn.pixels.data());
         }
     }
     state.SetItemsProcessed(state.iterations() * 100);

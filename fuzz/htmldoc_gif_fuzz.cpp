@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "htmldoc/fake_canvas.h"
 #include "htmldoc/gif_animation.h"
 #include "htmldoc/gif_decoder.h"
 #include "htmldoc/image_loading.h"
@@ -20,12 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto image =
         htmldoc::CreateAnimatedGifFromStream(data, size, notAnimated, [&now] { return now; });
     if (image) {
+        htmldoc::FakeCanvas canvas;
         image->SetVisible(true);
         image->SetAnimate(true);
         for (int tick = 0; tick < 8; ++tick) {
             now += 500;
             image->Step({});
-            image->Draw(0, 0, image->Width(), image->Height());
+            image->Draw(canvas, 0, 0, image->Width(), image->Height());
+            htmldoc::CombineWithMask(image->Picture(), image->PictureMask());
         }
         image->SetCurrentFrame(0);
         auto copy = image->CreateCopy();

@@ -7,6 +7,7 @@
 #include <new>
 #include <system_error>
 
+#include "htmldoc/geometry.h"
 #include "htmldoc/image_loading.h"
 #include "platform/file_system.h"
 
@@ -43,8 +44,6 @@ void TGIFImage::Clear() {
     picture_ = Bitmap();
     pictureMask_ = Mask();
     saved_.clear();
-    drawn_ = Bitmap();
-    drawnValid_ = false;
     stillBitmap_.reset();
     stillMask_.reset();
 }
@@ -117,7 +116,6 @@ std::unique_ptr<TGIFImage> TGIFImage::CreateCopy() const {
 void TGIFImage::StartPicture() {
     picture_ = Bitmap(Width(), Height(), 0xFF000000u);
     if (Transparent()) pictureMask_ = Mask(Width(), Height(), 0);
-    drawnValid_ = false;
 }
 
 void TGIFImage::ComposeFrame() {
@@ -148,7 +146,6 @@ void TGIFImage::ComposeFrame() {
             if (masked) std::fill_n(&pictureMask_.bits[to], frame.Width, std::uint8_t{1});
         });
     }
-    drawnValid_ = false;
 }
 
 void TGIFImage::DisposeFrame(int n) {
@@ -169,7 +166,6 @@ void TGIFImage::DisposeFrame(int n) {
             if (masked) std::copy_n(&saved.mask.bits[from], frame.Width, &pictureMask_.bits[to]);
         });
     }
-    drawnValid_ = false;
 }
 
 // Leaves the current frame and composes frame n; coming back to frame 1 starts from a clear
@@ -182,8 +178,8 @@ void TGIFImage::ShowFrame(int n) {
 }
 
 int TGIFImage::IntervalOf(int n) const {
-    const long long delay = FrameCount() > 0 ? Frame(n).Delay : 0;
-    return static_cast<int>(std::max(1LL, (delay * 100 + speed_ / 2) / speed_));
+    const int delay = FrameCount() > 0 ? Frame(n).Delay : 0;
+    return std::max(1, MulDiv(delay, 100, speed_));
 }
 
 void TGIFImage::SetAnimate(bool on) {
@@ -224,18 +220,13 @@ void TGIFImage::Step(const Invalidate& invalidate) {
     interval_ = static_cast<std::uint32_t>(IntervalOf(current_));
 }
 
-const Bitmap* TGIFImage::Draw(int x, int y, int width, int height) {
+void TGIFImage::Draw(Canvas& canvas, int x, int y, int width, int height) {
     lastX_ = x;
     lastY_ = y;
     lastWidth_ = width;
     lastHeight_ = height;
-    if (!visible_ || empty_ || countOnly_ || FrameCount() == 0) return nullptr;
-    if (!Transparent()) return &picture_;
-    if (!drawnValid_) {
-        drawn_ = CombineWithMask(picture_, &pictureMask_);
-        drawnValid_ = true;
-    }
-    return &drawn_;
+    if (!visible_ || empty_ || countOnly_ || FrameCount() == 0) return;
+    canvas.drawBitmap(picture_, Rect{x, y, x + width, y + height}, PictureMask());
 }
 
 std::shared_ptr<const Bitmap> TGIFImage::StillBitmap() {

@@ -2,9 +2,9 @@
 // Animated GIF pictures: every image of the file decoded once, composed into a running picture
 // by each image's disposal method and stepped by a millisecond clock.
 //
-// The image objects draw Draw()'s picture (alpha 0 where the page shows through) stretched to
-// their size over the page background; the document's 50 ms timer calls Step() for every
-// animation drawn in the last paint.
+// The image objects call Draw() to put the picture, stretched to their size, over the page
+// background already painted (where the picture is transparent the page shows through); the
+// document's 50 ms timer calls Step() for every animation drawn in the last paint.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "htmldoc/bitmap.h"
+#include "htmldoc/canvas.h"
 #include "htmldoc/gif_decoder.h"
 
 namespace htmldoc {
@@ -67,9 +68,9 @@ class TGIFImage {
     // picture was last drawn.
     void Step(const Invalidate& invalidate);
 
-    // Remembers where the picture is drawn and answers what to draw there: the composed picture
-    // with alpha 0 where the page shows through, or nullptr when nothing is to be drawn.
-    const Bitmap* Draw(int x, int y, int width, int height);
+    // Remembers where the picture goes and draws it there, stretched, with its mask; nothing
+    // is drawn while not visible, empty or counted only.
+    void Draw(Canvas& canvas, int x, int y, int width, int height);
 
     // The composed current picture (black where nothing is drawn) and, for a transparent file,
     // its mask.
@@ -116,8 +117,6 @@ class TGIFImage {
     Bitmap picture_;
     Mask pictureMask_;          // only for a transparent file: 1 where a frame shows
     std::vector<Saved> saved_;  // per frame, for disposal 3
-    Bitmap drawn_;              // picture_ with alpha from the mask
-    bool drawnValid_ = false;
     std::shared_ptr<const Bitmap> stillBitmap_;
     std::shared_ptr<const Mask> stillMask_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "htmldoc/fake_canvas.h"
 #include "htmldoc/image_loading.h"
 #include "tests/htmldoc/gif_builder.h"
 
@@ -9,7 +10,6 @@ namespace htmldoc {
 namespace {
 
 using namespace gif_test;
-
 
 struct FakeClock {
     std::uint32_t now = 0;
@@ -84,12 +84,16 @@ TEST(GifAnimation, TransparentPixelsLeaveWhatLiesBeneath) {
     FakeClock time;
     auto image = Load(BuildGif(spec), time);
     // Frame 1 leaves x = 2 uncovered: transparent in the picture drawn.
-    const Bitmap* drawn = image->Draw(0, 0, 3, 1);
-    ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(drawn->pixels, (std::vector<std::uint32_t>{Red, Red, 0u}));
+    auto drawn = [&] { return CombineWithMask(image->Picture(), image->PictureMask()).pixels; };
+    EXPECT_EQ(drawn(), (std::vector<std::uint32_t>{Red, Red, 0u}));
     image->SetCurrentFrame(2);
     EXPECT_EQ(image->Picture().pixels, (std::vector<std::uint32_t>{Green, Red, Blue}));
-    EXPECT_EQ(image->Draw(0, 0, 3, 1)->pixels, (std::vector<std::uint32_t>{Green, Red, Blue}));
+    EXPECT_EQ(drawn(), (std::vector<std::uint32_t>{Green, Red, Blue}));
+
+    FakeCanvas canvas;
+    image->Draw(canvas, 10, 20, 30, 10);
+    EXPECT_EQ(canvas.recordLines(),
+              std::vector<std::string>{"bitmap 3x1 to (10,20)-(40,30) masked"});
 }
 
 // Delays of 10 and 50 hundredths: frame 1 shows for 200 ms after the start (the first step only
@@ -98,7 +102,8 @@ TEST(GifAnimation, StepsByTheFrameDelays) {
     FakeClock time;
     time.now = 1000;
     auto image = Load(RedGreen(0, 10, 50), time);
-    image->Draw(5, 6, 7, 8);
+    FakeCanvas canvas;
+    image->Draw(canvas, 5, 6, 7, 8);
     image->SetAnimate(true);
     std::vector<std::pair<int, std::uint32_t>> changes;  // time, frame
     int invalidations = 0;
@@ -216,10 +221,14 @@ TEST(GifAnimation, LoadersTakeOnlyAnimatedFiles) {
     EXPECT_FALSE(notAnimated);
     EXPECT_FALSE(image->Animating());
     EXPECT_FALSE(image->Visible());
-    EXPECT_EQ(image->Draw(0, 0, 1, 1), nullptr);  // not visible yet
+    FakeCanvas canvas;
+    image->Draw(canvas, 0, 0, 1, 1);
+    EXPECT_TRUE(canvas.records().empty());  // not visible yet
     image->SetVisible(true);
-    ASSERT_NE(image->Draw(0, 0, 1, 1), nullptr);
-    EXPECT_EQ(image->Draw(0, 0, 1, 1)->pixels, std::vector<std::uint32_t>{Red});
+    image->Draw(canvas, 0, 0, 1, 1);
+    ASSERT_EQ(canvas.records().size(), 1u);
+    EXPECT_FALSE(canvas.records()[0].masked);
+    EXPECT_EQ(image->Picture().pixels, std::vector<std::uint32_t>{Red});
     EXPECT_EQ(image->StillBitmap()->pixels, image->Frame(1).Image.pixels);
     EXPECT_EQ(image->StillMask(), nullptr);
 }
@@ -246,7 +255,9 @@ TEST(GifAnimation, CountingMakesNoPictures) {
     ASSERT_TRUE(image.CountFramesInStream(bytes.data(), bytes.size()));
     EXPECT_EQ(image.FrameCount(), 2);
     EXPECT_TRUE(image.Picture().pixels.empty());
-    EXPECT_EQ(image.Draw(0, 0, 2, 2), nullptr);
+    FakeCanvas canvas;
+    image.Draw(canvas, 0, 0, 2, 2);
+    EXPECT_TRUE(canvas.records().empty());
     EXPECT_EQ(image.StillBitmap(), nullptr);
     image.SetAnimate(true);
     image.Step({});  // nothing to step
@@ -261,6 +272,7 @@ TEST(GifAnimation, EveryTruncationLoadsSafely) {
     spec.frames = {Timed(Solid(0, 0, 3, 2, 1), 2, 2), second};
     const auto bytes = BuildGif(spec);
     FakeClock time;
+    FakeCanvas canvas;
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
         bool notAnimated = true;
         auto image = CreateAnimatedGifFromStream(bytes.data(), n, notAnimated, time.clock());
@@ -270,7 +282,7 @@ TEST(GifAnimation, EveryTruncationLoadsSafely) {
         for (int tick = 0; tick < 6; ++tick) {
             time.now += 50;
             image->Step({});
-            image->Draw(0, 0, 3, 2);
+            image->Draw(canvas, 0, 0, 3, 2);
         }
     }
 }
