@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the GIF reader, the animation (loaded, stepped and drawn) and the
-// transparency finders; none of them may read out of bounds or crash.
+// transparency finders; none of them may read out of bounds or crash. Before fuzzing, every
+// prefix of a valid animated file goes through the same checks.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,8 +8,32 @@
 #include "htmldoc/gif_animation.h"
 #include "htmldoc/gif_decoder.h"
 #include "htmldoc/image_loading.h"
+#include "tests/htmldoc/gif_builder.h"
+
+namespace {
+
+void Check(const std::uint8_t* data, std::size_t size);
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const auto file = gif_test::TwoFrameFile();
+    for (std::size_t n = 0; n <= file.size(); ++n) {
+        // A copy of exactly n bytes, so reading past the prefix is caught.
+        const std::vector<std::uint8_t> prefix(file.begin(), file.begin() + static_cast<long>(n));
+        Check(prefix.data(), prefix.size());
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Check(data, size);
+    return 0;
+}
+
+namespace {
+
+void Check(const std::uint8_t* data, std::size_t size) {
     htmldoc::GifFile file;
     htmldoc::ReadGif(data, size, htmldoc::GifReading::CountOnly, file);
     htmldoc::Bitmap still;
@@ -35,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         copy->StillBitmap();
         copy->StillMask();
     }
-    return 0;
 }
+
+}  // namespace

@@ -228,4 +228,27 @@ inline FrameSpec Solid(int left, int top, int width, int height, std::uint8_t in
     return frame;
 }
 
+// Two frames: an opaque one cleared after it, then an interlaced transparent one with its own
+// colour table that restores what lay beneath; looping forever.
+inline std::vector<std::uint8_t> TwoFrameFile() {
+    GifSpec spec;
+    spec.width = 6;
+    spec.height = 5;
+    spec.loopCount = 0;
+    FrameSpec first = Solid(0, 0, 6, 5, 1);
+    first.control = true;
+    first.delay = 5;
+    first.disposal = 2;
+    FrameSpec second = Solid(1, 1, 4, 3, 2);
+    second.pixels = {0, 2, 3, 2, 3, 0, 2, 2, 1, 1, 0, 3};
+    second.control = true;
+    second.transparent = true;
+    second.disposal = 3;
+    second.interlaced = true;
+    second.localBits = 3;
+    second.localColors = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+    spec.frames = {first, second};
+    return BuildGif(spec);
+}
+
 }  // namespace gif_test

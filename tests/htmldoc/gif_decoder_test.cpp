@@ -312,32 +312,13 @@ TEST(GifDecoder, SkipsUnknownAndOddlySizedBlocks) {
     EXPECT_EQ(file.Frames[0].ImageMask.bits, std::vector<std::uint8_t>{0});
 }
 
-std::vector<std::uint8_t> TwoFrameFile() {
-    GifSpec spec;
-    spec.width = 6;
-    spec.height = 5;
-    spec.loopCount = 0;
-    FrameSpec first = Solid(0, 0, 6, 5, 1);
-    first.control = true;
-    first.delay = 5;
-    FrameSpec second = Solid(1, 1, 4, 3, 2);
-    second.pixels = {0, 2, 3, 2, 3, 0, 2, 2, 1, 1, 0, 3};
-    second.control = true;
-    second.transparent = true;
-    second.disposal = 3;
-    second.interlaced = true;
-    second.localBits = 3;
-    second.localColors = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
-    spec.frames = {first, second};
-    return BuildGif(spec);
-}
-
-// Every prefix of a valid file reads without a fault (the test runs under AddressSanitizer in
-// the fuzzing job too), and never yields more images than the whole file.
+// Every prefix of a valid file reads without a fault (the fuzz target repeats this under
+// AddressSanitizer before it starts), and never yields more images than the whole file.
 TEST(GifDecoder, EveryTruncationOfAValidFileIsSafe) {
-    const auto bytes = TwoFrameFile();
-    ASSERT_EQ(Read(bytes).Frames.size(), 2u);
-    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    const auto whole = TwoFrameFile();
+    ASSERT_EQ(Read(whole).Frames.size(), 2u);
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(n));
         for (GifReading reading :
              {GifReading::CountOnly, GifReading::Full, GifReading::FirstStill}) {
             GifFile file;
