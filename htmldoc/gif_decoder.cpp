@@ -16,7 +16,6 @@ class ByteReader {
 
     std::size_t Left() const { return size_ - pos_; }
     bool AtEnd() const { return pos_ >= size_; }
-    std::size_t Position() const { return pos_; }
     // The next byte, or -1 at the end.
     int Byte() { return pos_ < size_ ? data_[pos_++] : -1; }
     // n bytes into to; false (and nothing read) when fewer are left.
@@ -178,7 +177,7 @@ bool DecodeLzw(ByteReader& in, std::uint8_t* pixels, int width, int height, bool
 
     std::uint16_t prefix[MaxCodes];
     std::uint8_t suffix[MaxCodes];
-    std::uint16_t first[MaxCodes];  // first pixel of each entry's string
+    std::uint8_t first[MaxCodes];  // first pixel of each entry's string
     std::uint16_t length[MaxCodes];
     for (int i = 0; i < clear; ++i) {
         suffix[i] = static_cast<std::uint8_t>(std::min(i, maxIndex));
@@ -208,12 +207,12 @@ bool DecodeLzw(ByteReader& in, std::uint8_t* pixels, int width, int height, bool
             old = code;
             continue;
         }
-        if (code > next || (code == next && next >= MaxCodes)) break;
+        if (code > next) break;  // a code the table cannot hold yet ends the data
 
         // The new entry is the old string plus the first pixel of this code's string (of the
         // old string itself when the code is the entry being made).
         const int source = code < next ? code : old;
-        const std::uint8_t head = static_cast<std::uint8_t>(first[source]);
+        const std::uint8_t head = first[source];
         if (next < MaxCodes) {
             prefix[next] = static_cast<std::uint16_t>(old);
             suffix[next] = head;
@@ -252,8 +251,9 @@ struct GraphicControl {
     std::uint8_t transparentIndex = 0;
 };
 
-// Reads one image (the separator already read). False when the image block is broken.
-bool ReadImage(ByteReader& in, const GifFile& file, const GraphicControl& control,
+// Reads one image (the separator already read). False when the image block is broken or the
+// image would pass the limits.
+bool ReadImage(ByteReader& in, const GifFile& file, int globalBits, const GraphicControl& control,
                GifReading reading, long long& pixelsLeft, TFrame& frame) {
     std::uint8_t descriptor[9];
     if (!in.Bytes(descriptor, sizeof descriptor)) return false;
@@ -264,10 +264,12 @@ bool ReadImage(ByteReader& in, const GifFile& file, const GraphicControl& contro
     const std::uint8_t packed = descriptor[8];
     if (frame.Width == 0 || frame.Height == 0) return false;
     const long long pixels = static_cast<long long>(frame.Width) * frame.Height;
-    if (pixels > pixelsLeft) return false;
+    const long long right = std::max(file.Width, frame.Left + frame.Width);
+    const long long bottom = std::max(file.Height, frame.Top + frame.Height);
+    if (pixels > pixelsLeft || right * bottom > GifMaxScreenPixels) return false;
     pixelsLeft -= pixels;
 
-    int tableBits = file.ColorBits;
+    int tableBits = globalBits;
     if (packed & 0x80) {
         frame.OwnColorTable = true;
         frame.ColorBits = (packed & 7) + 1;
@@ -384,6 +386,7 @@ bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, Gif
         file.ColorBits = (screen[4] & 7) + 1;
         ReadColorTable(in, file.ColorBits, file.GlobalColorTable);
     }
+    const int globalBits = file.ColorBits;
 
     GraphicControl control;
     std::string comment;
@@ -395,12 +398,9 @@ bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, Gif
         } else if (introducer == 0x2C) {
             if (static_cast<int>(file.Frames.size()) >= GifMaxFrames) break;
             TFrame frame;
-            if (!ReadImage(in, file, control, reading, pixelsLeft, frame)) break;
-            const int right = std::max(file.Width, frame.Left + frame.Width);
-            const int bottom = std::max(file.Height, frame.Top + frame.Height);
-            if (static_cast<long long>(right) * bottom > GifMaxScreenPixels) break;
-            file.Width = right;
-            file.Height = bottom;
+            if (!ReadImage(in, file, globalBits, control, reading, pixelsLeft, frame)) break;
+            file.Width = std::max(file.Width, frame.Left + frame.Width);
+            file.Height = std::max(file.Height, frame.Top + frame.Height);
             file.ColorBits = std::max(file.ColorBits, frame.ColorBits);
             file.Transparent = file.Transparent || frame.Transparent;
             frame.Comment = std::move(comment);

@@ -284,7 +284,17 @@ TEST(GifDecoder, ChecksTablesAndIndicesAgainstTheFile) {
     ASSERT_EQ(file.Frames.size(), 1u);
     EXPECT_EQ(file.Frames[0].Image.pixels, (std::vector<std::uint32_t>{Black, Red, Red, Red}));
 
+    // An image with a larger table of its own before does not widen the global table.
+    FrameSpec wide = Solid(0, 0, 1, 1, 0);
+    wide.localBits = 8;
+    spec.frames = {wide, frame};
+    file = Read(BuildGif(spec));
+    ASSERT_EQ(file.Frames.size(), 2u);
+    EXPECT_EQ(file.ColorBits, 8);
+    EXPECT_EQ(file.Frames[1].Image.pixels, (std::vector<std::uint32_t>{Black, Red, Red, Red}));
+
     // Without any colour table every pixel is black.
+    spec.frames = {frame};
     spec.globalBits = 0;
     file = Read(BuildGif(spec));
     EXPECT_EQ(file.Frames[0].Image.pixels, std::vector<std::uint32_t>(4, Black));
