@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "htmldoc/geometry.h"
 #include "htmldoc/image_loading.h"
-#include "platform/file_system.h"
+#include "platform/image_library.h"
 
 namespace htmldoc {
 
@@ -74,11 +72,8 @@ bool TGIFImage::Load(const std::uint8_t* data, std::size_t size, GifReading read
 
 bool TGIFImage::LoadFile(const std::string& fileName, GifReading reading) {
     Clear();
-    std::error_code failed;
-    const auto size = std::filesystem::file_size(fileName, failed);
     std::string bytes;
-    if (failed || size > static_cast<std::uintmax_t>(platform::MaxLibraryFileBytes) ||
-        !platform::ReadFileBytes(fileName, bytes)) {
+    if (!platform::ReadImageFileBytes(fileName, bytes)) {
         error_ = "cannot read " + fileName;
         return false;
     }

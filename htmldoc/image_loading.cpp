@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "htmldoc/gif_decoder.h"
-#include "platform/file_system.h"
 
 namespace htmldoc {
 
@@ -23,13 +22,6 @@ std::vector<std::uint8_t> ReadFileStart(const std::string& fileName, std::size_t
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(n));
     bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
     return bytes;
-}
-
-bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
-    std::error_code failed;
-    const auto size = std::filesystem::file_size(fileName, failed);
-    return !failed && size <= static_cast<std::uintmax_t>(platform::MaxLibraryFileBytes) &&
-           platform::ReadFileBytes(fileName, bytes);
 }
 
 const std::uint8_t* BytesOf(const std::string& bytes) {
@@ -176,7 +168,7 @@ std::optional<std::uint32_t> GifFileTransparentColor(const std::string& fileName
 
 std::optional<std::uint32_t> PngFileTransparentColor(const std::string& fileName) {
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) return std::nullopt;
+    if (!platform::ReadImageFileBytes(fileName, bytes)) return std::nullopt;
     return PngTransparentColor(BytesOf(bytes), bytes.size());
 }
 

@@ -26,6 +26,9 @@ inline constexpr long long MaxLibraryPixels = 64LL * 1024 * 1024;
 // The largest file the file forms read.
 inline constexpr long long MaxLibraryFileBytes = 256LL * 1024 * 1024;
 
+// Reads a whole picture file of at most MaxLibraryFileBytes; false otherwise.
+bool ReadImageFileBytes(const std::string& fileName, std::string& bytes);
+
 // Decodes a whole GIF file held in memory into its still picture; false on failure.
 using StillGifDecoder =
     std::function<bool(const std::uint8_t* data, std::size_t size, LibraryImage& image)>;

@@ -59,13 +59,6 @@ std::int16_t Guarded(const std::function<bool()>& decode) {
     }
 }
 
-bool ReadLimitedFile(const std::string& fileName, std::string& bytes) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(fileName, error);
-    if (error || size == 0 || size > static_cast<std::uintmax_t>(MaxLibraryFileBytes)) return false;
-    return ReadFileBytes(fileName, bytes);
-}
-
 std::int16_t StreamForm(const std::uint8_t* data, std::size_t size, const char* format,
                         LibraryImage& image) {
     return Guarded([&] { return DecodeWithReader(data, size, format, image); });
@@ -74,7 +67,7 @@ std::int16_t StreamForm(const std::uint8_t* data, std::size_t size, const char* 
 std::int16_t FileForm(const std::string& fileName, const char* format, LibraryImage& image) {
     return Guarded([&] {
         std::string bytes;
-        return ReadLimitedFile(fileName, bytes) &&
+        return ReadImageFileBytes(fileName, bytes) &&
                DecodeWithReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
                                 format, image);
     });
@@ -96,6 +89,13 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, LibraryImage& image,
 
 }  // namespace
 
+bool ReadImageFileBytes(const std::string& fileName, std::string& bytes) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileName, error);
+    if (error || size > static_cast<std::uintmax_t>(MaxLibraryFileBytes)) return false;
+    return ReadFileBytes(fileName, bytes);
+}
+
 int ColorBitsFor(int bitsPerPixel) {
     if (bitsPerPixel <= 4) return 4;
     if (bitsPerPixel < 16) return 8;
@@ -114,7 +114,7 @@ std::int16_t rbmp(const std::string& fileName, LibraryImage& image) {
 std::int16_t rgif(const std::string& fileName, LibraryImage& image, const StillGifDecoder& lzw) {
     return Guarded([&] {
         std::string bytes;
-        return ReadLimitedFile(fileName, bytes) &&
+        return ReadImageFileBytes(fileName, bytes) &&
                DecodeGif(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image,
                          lzw);
     });
