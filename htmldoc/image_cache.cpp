@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "htmldoc/viewer_utils.h"
+#include "htmldoc/windows1252.h"
+
 namespace htmldoc {
 
 ImageUse::ImageUse(std::shared_ptr<TBitmapItem> item) : item_(std::move(item)) {
@@ -33,16 +36,7 @@ void ImageUse::Release() {
 }
 
 std::string TStringBitmapList::KeyOf(std::string_view name) {
-    std::size_t begin = 0;
-    std::size_t end = name.size();
-    while (begin < end && static_cast<unsigned char>(name[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(name[end - 1]) <= ' ')
-        --end;
-    std::string key(name.substr(begin, end - begin));
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    return UpperCase1252(TrimBlanks(name));
 }
 
 ImageUse TStringBitmapList::AddObject(std::string_view name, TBitmapItem item) {

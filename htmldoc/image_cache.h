@@ -62,8 +62,8 @@ class TStringBitmapList {
   public:
     static constexpr int DefaultCacheLimit = 4;
 
-    // The cache key of an image name: upper-cased, characters of code 32 or below trimmed from
-    // both ends.
+    // The cache key of an image name: characters of code 32 or below trimmed from both ends,
+    // upper-cased (Windows-1252).
     static std::string KeyOf(std::string_view name);
 
     // Adds the item under the name's key and returns its first use. When the key is taken the

@@ -12,32 +12,6 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
 };
 
-struct CaseTables {
-    std::array<unsigned char, 256> upper{};
-    std::array<unsigned char, 256> lower{};
-    CaseTables() {
-        for (int i = 0; i < 256; ++i)
-            upper[i] = lower[i] = static_cast<unsigned char>(i);
-        auto pair = [this](int up, int low) {
-            upper[low] = static_cast<unsigned char>(up);
-            lower[up] = static_cast<unsigned char>(low);
-        };
-        for (int c = 'A'; c <= 'Z'; ++c)
-            pair(c, c + 32);
-        for (int c = 0xC0; c <= 0xDE; ++c)
-            if (c != 0xD7) pair(c, c + 32);
-        pair(0x8A, 0x9A);  // S caron
-        pair(0x8C, 0x9C);  // OE
-        pair(0x8E, 0x9E);  // Z caron
-        pair(0x9F, 0xFF);  // Y diaeresis
-    }
-};
-
-const CaseTables& Tables() {
-    static const CaseTables tables;
-    return tables;
-}
-
 }  // namespace
 
 char16_t Windows1252ToUnicode(unsigned char byte) {
@@ -50,13 +24,6 @@ std::u16string Windows1252ToUtf16(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         out[i] = Windows1252ToUnicode(static_cast<unsigned char>(bytes[i]));
     return out;
-}
-
-unsigned char UpperCase1252(unsigned char byte) {
-    return Tables().upper[byte];
-}
-unsigned char LowerCase1252(unsigned char byte) {
-    return Tables().lower[byte];
 }
 
 std::string UpperCase1252(std::string_view text) {

@@ -13,6 +13,7 @@ TBitmapItem Picture(std::uint32_t color = 0xFF112233u) {
 
 TEST(ImageCache, KeysIgnoreCaseAndSurroundingBlanks) {
     EXPECT_EQ(TStringBitmapList::KeyOf(" \t pics/Logo.gif\r\n"), "PICS/LOGO.GIF");
+    EXPECT_EQ(TStringBitmapList::KeyOf("b\xE4r.png"), "B\xC4R.PNG");  // Windows-1252
     TStringBitmapList cache;
     ImageUse added = cache.AddObject("pics/logo.gif", Picture());
     ImageUse found = cache.GetImage("  PICS/LOGO.GIF ");

@@ -1,0 +1,301 @@
+#include "htmldoc/symbols.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "htmldoc/windows1252.h"
+
+namespace htmldoc {
+namespace {
+
+struct TagEntry {
+    std::string_view name;
+    int start;
+    int end;  // syUnknownTag for tags without an end tag
+};
+
+constexpr TagEntry kTags[] = {
+    {"HTML", syHtml, syHtmlEnd},
+    {"TITLE", syTitle, syTitleEnd},
+    {"BODY", syBody, syBodyEnd},
+    {"HEAD", syHead, syHeadEnd},
+    {"B", syB, syBEnd},
+    {"I", syI, syIEnd},
+    {"H", syH, syHEnd},
+    {"EM", syEm, syEmEnd},
+    {"STRONG", syStrong, syStrongEnd},
+    {"U", syU, syUEnd},
+    {"CITE", syCite, syCiteEnd},
+    {"VAR", syVar, syVarEnd},
+    {"TT", syTt, syTtEnd},
+    {"CODE", syCode, syCodeEnd},
+    {"KBD", syKbd, syKbdEnd},
+    {"SAMP", sySamp, sySampEnd},
+    {"OL", syOl, syOlEnd},
+    {"UL", syUl, syUlEnd},
+    {"DIR", syDir, syDirEnd},
+    {"MENU", syMenu, syMenuEnd},
+    {"DL", syDl, syDlEnd},
+    {"A", syA, syAEnd},
+    {"ADDRESS", syAddress, syAddressEnd},
+    {"BLOCKQUOTE", syBlockquote, syBlockquoteEnd},
+    {"PRE", syPre, syPreEnd},
+    {"CENTER", syCenter, syCenterEnd},
+    {"TABLE", syTable, syTableEnd},
+    {"TD", syTd, syTdEnd},
+    {"TH", syTh, syThEnd},
+    {"CAPTION", syCaption, syCaptionEnd},
+    {"FORM", syForm, syFormEnd},
+    {"TEXTAREA", syTextArea, syTextAreaEnd},
+    {"SELECT", sySelect, sySelectEnd},
+    {"OPTION", syOption, syOptionEnd},
+    {"FONT", syFont, syFontEnd},
+    {"SUB", sySub, sySubEnd},
+    {"SUP", sySup, sySupEnd},
+    {"BIG", syBig, syBigEnd},
+    {"SMALL", sySmall, sySmallEnd},
+    {"P", syP, syPEnd},
+    {"MAP", syMap, syMapEnd},
+    {"FRAMESET", syFrameset, syFramesetEnd},
+    {"NOFRAMES", syNoFrames, syNoFramesEnd},
+    {"SCRIPT", syScript, syScriptEnd},
+    {"DIV", syDiv, syDivEnd},
+    {"S", syS, sySEnd},
+    {"STRIKE", syStrike, syStrikeEnd},
+    {"TR", syTr, syTrEnd},
+    {"LI", syLi, syUnknownTag},
+    {"BR", syBr, syUnknownTag},
+    {"HR", syHr, syUnknownTag},
+    {"DD", syDd, syUnknownTag},
+    {"DT", syDt, syUnknownTag},
+    {"IMG", syImg, syUnknownTag},
+    {"BASE", syBase, syUnknownTag},
+    {"BUTTON", syButton, syUnknownTag},
+    {"INPUT", syInput, syUnknownTag},
+    {"SELECTED", sySelected, syUnknownTag},
+    {"BASEFONT", syBaseFont, syUnknownTag},
+    {"AREA", syArea, syUnknownTag},
+    {"FRAME", syFrame, syUnknownTag},
+    {"PAGE", syPage, syUnknownTag},
+    {"BGSOUND", syBgSound, syUnknownTag},
+    {"WRAP", syWrap, syUnknownTag},
+    {"META", syMeta, syUnknownTag},
+};
+
+struct NamedCode {
+    std::string_view name;
+    int code;
+};
+
+constexpr NamedCode kAttributes[] = {
+    {"HREF", saHref},
+    {"NAME", saName},
+    {"SRC", saSrc},
+    {"ALT", saAlt},
+    {"ALIGN", saAlign},
+    {"TEXT", saText},
+    {"BGCOLOR", saBgColor},
+    {"LINK", saLink},
+    {"BACKGROUND", saBackground},
+    {"COLSPAN", saColSpan},
+    {"ROWSPAN", saRowSpan},
+    {"BORDER", saBorder},
+    {"CELLPADDING", saCellPadding},
+    {"CELLSPACING", saCellSpacing},
+    {"VALIGN", saVAlign},
+    {"WIDTH", saWidth},
+    {"START", saStart},
+    {"VALUE", saValue},
+    {"TYPE", saType},
+    {"CHECKBOX", saCheckbox},
+    {"RADIO", saRadio},
+    {"METHOD", saMethod},
+    {"ACTION", saAction},
+    {"CHECKED", saChecked},
+    {"SIZE", saSize},
+    {"MAXLENGTH", saMaxLength},
+    {"COLS", saCols},
+    {"ROWS", saRows},
+    {"MULTIPLE", saMultiple},
+    {"SELECTED", saSelected},
+    {"FACE", saFace},
+    {"COLOR", saColor},
+    {"TRANSP", saTransp},
+    {"CLEAR", saClear},
+    {"ISMAP", saIsMap},
+    {"BORDERCOLOR", saBorderColor},
+    {"USEMAP", saUseMap},
+    {"SHAPE", saShape},
+    {"COORDS", saCoords},
+    {"NOHREF", saNoHref},
+    {"HEIGHT", saHeight},
+    {"PLAIN", saPlain},
+    {"TARGET", saTarget},
+    {"NORESIZE", saNoResize},
+    {"SCROLLING", saScrolling},
+    {"HSPACE", saHSpace},
+    {"LANGUAGE", saLanguage},
+    {"FRAMEBORDER", saFrameBorder},
+    {"MARGINWIDTH", saMarginWidth},
+    {"MARGINHEIGHT", saMarginHeight},
+    {"LOOP", saLoop},
+    {"ONCLICK", saOnClick},
+    {"WRAP", saWrap},
+    {"NOSHADE", saNoShade},
+    {"HTTP-EQUIV", saHttpEquiv},
+    {"CONTENT", saContent},
+    {"ENCTYPE", saEncType},
+};
+
+constexpr int kAttributeTakers[] = {
+    syBody,     syP,        syBr,     syH,      syHr,      syBase,     syOl,      syUl,
+    syImg,      syA,        syTable,  syTd,     syTr,      syTh,       syCaption, syInput,
+    syForm,     syTextArea, sySelect, syOption, syFont,    syBaseFont, syMap,     syArea,
+    syFrameset, syFrame,    syScript, syDiv,    syBgSound, syWrap,     syMeta,
+};
+
+// Entities giving 160..255 in order.
+constexpr std::string_view kLatin1Entities[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+static_assert(std::size(kLatin1Entities) == 96);
+
+constexpr NamedCode kColorNames[] = {
+    {"BLACK", 0x000000},  {"MAROON", 0x000080},  {"GREEN", 0x008000}, {"OLIVE", 0x008080},
+    {"NAVY", 0x800000},   {"PURPLE", 0x800080},  {"TEAL", 0x808000},  {"GRAY", 0x808080},
+    {"SILVER", 0xC0C0C0}, {"RED", 0x0000FF},     {"LIME", 0x00FF00},  {"YELLOW", 0x00FFFF},
+    {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00},  {"WHITE", 0xFFFFFF},
+};
+
+// Names of up to 16 upper-case letters and dashes packed into two words, bucketed by their
+// first letter, so a lookup compares a few integers. The first entry of a name wins.
+class NameIndex {
+  public:
+    void Add(std::string_view name, int value) {
+        Key k;
+        if (!Pack(name, k) || Find(name) >= 0) return;
+        buckets_[Bucket(name)].push_back({k, value});
+    }
+    int Find(std::string_view name) const {
+        Key k;
+        if (!Pack(name, k)) return -1;
+        for (const Entry& e : buckets_[Bucket(name)])
+            if (e.key.lo == k.lo && e.key.hi == k.hi) return e.value;
+        return -1;
+    }
+
+  private:
+    struct Key {
+        std::uint64_t lo = 0, hi = 0;
+    };
+    struct Entry {
+        Key key;
+        int value;
+    };
+    static bool Pack(std::string_view name, Key& k) {
+        if (name.empty() || name.size() > 16) return false;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
+            (i < 8 ? k.lo : k.hi) |= byte << (8 * (i % 8));
+        }
+        return true;
+    }
+    static std::size_t Bucket(std::string_view name) {
+        return static_cast<unsigned char>(name[0]) % 32;
+    }
+    std::array<std::vector<Entry>, 32> buckets_;
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int LookupTag(std::string_view upperName, bool endTag) {
+    static const NameIndex index = [] {
+        NameIndex i;
+        for (std::size_t n = 0; n < std::size(kTags); ++n)
+            i.Add(kTags[n].name, static_cast<int>(n));
+        return i;
+    }();
+    const int n = index.Find(upperName);
+    if (n < 0) return syUnknownTag;
+    return endTag ? kTags[n].end : kTags[n].start;
+}
+
+int LookupAttribute(std::string_view upperName) {
+    static const NameIndex index = [] {
+        NameIndex i;
+        for (const NamedCode& a : kAttributes)
+            i.Add(a.name, a.code);
+        return i;
+    }();
+    const int code = index.Find(upperName);
+    return code < 0 ? syUnknownAttribute : code;
+}
+
+bool TakesAttributes(int symbol) {
+    static constexpr auto kTakes = [] {
+        std::array<bool, 256> takes{};
+        for (int s : kAttributeTakers)
+            takes[s] = true;
+        return takes;
+    }();
+    return symbol >= 0 && symbol < 256 && kTakes[symbol];
+}
+
+int LookupEntity(std::string_view name) {
+    if (name == "amp") return '&';
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "quot") return '"';
+    for (std::size_t i = 0; i < std::size(kLatin1Entities); ++i)
+        if (kLatin1Entities[i] == name) return 160 + static_cast<int>(i);
+    return -1;
+}
+
+bool ColorFromString(std::string_view text, Color& color) {
+    if (text.empty()) return false;
+    const std::string upper = UpperCase1252(text.substr(0, 10));
+    for (const NamedCode& c : kColorNames)
+        if (c.name == upper) {
+            color = static_cast<Color>(c.code);
+            return true;
+        }
+    std::string digits(text);
+    if (auto hash = digits.find('#'); hash != std::string::npos) digits.erase(hash, 1);
+    if (digits.empty() || digits.size() > 8) return false;
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0) return false;
+        value = value << 4 | static_cast<std::uint32_t>(d);
+    }
+    color =
+        Rgb(static_cast<int>(value >> 16), static_cast<int>(value >> 8), static_cast<int>(value));
+    return true;
+}
+
+int FontSizeIndex(bool isFixed, int size) {
+    for (int i = 0; i < 7; ++i)
+        if (kProportionalFontSizes[i] == size || (isFixed && kFixedFontSizes[i] == size))
+            return i + 1;
+    return -1;
+}
+
+}  // namespace htmldoc

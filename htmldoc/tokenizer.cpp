@@ -1,0 +1,560 @@
+#include "htmldoc/tokenizer.h"
+
+#include <charconv>
+
+#include "htmldoc/viewer_utils.h"
+#include "htmldoc/windows1252.h"
+
+namespace htmldoc {
+namespace {
+
+constexpr std::size_t kFileChunk = 2000;
+constexpr std::size_t kStreamChunk = 250;
+constexpr std::size_t kScriptReserve = 32500;
+constexpr unsigned char kEnd = kEndOfInputChar;
+constexpr unsigned char kCR = kLineEndChar;
+constexpr unsigned char kLF = 10;
+
+bool IsUpperLetter(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsBlankOrLineEnd(unsigned char c) {
+    return c == ' ' || c == kCR;
+}
+
+// A decimal integer with an optional sign; 0 when the text is anything else or too large.
+int ReadDecimal(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return 0;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() ? value : 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerCase1252(a[i]) != LowerCase1252(b[i])) return false;
+    return true;
+}
+
+// Clears a flag when the scope ends, however it ends.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+HtmlTokenizer::HtmlTokenizer() = default;
+HtmlTokenizer::~HtmlTokenizer() = default;
+
+void HtmlTokenizer::ResetSource(int kind) {
+    SourceKind = SavedSourceKind = kind;
+    pos_ = end_ = nullptr;
+    pushback_ = -1;
+    constructOpen_ = rawMode_ = false;
+    InScript = InPreformatted = ParagraphSpaceGuard = false;
+    HeadingLevel = 0;
+    CurrentChar = UpperChar = kEnd;
+    CurrentSymbol = syEndOfInput;
+    TokenText.clear();
+    AttributeList.FreeAll();
+    if (file_.is_open()) file_.close();
+    file_.clear();
+    lines_ = nullptr;
+    nextLine_ = 0;
+    stream_ = nullptr;
+    include_.clear();
+}
+
+bool HtmlTokenizer::SetSourceFile(const std::string& path) {
+    ResetSource(skTextFile);
+    file_.open(path, std::ios::binary);
+    chunk_.resize(kFileChunk);
+    return file_.is_open();
+}
+
+void HtmlTokenizer::SetSourceBuffer(std::string_view block) {
+    ResetSource(skMemoryBlock);
+    pos_ = reinterpret_cast<const unsigned char*>(block.data());
+    end_ = pos_ + block.size();
+}
+
+void HtmlTokenizer::SetSourceStrings(const std::vector<std::string>& lines) {
+    ResetSource(skStringList);
+    lines_ = &lines;
+}
+
+void HtmlTokenizer::SetSourceStream(std::istream& in) {
+    ResetSource(skStream);
+    stream_ = &in;
+    chunk_.resize(kStreamChunk + 1);
+}
+
+void HtmlTokenizer::Start() {
+    NextChar();
+    ReadSymbol();
+}
+
+// The buffer of the current source is used up: the next piece, or end of input for good.
+int HtmlTokenizer::Refill() {
+    auto setBuffer = [this](const unsigned char* data, std::size_t n) {
+        pos_ = data;
+        end_ = data + n;
+        return static_cast<int>(*pos_++);
+    };
+    switch (SourceKind) {
+        case skTextFile: {
+            if (!file_.is_open()) return kEnd;
+            file_.read(reinterpret_cast<char*>(chunk_.data()), kFileChunk);
+            const auto got = static_cast<std::size_t>(file_.gcount());
+            if (got == 0) {
+                file_.close();
+                return kEnd;
+            }
+            return setBuffer(chunk_.data(), got);
+        }
+        case skStringList:
+            if (!lines_ || nextLine_ >= lines_->size()) return kEnd;
+            line_ = (*lines_)[nextLine_++];
+            line_ += static_cast<char>(kCR);
+            return setBuffer(reinterpret_cast<const unsigned char*>(line_.data()), line_.size());
+        case skStream: {
+            if (!stream_ || !*stream_) return kEnd;
+            stream_->read(reinterpret_cast<char*>(chunk_.data()), kStreamChunk);
+            auto got = static_cast<std::size_t>(stream_->gcount());
+            if (got < kStreamChunk) chunk_[got++] = kEnd;
+            return setBuffer(chunk_.data(), got);
+        }
+        case skIncludeBuffer:
+            SourceKind = SavedSourceKind;
+            pos_ = savedPos_;
+            end_ = savedEnd_;
+            include_.clear();
+            return ReadByte();
+        default:
+            return kEnd;  // a memory block ends where it ends
+    }
+}
+
+void HtmlTokenizer::SlowNextRawChar() {
+    int c;
+    if (pushback_ >= 0) {
+        c = pushback_;
+        pushback_ = -1;
+    } else {
+        c = ReadByte();
+    }
+    if (c == kLF || c == kCR) {
+        const int partner = c == kLF ? kCR : kLF;
+        const int next = ReadByte();
+        if (next != partner) pushback_ = next;
+        c = kCR;
+    } else if (c == '\t') {
+        c = ' ';
+    }
+    CurrentChar = static_cast<unsigned char>(c);
+    UpperChar = UpperCase1252(CurrentChar);
+    if (CurrentChar == kEnd && constructOpen_) {
+        constructOpen_ = false;
+        throw EParseError(kOpenCommentMessage);
+    }
+}
+
+// At "<": a comment, declaration or include directive goes, and the character after it is
+// read (and tested) in its place.
+void HtmlTokenizer::AfterAngleBracket() {
+    for (;;) {
+        const int next = ReadByte();
+        if (next != '!') {
+            pushback_ = next;
+            return;
+        }
+        SkipConstruct();
+        NextRawChar();
+        if (CurrentChar != '<' || InScript) return;
+    }
+}
+
+void HtmlTokenizer::SkipBlanks() {
+    while (IsBlankOrLineEnd(CurrentChar))
+        Advance();
+}
+
+// After "<!": a comment, an include directive or a declaration, up to its ">".
+void HtmlTokenizer::SkipConstruct() {
+    constructOpen_ = true;
+    NextRawChar();
+    bool comment = false;
+    if (CurrentChar == '-') {
+        NextRawChar();
+        comment = CurrentChar == '-';
+    }
+    if (comment) {
+        NextRawChar();
+        if (OnInclude && CurrentChar == '#' && SourceKind != skIncludeBuffer) {
+            ReadInclude();
+            return;
+        }
+        SkipComment();
+    } else {
+        while (CurrentChar != '>')
+            NextRawChar();
+    }
+    constructOpen_ = false;
+}
+
+// A comment ends at two or more dashes followed, after optional white space, by ">".
+void HtmlTokenizer::SkipComment() {
+    for (;;) {
+        while (CurrentChar != '-')
+            NextRawChar();
+        NextRawChar();
+        if (CurrentChar != '-') continue;
+        while (CurrentChar == '-')
+            NextRawChar();
+        while (IsBlankOrLineEnd(CurrentChar))
+            NextRawChar();
+        if (CurrentChar == '>') return;
+    }
+}
+
+void HtmlTokenizer::ReadInclude() {
+    rawMode_ = true;
+    std::string command;
+    std::vector<std::string> params;
+    try {
+        NextRawChar();
+        while (IsUpperLetter(UpperChar)) {
+            if (command.size() < kMaxNameLength) command += static_cast<char>(CurrentChar);
+            NextRawChar();
+        }
+        AttributeRead a;
+        while (ReadAttribute(a))
+            params.push_back(a.name + "=\"" + a.value + "\"");
+        rawMode_ = false;
+        SkipComment();
+    } catch (...) {
+        rawMode_ = false;
+        throw;
+    }
+    constructOpen_ = false;
+    std::string text = OnInclude(command, std::move(params));
+    if (text.empty()) return;
+    SavedSourceKind = SourceKind;
+    savedPos_ = pos_;
+    savedEnd_ = end_;
+    include_ = std::move(text);
+    SourceKind = skIncludeBuffer;
+    pos_ = reinterpret_cast<const unsigned char*>(include_.data());
+    end_ = pos_ + include_.size();
+}
+
+void HtmlTokenizer::ReadSymbol() {
+    TokenText.clear();
+    if (CurrentChar == kEnd) {
+        CurrentSymbol = syEndOfInput;
+    } else if (CurrentChar == '<') {
+        ReadTag();
+    } else if (CurrentChar == '&') {
+        ReadEntity(TokenText);
+        CurrentSymbol = syText;
+    } else if (ReadTextRun()) {
+        CurrentSymbol = syText;
+    } else {
+        CurrentSymbol = syOtherChar;
+        TokenText = static_cast<char>(CurrentChar);
+        NextChar();
+    }
+    if (ParagraphSpaceGuard) {
+        switch (CurrentSymbol) {
+            case syBr:
+            case syH:
+            case syHr:
+            case syImg:
+            case syText:
+            case syTable:
+            case syInput:
+            case syTextArea:
+            case sySelect:
+                ParagraphSpaceGuard = false;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void HtmlTokenizer::ReadTag() {
+    NextChar();
+    bool endTag = false;
+    if (CurrentChar == '/') {
+        endTag = true;
+        NextChar();
+    } else if (!IsUpperLetter(UpperChar)) {
+        CurrentSymbol = syText;
+        TokenText = "<";
+        return;
+    }
+    std::string name;
+    while (IsUpperLetter(UpperChar)) {
+        if (name.size() < kMaxNameLength) name += static_cast<char>(UpperChar);
+        NextChar();
+    }
+    const int symbol = name.empty() ? syUnknownTag : LookupTag(name, endTag);
+    SkipBlanks();
+    if (symbol == syH || symbol == syHEnd) {
+        HeadingLevel = 0;
+        if (CurrentChar >= '1' && CurrentChar <= '6') {
+            HeadingLevel = CurrentChar - '0';
+            NextChar();
+        }
+    }
+    const bool keep = TakesAttributes(symbol);
+    if (keep) AttributeList.FreeAll();
+    AttributeRead a;
+    while (ReadAttribute(a))
+        if (keep) AttributeList.emplace_back(a.code, a.number, std::move(a.value));
+    while (CurrentChar != '>' && CurrentChar != kEnd)
+        NextChar();
+    if (CurrentChar == '>') NextChar();
+    CurrentSymbol = symbol;
+}
+
+bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
+    SkipBlanks();
+    if (!IsUpperLetter(UpperChar)) return false;
+    a.name.clear();
+    a.value.clear();
+    while (IsUpperLetter(UpperChar) || CurrentChar == '-') {
+        if (a.name.size() < kMaxNameLength) a.name += static_cast<char>(UpperChar);
+        Advance();
+    }
+    a.code = LookupAttribute(a.name);
+    a.number = a.code == saBorder ? 1 : 0;
+    SkipBlanks();
+    if (CurrentChar != '=') return true;
+    Advance();
+    SkipBlanks();
+    const unsigned char first = CurrentChar;
+    if (first == '"' || first == '\'') {
+        Advance();
+        while (CurrentChar != first && CurrentChar != kEnd) {
+            if (CurrentChar == kCR) {
+                Advance();
+            } else if (CurrentChar == '&') {
+                ReadEntity(a.value);
+            } else {
+                a.value += static_cast<char>(CurrentChar);
+                Advance();
+            }
+        }
+        if (CurrentChar == first) Advance();
+        a.value = TrimBlanks(a.value);
+        std::string_view number = a.value;
+        if (!number.empty() && number.find('%') == number.size() - 1) number.remove_suffix(1);
+        a.number = ReadDecimal(number);
+    } else if (first == '+' || first == '-' || IsDigit(first)) {
+        while (CurrentChar != kCR && CurrentChar != kEnd && CurrentChar != ' ' &&
+               CurrentChar != '%' && CurrentChar != '>') {
+            a.value += static_cast<char>(CurrentChar);
+            Advance();
+        }
+        a.number = ReadDecimal(a.value);
+        if (CurrentChar == '%') {
+            a.value += '%';
+            Advance();
+        }
+    } else {
+        while (CurrentChar != kCR && CurrentChar != kEnd && CurrentChar != ' ' &&
+               CurrentChar != '>') {
+            a.value += static_cast<char>(CurrentChar);
+            Advance();
+        }
+    }
+    return true;
+}
+
+// At "&": appends the character of the entity, or its text when it is none.
+void HtmlTokenizer::ReadEntity(std::string& out) {
+    Advance();
+    if (CurrentChar == '#') {
+        Advance();
+        std::string digits;
+        while (IsDigit(CurrentChar) && digits.size() < 6) {
+            digits += static_cast<char>(CurrentChar);
+            Advance();
+        }
+        if (digits.size() == 6) {
+            out += "&#" + digits;
+            return;
+        }
+        const bool semicolon = CurrentChar == ';';
+        if (semicolon) Advance();
+        const int n = digits.empty() ? -1 : ReadDecimal(digits);
+        if (n == 9)
+            out += ' ';
+        else if (n == 10 || (n >= 32 && n <= 255))
+            out += static_cast<char>(n);
+        else
+            out += "&#" + digits + (semicolon ? ";" : "");
+        return;
+    }
+    if (!IsUpperLetter(UpperChar) && !IsDigit(CurrentChar)) {
+        out += '&';
+        return;
+    }
+    std::string name;
+    while ((IsUpperLetter(UpperChar) || IsDigit(CurrentChar)) && name.size() < 7) {
+        name += static_cast<char>(CurrentChar);
+        Advance();
+    }
+    if (name.size() == 7) {
+        out += "&" + name;
+        return;
+    }
+    const bool semicolon = CurrentChar == ';';
+    if (semicolon) Advance();
+    const int code = LookupEntity(name);
+    if (code >= 0)
+        out += static_cast<char>(code);
+    else
+        out += "&" + name + (semicolon ? ";" : "");
+}
+
+bool HtmlTokenizer::ReadTextRun() {
+    std::size_t count = 0;
+    while (count < kMaxTextRun) {
+        const unsigned char c = CurrentChar;
+        if (c <= 12 || (c >= 14 && c <= 31) || c == '&' || c == '<' || c == '>') break;
+        ++count;
+        if (!InPreformatted && IsBlankOrLineEnd(c)) {
+            TokenText += ' ';
+            do
+                NextChar();
+            while (IsBlankOrLineEnd(CurrentChar));
+        } else {
+            TokenText += static_cast<char>(c);
+            NextChar();
+        }
+    }
+    return count > 0;
+}
+
+// The start of a TEXTAREA or SCRIPT body symbol: end of input or a line end (read past);
+// anything else answers false with text cleared.
+bool HtmlTokenizer::ReadBodyEnd(std::string& text, int& symbol) {
+    text.clear();
+    if (CurrentChar == kEnd) {
+        symbol = syEndOfInput;
+        return true;
+    }
+    if (CurrentChar == kCR) {
+        NextChar();
+        symbol = syLineEnd;
+        return true;
+    }
+    return false;
+}
+
+// A run of up to 100 characters of a TEXTAREA or SCRIPT body, up to a line end, the end of
+// input, "<" and (when stopAtAmpersand) "&".
+int HtmlTokenizer::ReadBodyRun(std::string& text, bool stopAtAmpersand) {
+    while (text.size() < kMaxTextRun && CurrentChar != kCR && CurrentChar != kEnd &&
+           CurrentChar != '<' && !(stopAtAmpersand && CurrentChar == '&')) {
+        text += static_cast<char>(CurrentChar);
+        NextChar();
+    }
+    return syText;
+}
+
+int HtmlTokenizer::ReadTextAreaSymbol(std::string& text) {
+    if (int symbol; ReadBodyEnd(text, symbol)) return symbol;
+    if (CurrentChar == '<') {
+        text = "<";
+        NextChar();
+        while (CurrentChar != ' ' && CurrentChar != kCR && CurrentChar != '>' &&
+               CurrentChar != kEnd) {
+            text += static_cast<char>(CurrentChar);
+            NextChar();
+        }
+        return EqualsNoCase(text, "</textarea") ? syTextAreaEnd : syUnknownTag;
+    }
+    if (CurrentChar == '&') {
+        ReadEntity(text);
+        return syText;
+    }
+    return ReadBodyRun(text, true);
+}
+
+void HtmlTokenizer::ReadTextAreaContents(TextAreaSink& control) {
+    std::string line, piece;
+    int symbol;
+    while ((symbol = ReadTextAreaSymbol(piece)) != syEndOfInput && symbol != syTextAreaEnd) {
+        if (symbol == syLineEnd) {
+            control.AddLine(std::move(line));
+            line.clear();
+        } else {
+            line += piece;
+        }
+    }
+    CurrentSymbol = symbol;
+    while (CurrentChar != '>' && CurrentChar != kEnd)
+        NextChar();
+    if (CurrentChar == '>') NextChar();
+    if (!line.empty()) control.AddLine(std::move(line));
+    control.ResetValue();
+}
+
+int HtmlTokenizer::ReadScriptSymbol(std::string& text) {
+    if (int symbol; ReadBodyEnd(text, symbol)) return symbol;
+    if (CurrentChar == '<') {
+        text = "<";
+        NextChar();
+        if (CurrentChar == '/') {
+            text += '/';
+            NextChar();
+        }
+        while (IsUpperLetter(UpperChar) && text.size() < 8) {
+            text += static_cast<char>(CurrentChar);
+            NextChar();
+        }
+        if (CurrentChar == '>') {
+            text += '>';
+            NextChar();
+        }
+        return EqualsNoCase(text, "</script>") ? syScriptEnd : syText;
+    }
+    return ReadBodyRun(text, false);
+}
+
+void HtmlTokenizer::ReadScriptContents(const TScriptEvent& onScript) {
+    std::string piece;
+    int symbol;
+    if (!onScript) {
+        while ((symbol = ReadScriptSymbol(piece)) != syEndOfInput && symbol != syScriptEnd) {
+        }
+        CurrentSymbol = symbol;
+        return;
+    }
+    FlagScope inScript(InScript);
+    const TAttribute* language = AttributeList.Find(saLanguage);
+    std::string script;
+    script.reserve(kScriptReserve);
+    while ((symbol = ReadScriptSymbol(piece)) != syEndOfInput && symbol != syScriptEnd)
+        script += symbol == syLineEnd ? std::string_view("\r\n") : std::string_view(piece);
+    CurrentSymbol = symbol;
+    onScript(language ? language->Text : std::string(), std::move(script));
+}
+
+}  // namespace htmldoc
