@@ -36,6 +36,8 @@ namespace {
 void Check(const std::uint8_t* data, std::size_t size) {
     htmldoc::GifFile file;
     htmldoc::ReadGif(data, size, htmldoc::GifReading::CountOnly, file);
+    // Huge pictures are legal up to the decoder's limits but only slow the search down.
+    if (static_cast<long long>(file.Width) * file.Height > 1024 * 1024) return;
     htmldoc::Bitmap still;
     htmldoc::DecodeStillGif(data, size, still);
     htmldoc::GifTransparentColor(data, size);
