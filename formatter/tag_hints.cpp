@@ -81,7 +81,6 @@ void TForm1::CopyFromEditToRichEdit() {
 void TForm1::FormDropFiles() {
     if (DropList.isEmpty()) return;
     activateWindow();
-    raise();
     const QString name = DropList.first();  // only the first file of a drop opens
     if (!engine::IsAcceptedHtmlFile(ToEngineText(name))) {
         QApplication::beep();
