@@ -10,10 +10,12 @@ FileChooser::FileChooser(Messages* messages, QImage skin)
       messages_(messages ? messages : ownMessages_.get()),
       skin_(std::move(skin)) {}
 
-FileChooser::~FileChooser() = default;
+FileChooser::~FileChooser() {
+    delete dialog_.data();
+}
 
 TFormFile& FileChooser::Dialog(QWidget* parent) {
-    if (!dialog_) dialog_ = std::make_unique<TFormFile>(*messages_, skin_, parent);
+    if (!dialog_) dialog_ = new TFormFile(*messages_, skin_, parent);
     return *dialog_;
 }
 

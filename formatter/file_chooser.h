@@ -4,6 +4,7 @@
 // tests hand it a ScriptedFileChooser.
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -36,14 +37,15 @@ class FileChooser {
     // reported and the dialog stays open.
     virtual QString SaveFileAs(QWidget* parent, const QString& startPath, const PageWriter& write);
 
-    // The dialog, made on first use (with the parent of that use).
+    // The dialog, made on first use as a child of that use's parent window.
     TFormFile& Dialog(QWidget* parent);
 
   private:
     std::unique_ptr<Messages> ownMessages_;
     Messages* messages_;
     QImage skin_;
-    std::unique_ptr<TFormFile> dialog_;
+    // Owned by its parent window too: whichever goes first takes it along.
+    QPointer<TFormFile> dialog_;
 };
 
 // Answers from queues; an empty queue answers "cancelled". Records how often it was asked.

@@ -92,6 +92,12 @@ TFormFile::TFormFile(Messages& messages, const QImage& skin, QWidget* parent)
     CBDrive->setObjectName(QStringLiteral("CBDrive"));
     CBDrive->addItems(DriveRoots());
     left->addWidget(CBDrive);
+    // The folder the list shows (a directory list shows its path above the sub-folders).
+    LabelDir = new QLabel(panel1);
+    LabelDir->setObjectName(QStringLiteral("LabelDir"));
+    LabelDir->setTextFormat(Qt::PlainText);
+    LabelDir->setWordWrap(true);
+    left->addWidget(LabelDir);
     LBDir = new QListWidget(panel1);
     LBDir->setObjectName(QStringLiteral("LBDir"));
     left->addWidget(LBDir, 1);
@@ -212,6 +218,7 @@ bool TFormFile::SetDirectory(const QString& dir) {
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
     directory_ = CleanDir(dir);
     FillFolderList(LBDir, directory_);
+    LabelDir->setText(directory_);
     {
         const QSignalBlocker quiet(CBDrive);
         int best = -1, bestLength = -1;

@@ -64,6 +64,7 @@ class TFormFile : public QDialog {
 
     QLabel* Label1;
     QComboBox* CBDrive;
+    QLabel* LabelDir;
     QListWidget* LBDir;
     QComboBox* FilterComboBox1;
     components::TKvFileListBox* LBFile;

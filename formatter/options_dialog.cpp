@@ -553,6 +553,7 @@ void TFormOptions::InitPage0() {
     if (s.TagCase == 3) RBLeave->setChecked(true);
     CBAllowTabs->setChecked(p.DoAllowTabs);
     EditDescr->setText(FromEngineText(s.StyleDescription));
+    EditDescr->setCursorPosition(0);
     SetPanelColors();
 
     EditUserInfo->setText(FromEngineText(s.UserInfo));
