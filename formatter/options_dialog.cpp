@@ -367,8 +367,8 @@ void TFormOptions::BuildButtons() {
         row->addWidget(b);
         return b;
     };
+    // Enter in a text field must not close the dialog: OK is no default button here.
     BOK = add("BOK", " OK", "Close window and save changes", components::gkOk, 80);
-    BOK->SetDefault(true);
     BCancel = add("BCancel", "Cancel", "Close window and purge changes", components::gkCancel, 90);
     BCancel->SetCancel(true);
     BSaveNewStyle = add("BSaveNewStyle", "Save as new style",

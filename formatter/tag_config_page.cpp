@@ -131,18 +131,23 @@ void TFormOptions::BuildTagPage() {
 
     // L: line breaks.
     groups->addWidget(GroupLabel(PanelTagOpt, "L: Number of Linebreaks:"), 2, 0);
-    auto lines = [this](QFrame** panel, QSpinBox** spin, const char* panelName,
-                        const char* spinName, const char* caption) {
-        *panel = MakeGroupPanel(PanelTagOpt, panelName, "L: Additonal linebreaks:");
+    // A panel with one spin button and its caption.
+    auto spinRow = [this](QFrame** panel, QSpinBox** spin, const char* panelName,
+                          const char* spinName, const char* caption, const char* hint,
+                          int maximum) {
+        *panel = MakeGroupPanel(PanelTagOpt, panelName, hint);
         auto* layout = new QHBoxLayout(*panel);
         layout->setContentsMargins(2, 0, 2, 0);
-        *spin = MakeSpinEdit(*panel, spinName, 0, 5);
+        *spin = MakeSpinEdit(*panel, spinName, 0, maximum);
         layout->addWidget(*spin);
         layout->addWidget(new QLabel(QString::fromLatin1(caption), *panel));
         layout->addStretch();
     };
-    lines(&PanelLines1, &UpDownBefore, "PanelLines1", "UpDownBefore", "before opening tag");
-    lines(&PanelLines2, &UpDownAfter, "PanelLines2", "UpDownAfter", "after closing tag");
+    const char* const linesHint = "L: Additonal linebreaks:";
+    spinRow(&PanelLines1, &UpDownBefore, "PanelLines1", "UpDownBefore", "before opening tag",
+            linesHint, 5);
+    spinRow(&PanelLines2, &UpDownAfter, "PanelLines2", "UpDownAfter", "after closing tag",
+            linesHint, 5);
     groups->addWidget(PanelLines1, 3, 0);
     groups->addWidget(PanelLines2, 4, 0);
 
@@ -193,18 +198,11 @@ void TFormOptions::BuildTagPage() {
 
     // I: indent steps.
     groups->addWidget(GroupLabel(PanelTagOpt, "I: Number of Indent Steps for:"), 0, 2);
-    auto indent = [this](QFrame** panel, QSpinBox** spin, const char* panelName,
-                         const char* spinName, const char* caption) {
-        *panel = MakeGroupPanel(PanelTagOpt, panelName, "I: Indent settings:");
-        auto* layout = new QHBoxLayout(*panel);
-        layout->setContentsMargins(2, 0, 2, 0);
-        *spin = MakeSpinEdit(*panel, spinName, 0, 4);
-        layout->addWidget(*spin);
-        layout->addWidget(new QLabel(QString::fromLatin1(caption), *panel));
-        layout->addStretch();
-    };
-    indent(&PanelSi, &UpDownSelfIndent, "PanelSi", "UpDownSelfIndent", "This tag itself");
-    indent(&PanelCi, &UpDownContentIndent, "PanelCi", "UpDownContentIndent", "This tag's content");
+    const char* const indentHint = "I: Indent settings:";
+    spinRow(&PanelSi, &UpDownSelfIndent, "PanelSi", "UpDownSelfIndent", "This tag itself",
+            indentHint, 4);
+    spinRow(&PanelCi, &UpDownContentIndent, "PanelCi", "UpDownContentIndent", "This tag's content",
+            indentHint, 4);
     groups->addWidget(PanelSi, 1, 2);
     groups->addWidget(PanelCi, 2, 2);
     PanelClean = MakeGroupPanel(PanelTagOpt, "PanelClean");

@@ -15,6 +15,7 @@
 #include "formatter/selection_run.h"
 #include "formatter/shell_facade.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/formatter/window_fixture.h"
 
 namespace formatter {
 namespace {
@@ -118,25 +119,8 @@ TEST(SelectionRun, BaseIndentAndLineEnds) {
     EXPECT_EQ(CrLfToLf("a\r\nb\rc\n"), "a\nb\rc\n");
 }
 
-class SelectionMenuTest : public ::testing::Test {
+class SelectionMenuTest : public testing::ShownWindowTest {
   protected:
-    void SetUp() override {
-        engine::ResetEngineData();
-        ASSERT_TRUE(dir.CopyShippedData());
-        messages.ScriptAnswers({});
-        StartOptions options;
-        options.programDir = QString::fromStdString(dir.Dir());
-        options.messages = &messages;
-        options.shell = &shell;
-        form = std::make_unique<TForm1>(std::move(options));
-        form->show();
-        form->FormActivate();
-    }
-    void TearDown() override {
-        form.reset();
-        engine::ResetEngineData();
-    }
-
     void Load(const QString& text) {
         const std::string path = dir.Write("page.htm", text.toStdString());
         engine::Data().JobKind = engine::kSingleFile;
@@ -160,11 +144,6 @@ class SelectionMenuTest : public ::testing::Test {
     }
 
     QString Text() const { return form->Editor()->toPlainText(); }
-
-    engine::testing::TempDir dir;
-    Messages messages;
-    RecordingShell shell;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(SelectionMenuTest, EmptySelectionDisablesEveryItem) {

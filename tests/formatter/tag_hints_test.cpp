@@ -15,6 +15,7 @@
 #include "formatter/text_codec.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/window_fixture.h"
 
 namespace formatter {
 namespace {
@@ -59,25 +60,8 @@ TEST(TagHints, ShippedFileHasAnInsertableHintForTheCommonTags) {
         EXPECT_TRUE(TagHintFor(lines, tag).startsWith('<')) << tag;
 }
 
-class HintWindowTest : public ::testing::Test {
+class HintWindowTest : public testing::ShownWindowTest {
   protected:
-    void SetUp() override {
-        engine::ResetEngineData();
-        ASSERT_TRUE(dir.CopyShippedData());
-        messages.ScriptAnswers({});
-        StartOptions options;
-        options.programDir = QString::fromStdString(dir.Dir());
-        options.messages = &messages;
-        options.shell = &shell;
-        form = std::make_unique<TForm1>(std::move(options));
-        form->show();
-        form->FormActivate();
-    }
-    void TearDown() override {
-        form.reset();
-        engine::ResetEngineData();
-    }
-
     std::string Open(const std::string& name, const std::string& bytes) {
         const std::string path = dir.Write(name, bytes);
         form->DropList = {QString::fromStdString(path)};
@@ -92,11 +76,6 @@ class HintWindowTest : public ::testing::Test {
     }
 
     QString Editor() const { return form->Editor()->toPlainText(); }
-
-    engine::testing::TempDir dir;
-    Messages messages;
-    RecordingShell shell;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(HintWindowTest, CaretInsideOrRightAfterATagShowsItsHint) {
