@@ -426,6 +426,21 @@ TEST_F(OptionsTest, TagPageEditsTheSelectedRule) {
     EXPECT_TRUE(o.StyleModified());
 }
 
+TEST_F(OptionsTest, AStyleWithoutRulesShowsAnEmptyGrid) {
+    dir.Write("styles/_default/tag.ini", "");
+    ASSERT_EQ(engine::LoadStyle("_default"), 1);
+    TFormOptions& o = Open();
+    o.TabSet1Click(1);
+    EXPECT_EQ(o.TagGrid->rowCount(), 0);
+    EXPECT_EQ(o.GridRow(), 0);
+    EXPECT_FALSE(o.BDelTag->isEnabled());
+    EXPECT_FALSE(o.PanelText->isEnabled());
+    o.TagTypeClick();
+    o.BDelTagClick();
+    EXPECT_TRUE(messages.History().empty());
+    EXPECT_TRUE(o.BOKClick());
+}
+
 TEST_F(OptionsTest, AddingATagSavesRemovingOneDropsUnsavedEdits) {
     TFormOptions& o = Open();
     engine::EngineData& d = engine::Data();
