@@ -27,6 +27,7 @@
 #include "formatter/options_dialog.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/window_fixture.h"
 
 namespace formatter {
 namespace {
@@ -484,6 +485,26 @@ TEST_F(OptionsTest, RendersEveryPage) {
         ASSERT_FALSE(picture.isNull());
         EXPECT_TRUE(picture.save(QString::fromStdString((out / names[page]).string())));
     }
+}
+
+class OptionsFromTheWindowTest : public testing::ShownWindowTest {};
+
+TEST_F(OptionsFromTheWindowTest, F9OpensTheEditorOverTheWindowAndEscDropsTheEdits) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int lineSize = engine::Data().Style.LineSize;
+    bool seen = false;
+    WithNextDialog<TFormOptions>(form.get(), [&](TFormOptions& o) {
+        seen = true;
+        EXPECT_EQ(o.geometry().top(), form->geometry().top() + 25);
+        EXPECT_EQ(o.ComboStyle->currentText(), "_default");
+        o.UpDown2->setValue(lineSize + 50);
+        QTest::keyClick(&o, Qt::Key_Escape);
+    });
+    QTest::keyClick(form->Editor(), Qt::Key_F9);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(engine::Data().Style.LineSize, lineSize);
+    EXPECT_TRUE(messages.History().empty());
 }
 
 }  // namespace
