@@ -412,8 +412,13 @@ void TFormOptions::BAddTagClick() {
         TFormAddTag dialog(messages_, env_.mainSkin, this);
         if (dialog.exec() != components::mrOk) return;
     }
-    // The new rule is saved at once, with every other pending edit.
-    if (!WriteStyle()) return;
+    // The new rule is saved at once, with every other pending edit; when that fails it stays
+    // in the table being edited (OK may still save it).
+    if (!WriteStyle()) {
+        FillTagGrid();
+        SelectGridRow(shownTagRow_);
+        return;
+    }
     engine::EngineData& d = engine::Data();
     engine::LoadStyle(d.Style.StyleName);
     SetStyle(FromEngineText(d.Style.StyleName));

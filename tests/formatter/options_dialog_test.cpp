@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -59,14 +60,18 @@ void WithNextDialog(QObject* context, std::function<void(D&)> work) {
     });
 }
 
+void CopyPreviewPages(const engine::testing::TempDir& dir) {
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    fs::copy(fs::path(dataDir) / "preview", dir.path() / "preview");
+}
+
 class OptionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::ResetEngineData();
         ASSERT_TRUE(dir.CopyShippedData());
-        const char* dataDir = std::getenv("TEST_DATA_DIR");
-        ASSERT_NE(dataDir, nullptr);
-        fs::copy(fs::path(dataDir) / "preview", dir.path() / "preview");
+        CopyPreviewPages(dir);
         engine::EngineData& d = engine::Data();
         d.ProgramDir = dir.Dir();
         d.StylesDir = dir.Dir() + "styles/";
@@ -490,6 +495,7 @@ TEST_F(OptionsTest, RendersEveryPage) {
 class OptionsFromTheWindowTest : public testing::ShownWindowTest {};
 
 TEST_F(OptionsFromTheWindowTest, F9OpensTheEditorOverTheWindowAndEscDropsTheEdits) {
+    CopyPreviewPages(dir);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const int lineSize = engine::Data().Style.LineSize;
@@ -499,6 +505,15 @@ TEST_F(OptionsFromTheWindowTest, F9OpensTheEditorOverTheWindowAndEscDropsTheEdit
         EXPECT_EQ(o.geometry().top(), form->geometry().top() + 25);
         EXPECT_EQ(o.ComboStyle->currentText(), "_default");
         o.UpDown2->setValue(lineSize + 50);
+        // The preview leaves the window's status line and progress bars alone.
+        form->ShowStatusLine("before");
+        form->InitProgressBar(0, 10);
+        form->SetProgressPos(0, 3);
+        o.BpreviewF->click();
+        EXPECT_FALSE(o.MemoPreview->toPlainText().isEmpty());
+        EXPECT_EQ(form->StatusText(), "before");
+        EXPECT_EQ(form->ProgressBar(0)->value(), 3);
+        EXPECT_EQ(form->ProgressBar(0)->maximum(), 10);
         QTest::keyClick(&o, Qt::Key_Escape);
     });
     QTest::keyClick(form->Editor(), Qt::Key_F9);
