@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -83,6 +84,11 @@ WaitCursor::WaitCursor() {
 
 WaitCursor::~WaitCursor() {
     QGuiApplication::restoreOverrideCursor();
+}
+
+QString CleanFolderPath(const QString& dir) {
+    const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    return clean.isEmpty() ? QStringLiteral("/") : clean;
 }
 
 void FillFolderList(QListWidget* list, const QString& dir) {

@@ -55,6 +55,9 @@ class QListWidget;
 
 namespace formatter {
 
+// The absolute, clean path of a folder, without trailing "/" (except "/" itself).
+QString CleanFolderPath(const QString& dir);
+
 // The folder list of the tree and file dialogs: ".." (except at "/") and the visible
 // sub-folders of dir.
 void FillFolderList(QListWidget* list, const QString& dir);

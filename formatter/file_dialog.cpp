@@ -37,18 +37,13 @@ QColor PlatformColour(int value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-QString CleanDir(const QString& dir) {
-    const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    return clean.isEmpty() ? QStringLiteral("/") : clean;
-}
-
 }  // namespace
 
 QStringList DriveRoots() {
-    QStringList roots{QStringLiteral("/"), CleanDir(QDir::homePath())};
+    QStringList roots{QStringLiteral("/"), CleanFolderPath(QDir::homePath())};
     QStringList volumes;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady()) volumes << CleanDir(volume.rootPath());
+        if (volume.isValid() && volume.isReady()) volumes << CleanFolderPath(volume.rootPath());
     volumes.sort();
     roots << volumes;
     roots.removeDuplicates();
@@ -216,7 +211,7 @@ void TFormFile::FormShow() {
 
 bool TFormFile::SetDirectory(const QString& dir) {
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
-    directory_ = CleanDir(dir);
+    directory_ = CleanFolderPath(dir);
     FillFolderList(LBDir, directory_);
     LabelDir->setText(directory_);
     {

@@ -25,16 +25,6 @@
 
 namespace formatter {
 
-namespace {
-
-QString CleanDir(const QString& dir) {
-    QString clean = QDir::cleanPath(dir);
-    if (clean.isEmpty()) clean = QStringLiteral("/");
-    return clean;
-}
-
-}  // namespace
-
 QStringList TreeFilterLabels() {
     return {QStringLiteral("HTM(L) only"),  QStringLiteral("All HTML file types"),
             QStringLiteral("ASP"),          QStringLiteral("SSI Files"),
@@ -105,7 +95,7 @@ void TFormTree::FormActivate() {
 
 bool TFormTree::SetDirectory(const QString& dir) {
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
-    directory_ = CleanDir(QFileInfo(dir).absoluteFilePath());
+    directory_ = CleanFolderPath(dir);
     LabelDir->setText(directory_);
     FillList();
     SelectDriveOf(directory_);
