@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "temp_folder.h"
+#include "tests/engine/temp_dir.h"
 
 namespace helpbrowser {
 namespace {
@@ -48,12 +48,12 @@ class LinkDispatchTest : public ::testing::Test {
         ::chmod(program_.c_str(), 0755);
         dir_.Write("data.exe", "not a program");
         expand_ = [this](const std::string& name) {
-            return name.empty() || name.front() == '/' ? name : dir_.Path() + "/" + name;
+            return name.empty() || name.front() == '/' ? name : dir_.Dir() + name;
         };
     }
-    std::string In(const std::string& name) const { return dir_.Path() + "/" + name; }
+    std::string In(const std::string& name) const { return dir_.Dir() + name; }
 
-    TempFolder dir_;
+    engine::testing::TempDir dir_;
     std::string program_;
     ExpandNameFn expand_;
     FakeLauncher launcher_;
