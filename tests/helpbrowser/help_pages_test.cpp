@@ -66,6 +66,53 @@ std::vector<Reference> References(const std::string& page) {
     return refs;
 }
 
+// The attributes (lower-case names) of every tag of that name ("img") in the page.
+std::vector<std::map<std::string, std::string>> Tags(const std::string& page,
+                                                     const std::string& tag) {
+    std::vector<std::map<std::string, std::string>> tags;
+    const std::string lower = platform::AsciiFold(page);
+    const std::string open = "<" + tag + " ";
+    for (std::size_t at = lower.find(open); at != std::string::npos;
+         at = lower.find(open, at + 1)) {
+        const std::size_t end = page.find('>', at);
+        const std::string text = page.substr(at + open.size(), end - at - open.size());
+        std::map<std::string, std::string> attributes;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const std::size_t eq = text.find('=', i);
+            if (eq == std::string::npos) break;
+            const std::size_t name_start = text.find_last_of(' ', eq) == std::string::npos
+                                               ? 0
+                                               : text.find_last_of(' ', eq) + 1;
+            std::string value;
+            std::size_t next = 0;
+            if (eq + 1 < text.size() && text[eq + 1] == '"') {
+                next = text.find('"', eq + 2);
+                value = text.substr(eq + 2, next - eq - 2);
+                ++next;
+            } else {
+                next = std::min(text.find(' ', eq), text.size());
+                value = text.substr(eq + 1, next - eq - 1);
+            }
+            attributes[platform::AsciiFold(text.substr(name_start, eq - name_start))] = value;
+            i = next;
+        }
+        tags.push_back(attributes);
+    }
+    return tags;
+}
+
+// Width and height from a PNG or GIF header; (0, 0) for anything else.
+std::pair<int, int> PictureSize(const fs::path& file) {
+    const std::string b = ReadAll(file);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+    if (b.size() >= 24 && b.compare(1, 3, "PNG") == 0)
+        return {(byte(18) << 8) | byte(19), (byte(22) << 8) | byte(23)};
+    if (b.size() >= 10 && b.compare(0, 3, "GIF") == 0)
+        return {byte(6) | (byte(7) << 8), byte(8) | (byte(9) << 8)};
+    return {0, 0};
+}
+
 bool IsOutside(const std::string& link) {
     const std::string l = platform::AsciiFold(link);
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0 || l.rfind("mailto:", 0) == 0;
@@ -146,6 +193,42 @@ TEST(HelpPagesTest, EveryLinkPictureFrameAndIncludeIsRelativeAndExists) {
         }
     }
     EXPECT_GT(checked, 100);
+}
+
+TEST(HelpPagesTest, PicturesAreShownAtTheirOwnSize) {
+    int pictures = 0;
+    for (const fs::path& file : Files(kHelp)) {
+        if (file.extension() != ".htm") continue;
+        for (const auto& img : Tags(ReadAll(file), "img")) {
+            SCOPED_TRACE(file.string() + ": " + img.at("src"));
+            const auto [width, height] = PictureSize(file.parent_path() / img.at("src"));
+            EXPECT_EQ(img.count("width") ? std::stoi(img.at("width")) : -1, width);
+            EXPECT_EQ(img.count("height") ? std::stoi(img.at("height")) : -1, height);
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 10);
+}
+
+TEST(HelpPagesTest, EveryPageAndPictureCanBeReachedFromTheStartPages) {
+    std::set<fs::path> seen;
+    std::vector<fs::path> todo = {fs::weakly_canonical(kHelp / "eng" / "index.htm"),
+                                  fs::weakly_canonical(kHelp / "ger" / "index.htm")};
+    while (!todo.empty()) {
+        const fs::path file = todo.back();
+        todo.pop_back();
+        if (!seen.insert(file).second || !fs::is_regular_file(file)) continue;
+        if (file.extension() != ".htm" && file.extension() != ".inc") continue;
+        for (const Reference& r : References(ReadAll(file))) {
+            if (r.attribute == "name" || IsOutside(r.value)) continue;
+            const std::string name = r.value.substr(0, r.value.find('#'));
+            if (!name.empty()) todo.push_back(fs::weakly_canonical(file.parent_path() / name));
+        }
+    }
+    for (const fs::path& file : Files(kHelp)) {
+        if (file.filename() == "help.ini") continue;
+        EXPECT_EQ(seen.count(fs::weakly_canonical(file)), 1u) << file << " is never linked";
+    }
 }
 
 }  // namespace
