@@ -143,8 +143,6 @@ TFormControlObj& TSection::InsertFormControl(int symbol, TSectionList& root, Tht
     return control;
 }
 
-void TSection::PrepareForCell() {}
-
 // ---- lookups
 
 const TFontObj& TSection::RunAtChar(int position) const {
