@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 #include "htmldoc/attributes.h"
 #include "htmldoc/fonts.h"
@@ -487,8 +488,13 @@ void TImageObj::Draw(Canvas& canvas, int x, const TFontObj& run, int baselineY, 
     // Hit tests look at the picture's box (for a placeholder, the sunken box).
     DrawnLeft = x + border;
     DrawnDocY = top + border + root.ViewTop;
-    if (!placeholder || (PictureWidth >= kPlaceholderMin && PictureHeight >= kPlaceholderMin))
-        DrawPicture(canvas, x + d + border, top + d + border);
+    if (!placeholder || (PictureWidth >= kPlaceholderMin && PictureHeight >= kPlaceholderMin)) {
+        try {
+            DrawPicture(canvas, x + d + border, top + d + border);
+        } catch (const std::exception&) {
+            // A picture that cannot be drawn leaves its place empty; the page goes on.
+        }
+    }
     if (!placeholder && !HasLinkBorder) return;
 
     const Color textColor = HasLinkBorder ? run.RunFont->FontColor() : Color{0};
