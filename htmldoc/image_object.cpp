@@ -563,6 +563,20 @@ TImageObj* TImageObjList::FindImage(int position) const {
     return it != end() && (*it)->Pos == position ? it->get() : nullptr;
 }
 
+int TImageObjList::HeightAt(int position, int& placement) const {
+    const TImageObj* image = FindImage(position);
+    if (!image) return -1;
+    placement = image->Placement;
+    return image->TakenHeight;
+}
+
+int TImageObjList::WidthAt(int position, int& placement) const {
+    const TImageObj* image = FindImage(position);
+    if (!image) return -1;
+    placement = image->Placement;
+    return image->TakenWidth;
+}
+
 int TImageObjList::DistanceToNextImage(int position) const {
     auto it = std::lower_bound(begin(), end(), position,
                                [](const auto& image, int p) { return image->Pos < p; });

@@ -154,6 +154,10 @@ class TImageObjList : public TFreeList<TImageObj> {
     TImageObjList& operator=(TImageObjList&&) = default;
 
     TImageObj* FindImage(int position) const;
+    // TakenHeight and TakenWidth of the picture at position, with its placement; -1 (and the
+    // placement untouched) when no picture is there.
+    int HeightAt(int position, int& placement) const;
+    int WidthAt(int position, int& placement) const;
     // Pos - position of the first picture at or after position; 9999 when none.
     int DistanceToNextImage(int position) const;
     bool LinkAtPoint(int x, int docY, const TSectionList& root, ImageLinkHit& hit) const;

@@ -104,6 +104,12 @@ class ImageObjectTest : public ::testing::Test {
                     images.push_back(image.get());
         return images;
     }
+    const TSection& TextWithImages() {
+        for (const auto& s : root)
+            if (auto* t = dynamic_cast<const TSection*>(s.get()); t && !t->ImageObjects.empty())
+                return *t;
+        throw std::runtime_error("no pictures");
+    }
     TImageObj& Image(std::size_t n = 0) {
         auto images = AllImages();
         if (n >= images.size()) throw std::runtime_error("no such image");
@@ -296,17 +302,21 @@ TEST_F(ImageObjectTest, HSpaceIsTheAbsoluteValueUpToTwenty) {
     UseSizedBitmaps();
     Load("<IMG SRC=50x40 ALIGN=left HSPACE=-2147483648>aaaa", 200);
     EXPECT_EQ(Image().HSpace, 20);
-    const TSection* text = nullptr;
-    for (const auto& s : root)
-        if (auto* t = dynamic_cast<const TSection*>(s.get()); t && !t->ImageObjects.empty())
-            text = t;
-    ASSERT_TRUE(text && !text->LineRecords.empty());
-    EXPECT_EQ(text->LineRecords[0].LineX, 70);  // beside the float and its space
+    const TSection& text = TextWithImages();
+    ASSERT_FALSE(text.LineRecords.empty());
+    EXPECT_EQ(text.LineRecords[0].LineX, 70);  // beside the float and its space
 }
 
 TEST_F(ImageObjectTest, FloatsSitAtTheEdgesOfTheLine) {
     UseSizedBitmaps();
     Load("<IMG SRC=50x40 ALIGN=left><IMG SRC=30x20 ALIGN=right>text", 300);
+    const TImageObjList& list = TextWithImages().ImageObjects;
+    int placement = 0;
+    EXPECT_EQ(list.WidthAt(1, placement), 30);
+    EXPECT_EQ(placement, ipFloatRight);
+    EXPECT_EQ(list.HeightAt(0, placement), 40);
+    EXPECT_EQ(placement, ipFloatLeft);
+    EXPECT_EQ(list.HeightAt(2, placement), -1);
     Draw();
     const auto bitmaps = Records(DrawRecord::Kind::Bitmap);
     ASSERT_EQ(bitmaps.size(), 2u);
