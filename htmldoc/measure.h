@@ -1,0 +1,58 @@
+#pragma once
+// The measuring layer of the layout. Both canvases give every byte a whole-pixel advance and a
+// text's width is the sum of its bytes' advances plus the font's overhang once, so each font
+// is measured once per canvas: 256 advances (overhang taken off) and its metrics. Line
+// breaking, run widths, drawing and hit tests add table entries and never call the canvas's
+// textWidth again. The cache belongs to one canvas at a time and starts afresh when another
+// canvas asks (the print canvas, or the screen again after printing).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "htmldoc/canvas.h"
+
+namespace htmldoc {
+
+struct FontMeasure {
+    FontId Id;
+    FontMetrics Metrics;
+    std::array<std::int32_t, 256> Advances{};  // overhang taken off
+
+    // Width of the bytes without the overhang (what the layout rules call extent - overhang).
+    int Sum(std::string_view bytes) const {
+        int w = 0;
+        for (char c : bytes)
+            w += Advances[static_cast<unsigned char>(c)];
+        return w;
+    }
+};
+
+class MeasureCache {
+  public:
+    // The measure of the font on the canvas; made on first use.
+    const FontMeasure& For(Canvas& canvas, const FontSpec& spec);
+    void Clear();
+
+    // A buffer for the width sums of one layout, kept between layouts so that laying out
+    // thousands of sections does not allocate for each.
+    std::vector<int> TakeBuffer() { return std::move(buffer_); }
+    void GiveBack(std::vector<int>&& buffer) {
+        if (buffer.capacity() > buffer_.capacity()) buffer_ = std::move(buffer);
+    }
+
+  private:
+    struct SpecHash {
+        std::size_t operator()(const FontSpec& s) const;
+    };
+    Canvas* canvas_ = nullptr;
+    const FontSpec* lastSpec_ = nullptr;  // the last font asked for (runs repeat their fonts)
+    const FontMeasure* last_ = nullptr;
+    std::vector<int> buffer_;
+    std::unordered_map<FontSpec, std::unique_ptr<FontMeasure>, SpecHash> fonts_;
+};
+
+}  // namespace htmldoc

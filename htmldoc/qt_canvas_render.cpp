@@ -1,0 +1,28 @@
+#include "htmldoc/qt_canvas_render.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace htmldoc {
+
+QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight) {
+    int widest = 0;
+    const int height =
+        root.LayoutDocument(canvas, kRenderMarginHeight, width - 2 * kRenderMarginWidth, widest) +
+        2 * kRenderMarginHeight;
+    QImage image(width, std::clamp(height, 1, maxHeight), QImage::Format_RGB32);
+    const Color bg = canvas.resolveColor(root.BackgroundColor & ~kPaletteRelativeFlag);
+    image.fill(QColor(RedOf(bg), GreenOf(bg), BlueOf(bg)));
+    QPainter painter(&image);
+    canvas.setPainter(&painter);
+    // The page's background picture, tiled from the document's top left.
+    if (const auto background = root.FetchBackgroundImage())
+        canvas.tileBitmap(*background, Rect{0, 0, image.width(), image.height()}, Point{0, 0});
+    root.SetViewTop(0);
+    root.DrawContents(canvas, Rect{0, 0, image.width(), image.height()}, 2000, kRenderMarginWidth,
+                      kRenderMarginHeight);
+    canvas.setPainter(nullptr);
+    return image;
+}
+
+}  // namespace htmldoc

@@ -1,0 +1,479 @@
+#include "htmldoc/section_model.h"
+
+#include <algorithm>
+
+#include "htmldoc/form_controls.h"
+#include "htmldoc/image_map.h"
+#include "htmldoc/image_object.h"
+#include "htmldoc/viewer_utils.h"
+
+namespace htmldoc {
+
+// ---- TSectionBase
+
+TSectionBase::~TSectionBase() {
+    if (RootList) RootList->NameList.Forget(this);
+}
+
+std::unique_ptr<TSectionBase> TSectionBase::CreateClone(TSectionList&) const {
+    return std::unique_ptr<TSectionBase>(new TSectionBase(*this));
+}
+
+void TSectionBase::CopySelectionText() {}
+
+int TSectionBase::ComputeLayout(Canvas&, int, IndentManager& indents, int& maxWidth, int& pos) {
+    FirstPos = pos;
+    PaintHeight = ContentHeight;
+    maxWidth = indents.CellWidth;
+    return ContentHeight;
+}
+
+int TSectionBase::DrawSection(Canvas&, const Rect&, IndentManager&, int, int y) {
+    TopY = y;
+    return y + ContentHeight;
+}
+
+bool TSectionBase::UrlAtPoint(Canvas&, int, int, LinkHit&) {
+    return false;
+}
+
+bool TSectionBase::ImageAtPoint(int, int, TImageObj*&, int&, int&) {
+    return false;
+}
+
+int TSectionBase::PositionAtPoint(Canvas&, int, int, TextHit&) {
+    return -1;
+}
+
+int TSectionBase::SearchFrom(int, std::string_view, bool) {
+    return -1;
+}
+
+bool TSectionBase::PointOfPosition(Canvas&, int, int&, int&) {
+    return false;
+}
+
+bool TSectionBase::CharAtPosition(int, char&, TSectionBase*&) {
+    return false;
+}
+
+void TSectionBase::RefreshFonts() {
+    RecalcSpacing();
+}
+
+void TSectionBase::RecalcSpacing() {}
+
+void TSectionBase::MeasureWidths(Canvas&, int& minWidth, int& maxWidth) {
+    minWidth = 0;
+    maxWidth = 0;
+}
+
+void TSectionBase::AttachToRoot(TSectionList& root) {
+    RootList = &root;
+    RecalcSpacing();
+}
+
+// ---- TCell
+
+TCell::TCell(TSectionList* root) : RootList(root) {}
+
+TCell::TCell(TSectionList& root, const TCell& source) : RootList(&root) {
+    HasBackground = source.HasBackground;
+    BackgroundColor = source.BackgroundColor;
+    for (const auto& section : source)
+        AddSection(section->CreateClone(root));
+}
+
+TCell::~TCell() = default;
+
+void TCell::AddSection(std::unique_ptr<TSectionBase> section) {
+    if (!section) return;
+    section->PrepareForCell();
+    TSectionBase* s = Add(std::move(section));
+    if (RootList) s->AttachToRoot(*RootList);
+    tops_.clear();
+}
+
+void TCell::RefreshFonts() {
+    for (const auto& section : *this)
+        section->RefreshFonts();
+}
+
+int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
+    Indents.DropAll();
+    Indents.SetEdges(0, width);
+    Indents.CellWidth = width;
+    TopY = y;
+    FirstPos = pos;
+    maxWidth = 0;
+    tops_.clear();
+    bandBottoms_.clear();
+    tops_.reserve(size() + 1);
+    int h = 0;
+    for (std::size_t i = 0; i < size();) {
+        int sectionMax = 0;
+        int height = 0;
+        try {
+            height = (*this)[i]->ComputeLayout(canvas, y + h, Indents, sectionMax, pos);
+        } catch (const EProcessError& e) {
+            if (RootList) RootList->Host().ShowErrorMessage(e.what());
+            erase(begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        tops_.push_back(h);
+        h += height;
+        maxWidth = std::max(maxWidth, sectionMax);
+        ++i;
+    }
+    tops_.push_back(h);
+    int bottom = 0;
+    bandBottoms_.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) {
+        bottom = std::max(bottom, tops_[i] + (*this)[i]->PaintHeight);
+        bandBottoms_.push_back(bottom);
+    }
+    CharCount = pos - FirstPos;
+    return std::max(h, Indents.LowestFloatBottom() - y);
+}
+
+void TCell::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
+    minWidth = 0;
+    maxWidth = 0;
+    for (const auto& section : *this) {
+        int mn = 0;
+        int mx = 0;
+        section->MeasureWidths(canvas, mn, mx);
+        minWidth = std::max(minWidth, mn);
+        maxWidth = std::max(maxWidth, mx);
+    }
+}
+
+int TCell::DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, int y) {
+    Indents.SetEdges(x, x + Indents.CellWidth);
+    Indents.PaintClipWidth = clipWidth;
+    for (const auto& section : *this)
+        y = section->DrawSection(canvas, clip, Indents, x, y);
+    return y;
+}
+
+std::size_t TCell::FirstBandAt(int y) const {
+    if (!UpToDate()) return 0;
+    // Band bottoms are a running maximum, so the first band reaching below y is found by a
+    // binary search; no band before it can hold y.
+    return static_cast<std::size_t>(std::upper_bound(bandBottoms_.begin(), bandBottoms_.end(), y) -
+                                    bandBottoms_.begin());
+}
+
+bool TCell::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
+    hit = {};
+    if (UpToDate()) {
+        for (std::size_t i = FirstBandAt(y); i < size() && tops_[i] <= y; ++i) {
+            TSectionBase& s = *(*this)[i];
+            if (y < tops_[i] + s.PaintHeight && s.UrlAtPoint(canvas, x, y - tops_[i], hit))
+                return true;
+        }
+        return false;
+    }
+    int h = 0;
+    for (const auto& section : *this) {
+        if (h <= y && y < h + section->PaintHeight && section->UrlAtPoint(canvas, x, y - h, hit))
+            return true;
+        h += section->ContentHeight;
+    }
+    return false;
+}
+
+bool TCell::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY) {
+    image = nullptr;
+    if (UpToDate()) {
+        for (std::size_t i = FirstBandAt(y); i < size() && tops_[i] <= y; ++i) {
+            TSectionBase& s = *(*this)[i];
+            if (y < tops_[i] + s.PaintHeight &&
+                s.ImageAtPoint(x, y - tops_[i], image, imageX, imageY))
+                return true;
+        }
+        return false;
+    }
+    int h = 0;
+    for (const auto& section : *this) {
+        if (h <= y && y < h + section->PaintHeight &&
+            section->ImageAtPoint(x, y - h, image, imageX, imageY))
+            return true;
+        h += section->ContentHeight;
+    }
+    return false;
+}
+
+TSectionBase* TCell::SectionAtY(int y, int& top, int& index) {
+    if (UpToDate()) {
+        // tops_[i + 1] is the bottom of section i: the first bottom above y.
+        auto it = std::upper_bound(tops_.begin() + 1, tops_.end(), y);
+        if (it == tops_.end()) return nullptr;
+        index = static_cast<int>(it - tops_.begin()) - 1;
+        top = tops_[static_cast<std::size_t>(index)];
+        return (*this)[static_cast<std::size_t>(index)].get();
+    }
+    int h = 0;
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (y < h + (*this)[i]->ContentHeight) {
+            top = h;
+            index = static_cast<int>(i);
+            return (*this)[i].get();
+        }
+        h += (*this)[i]->ContentHeight;
+    }
+    return nullptr;
+}
+
+int TCell::PositionAtPoint(Canvas& canvas, int x, int y, TextHit& hit) {
+    int top = 0;
+    int index = 0;
+    TSectionBase* s = SectionAtY(y, top, index);
+    if (!s) return -1;
+    const int pos = s->PositionAtPoint(canvas, x, y - top, hit);
+    hit.LineTop += top;
+    if (pos >= 0 && !hit.Cell) hit.Cell = this;
+    return pos;
+}
+
+int TCell::SearchFrom(int position, std::string_view text, bool matchCase) {
+    for (const auto& section : *this) {
+        if (section->CharCount > 0 && position >= section->FirstPos + section->CharCount)
+            continue;  // wholly before the start: cannot match
+        const int found = section->SearchFrom(position, text, matchCase);
+        if (found >= 0) return found;
+    }
+    return -1;
+}
+
+bool TCell::PointOfPosition(Canvas& canvas, int position, int& x, int& y) {
+    for (const auto& section : *this)
+        if (section->PointOfPosition(canvas, position, x, y)) return true;
+    return false;
+}
+
+bool TCell::CharAtPosition(int position, char& ch, TSectionBase*& section) {
+    if (position < FirstPos || position > FirstPos + CharCount) return false;
+    for (const auto& s : *this)
+        if (s->CharAtPosition(position, ch, section)) return true;
+    return false;
+}
+
+void TCell::CopySelection() {
+    if (!RootList || RootList->SelectionStart >= RootList->SelectionEnd) return;
+    const int start = RootList->SelectionStart;
+    const int end = RootList->SelectionEnd;
+    for (const auto& section : *this) {
+        if (start >= section->FirstPos + section->CharCount) continue;
+        if (section->FirstPos >= end) break;
+        section->CopySelectionText();
+    }
+}
+
+// ---- TNameList
+
+void TNameList::Add(std::string upperName, const TSectionBase* section) {
+    entries_.push_back({std::move(upperName), section});
+}
+
+const TSectionBase* TNameList::Find(std::string_view upperName) const {
+    for (const auto& e : entries_)
+        if (e.Name == upperName) return e.Section;
+    return nullptr;
+}
+
+void TNameList::Forget(const TSectionBase* section) {
+    std::erase_if(entries_, [section](const TNameEntry& e) { return e.Section == section; });
+}
+
+// ---- TSectionList
+
+std::string CutFontName(const std::string& name) {
+    return name.substr(0, 33);
+}
+
+TSectionList::TSectionList(Canvas& screen, DocumentHost* host)
+    : TCell(nullptr),
+      AllControls(std::vector<TFormControlObj*>{}),
+      screen_(&screen),
+      host_(host ? host : &nullHost_) {
+    RootList = this;
+}
+
+TSectionList::TSectionList(const TSectionList& source, DocumentHost* host)
+    : TCell(nullptr), screen_(source.screen_), host_(host ? host : &nullHost_) {
+    RootList = this;
+    ImagesShown = source.ImagesShown;
+    PrintMode = source.PrintMode;
+    ViewTop = source.ViewTop;
+    ViewTopChanged = source.ViewTopChanged;
+    SelectionStart = source.SelectionStart;
+    SelectionEnd = source.SelectionEnd;
+    Defaults = source.Defaults;
+    Events = source.Events;
+    BackgroundColor = source.BackgroundColor;
+    HasAnimationTimer = false;
+    for (const auto& section : source)
+        AddSection(section->CreateClone(*this));
+}
+
+TSectionList::~TSectionList() {
+    ClearDocument();
+}
+
+void TSectionList::SetHost(DocumentHost* host) {
+    host_ = host ? host : &nullHost_;
+}
+
+void TSectionList::ApplyViewerDefaults(const std::string& fontName,
+                                       const std::string& fixedFontName, int fontSize,
+                                       Color fontColor, Color linkColor, Color background) {
+    Defaults.DefaultFontName = CutFontName(fontName);
+    Defaults.DefaultFixedFontName = CutFontName(fixedFontName);
+    Defaults.BaseFontSize = fontSize;
+    Defaults.DefaultTextColor = fontColor;
+    Defaults.DefaultLinkColor = linkColor;
+    ChangeBackgroundColor(background);
+    RefreshFonts();
+}
+
+void TSectionList::ChangeBackgroundColor(Color color) {
+    BackgroundColor = color;
+    if (Events.OnBackgroundChanged) Events.OnBackgroundChanged(*this);
+}
+
+void TSectionList::SetBackgroundName(const std::string& name) {
+    BackgroundImage.reset();
+    BackgroundUse.Release();
+    BackgroundName = name;
+    BackgroundFetched = false;
+}
+
+void TSectionList::SetViewTop(int y) {
+    if (y == ViewTop) return;
+    ViewTop = y;
+    ViewTopChanged = true;
+    for (const auto& form : Forms)
+        for (const auto& control : form->Controls)
+            control->Drawn = false;
+}
+
+void TSectionList::ClearDocument() {
+    NameList.Clear();
+    BackgroundImage.reset();
+    BackgroundUse.Release();
+    BackgroundName.reset();
+    BackgroundFetched = false;
+    if (AllControls) AllControls->clear();
+    Forms.FreeAll();
+    AnimatedGifs.clear();
+    SelectionStart = 0;
+    SelectionEnd = 0;
+    ImageMaps.FreeAll();
+    PendingImages.clear();
+    FreeAll();
+}
+
+void TSectionList::CopySelectionInto(SelTextCount& sink) {
+    TextSink = &sink;
+    struct Reset {
+        SelTextCount*& sink;
+        ~Reset() { sink = nullptr; }
+    } reset{TextSink};
+    CopySelection();
+}
+
+int TSectionList::CountSelectedText() {
+    if (SelectionStart >= SelectionEnd) return 0;
+    SelTextCount sink;
+    CopySelectionInto(sink);
+    return sink.Total();
+}
+
+namespace {
+
+// The sink of a selection copy that keeps the text (placeholders dropped).
+class SelTextCollector : public SelTextCount {
+  public:
+    void AddChars(std::string_view text) override {
+        for (char c : text)
+            if (c != kImageChar && c != kControlChar) text_.push_back(c);
+        SelTextCount::AddChars(text);
+    }
+    std::string text_;
+};
+
+}  // namespace
+
+std::string TSectionList::SelectedText() {
+    if (SelectionStart >= SelectionEnd) return {};
+    SelTextCollector sink;
+    CopySelectionInto(sink);
+    return std::move(sink.text_);
+}
+
+int TSectionList::HeightOfFirstSections(int n) const {
+    const int m = std::min(n - 1, static_cast<int>(size()) - 2);
+    int h = 0;
+    for (int i = 0; i <= m; ++i)
+        h += (*this)[static_cast<std::size_t>(i)]->ContentHeight;
+    return h;
+}
+
+void TSectionList::HideUndrawnControls() {
+    if (PrintMode || !AllControls || AllControls->empty()) return;
+    const bool focusInside = host_->FocusInDocumentControl();
+    for (TFormControlObj* control : *AllControls) {
+        ControlWidget* w = control->WindowControl.get();
+        if (control->Drawn || !w) continue;
+        if (focusInside) {
+            w->SetVisible(true);
+            w->MoveTo(-4000, w->Top());
+        } else {
+            w->SetVisible(false);
+        }
+    }
+}
+
+void TSectionList::AnimationTick() {
+    if (PrintMode) return;
+    for (AnimatedPicture* picture : AnimatedGifs)
+        if (picture->DrawnInLastPaint) picture->Step(*host_);
+    host_->SetAnimationTimer(true, 50);
+}
+
+int TSectionList::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
+    if (HasAnimationTimer) host_->SetAnimationTimer(false, 50);
+    for (const auto& form : Forms)
+        form->FitControls(canvas);
+    const int h = TCell::ComputeLayout(canvas, y, width, maxWidth, pos);
+    for (AnimatedPicture* picture : AnimatedGifs) {
+        picture->SetCurrentFrame(1);
+        picture->SetAnimate(false);
+        if (!PrintMode) picture->SetAnimate(true);
+    }
+    if (HasAnimationTimer && !AnimatedGifs.empty()) host_->SetAnimationTimer(true, 50);
+    HideUndrawnControls();
+    return h;
+}
+
+int TSectionList::LayoutDocument(Canvas& canvas, int y, int width, int& maxWidth) {
+    int pos = 0;
+    return ComputeLayout(canvas, y, width, maxWidth, pos);
+}
+
+int TSectionList::DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, int y) {
+    ClipBottom = clip.bottom;
+    if (HasAnimationTimer) host_->SetAnimationTimer(false, 50);
+    for (AnimatedPicture* picture : AnimatedGifs)
+        picture->DrawnInLastPaint = false;
+    const int bottom = TCell::DrawContents(canvas, clip, clipWidth, x, y);
+    if (ViewTopChanged) {
+        HideUndrawnControls();
+        ViewTopChanged = false;
+    }
+    if (HasAnimationTimer && !AnimatedGifs.empty()) host_->SetAnimationTimer(true, 50);
+    return bottom;
+}
+
+}  // namespace htmldoc

@@ -1,0 +1,290 @@
+#pragma once
+// The document model: a document is a list of sections stacked from top to bottom (TCell); the
+// document root (TSectionList) is such a list that also holds what belongs to the document as a
+// whole: default fonts and colours, the selection, the background, forms and their controls,
+// animated pictures, image maps, pictures waiting for data and the viewer's events.
+//
+// All positions of a document form one linear character space: every section occupies
+// CharCount positions from FirstPos, assigned in document order by each layout. Coordinates
+// are document pixels, y growing downwards from the document top; drawing subtracts the
+// root's ViewTop. In hit tests y is relative to the section's (or the cell's) top.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "htmldoc/canvas.h"
+#include "htmldoc/document_host.h"
+#include "htmldoc/fonts.h"
+#include "htmldoc/free_list.h"
+#include "htmldoc/image_cache.h"
+#include "htmldoc/indent_manager.h"
+#include "htmldoc/measure.h"
+#include "htmldoc/url_target.h"
+
+namespace htmldoc {
+
+class TCell;
+class TSectionList;
+class TImageObj;
+class TFormControlObj;
+class ThtmlForm;
+class TMapItem;
+class SelTextCount;
+class AnimatedPicture;
+struct FetchedImage;
+
+// Raised by a section's layout when it cannot be laid out (a table with too many columns);
+// the cell shows the message and drops the section.
+class EProcessError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// What PositionAtPoint tells besides the position.
+struct TextHit {
+    int CaretX = 0;
+    int LineTop = 0;  // relative to the cell's top after TCell::PositionAtPoint
+    int LineHeight = 0;
+    TCell* Cell = nullptr;
+    bool InText = false;
+};
+
+// A link found under a point: its target, or a form control (an image control) to submit.
+struct LinkHit {
+    std::optional<TUrlTarget> Target;
+    TFormControlObj* Control = nullptr;
+};
+
+class TSectionBase {
+  public:
+    TSectionBase() = default;
+    virtual ~TSectionBase();
+    TSectionBase& operator=(const TSectionBase&) = delete;
+
+    TSectionList* RootList = nullptr;
+    int ContentHeight = 0;  // room the section takes in the flow
+    int PaintHeight = 0;    // band used by drawing and hit tests; >= ContentHeight
+    int TopY = 0;           // document y of the top, from the last layout or drawing
+    int FirstPos = 0;       // first document position
+    int CharCount = 0;      // positions taken (0 without text)
+
+    // The print copy of this section for another root (the virtual copy constructor).
+    virtual std::unique_ptr<TSectionBase> CreateClone(TSectionList& root) const;
+    // Adds the selected part of the section to the root's TextSink.
+    virtual void CopySelectionText();
+    // Lays the section out at y with the cell's indents; returns the height it takes in the
+    // flow; maxWidth receives the width it needs; pos is the document position counter.
+    virtual int ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
+                              int& pos);
+    // Draws at document (x, y) within clip (panel coordinates); returns the y below it.
+    virtual int DrawSection(Canvas& canvas, const Rect& clip, IndentManager& indents, int x, int y);
+    virtual bool UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit);
+    virtual bool ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY);
+    // The document position under the point, or -1.
+    virtual int PositionAtPoint(Canvas& canvas, int x, int y, TextHit& hit);
+    // The first document position from position on where text starts, or -1.
+    virtual int SearchFrom(int position, std::string_view text, bool matchCase);
+    // The document point of a position (x from the cell's left edge at layout).
+    virtual bool PointOfPosition(Canvas& canvas, int position, int& x, int& y);
+    virtual bool CharAtPosition(int position, char& ch, TSectionBase*& section);
+    virtual void RefreshFonts();
+    virtual void RecalcSpacing();
+    // The narrowest and widest width the section can be laid out in.
+    virtual void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth);
+
+    // Joins the section to a document: RootList := root, then RecalcSpacing.
+    void AttachToRoot(TSectionList& root);
+    // Called by TCell::AddSection before attaching (text sections end their text there).
+    virtual void PrepareForCell() {}
+
+  protected:
+    // For CreateClone: copies ContentHeight only.
+    TSectionBase(const TSectionBase& source) : ContentHeight(source.ContentHeight) {}
+};
+
+// An ordered list of sections laid out from top to bottom: the document body, or the content
+// of a table cell.
+class TCell : public TFreeList<TSectionBase> {
+  public:
+    explicit TCell(TSectionList* root);
+    // A print copy: every section cloned for root.
+    TCell(TSectionList& root, const TCell& source);
+    virtual ~TCell();
+    TCell(const TCell&) = delete;
+    TCell& operator=(const TCell&) = delete;
+
+    TSectionList* RootList = nullptr;
+    int TopY = 0;
+    int FirstPos = 0;
+    int CharCount = 0;
+    IndentManager Indents;
+    bool HasBackground = false;
+    Color BackgroundColor = 0;
+
+    // Appends a section (null is ignored) and attaches it to the cell's root.
+    void AddSection(std::unique_ptr<TSectionBase> section);
+    void RefreshFonts();
+    // The section whose ContentHeight band holds y, with its top and index; null past the end.
+    TSectionBase* SectionAtY(int y, int& top, int& index);
+
+    // Lays all sections out from y at width; returns the height including floats that reach
+    // below the last section. A section that raises EProcessError is reported through the
+    // host's message box and removed.
+    virtual int ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos);
+    virtual void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth);
+    // Draws the sections from document (x, y); returns the y below the last one.
+    virtual int DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, int y);
+    virtual bool UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit);
+    bool ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY);
+    int PositionAtPoint(Canvas& canvas, int x, int y, TextHit& hit);
+    int SearchFrom(int position, std::string_view text, bool matchCase);
+    bool PointOfPosition(Canvas& canvas, int position, int& x, int& y);
+    bool CharAtPosition(int position, char& ch, TSectionBase*& section);
+    // Adds the selected text of the sections to the root's TextSink.
+    void CopySelection();
+
+  private:
+    // First section whose drawing band may hold y (bands of PaintHeight, in order).
+    std::size_t FirstBandAt(int y) const;
+    // Section tops relative to the cell top and the running maximum of band bottoms, kept by
+    // the last layout for binary searches.
+    std::vector<int> tops_;
+    std::vector<int> bandBottoms_;
+    bool UpToDate() const { return tops_.size() == size() + 1; }
+};
+
+// An anchor of the document: an upper-cased NAME and the section that holds it. Entries go
+// when their section is freed, so an anchor never outlives its section.
+struct TNameEntry {
+    std::string Name;
+    const TSectionBase* Section = nullptr;
+};
+
+class TNameList {
+  public:
+    void Add(std::string upperName, const TSectionBase* section);
+    // The section of the first anchor with that (upper-cased) name, or null.
+    const TSectionBase* Find(std::string_view upperName) const;
+    void Forget(const TSectionBase* section);
+    void Clear() { entries_.clear(); }
+    const std::vector<TNameEntry>& Entries() const { return entries_; }
+
+  private:
+    std::vector<TNameEntry> entries_;
+};
+
+// A picture that animates (an animated GIF). The GIF code implements it.
+class AnimatedPicture {
+  public:
+    virtual ~AnimatedPicture() = default;
+    virtual void SetCurrentFrame(int frame) = 0;
+    virtual void SetAnimate(bool animate) = 0;
+    // Advances the frame when its delay is over and asks the host to repaint its rectangle.
+    virtual void Step(DocumentHost& host) = 0;
+    bool DrawnInLastPaint = false;
+};
+
+// A picture name whose data is still to come, and what waits for it (an image, or the root
+// itself for the background).
+struct PendingImage {
+    std::string Name;  // upper-cased, trimmed
+    void* Waiter = nullptr;
+};
+
+class TSectionList : public TCell {
+  public:
+    // screen: the canvas on which font runs read their metrics when they are made (the
+    // viewer's screen canvas); host: the viewer, or null for a NullDocumentHost.
+    explicit TSectionList(Canvas& screen, DocumentHost* host = nullptr);
+    // A print copy: sections cloned, settings copied, no background picture, empty forms,
+    // pictures, maps and pending list, no timer and no controls.
+    TSectionList(const TSectionList& source, DocumentHost* host = nullptr);
+    ~TSectionList() override;
+
+    // Settings block (copied by the clone).
+    bool ImagesShown = true;
+    bool PrintMode = false;
+    int ViewTop = 0;
+    bool ViewTopChanged = false;
+    int SelectionStart = 0;
+    int SelectionEnd = 0;
+    FontDefaults Defaults;  // default font names (33 characters at most), size, colours
+    ViewerEvents Events;
+    Color BackgroundColor = 0x00FFFFFFu;
+
+    // Background picture (BODY BACKGROUND); the picture is the image cache's.
+    std::shared_ptr<const Bitmap> BackgroundImage;
+    ImageUse BackgroundUse;
+    std::optional<std::string> BackgroundName;
+    bool BackgroundFetched = false;
+
+    TFreeList<ThtmlForm> Forms;
+    std::vector<AnimatedPicture*> AnimatedGifs;  // not owned
+    SelTextCount* TextSink = nullptr;            // receives CopySelectionText while set
+    int ClipBottom = 0;
+    TFreeList<TMapItem> ImageMaps;
+    bool HasAnimationTimer = true;                             // false in a print copy
+    std::optional<std::vector<TFormControlObj*>> AllControls;  // absent in a print copy
+    std::vector<PendingImage> PendingImages;
+    TNameList NameList;  // anchors, filled by the builder
+
+    Canvas& ScreenCanvas() const { return *screen_; }
+    DocumentHost& Host() const { return *host_; }
+    void SetHost(DocumentHost* host);
+    // Per-canvas character widths and font metrics (see measure.h).
+    MeasureCache& Measures() { return measures_; }
+
+    // Called by the viewer after each ClearDocument, before the next document is built.
+    void ApplyViewerDefaults(const std::string& fontName, const std::string& fixedFontName,
+                             int fontSize, Color fontColor, Color linkColor, Color background);
+    void ChangeBackgroundColor(Color color);
+    void SetBackgroundName(const std::string& name);
+    void SetViewTop(int y);
+    void ClearDocument();
+    // Characters the selection copy would give (placeholders count as nothing).
+    int CountSelectedText();
+    // The height of the first n sections; the last section is never counted.
+    int HeightOfFirstSections(int n) const;
+    void HideUndrawnControls();
+    // One step of the animation timer.
+    void AnimationTick();
+
+    // Pictures (image_object.cpp). FetchImage gives the picture of a name from the image
+    // cache, the viewer's events or a file, and puts what it loaded into the cache;
+    // transparency is in/out (in: TransparencyCorner asks for a corner-colour mask; out: the
+    // kind of the mask given).
+    FetchedImage FetchImage(const std::string& name, std::uint8_t& transparency);
+    // The BODY BACKGROUND picture, fetched once per document while images are shown.
+    std::shared_ptr<const Bitmap> FetchBackgroundImage();
+    // The data of a picture answered with "wait" has come: every picture waiting for the name
+    // (and the background) takes it. True when something waited for it; the viewer then lays
+    // the document out again and repaints.
+    bool InsertImage(const std::string& name, const std::vector<std::uint8_t>& data);
+
+    int ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) override;
+    // The whole document from position 0 (what the viewer calls).
+    int LayoutDocument(Canvas& canvas, int y, int width, int& maxWidth);
+    int DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, int y) override;
+
+    // The selected text, lines ended by CR LF, list levels as leading blanks.
+    std::string SelectedText();
+
+  private:
+    // Runs the selection copy into sink (TextSink is set for the walk only).
+    void CopySelectionInto(SelTextCount& sink);
+
+    Canvas* screen_;
+    DocumentHost* host_;
+    NullDocumentHost nullHost_;
+    MeasureCache measures_;
+};
+
+// Cuts a default font name to the 33 characters the root keeps.
+std::string CutFontName(const std::string& name);
+
+}  // namespace htmldoc

@@ -1,0 +1,87 @@
+#pragma once
+// The measuring state of one layout, drawing or hit test of a text section (shared by the
+// layout and the drawing code of text sections only).
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "htmldoc/measure.h"
+#include "htmldoc/text_section.h"
+
+namespace htmldoc {
+
+// What one layout (or one hit test) needs at hand: the canvas, the measure of every font run
+// on it, and the widths of the text so far as prefix sums.
+struct TSection::Layout {
+    Canvas& canvas;
+    TSectionList& root;
+    std::vector<const FontMeasure*> runs;
+    std::vector<int> prefix;  // prefix[i]: width of characters 0..i-1 (placeholders 0)
+    // Floating pictures placed in this layout: each gets its box once.
+    std::unordered_set<const TImageObj*> placed;
+
+    bool Place(IndentManager& indents, int y, TImageObj* image) {
+        if (!placed.insert(image).second) return false;
+        indents.PlaceFloatImage(y, image);
+        return true;
+    }
+
+    Layout(TSection& s, Canvas& c, bool withPrefix) : canvas(c), root(*s.RootList) {
+        runs.reserve(s.FontRuns.size());
+        for (const auto& run : s.FontRuns)
+            runs.push_back(&root.Measures().For(c, run->RunFont->Spec()));
+        if (!withPrefix) return;
+        const std::string& t = s.TextBuffer;
+        prefix = root.Measures().TakeBuffer();
+        prefix.resize(t.size() + 1);
+        prefix[0] = 0;
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            while (run + 1 < s.FontRuns.size() &&
+                   static_cast<std::size_t>(s.FontRuns[run + 1]->RunStart) <= i)
+                ++run;
+            prefix[i + 1] = prefix[i] + runs[run]->Advances[static_cast<unsigned char>(t[i])];
+        }
+    }
+
+    ~Layout() {
+        if (!prefix.empty()) root.Measures().GiveBack(std::move(prefix));
+    }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    // Width of count characters from start, all in run (without the overhang).
+    int Text(const TSection& s, int start, int count, int run) const {
+        if (!prefix.empty())
+            return prefix[static_cast<std::size_t>(start + count)] -
+                   prefix[static_cast<std::size_t>(start)];
+        return runs[static_cast<std::size_t>(run)]->Sum(
+            std::string_view(s.TextBuffer)
+                .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
+    }
+
+    // How many of count characters from start fit in room (binary search over the widths).
+    int Fit(const TSection& s, int start, int count, int room, int run) const {
+        if (room < 0) return 0;
+        if (!prefix.empty()) {
+            const int limit = prefix[static_cast<std::size_t>(start)] + room;
+            auto first = prefix.begin() + start + 1;
+            auto last = prefix.begin() + start + count + 1;
+            return static_cast<int>(std::upper_bound(first, last, limit) - first);
+        }
+        int lo = 0;
+        int hi = count - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (Text(s, start, mid + 1, run) > room)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+};
+
+}  // namespace htmldoc

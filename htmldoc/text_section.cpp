@@ -1,0 +1,490 @@
+#include "htmldoc/text_section.h"
+
+#include "htmldoc/text_layout.h"
+
+#include <algorithm>
+
+#include "htmldoc/attributes.h"
+#include "htmldoc/form_controls.h"
+#include "htmldoc/symbols.h"
+#include "htmldoc/viewer_utils.h"
+#include "htmldoc/windows1252.h"
+
+namespace htmldoc {
+
+namespace {
+
+bool IsPlaceholder(char c) {
+    return c == kImageChar || c == kControlChar;
+}
+
+bool IsBreakChar(char c) {
+    return c == ' ' || IsPlaceholder(c);
+}
+
+}  // namespace
+
+// ---- construction and text
+
+TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
+                   TextStyleState& style, Canvas& screen) {
+    style.SubSupState = 0;
+    auto f = std::make_unique<TMyFont>(font);
+    f->SetStyle(f->Style() | style.StyleFlags);
+    SectionFont = std::make_unique<TMyFont>(*f);
+    auto run = std::make_unique<TFontObj>(std::move(f), 0, screen);
+    if (link) run->LinkTarget = *link;
+    FontRuns.Add(std::move(run));
+    ListLevel = level;
+    LevelIndent = level * kListIndent;
+    Alignment = alignment;
+}
+
+TSection::TSection(const TSection& source, TSectionList& root)
+    : TSectionBase(source),
+      TextBuffer(source.TextBuffer),
+      FontRuns(source.FontRuns),
+      ImageObjects(source.ImageObjects, root),
+      Controls(source.Controls),
+      ListLevel(source.ListLevel),
+      LevelIndent(source.LevelIndent),
+      ListNumber(source.ListNumber),
+      SectionFont(std::make_unique<TMyFont>(*source.SectionFont)),
+      ListKind(source.ListKind),
+      Alignment(source.Alignment),
+      ClearMode(source.ClearMode) {
+    CharCount = source.CharCount;
+}
+
+TSection::~TSection() = default;
+
+std::unique_ptr<TSectionBase> TSection::CreateClone(TSectionList& root) const {
+    return std::unique_ptr<TSectionBase>(new TSection(*this, root));
+}
+
+void TSection::AppendText(std::string_view text) {
+    if (text.empty() || Length() > kMaxSectionText) return;
+    if (text.front() == ' ') {
+        bool drop = TextBuffer.empty() || TextBuffer.back() == ' ';
+        if (!drop) {
+            // A section of nothing but floating pictures takes no leading blank either.
+            drop = true;
+            for (int i = 0; i < Length() && drop; ++i) {
+                const TImageObj* image = TextBuffer[static_cast<std::size_t>(i)] == kImageChar
+                                             ? ImageObjects.FindImage(i)
+                                             : nullptr;
+                drop = image && image->Floats();
+            }
+        }
+        if (drop) text.remove_prefix(1);
+    }
+    TextBuffer.append(text);
+    CharCount = Length();
+}
+
+int TSection::PrepareBreak() {
+    if (TextBuffer.empty()) {
+        AppendText("X");
+        TextBuffer.back() = ' ';
+    }
+    return Alignment;
+}
+
+void TSection::ApplyClear(const TAttributeList& attributes) {
+    const TAttribute* clear = attributes.Find(saClear);
+    if (!clear) return;
+    const std::string v = LowerCase1252(std::string_view(clear->Text).substr(0, 15));
+    ClearMode = v == "left" ? 1 : v == "right" ? 2 : 3;
+}
+
+void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
+    TFontObj* run = FontRuns.back().get();
+    if (run->RunStart == Length()) {
+        run->RunFont->Assign(font);
+    } else {
+        auto added = std::make_unique<TFontObj>(std::make_unique<TMyFont>(font), Length(),
+                                                root.ScreenCanvas());
+        if (!run->LinkTarget.Url.empty()) added->LinkTarget = run->LinkTarget;
+        run = FontRuns.Add(std::move(added));
+    }
+    run->RunFont->SetStyle(run->RunFont->Style() | style.StyleFlags);
+    run->Script = static_cast<std::uint8_t>(style.SubSupState);
+    if (style.SubSupState == 1 || style.SubSupState == 2)
+        run->RunFont->SetHtmlSize(root.Defaults, SubSuperscriptSize(run->RunFont->HtmlSize));
+}
+
+void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
+                          const TextStyleState& style) {
+    SwitchFont(root, font, style);
+    TFontObj& run = *FontRuns.back();
+    run.LinkTarget.ClearBoth();
+    if (kind == saHref && link) run.LinkTarget = *link;
+}
+
+TImageObj& TSection::InsertImage(const TAttributeList& attributes, TCell* cell) {
+    auto image = std::make_unique<TImageObj>(Length(), attributes);
+    image->HoldingCell = cell;
+    TImageObj* added = ImageObjects.Add(std::move(image));
+    AppendText(std::string_view(&kImageChar, 1));
+    return *added;
+}
+
+TFormControlObj& TSection::InsertFormControl(int symbol, TSectionList& root, ThtmlForm& form,
+                                             const TAttributeList& attributes, TCell* cell) {
+    const FormControlKind kind = ControlKindFor(symbol, attributes);
+    TFormControlObj& control = MakeFormControl(kind, root, form, attributes, Length());
+    control.OwnerCell = cell;
+    if (kind == FormControlKind::Image) {
+        InsertImage(attributes, cell).ImageControl = &control;
+    } else if (kind != FormControlKind::Hidden && Length() <= kMaxSectionText) {
+        Controls.push_back(&control);
+        AppendText(std::string_view(&kControlChar, 1));
+    }
+    return control;
+}
+
+// ---- lookups
+
+const TFontObj& TSection::RunAtChar(int position) const {
+    int index = 0;
+    return *FontRuns.RunAt(position, index);
+}
+
+TFormControlObj* TSection::ControlAt(int position) const {
+    auto it = std::lower_bound(Controls.begin(), Controls.end(), position,
+                               [](const TFormControlObj* c, int p) { return c->TextPos < p; });
+    return it != Controls.end() && (*it)->TextPos == position ? *it : nullptr;
+}
+
+int TSection::DistanceToNextControl(int position) const {
+    auto it = std::lower_bound(Controls.begin(), Controls.end(), position,
+                               [](const TFormControlObj* c, int p) { return c->TextPos < p; });
+    return it == Controls.end() ? 9999 : (*it)->TextPos - position;
+}
+
+int TSection::LineAt(int charIndex) const {
+    auto it = std::upper_bound(LineRecords.begin(), LineRecords.end(), charIndex,
+                               [](int i, const LineRec& l) { return i < l.LineStart; });
+    if (it == LineRecords.begin()) return -1;
+    --it;
+    // Empty lines (a BR CLEAR clearance) hold nothing.
+    while (it->LineChars == 0) {
+        if (it == LineRecords.begin()) return -1;
+        --it;
+    }
+    if (charIndex >= it->LineStart + it->LineChars) return -1;
+    return static_cast<int>(it - LineRecords.begin());
+}
+
+int TSection::LineAtY(int y) const {
+    if (LineRecords.empty() || y < 0) return -1;
+    auto it = std::upper_bound(LineRecords.begin(), LineRecords.end(), y,
+                               [](int v, const LineRec& l) { return v < l.Top; });
+    --it;
+    if (y >= it->Top + it->FullHeight()) return -1;
+    return static_cast<int>(it - LineRecords.begin());
+}
+
+// ---- measuring
+
+int TSection::CountFitting(Canvas& canvas, int width, int start, int max) {
+    Layout l(*this, canvas, false);
+    int floatHeight = 0;
+    std::vector<TImageObj*> deferred;
+    return Fit(l, width, start, max, nullptr, 0, floatHeight, deferred);
+}
+
+int TSection::Fit(Layout& l, int width, int start, int max, IndentManager* indents, int y,
+                  int& floatHeight, std::vector<TImageObj*>& deferred) {
+    int w = 0;
+    int c = 0;
+    bool firstOnLine = true;
+    const int len = Length();
+    while (true) {
+        const int p = start + c;
+        if (p >= len) return c;
+        int runIndex = 0;
+        FontRuns.RunAt(p, runIndex);
+        const int r = FontRuns.RunLengthAt(p, len);
+        const int i = ImageObjects.DistanceToNextImage(p);
+        const int k = DistanceToNextControl(p);
+        int step = 1;
+        bool text = false;
+        int m = 0;
+        if (i == 0) {
+            TImageObj* image = ImageObjects.FindImage(p);
+            if (!image->Floats()) {
+                w += image->TakenWidth;
+                firstOnLine = false;
+            } else if (indents && firstOnLine) {
+                // A float that did not fit at the end of the previous line was placed there.
+                if (l.Place(*indents, y, image)) {
+                    w += image->TakenWidth + image->HSpace;
+                    floatHeight = std::max(floatHeight, image->TakenHeight);
+                }
+            } else if (indents) {
+                deferred.push_back(image);
+            }
+            if (w > width) return c;
+        } else if (k == 0) {
+            w += ControlAt(p)->Width();
+            firstOnLine = false;
+            if (w > width) return c;
+        } else {
+            text = true;
+            m = std::min({r, i, k});
+            step = l.Fit(*this, p, m, width - w, runIndex);
+        }
+        if (c + step >= max) return max;
+        c += step;
+        if (text) {
+            if (step < m) return c;
+            w += l.Text(*this, p, m, runIndex);
+            firstOnLine = false;
+        }
+    }
+}
+
+int TSection::RunWidth(Canvas& canvas, int start, int n, bool dropTrailingBlanks) {
+    Layout l(*this, canvas, false);
+    return RunWidthIn(l, start, n, dropTrailingBlanks);
+}
+
+int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBlanks) const {
+    if (dropTrailingBlanks)
+        while (n > 1 && TextBuffer[static_cast<std::size_t>(start + n - 1)] == ' ')
+            --n;
+    int w = 0;
+    const int end = std::min(start + n, Length());
+    for (int p = start; p < end;) {
+        const int i = ImageObjects.DistanceToNextImage(p);
+        const int k = DistanceToNextControl(p);
+        if (i == 0) {
+            const TImageObj* image = ImageObjects.FindImage(p);
+            if (!image->Floats()) w += image->TakenWidth;
+            ++p;
+        } else if (k == 0) {
+            w += ControlAt(p)->Width();
+            ++p;
+        } else {
+            int runIndex = 0;
+            FontRuns.RunAt(p, runIndex);
+            const int m = std::min({i, k, FontRuns.RunLengthAt(p, Length()), end - p});
+            w += l.Text(*this, p, m, runIndex);
+            p += m;
+        }
+    }
+    return w;
+}
+
+// ---- layout
+
+int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
+                            int& pos) {
+    TopY = y;
+    FirstPos = pos;
+    CharCount = Length();
+    ContentHeight = 0;
+    LineRecords.clear();
+    indents.ChangeListLevel(y, ListLevel);
+
+    int clearance = 0;
+    if (ClearMode != 0) {
+        int left = 0;
+        int right = 0;
+        indents.ClearancePoints(left, right);
+        const int l = std::max(0, left - y - 1);
+        const int r = std::max(0, right - y - 1);
+        clearance = ClearMode == 1 ? l : ClearMode == 2 ? r : std::max(l, r);
+    }
+    if (TextBuffer.empty()) {
+        PaintHeight = ContentHeight = clearance;
+        maxWidth = 0;
+        return clearance;
+    }
+
+    Layout l(*this, canvas, true);
+    LineLeftX = indents.LeftEdgeAt(y);
+    maxWidth = indents.CellWidth;
+    const int available = indents.RightEdgeAt(y) - LineLeftX;
+    for (const auto& image : ImageObjects) {
+        image->SizeFor(*RootList, canvas, available, RunAtChar(image->Pos));
+        maxWidth = std::max(maxWidth, image->TakenWidth + LevelIndent);
+    }
+    for (const TFormControlObj* control : Controls)
+        if (control->WindowControl) maxWidth = std::max(maxWidth, control->Width() + LevelIndent);
+
+    if (clearance > 0) {
+        LineRec empty;
+        empty.LineStart = 0;
+        empty.TextHeight = clearance;
+        empty.BandHeight = clearance;
+        empty.Top = 0;
+        LineRecords.push_back(empty);
+        ContentHeight += clearance;
+        y += clearance;
+    }
+
+    const int last = Length() - 1;
+    int start = 0;
+    std::vector<TImageObj*> deferred;
+    while (last - start + 1 > 0) {
+        const int remaining = last - start + 1;
+        const int width = LineWidth(indents.LeftEdgeAt(y), indents.RightEdgeAt(y));
+        int floatHeight = 0;
+        deferred.clear();
+        int n = std::max(1, Fit(l, width, start, remaining, &indents, y, floatHeight, deferred));
+        auto at = [this](int i) { return TextBuffer[static_cast<std::size_t>(i)]; };
+        if (n < remaining) {
+            const int lastFit = start + n - 1;
+            if (at(lastFit) == ' ') {
+                while (start + n <= last && at(start + n) == ' ')
+                    ++n;
+            } else if (!IsPlaceholder(at(start + n))) {
+                int j = lastFit;
+                while (j > start && !IsBreakChar(at(j)))
+                    --j;
+                if (j > start) {
+                    n = j - start + 1;
+                } else {
+                    // A word wider than the line stays whole and overflows.
+                    while (start + n <= last && !IsBreakChar(at(start + n)))
+                        ++n;
+                    while (start + n <= last && at(start + n) == ' ')
+                        ++n;
+                }
+            }
+        }
+        CloseLine(l, start, n, y, indents, floatHeight, deferred);
+        start += n;
+    }
+    pos = FirstPos + Length();
+
+    if (ListLevel > 0) ContentHeight = std::max(ContentHeight, indents.NestedFloatBottom() - TopY);
+    PaintHeight = std::max(indents.LowestFloatBottom() - TopY, ContentHeight);
+    return ContentHeight;
+}
+
+void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& indents,
+                         int floatHeight, std::vector<TImageObj*>& deferred) {
+    LineRec line;
+    line.LineStart = start;
+    line.LineChars = n;
+    line.Top = ContentHeight;
+    const int end = start + n;
+    bool allPlaceholders = true;
+    for (int i = start; i < end && allPlaceholders; ++i)
+        allPlaceholders = IsPlaceholder(TextBuffer[static_cast<std::size_t>(i)]);
+    int d = 0;
+    if (!allPlaceholders) {
+        int runIndex = 0;
+        FontRuns.RunAt(start, runIndex);
+        for (std::size_t r = static_cast<std::size_t>(runIndex);
+             r < FontRuns.size() &&
+             (r == static_cast<std::size_t>(runIndex) || FontRuns[r]->RunStart < end);
+             ++r) {
+            const FontMetrics& m = l.runs[r]->Metrics;
+            line.TextHeight = std::max(line.TextHeight, m.height + m.externalLeading);
+            line.LineDescent = std::max(line.LineDescent, m.descent);
+            d = m.descent;
+        }
+    }
+    const int th = line.TextHeight;
+    int above = 0;
+    int below = 0;
+    auto it = std::lower_bound(ImageObjects.begin(), ImageObjects.end(), start,
+                               [](const auto& image, int p) { return image->Pos < p; });
+    for (; it != ImageObjects.end() && (*it)->Pos < end; ++it) {
+        const TImageObj& image = **it;
+        const int h = image.TakenHeight;
+        switch (image.Placement) {
+            case ipTop:
+                below = std::max(below, h - th);
+                break;
+            case ipMiddle: {
+                const int t = (h - th) / 2;
+                below = std::max(below, t);
+                above = std::max(above, h - th - t);
+                break;
+            }
+            case ipBottom:
+                above = std::max(above, h - (th - d));
+                break;
+            default:
+                break;
+        }
+    }
+    auto ct = std::lower_bound(Controls.begin(), Controls.end(), start,
+                               [](const TFormControlObj* c, int p) { return c->TextPos < p; });
+    for (; ct != Controls.end() && (*ct)->TextPos < end; ++ct) {
+        TFormControlObj& control = **ct;
+        const int h = control.Height();
+        above = std::max(above, control.BaselineAligned ? h - (th - d) : h - th);
+        control.DocY = y;
+    }
+
+    const int x0 = indents.LeftEdgeAt(y);
+    const int right = indents.RightEdgeAt(y);
+    const int w = RunWidthIn(l, start, n, true);
+    if (Alignment == 2)
+        line.LineX = std::max(x0, (right + x0 - w) / 2);
+    else if (Alignment == 3)
+        line.LineX = std::max(x0, right - w - 1);
+    else
+        line.LineX = x0;
+
+    line.SpaceAbove = above;
+    line.SpaceBelow = below;
+    const int full = above + th + below;
+    ContentHeight += full;
+    y += full;
+    line.BandHeight = std::max(full, floatHeight);
+    for (TImageObj* image : deferred) {
+        // A picture after the line's end comes again on the next line; only those on this
+        // line are placed, so each float gets one box per layout.
+        if (image->Pos >= end || !l.Place(indents, y, image)) continue;
+        line.BandHeight = std::max(line.BandHeight, image->TakenHeight + full);
+    }
+    deferred.clear();
+    LineRecords.push_back(line);
+}
+
+void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
+    minWidth = 0;
+    maxWidth = 0;
+    if (TextBuffer.empty()) return;
+    int floatSum = 0;
+    for (const auto& image : ImageObjects) {
+        image->SizeFor(*RootList, canvas, 0, RunAtChar(image->Pos));
+        if (image->WidthInPercent) continue;
+        if (image->Floats())
+            floatSum += image->TakenWidth + image->HSpace;
+        else
+            minWidth = std::max(minWidth, image->TakenWidth);
+    }
+    maxWidth = floatSum + RunWidth(canvas, 0, Length(), false) + LevelIndent;
+    const int len = Length();
+    int p = 0;
+    while (p < len) {
+        while (p < len && (TextBuffer[static_cast<std::size_t>(p)] == ' ' ||
+                           TextBuffer[static_cast<std::size_t>(p)] == kImageChar))
+            ++p;
+        const int wordStart = p;
+        while (p < len && TextBuffer[static_cast<std::size_t>(p)] != ' ' &&
+               TextBuffer[static_cast<std::size_t>(p)] != kImageChar)
+            ++p;
+        if (p > wordStart)
+            minWidth = std::max(minWidth, RunWidth(canvas, wordStart, p - wordStart, false));
+    }
+    minWidth += floatSum + LevelIndent;
+}
+
+void TSection::RefreshFonts() {
+    if (RootList) {
+        FontRuns.ApplyDefaults(RootList->Defaults);
+        SectionFont->ApplyDefaults(RootList->Defaults, RootList->Defaults.DefaultTextColor);
+    }
+    RecalcSpacing();
+}
+
+}  // namespace htmldoc

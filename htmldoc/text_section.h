@@ -1,0 +1,143 @@
+#pragma once
+// The paragraph: a run of text with font changes, links, inline and floating pictures and form
+// controls, broken into lines for a width. Pictures and controls stand in the text as one
+// placeholder character each (code 4 and code 2). Lines are output of the layout: every
+// layout builds them again, and drawing and hit tests find them by binary search.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "htmldoc/fonts.h"
+#include "htmldoc/image_object.h"
+#include "htmldoc/section_model.h"
+
+namespace htmldoc {
+
+class TAttributeList;
+class TFormControlObj;
+class ThtmlForm;
+
+// The builder's current text style, read when a section starts or changes its font.
+struct TextStyleState {
+    unsigned StyleFlags = 0;  // fsBold | fsItalic | fsUnderline | fsStrikeOut
+    int SubSupState = 0;      // 0 none, 1 subscript, 2 superscript
+};
+
+struct LineRec {
+    int LineStart = 0;  // index of the first character in the section's text
+    int SpaceAbove = 0;
+    int SpaceBelow = 0;
+    int TextHeight = 0;  // tallest font (height + external leading); 0 for objects only
+    int BandHeight = 0;  // with the floating pictures started on the line
+    int LineChars = 0;
+    int LineDescent = 0;
+    int LineX = 0;     // x of the first character from the cell's left edge at layout
+    int PaintX = 0;    // x of the first character at the last paint
+    int PaintTop = 0;  // document y of the text's top at the last paint
+    int Top = 0;       // top of the line's band, relative to the section's top
+    int FullHeight() const { return SpaceAbove + TextHeight + SpaceBelow; }
+};
+
+// Section kinds the builder makes (ListKind).
+enum ListKinds : int { lkNone = 0, lkOrdered = 1, lkBullet = 2, lkDefinition = 3 };
+
+inline constexpr int kMaxSectionText = 20000;
+
+// The marker of an ordered list item: "C.", "iv.", "12." (at most 7 characters).
+std::string ListMarkerText(int number, char style);
+
+class TSection : public TSectionBase {
+  public:
+    // An empty paragraph at list level, in a copy of font with style's flags, belonging to
+    // link when given; alignment 1 left, 2 centre, 3 right.
+    TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
+             TextStyleState& style, Canvas& screen);
+    ~TSection() override;
+
+    std::string TextBuffer;  // the characters (no terminating zero is kept)
+    TFontList FontRuns;
+    TImageObjList ImageObjects;
+    std::vector<TFormControlObj*> Controls;  // not owned; in position order
+    int ListLevel = 0;
+    int LevelIndent = 0;
+    int ListNumber = 0;
+    std::vector<LineRec> LineRecords;
+    std::unique_ptr<TMyFont> SectionFont;
+    int ListKind = lkNone;
+    int Alignment = 1;
+    int ClearMode = 0;
+    int LineLeftX = 0;
+
+    int Length() const { return static_cast<int>(TextBuffer.size()); }
+
+    virtual void AppendText(std::string_view text);
+    // Gives an empty section one blank; returns the alignment (used at BR).
+    int PrepareBreak();
+    void ApplyClear(const TAttributeList& attributes);
+    // Continues the text in a copy of font (with the builder's style and sub/superscript).
+    void SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style);
+    // SwitchFont, then the link of the last run: link (kind syA) or none (kind syAEnd).
+    void SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
+                    const TextStyleState& style);
+    TImageObj& InsertImage(const TAttributeList& attributes, TCell* cell);
+    // The control for INPUT, SELECT or TEXTAREA (symbol), joined to form; hidden controls are
+    // not placed in the text.
+    TFormControlObj& InsertFormControl(int symbol, TSectionList& root, ThtmlForm& form,
+                                       const TAttributeList& attributes, TCell* cell);
+
+    std::unique_ptr<TSectionBase> CreateClone(TSectionList& root) const override;
+    void CopySelectionText() override;
+    int ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
+                      int& pos) override;
+    int DrawSection(Canvas& canvas, const Rect& clip, IndentManager& indents, int x,
+                    int y) override;
+    bool UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) override;
+    bool ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY) override;
+    int PositionAtPoint(Canvas& canvas, int x, int y, TextHit& hit) override;
+    int SearchFrom(int position, std::string_view text, bool matchCase) override;
+    bool PointOfPosition(Canvas& canvas, int position, int& x, int& y) override;
+    bool CharAtPosition(int position, char& ch, TSectionBase*& section) override;
+    void RefreshFonts() override;
+    void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) override;
+
+    // Characters from start (at most max) that fit in width (pictures and controls counted,
+    // floating pictures not).
+    int CountFitting(Canvas& canvas, int width, int start, int max);
+    // Width of n characters from start (trailing blanks dropped on request).
+    int RunWidth(Canvas& canvas, int start, int n, bool dropTrailingBlanks);
+    // The line holding section character index, or -1.
+    int LineAt(int charIndex) const;
+    // The line whose band holds y (relative to the section's top), or -1.
+    int LineAtY(int y) const;
+
+    // List items and preformatted text answer these.
+    virtual char NumberingStyle() const { return '1'; }
+    virtual bool Unmarked() const { return false; }
+    virtual bool ClipsText() const { return false; }
+
+  protected:
+    TSection(const TSection& source, TSectionList& root);
+    // The available width a line is laid out in (preformatted text: 32000).
+    virtual int LineWidth(int left, int right) const { return right - left; }
+    void DrawListMarker(Canvas& canvas, const LineRec& line, int x, int baseline);
+
+  private:
+    struct Layout;
+    // Characters from start that fit in width; with indents, floating pictures met first on
+    // the line are placed at y and later ones deferred to the line's end.
+    int Fit(Layout& l, int width, int start, int max, IndentManager* indents, int y,
+            int& floatHeight, std::vector<TImageObj*>& deferred);
+    int RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBlanks) const;
+    void CloseLine(Layout& l, int start, int n, int& y, IndentManager& indents, int floatHeight,
+                   std::vector<TImageObj*>& deferred);
+    void DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indents, int x, int y,
+                      int selStart, int selEnd);
+    TFormControlObj* ControlAt(int position) const;
+    int DistanceToNextControl(int position) const;
+    const TFontObj& RunAtChar(int position) const;
+    bool LinkOfRun(int charIndex, int imageX, int imageY, bool isMap, LinkHit& hit) const;
+};
+
+}  // namespace htmldoc

@@ -1,0 +1,119 @@
+// The document root: sections stacked by the cell, positions assigned in document order, a
+// section that fails its layout dropped, the height of the first sections, anchors that go
+// with their sections, and print copies.
+#include <gtest/gtest.h>
+
+#include "htmldoc/fake_canvas.h"
+#include "htmldoc/simple_sections.h"
+
+namespace htmldoc {
+namespace {
+
+class FailingSection : public TSectionBase {
+  public:
+    int ComputeLayout(Canvas&, int, IndentManager&, int&, int&) override {
+        throw EProcessError("Table has too many Columns");
+    }
+};
+
+class RecordingHost : public NullDocumentHost {
+  public:
+    void ShowErrorMessage(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+class SectionModelTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<TSection> Text(const std::string& text) {
+        TMyFont font;
+        font.SetHtmlSize(root.Defaults, 12);
+        auto s = std::make_unique<TSection>(0, font, nullptr, 1, style, canvas);
+        s->AppendText(text);
+        return s;
+    }
+
+    FakeCanvas canvas;
+    RecordingHost host;
+    TSectionList root{canvas, &host};
+    TextStyleState style;
+};
+
+TEST_F(SectionModelTest, SectionsStackAndTakeConsecutivePositions) {
+    root.AddSection(Text("aaaa bbbb cccc"));
+    root.AddSection(std::make_unique<TParagraphSpace>());
+    root.AddSection(Text("dd"));
+    int maxWidth = 0;
+    const int h = root.LayoutDocument(canvas, 0, 80, maxWidth);
+    // Two lines of 17 pixels, a 14-pixel space, one line.
+    EXPECT_EQ(h, 17 + 17 + 14 + 17);
+    EXPECT_EQ(root[0]->FirstPos, 0);
+    EXPECT_EQ(root[0]->CharCount, 14);
+    EXPECT_EQ(root[2]->FirstPos, 14);
+    EXPECT_EQ(root.CharCount, 16);
+    int top = 0;
+    int index = 0;
+    EXPECT_EQ(root.SectionAtY(48, top, index), root[2].get());
+    EXPECT_EQ(top, 48);
+    EXPECT_EQ(root.SectionAtY(65, top, index), nullptr);
+}
+
+TEST_F(SectionModelTest, ASectionThatCannotBeLaidOutIsReportedAndDropped) {
+    root.AddSection(Text("aa"));
+    root.AddSection(std::make_unique<FailingSection>());
+    root.AddSection(Text("bb"));
+    int maxWidth = 0;
+    EXPECT_EQ(root.LayoutDocument(canvas, 0, 200, maxWidth), 34);
+    ASSERT_EQ(root.size(), 2u);
+    EXPECT_EQ(root[1]->FirstPos, 2);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Table has too many Columns"});
+}
+
+TEST_F(SectionModelTest, HeightOfFirstSectionsNeverCountsTheLast) {
+    for (int i = 0; i < 3; ++i)
+        root.AddSection(std::make_unique<TParagraphSpace>());
+    struct Case {
+        int n, height;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 14}, {2, 28}, {3, 28}, {9, 28}};
+    for (const Case& c : cases)
+        EXPECT_EQ(root.HeightOfFirstSections(c.n), c.height) << c.n;
+}
+
+TEST_F(SectionModelTest, AnchorsGoWithTheirSections) {
+    root.AddSection(Text("aa"));
+    root.NameList.Add("TOP", root[0].get());
+    EXPECT_EQ(root.NameList.Find("TOP"), root[0].get());
+    root.ClearDocument();
+    EXPECT_EQ(root.NameList.Find("TOP"), nullptr);
+    root.AddSection(Text("bb"));
+    root.NameList.Add("B", root[0].get());
+    root.erase(root.begin());
+    EXPECT_TRUE(root.NameList.Entries().empty());
+}
+
+TEST_F(SectionModelTest, AppendedTextFoldsLeadingBlanksAndStopsPast20000Characters) {
+    auto s = Text("");
+    s->AppendText(" a");  // empty section: the blank goes
+    s->AppendText(" ");
+    s->AppendText(" b");  // after a blank: it goes
+    EXPECT_EQ(s->TextBuffer, "a b");
+    auto big = Text(std::string(20000, 'x'));
+    big->AppendText("yy");  // exactly 20000 still takes one more piece
+    big->AppendText("z");
+    EXPECT_EQ(big->Length(), 20002);
+}
+
+TEST_F(SectionModelTest, ThePrintCopyKeepsTheTextAndSettings) {
+    root.AddSection(Text("aaaa bbbb cccc"));
+    root.ImagesShown = false;
+    root.Defaults.BaseFontSize = 10;
+    TSectionList copy(root);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(static_cast<TSection&>(*copy[0]).TextBuffer, "aaaa bbbb cccc");
+    EXPECT_EQ(copy[0]->RootList, &copy);
+    EXPECT_FALSE(copy.ImagesShown);
+    EXPECT_FALSE(copy.AllControls.has_value());
+    EXPECT_EQ(copy.Defaults.BaseFontSize, 10);
+}
+
+}  // namespace
+}  // namespace htmldoc
