@@ -452,6 +452,7 @@ void TSectionList::AnimationTick() {
 }
 
 int TSectionList::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
+    ++LayoutGeneration;
     if (HasAnimationTimer) host_->SetAnimationTimer(false, 50);
     for (const auto& form : Forms)
         form->FitControls(canvas);

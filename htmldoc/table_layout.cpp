@@ -68,7 +68,12 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
     const int columnsRoom = std::max((specified ? given : room) - CellSpacing, 20);
 
     BuildGrid();
-    ChooseColumnWidths(canvas, columnsRoom, specified);
+    const bool remembered = memo_.Generation == RootList->LayoutGeneration &&
+                            memo_.OnCanvas == &canvas && memo_.Room == columnsRoom;
+    if (remembered)
+        ColumnWidths = memo_.Widths;
+    else
+        ChooseColumnWidths(canvas, columnsRoom, specified);
     TableWidth = CellSpacing;
     for (int c = 0; c < ColumnCount; ++c)
         TableWidth += ColumnWidths[static_cast<std::size_t>(c)];
@@ -84,7 +89,14 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
             for (std::size_t k = c; k < c + static_cast<std::size_t>(cell.ColSpan); ++k)
                 cell.SpanWidth += ColumnWidths[k];
         }
-    const std::vector<int> heights = RowHeights(canvas);
+    if (!remembered) {
+        memo_.Heights = RowHeights(canvas);
+        memo_.Generation = RootList->LayoutGeneration;
+        memo_.OnCanvas = &canvas;
+        memo_.Room = columnsRoom;
+        memo_.Widths = ColumnWidths;
+    }
+    const std::vector<int>& heights = memo_.Heights;
 
     int unused = 0;
     ContentHeight = 0;

@@ -246,12 +246,13 @@ void ThtmlTable::BuildGrid() {
                 cell.Cell.HasBackground = true;
                 cell.Cell.BackgroundColor = BackgroundColor;
             }
-            const auto at = row->begin() + static_cast<std::ptrdiff_t>(i) + 1;
-            for (int n = 1; n < cell.ColSpan; ++n) {
+            const int span = cell.ColSpan;
+            const int rowSpan = cell.RowSpan;
+            for (int n = 1; n < span; ++n) {
                 auto filler = std::make_unique<TCellObj>(root, nullptr, 0);
                 filler->ColSpan = 0;
-                filler->RowSpan = cell.RowSpan;
-                row->insert(at, std::move(filler));
+                filler->RowSpan = rowSpan;
+                row->insert(row->begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(filler));
             }
         }
         ColumnCount = std::max(ColumnCount, static_cast<int>(row->size()));
@@ -619,17 +620,19 @@ void ThtmlTable::FitSpecifiedWidth(int width) {
             if (unfixedPercent(i)) ColumnWidths[i] -= Share(excess, ColumnPercents[i], pTotal);
         }
     }
-    const int difference = SumOf(ColumnWidths, 0, n) - width;
-    if (difference > 0) {
-        for (int c = 0; c < n; ++c) {
-            auto i = static_cast<std::size_t>(c);
-            if (fixed[i]) continue;
-            ColumnWidths[i] = std::max(0, ColumnWidths[i] - difference);
-            break;
-        }
-    } else if (difference < 0 && n > 0) {
-        ColumnWidths[0] -= difference;
+    // Rounding: a shortfall goes to the first column; an excess comes off the columns that
+    // are not fixed, the first first, none below its minimum (a column of width 0 cannot
+    // give up the excess, and no width may become negative).
+    int difference = SumOf(ColumnWidths, 0, n) - width;
+    for (int c = 0; c < n && difference > 0; ++c) {
+        auto i = static_cast<std::size_t>(c);
+        if (fixed[i]) continue;
+        const int give = std::min(difference, ColumnWidths[i] - colMin_[i]);
+        if (give <= 0) continue;
+        ColumnWidths[i] -= give;
+        difference -= give;
     }
+    if (difference < 0 && n > 0) ColumnWidths[0] -= difference;
 }
 
 void ThtmlTable::ChooseColumnWidths(Canvas& canvas, int width, bool specified) {

@@ -159,6 +159,15 @@ class ThtmlTable : public TSectionBase {
     template <class F>
     bool AnyContent(F&& ask);
 
+    // What the last layout worked out, kept for a second layout at the same room on the same
+    // canvas within one layout of the document.
+    struct LayoutMemo {
+        unsigned Generation = 0;
+        const Canvas* OnCanvas = nullptr;
+        int Room = -1;
+        std::array<int, kMaxTableColumns + 1> Widths{};
+        std::vector<int> Heights;
+    } memo_;
     bool gridFailed_ = false;
     std::array<int, kMaxTableColumns + 1> colMin_{};
     std::array<int, kMaxTableColumns + 1> colMax_{};

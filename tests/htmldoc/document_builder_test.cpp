@@ -9,6 +9,7 @@
 #include "htmldoc/form_controls.h"
 #include "htmldoc/image_map.h"
 #include "htmldoc/simple_sections.h"
+#include "htmldoc/table_model.h"
 
 namespace htmldoc {
 namespace {
@@ -16,9 +17,38 @@ namespace {
 // One line per section: P (paragraph space), H<n> (heading space), HR, PAGE, or the kind of
 // text section (T text, PRE, UL/OL/DL items) with its level, alignment and text; runs that
 // are not in the first font add [size/flags/link].
-std::string Describe(const TSectionList& root) {
+// A table gives TABLE, then TR per row and TD per cell with the cell's sections indented, and
+// CAPTION (with "below" when it goes under the rows) before the rows when it has content.
+std::string Describe(const TCell& cell);
+
+std::string Indented(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        out += "  " + line + "\n";
+    return out;
+}
+
+std::string DescribeTable(const ThtmlTable& table) {
+    std::string out = "TABLE\n";
+    if (!table.Caption->Cell.empty())
+        out += std::string(table.CaptionAbove ? "CAPTION\n" : "CAPTION below\n") +
+               Indented(Describe(table.Caption->Cell));
+    for (const auto& row : table.Rows) {
+        out += "TR\n";
+        for (const auto& cell : *row)
+            out += "TD\n" + Indented(Describe(cell->Cell));
+    }
+    return out;
+}
+
+std::string Describe(const TCell& root) {
     std::ostringstream out;
     for (const auto& s : root) {
+        if (auto* table = dynamic_cast<const ThtmlTable*>(s.get())) {
+            out << DescribeTable(*table);
+            continue;
+        }
         if (dynamic_cast<const TParagraphSpace*>(s.get())) {
             out << "P\n";
         } else if (auto* h = dynamic_cast<const THeadingSpace*>(s.get())) {
@@ -145,7 +175,8 @@ TEST_F(BuilderTest, AListEndingOnItsCallersEndSymbolLeavesItToTheCaller) {
     // /CENTER ends the list and is then read by the CENTER block, so "b" is not centred.
     EXPECT_EQ(Parse("<CENTER><UL><LI>a</CENTER>b"), "T0 ''\nT0a2 ''\nUL1 'a'\nT0 'b'\n");
     // Two table cells stay two cells.
-    EXPECT_EQ(Parse("<TABLE><TD><UL><LI>a<TD>b</TABLE>"), "T0 ''\nUL1 'a'\nT0 'b'\n");
+    EXPECT_EQ(Parse("<TABLE><TD><UL><LI>a<TD>b</TABLE>"),
+              "T0 ''\nTABLE\nTR\nTD\n  UL1 'a'\nTD\n  T0 'b'\n");
 }
 
 TEST_F(BuilderTest, ListsInsideAListItemsBlockAreOneLevelDeeper) {
@@ -155,8 +186,8 @@ TEST_F(BuilderTest, ListsInsideAListItemsBlockAreOneLevelDeeper) {
 
 TEST_F(BuilderTest, TheParagraphGuardOfACellIsUpBeforeItsFirstSymbol) {
     // A P right at the cell's start gives no space; text first lets a later P give one.
-    EXPECT_EQ(Parse("<TABLE><TD><P>a</TABLE>"), "T0 ''\nT0 'a'\n");
-    EXPECT_EQ(Parse("<TABLE><TD>a<P>b</TABLE>"), "T0 ''\nT0 'a'\nP\nT0 'b'\n");
+    EXPECT_EQ(Parse("<TABLE><TD><P>a</TABLE>"), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n");
+    EXPECT_EQ(Parse("<TABLE><TD>a<P>b</TABLE>"), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n  P\n  T0 'b'\n");
 }
 
 TEST_F(BuilderTest, FormsMapsAndOptionsAreRead) {
