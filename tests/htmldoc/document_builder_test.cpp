@@ -190,6 +190,62 @@ TEST_F(BuilderTest, TheParagraphGuardOfACellIsUpBeforeItsFirstSymbol) {
     EXPECT_EQ(Parse("<TABLE><TD>a<P>b</TABLE>"), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n  P\n  T0 'b'\n");
 }
 
+TEST_F(BuilderTest, TablesAreReadAsRowsOfCells) {
+    struct Case {
+        const char* html;
+        const char* sections;
+    } cases[] = {
+        // Text between cells goes before the table.
+        {"<TABLE>text<TR><TD>a</TABLE>", "T0 ''\nT0 'text'\nTABLE\nTR\nTD\n  T0 'a'\n"},
+        // A TD before any TR opens a row.
+        {"<TABLE><TD>a<TD>b</TABLE>", "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\nTD\n  T0 'b'\n"},
+        // Row alignment is the cells' default; a cell's own wins; TH is bold.
+        {"<TABLE><TR ALIGN=right><TD>x<TD ALIGN=left>y<TH>z</TABLE>",
+         "T0 ''\nTABLE\nTR\nTD\n  T0a3 'x'\nTD\n  T0 'y'\nTD\n  T0a3 '[12b]z'\n"},
+        {"<TABLE><TH>h<TD>d</TABLE>after",
+         "T0 ''\nTABLE\nTR\nTD\n  T0a2 '[12b]h'\nTD\n  T0 'd'\nT0 'after'\n"},
+        {"<TABLE><CAPTION ALIGN=BOTTOM>c</CAPTION><TR><TD>a</TR><TR></TR></TABLE>",
+         "T0 ''\nTABLE\nCAPTION below\n  T0a2 'c'\nTR\nTD\n  T0 'a'\nTR\n"},
+        {"<TABLE><CAPTION>c<TD>a</TABLE>", "T0 ''\nTABLE\nCAPTION\n  T0a2 'c'\nTR\nTD\n  T0 'a'\n"},
+        // Fonts and links opened in a cell end with it.
+        {"<TABLE><TD><B><A HREF=x>a<TD>b</TABLE>c",
+         "T0 ''\nTABLE\nTR\nTD\n  T0 '[12bu x]a'\nTD\n  T0 'b'\nT0 'c'\n"},
+        {"<TABLE><TD>a<TABLE><TD>n</TABLE>b</TABLE>",
+         "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n  TABLE\n  TR\n  TD\n    T0 'n'\n  T0 'b'\n"},
+        // An unclosed table keeps what was read.
+        {"<TABLE><TR><TD>a", "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(Parse(c.html), c.sections);
+    }
+    Parse("<TABLE><TR BGCOLOR=red VALIGN=top><TD>a<TD VALIGN=bottom>b</TABLE>");
+    auto& table = dynamic_cast<ThtmlTable&>(*root[1]);
+    EXPECT_TRUE(table.Rows[0]->HasBackground);
+    EXPECT_EQ((*table.Rows[0])[0]->VAlign, 0);
+    EXPECT_EQ((*table.Rows[0])[1]->VAlign, 2);
+}
+
+TEST_F(BuilderTest, DeeplyNestedTablesAreCapped) {
+    std::string page;
+    for (int i = 0; i < 5000; ++i)
+        page += "<TABLE><TR><TD>x";
+    Parse(page);
+    int depth = 0;
+    const TCell* cell = &root;
+    for (;;) {
+        const ThtmlTable* table = nullptr;
+        for (const auto& s : *cell)
+            if ((table = dynamic_cast<const ThtmlTable*>(s.get()))) break;
+        if (!table) break;
+        ++depth;
+        cell = &(*table->Rows[0])[0]->Cell;
+    }
+    EXPECT_EQ(depth, 40);
+    int widest = 0;
+    EXPECT_GT(root.LayoutDocument(canvas, 0, 800, widest), 0);
+}
+
 TEST_F(BuilderTest, FormsMapsAndOptionsAreRead) {
     Parse(
         "<FORM ACTION=go METHOD=post><INPUT NAME=q><SELECT NAME=s><OPTION VALUE=1>One"
