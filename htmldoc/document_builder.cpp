@@ -838,87 +838,98 @@ class DocumentBuilder {
             finishCell();
             if (row) table->Rows.Add(std::move(row));
         };
-        while (Symbol() != syTableEnd && Symbol() != syEndOfInput) {
-            const int sy = Symbol();
-            switch (sy) {
-                case syText:
-                    cell_ = enclosing;
-                    ParseBody(0, kTableEnds);
-                    CloseSection();
-                    cell_ = cellObj ? &cellObj->Cell : nullptr;
-                    break;
-                case syTd:
-                case syTh: {
-                    if (linkOpen_) EndLink();
-                    popFonts();
-                    if (row) {
-                        finishCell();
-                    } else {
-                        row = std::make_unique<TCellList>();
-                        rowVAlign = 1;
-                        rowAlign = 0;
+        // Whatever happens (a parse error), what was read stays: the table goes to the
+        // enclosing cell, and the builder is left in that cell.
+        auto finishTable = [&] {
+            if (linkOpen_) EndLink();
+            popFonts();
+            finishRow();
+            cell_ = enclosing;
+            cell_->AddSection(std::move(table));
+            style_.StyleFlags = savedFlags;
+            defaultAlignment_ = savedAlignment;
+        };
+        try {
+            while (Symbol() != syTableEnd && Symbol() != syEndOfInput) {
+                const int sy = Symbol();
+                switch (sy) {
+                    case syText:
+                        cell_ = enclosing;
+                        ParseBody(0, kTableEnds);
+                        CloseSection();
+                        cell_ = cellObj ? &cellObj->Cell : nullptr;
+                        break;
+                    case syTd:
+                    case syTh: {
+                        if (linkOpen_) EndLink();
+                        popFonts();
+                        if (row) {
+                            finishCell();
+                        } else {
+                            row = std::make_unique<TCellList>();
+                            rowVAlign = 1;
+                            rowAlign = 0;
+                        }
+                        defaultAlignment_ = rowAlign ? rowAlign : (sy == syTh ? 2 : 1);
+                        if (const int align = AlignOf(Attributes())) defaultAlignment_ = align;
+                        if (sy == syTh)
+                            style_.StyleFlags |= fsBold;
+                        else
+                            style_.StyleFlags &= ~static_cast<unsigned>(fsBold);
+                        cellObj = std::make_unique<TCellObj>(root_, &Attributes(),
+                                                             VAlignOf(Attributes(), rowVAlign));
+                        cell_ = &cellObj->Cell;
+                        tok_.SkipBlanks();
+                        // The guard is up before the cell's first symbol is read, so that text
+                        // starting the cell clears it and a later P still gets its space.
+                        tok_.ParagraphSpaceGuard = true;
+                        Next();
+                        ParseBody(0, kTableEnds);
+                        break;
                     }
-                    defaultAlignment_ = rowAlign ? rowAlign : (sy == syTh ? 2 : 1);
-                    if (const int align = AlignOf(Attributes())) defaultAlignment_ = align;
-                    if (sy == syTh)
-                        style_.StyleFlags |= fsBold;
-                    else
-                        style_.StyleFlags &= ~static_cast<unsigned>(fsBold);
-                    cellObj = std::make_unique<TCellObj>(root_, &Attributes(),
-                                                         VAlignOf(Attributes(), rowVAlign));
-                    cell_ = &cellObj->Cell;
-                    tok_.SkipBlanks();
-                    // The guard is up before the cell's first symbol is read, so that text
-                    // starting the cell clears it and a later P still gets its space.
-                    tok_.ParagraphSpaceGuard = true;
-                    Next();
-                    ParseBody(0, kTableEnds);
-                    break;
+                    case syTdEnd:
+                    case syThEnd:
+                        finishCell();
+                        Next();
+                        break;
+                    case syTr:
+                        if (linkOpen_) EndLink();
+                        finishRow();
+                        row = std::make_unique<TCellList>();
+                        rowAlign = AlignOf(Attributes());
+                        rowVAlign = VAlignOf(Attributes(), 1);
+                        row->ApplyRowAttributes(Attributes());
+                        Next();
+                        break;
+                    case syTrEnd:
+                        if (linkOpen_) EndLink();
+                        finishRow();
+                        Next();
+                        break;
+                    case syCaption:
+                        if (linkOpen_) EndLink();
+                        popFonts();
+                        finishCell();
+                        table->CaptionAbove =
+                            LowerCase1252(TextOf(Attributes(), saAlign)) != "bottom";
+                        cell_ = &table->Caption->Cell;
+                        defaultAlignment_ = 2;
+                        Next();
+                        ParseBody(0, kTableEnds);
+                        CloseSection();
+                        cell_ = nullptr;
+                        if (Symbol() == syCaptionEnd) Next();
+                        break;
+                    default:
+                        Next();
+                        break;
                 }
-                case syTdEnd:
-                case syThEnd:
-                    finishCell();
-                    Next();
-                    break;
-                case syTr:
-                    if (linkOpen_) EndLink();
-                    finishRow();
-                    row = std::make_unique<TCellList>();
-                    rowAlign = AlignOf(Attributes());
-                    rowVAlign = VAlignOf(Attributes(), 1);
-                    row->ApplyRowAttributes(Attributes());
-                    Next();
-                    break;
-                case syTrEnd:
-                    if (linkOpen_) EndLink();
-                    finishRow();
-                    Next();
-                    break;
-                case syCaption:
-                    if (linkOpen_) EndLink();
-                    popFonts();
-                    finishCell();
-                    table->CaptionAbove = LowerCase1252(TextOf(Attributes(), saAlign)) != "bottom";
-                    cell_ = &table->Caption->Cell;
-                    defaultAlignment_ = 2;
-                    Next();
-                    ParseBody(0, kTableEnds);
-                    CloseSection();
-                    cell_ = nullptr;
-                    if (Symbol() == syCaptionEnd) Next();
-                    break;
-                default:
-                    Next();
-                    break;
             }
+        } catch (...) {
+            finishTable();
+            throw;
         }
-        if (linkOpen_) EndLink();
-        popFonts();
-        finishRow();
-        cell_ = enclosing;
-        cell_->AddSection(std::move(table));
-        style_.StyleFlags = savedFlags;
-        defaultAlignment_ = savedAlignment;
+        finishTable();
         Next();
     }
 

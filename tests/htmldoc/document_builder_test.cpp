@@ -226,6 +226,17 @@ TEST_F(BuilderTest, TablesAreReadAsRowsOfCells) {
     EXPECT_EQ((*table.Rows[0])[1]->VAlign, 2);
 }
 
+TEST_F(BuilderTest, AParseErrorInsideATableKeepsWhatWasRead) {
+    for (const char* page : {"<TABLE><TD>a<TD>b<!-- open", "<TABLE><TD>a<TD>b<TABLE><TD>c<!--",
+                             "<TABLE><TD>a<CAPTION>b<!--", "<TABLE><TD>a</TD>b<!--"}) {
+        SCOPED_TRACE(page);
+        EXPECT_THROW(Parse(page), EParseError);
+        EXPECT_EQ(Describe(root).substr(0, 27), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n");
+        int widest = 0;
+        root.LayoutDocument(canvas, 0, 800, widest);
+    }
+}
+
 TEST_F(BuilderTest, DeeplyNestedTablesAreCapped) {
     std::string page;
     for (int i = 0; i < 5000; ++i)
