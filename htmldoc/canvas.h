@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "htmldoc/bitmap.h"
@@ -40,6 +41,28 @@ struct FontId {
     int value = -1;
     bool valid() const { return value >= 0; }
     friend bool operator==(const FontId&, const FontId&) = default;
+};
+
+struct FontSpecHash {
+    std::size_t operator()(const FontSpec& s) const noexcept;
+};
+
+// The fonts one canvas has made: the same description always gets the same id, found by hash.
+class FontRegistry {
+  public:
+    // The id of spec, and whether it is new.
+    std::pair<FontId, bool> intern(const FontSpec& spec);
+    bool contains(FontId font) const {
+        return font.valid() && static_cast<std::size_t>(font.value) < specs_.size();
+    }
+    const FontSpec& spec(FontId font) const {
+        return specs_.at(static_cast<std::size_t>(font.value));
+    }
+    int size() const { return static_cast<int>(specs_.size()); }
+
+  private:
+    std::vector<FontSpec> specs_;
+    std::unordered_map<FontSpec, int, FontSpecHash> ids_;
 };
 
 struct FontMetrics {

@@ -91,10 +91,7 @@ std::string DrawRecord::ToString() const {
 FakeCanvas::FakeCanvas(DeviceInfo info) : info_(info) {}
 
 FontId FakeCanvas::createFont(const FontSpec& spec) {
-    for (std::size_t i = 0; i < fonts_.size(); ++i)
-        if (fonts_[i] == spec) return FontId{static_cast<int>(i)};
-    fonts_.push_back(spec);
-    return FontId{static_cast<int>(fonts_.size() - 1)};
+    return fonts_.intern(spec).first;
 }
 
 FontMetrics FakeCanvas::metrics(FontId font) {

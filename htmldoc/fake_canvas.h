@@ -83,10 +83,8 @@ class FakeCanvas : public Canvas {
     std::vector<std::string> recordLines() const;
     void clearRecords() { records_.clear(); }
 
-    const FontSpec& spec(FontId font) const {
-        return fonts_.at(static_cast<std::size_t>(font.value));
-    }
-    int fontsCreated() const { return static_cast<int>(fonts_.size()); }
+    const FontSpec& spec(FontId font) const { return fonts_.spec(font); }
+    int fontsCreated() const { return fonts_.size(); }
     int widthCalls() const { return widthCalls_; }
     int clipDepth() const { return clipDepth_; }
     // The width of one character in a font, as textWidth adds it up.
@@ -97,7 +95,7 @@ class FakeCanvas : public Canvas {
 
     DeviceInfo info_;
     SystemColorTable colors_ = SystemColorTable::Classic();
-    std::vector<FontSpec> fonts_;
+    FontRegistry fonts_;
     std::vector<DrawRecord> records_;
     int widthCalls_ = 0;
     int clipDepth_ = 0;

@@ -6,6 +6,10 @@
 
 namespace htmldoc {
 
+int SubSuperscriptSize(int htmlSize) {
+    return MulDiv(htmlSize, 3, 4);
+}
+
 unsigned TMyFont::Style() const {
     return (spec_.bold ? fsBold : 0u) | (spec_.italic ? fsItalic : 0u) |
            (spec_.underline ? fsUnderline : 0u) | (spec_.strikeOut ? fsStrikeOut : 0u);

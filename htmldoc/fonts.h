@@ -25,6 +25,9 @@ struct FontDefaults {
     Color DefaultLinkColor = 0x00FF0000u;  // blue
 };
 
+// The HtmlSize of a subscript or superscript run: three quarters of the size, rounded.
+int SubSuperscriptSize(int htmlSize);
+
 enum FontStyleFlags : unsigned {
     fsBold = 1,
     fsItalic = 2,

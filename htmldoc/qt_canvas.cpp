@@ -142,8 +142,8 @@ const QFont& QtCanvas::qfont(FontId font) const {
 }
 
 FontId QtCanvas::createFont(const FontSpec& spec) {
-    for (std::size_t i = 0; i < fonts_.size(); ++i)
-        if (fonts_[i]->spec == spec) return FontId{static_cast<int>(i)};
+    const auto [id, added] = registry_.intern(spec);
+    if (!added) return id;
     QFont f(ResolveFontFamily(spec.family));
     f.setPixelSize(std::max(1, MulDiv(spec.pointSize, info_.dpi, 72)));
     f.setBold(spec.bold);
@@ -159,12 +159,12 @@ FontId QtCanvas::createFont(const FontSpec& spec) {
     m.height = m.ascent + m.descent;
     m.externalLeading = std::max(0, fm.leading());
     m.overhang = 0;  // scalable fonts draw italics within their advance
-    auto e = std::make_unique<FontEntry>(FontEntry{spec, f, fm, m, {}});
+    auto e = std::make_unique<FontEntry>(FontEntry{f, fm, m, {}});
     for (int b = 0; b < 256; ++b)
         e->advances[b] =
             fm.horizontalAdvance(QChar(Windows1252ToUnicode(static_cast<unsigned char>(b))));
     fonts_.push_back(std::move(e));
-    return FontId{static_cast<int>(fonts_.size() - 1)};
+    return id;
 }
 
 FontMetrics QtCanvas::metrics(FontId font) {

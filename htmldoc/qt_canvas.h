@@ -77,7 +77,6 @@ class QtCanvas : public Canvas {
 
   private:
     struct FontEntry {
-        FontSpec spec;
         QFont font;
         QFontMetrics fm;
         FontMetrics metrics;
@@ -90,7 +89,8 @@ class QtCanvas : public Canvas {
     DeviceInfo info_;
     QPainter* painter_ = nullptr;
     SystemColorTable colors_;
-    std::vector<std::unique_ptr<FontEntry>> fonts_;
+    FontRegistry registry_;
+    std::vector<std::unique_ptr<FontEntry>> fonts_;  // by FontId
     int clipDepth_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "htmldoc/fake_canvas.h"
 #include "htmldoc/fonts.h"
+#include "htmldoc/symbols.h"
 
 namespace htmldoc {
 namespace {
@@ -41,6 +42,34 @@ TEST_F(FontsTest, SizesScaleWithTheDefaultSize) {
         font.SetHtmlSize(root, c.html);
         EXPECT_EQ(font.Size(), c.points) << c.base << " " << c.html;
         EXPECT_EQ(font.HtmlSize, c.html);
+    }
+}
+
+TEST_F(FontsTest, EveryHtmlSizeAndItsScriptSize) {
+    // FONT SIZE=1..7, proportional and fixed pitch: points at default sizes 12 and 10, and the
+    // size of a sub- or superscript run in that font.
+    struct Row {
+        int html, at12, at10, script;
+    } proportional[] = {{8, 8, 7, 6},     {10, 10, 8, 8},   {12, 12, 10, 9}, {14, 14, 12, 11},
+                        {18, 18, 15, 14}, {24, 24, 20, 18}, {36, 36, 30, 27}},
+      fixed[] = {{7, 7, 6, 5},     {8, 8, 7, 6},     {10, 10, 8, 8},  {12, 12, 10, 9},
+                 {15, 15, 13, 11}, {20, 20, 17, 15}, {30, 30, 25, 23}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(proportional[i].html, kProportionalFontSizes[i]);
+        EXPECT_EQ(fixed[i].html, kFixedFontSizes[i]);
+    }
+    for (const auto* table : {proportional, fixed}) {
+        for (int i = 0; i < 7; ++i) {
+            const Row& r = table[i];
+            TMyFont font;
+            root.BaseFontSize = 12;
+            font.SetHtmlSize(root, r.html);
+            EXPECT_EQ(font.Size(), r.at12) << r.html;
+            root.BaseFontSize = 10;
+            font.SetHtmlSize(root, r.html);
+            EXPECT_EQ(font.Size(), r.at10) << r.html;
+            EXPECT_EQ(SubSuperscriptSize(r.html), r.script) << r.html;
+        }
     }
 }
 
