@@ -14,19 +14,48 @@ std::unique_ptr<IndentRec> MakeBox(int x, int top, int bottom, int level = 0) {
     return std::make_unique<IndentRec>(IndentRec{x, top, bottom, level});
 }
 
-// 1 + the lowest bottom of the floats on one side; 0 when there is none.
-int SideClearance(const TFreeList<IndentRec>& boxes) {
-    int point = 0;
-    for (const auto& box : boxes)
-        if (box->LevelId == 0) point = std::max(point, box->BoxBottom + 1);
-    return point;
+}  // namespace
+
+void IndentManagerBasic::SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side) {
+    if (boxes.size() < side.seen) side = SideIndex{};  // emptied from outside
+    for (; side.seen < boxes.size(); ++side.seen)
+        side.live.push_back(side.seen);
 }
 
-}  // namespace
+void IndentManagerBasic::Sync() const {
+    if (LeftBoxes.size() < left_.seen || RightBoxes.size() < right_.seen) {
+        left_ = SideIndex{};
+        right_ = SideIndex{};
+        settledY_ = kNoSettledY;
+    }
+    SyncSide(LeftBoxes, left_);
+    SyncSide(RightBoxes, right_);
+}
+
+// Moves the boxes that end at or above y out of the live lists.
+void IndentManagerBasic::Settle(int y) {
+    Sync();
+    if (y <= settledY_) return;
+    settledY_ = y;
+    for (auto [boxes, side] : {std::pair{&LeftBoxes, &left_}, std::pair{&RightBoxes, &right_}}) {
+        std::erase_if(side->live, [&, side = side, boxes = boxes](std::size_t i) {
+            const IndentRec& box = *(*boxes)[i];
+            if (box.BoxBottom > y) return false;
+            if (box.LevelId == 0)
+                side->settledClear = std::max(side->settledClear, box.BoxBottom + 1);
+            int& byX = side->settledByX[box.BoxX];
+            byX = std::max(byX, box.BoxBottom + 1);
+            return true;
+        });
+    }
+}
 
 void IndentManagerBasic::DropAll() {
     LeftBoxes.FreeAll();
     RightBoxes.FreeAll();
+    left_ = SideIndex{};
+    right_ = SideIndex{};
+    settledY_ = kNoSettledY;
 }
 
 void IndentManagerBasic::SetEdges(int left, int right) {
@@ -36,16 +65,28 @@ void IndentManagerBasic::SetEdges(int left, int right) {
 }
 
 int IndentManagerBasic::LeftEdgeAt(int y) const {
+    Sync();
     int m = 0;
-    for (const auto& box : LeftBoxes)
-        if (Covers(*box, y)) m = std::max(m, box->BoxX);
+    if (y >= settledY_) {
+        for (std::size_t i : left_.live)
+            if (Covers(*LeftBoxes[i], y)) m = std::max(m, LeftBoxes[i]->BoxX);
+    } else {
+        for (const auto& box : LeftBoxes)
+            if (Covers(*box, y)) m = std::max(m, box->BoxX);
+    }
     return LeftEdge + m;
 }
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
+    Sync();
     int m = 0;
-    for (const auto& box : RightBoxes)
-        if (Covers(*box, y)) m = std::min(m, box->BoxX);
+    if (y >= settledY_) {
+        for (std::size_t i : right_.live)
+            if (Covers(*RightBoxes[i], y)) m = std::min(m, RightBoxes[i]->BoxX);
+    } else {
+        for (const auto& box : RightBoxes)
+            if (Covers(*box, y)) m = std::min(m, box->BoxX);
+    }
     return RightEdge + m;
 }
 
@@ -57,43 +98,64 @@ void IndentManagerBasic::AddFloatBox(int y, int width, int side, int height) {
 }
 
 int IndentManagerBasic::LowestFloatBottom() const {
-    int lowest = 0;
-    for (const auto* side : {&LeftBoxes, &RightBoxes})
-        for (const auto& box : *side)
-            if (box->LevelId == 0) lowest = std::max(lowest, box->BoxBottom);
-    return lowest;
+    int left = 0;
+    int right = 0;
+    ClearancePoints(left, right);
+    return std::max(0, std::max(left, right) - 1);
 }
 
 void IndentManagerBasic::ClearancePoints(int& left, int& right) const {
-    left = SideClearance(LeftBoxes);
-    right = SideClearance(RightBoxes);
+    Sync();
+    left = left_.settledClear;
+    for (std::size_t i : left_.live)
+        if (LeftBoxes[i]->LevelId == 0) left = std::max(left, LeftBoxes[i]->BoxBottom + 1);
+    right = right_.settledClear;
+    for (std::size_t i : right_.live)
+        if (RightBoxes[i]->LevelId == 0) right = std::max(right, RightBoxes[i]->BoxBottom + 1);
 }
 
 int IndentManagerBasic::NestedFloatBottom() const {
+    Sync();
     int x0 = 0;
-    for (auto it = LeftBoxes.rbegin(); it != LeftBoxes.rend(); ++it)
-        if ((*it)->LevelId == ListLevelNow) {
-            x0 = (*it)->BoxX;
-            break;
+    bool found = false;
+    for (auto it = left_.live.rbegin(); it != left_.live.rend() && !found; ++it)
+        if (LeftBoxes[*it]->LevelId == ListLevelNow) {
+            x0 = LeftBoxes[*it]->BoxX;
+            found = true;
         }
+    if (!found) {
+        // The box of the level is settled (only level 0 can be): look at every box.
+        for (auto it = LeftBoxes.rbegin(); it != LeftBoxes.rend(); ++it)
+            if ((*it)->LevelId == ListLevelNow) {
+                x0 = (*it)->BoxX;
+                break;
+            }
+    }
     int bottom = 1;
-    for (const auto& box : LeftBoxes)
-        if (box->BoxX > x0) bottom = std::max(bottom, box->BoxBottom + 1);
+    for (std::size_t i : left_.live)
+        if (LeftBoxes[i]->BoxX > x0) bottom = std::max(bottom, LeftBoxes[i]->BoxBottom + 1);
+    for (auto it = left_.settledByX.upper_bound(x0); it != left_.settledByX.end(); ++it)
+        bottom = std::max(bottom, it->second);
     return bottom;
 }
 
 void IndentManagerBasic::ChangeListLevel(int y, int level) {
+    Sync();
     if (level > ListLevelNow) {
         for (int d = ListLevelNow + 1; d <= level; ++d)
             LeftBoxes.Add(MakeBox(LeftEdgeAt(y) - LeftEdge + kListIndent, y, kOpenBoxBottom, d));
     } else if (level < ListLevelNow && ListLevelNow > 0) {
-        for (const auto& box : LeftBoxes)
-            if (box->LevelId > level) {
-                box->LevelId = 0;
-                box->BoxBottom = y - 1;
+        Sync();
+        for (std::size_t i : left_.live) {
+            IndentRec& box = *LeftBoxes[i];
+            if (box.LevelId > level) {
+                box.LevelId = 0;
+                box.BoxBottom = y - 1;
             }
+        }
     }
     ListLevelNow = level;
+    Settle(y - 1);
 }
 
 void IndentManager::PlaceFloatImage(int y, FloatingImageBox* image) {

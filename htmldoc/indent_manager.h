@@ -4,6 +4,9 @@
 // range of y. Boxes are stored relative to the cell's edges, so the same boxes answer in layout
 // coordinates (edges 0 and the width) and in drawing coordinates (edges moved by SetEdges).
 
+#include <map>
+#include <vector>
+
 #include "htmldoc/free_list.h"
 
 namespace htmldoc {
@@ -43,6 +46,26 @@ class IndentManagerBasic {
     void ClearancePoints(int& left, int& right) const;
     int NestedFloatBottom() const;
     void ChangeListLevel(int y, int level);
+
+  private:
+    // Boxes are added at the end and, once added, only open list levels change (they close
+    // at the y the layout has reached). A box whose bottom lies at or above that y can never
+    // cover a later y, so each side keeps the boxes that still may (live) and the maxima of
+    // those that cannot (settled); queries from that y on look only at the live ones, which
+    // keeps a long page's layout linear. Queries above it (drawing) look at every box.
+    struct SideIndex {
+        std::size_t seen = 0;           // boxes taken into the index
+        std::vector<std::size_t> live;  // indices of boxes that may cover y >= settledY
+        int settledClear = 0;           // max bottom + 1 of settled floats (0: none)
+        std::map<int, int> settledByX;  // BoxX -> max bottom + 1 of settled boxes
+    };
+    void Sync() const;
+    void Settle(int y);
+    static void SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side);
+    mutable SideIndex left_;
+    mutable SideIndex right_;
+    mutable int settledY_ = kNoSettledY;
+    static constexpr int kNoSettledY = -2147483647;
 };
 
 // What the indent manager reads of a picture it floats, and the x it gives back. Image objects

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "htmldoc/measure.h"
@@ -18,6 +19,14 @@ struct TSection::Layout {
     TSectionList& root;
     std::vector<const FontMeasure*> runs;
     std::vector<int> prefix;  // prefix[i]: width of characters 0..i-1 (placeholders 0)
+    // Floating pictures placed in this layout: each gets its box once.
+    std::unordered_set<const TImageObj*> placed;
+
+    bool Place(IndentManager& indents, int y, TImageObj* image) {
+        if (!placed.insert(image).second) return false;
+        indents.PlaceFloatImage(y, image);
+        return true;
+    }
 
     Layout(TSection& s, Canvas& c, bool withPrefix) : canvas(c), root(*s.RootList) {
         runs.reserve(s.FontRuns.size());

@@ -219,9 +219,11 @@ int TSection::Fit(Layout& l, int width, int start, int max, IndentManager* inden
                 w += image->TakenWidth;
                 firstOnLine = false;
             } else if (indents && firstOnLine) {
-                indents->PlaceFloatImage(y, image);
-                w += image->TakenWidth + image->HSpace;
-                floatHeight = std::max(floatHeight, image->TakenHeight);
+                // A float that did not fit at the end of the previous line was placed there.
+                if (l.Place(*indents, y, image)) {
+                    w += image->TakenWidth + image->HSpace;
+                    floatHeight = std::max(floatHeight, image->TakenHeight);
+                }
             } else if (indents) {
                 deferred.push_back(image);
             }
@@ -442,8 +444,7 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
     for (TImageObj* image : deferred) {
         // A picture after the line's end comes again on the next line; only those on this
         // line are placed, so each float gets one box per layout.
-        if (image->Pos >= end) continue;
-        indents.PlaceFloatImage(y, image);
+        if (image->Pos >= end || !l.Place(indents, y, image)) continue;
         line.BandHeight = std::max(line.BandHeight, image->TakenHeight + full);
     }
     deferred.clear();

@@ -1,0 +1,55 @@
+// render_page PAGE.htm OUT.png [WIDTH]: parses a page, lays it out and draws it through the Qt
+// canvas into a PNG (offscreen), and prints the parse and layout times. A developer's tool for
+// looking at real pages; not part of the programs.
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "htmldoc/document_builder.h"
+#include "htmldoc/qt_canvas_render.h"
+
+namespace {
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: render_page PAGE.htm OUT.png [WIDTH]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int width = argc > 3 ? std::max(100, std::atoi(argv[3])) : 800;
+    try {
+        using namespace htmldoc;
+        QtCanvas canvas;
+        TSectionList root(canvas);
+        root.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0x00FF0000u, 0x00FFFFFFu);
+        DocumentInfo info;
+        auto start = std::chrono::steady_clock::now();
+        ReadDocumentFile(root, argv[1], ParseHandlers{}, info);
+        const double parsed = MillisecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        int widest = 0;
+        const int height = root.LayoutDocument(canvas, 0, width - 2 * kRenderMarginWidth, widest);
+        const double laidOut = MillisecondsSince(start);
+        const QImage image = RenderDocument(root, canvas, width, 30000);
+        if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+            std::fprintf(stderr, "render_page: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("%s: \"%s\", %zu sections, %d x %d px; parse %.1f ms, layout %.1f ms\n",
+                    argv[1], info.Title.c_str(), root.size(), width, height, parsed, laidOut);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "render_page: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,946 @@
+#include "htmldoc/document_builder.h"
+
+#include <algorithm>
+#include <bitset>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "htmldoc/attributes.h"
+#include "htmldoc/form_controls.h"
+#include "htmldoc/image_map.h"
+#include "htmldoc/simple_sections.h"
+#include "htmldoc/symbols.h"
+#include "htmldoc/viewer_utils.h"
+#include "htmldoc/windows1252.h"
+
+namespace htmldoc {
+
+namespace {
+
+using SymbolSet = std::bitset<256>;
+
+SymbolSet Set(std::initializer_list<int> symbols) {
+    SymbolSet s;
+    for (int sy : symbols)
+        s.set(static_cast<std::size_t>(sy));
+    return s;
+}
+
+bool In(const SymbolSet& set, int symbol) {
+    return symbol >= 0 && symbol < 256 && set.test(static_cast<std::size_t>(symbol));
+}
+
+const SymbolSet kListEnds = Set({syOlEnd, syUlEnd, syDirEnd, syMenuEnd, syDlEnd, syBlockquoteEnd});
+const SymbolSet kListStarts = Set({syOl, syUl, syDir, syMenu, syDl, syBlockquote});
+const SymbolSet kTableEnds =
+    Set({syTableEnd, syTd, syTdEnd, syTr, syTrEnd, syTh, syThEnd, syCaption, syCaptionEnd});
+// The symbols the dispatcher handles (everything else is structure or ignored).
+const SymbolSet kContent = Set({
+    syP,          syPEnd,     syB,         syBEnd,     syI,           syIEnd,      syBr,
+    syH,          syHEnd,     syEm,        syEmEnd,    syStrong,      syStrongEnd, syU,
+    syUEnd,       syCite,     syCiteEnd,   syVar,      syVarEnd,      syTt,        syCode,
+    syKbd,        sySamp,     syTtEnd,     syCodeEnd,  syKbdEnd,      sySampEnd,   syAddress,
+    syAddressEnd, syPre,      syImg,       syA,        syAEnd,        syText,      syTable,
+    syInput,      syForm,     syFormEnd,   syTextArea, syTextAreaEnd, sySelect,    syFont,
+    syFontEnd,    syBaseFont, sySub,       sySubEnd,   sySup,         sySupEnd,    syBig,
+    syBigEnd,     sySmall,    sySmallEnd,  syMap,      syPage,        syScript,    syS,
+    sySEnd,       syStrike,   syStrikeEnd,
+});
+
+constexpr std::size_t kFontStackSize = 25;
+
+// ALIGN lower-cased: left 1, center 2, right 3; 0 for a missing or unknown value.
+int AlignOf(const TAttributeList& attributes) {
+    const TAttribute* a = attributes.Find(saAlign);
+    if (!a) return 0;
+    const std::string v = LowerCase1252(a->Text);
+    return v == "left" ? 1 : v == "center" ? 2 : v == "right" ? 3 : 0;
+}
+
+std::string TextOf(const TAttributeList& attributes, int code) {
+    const TAttribute* a = attributes.Find(code);
+    return a ? a->Text : std::string();
+}
+
+// Keeps the text of a TEXTAREA when the control does not take it.
+class DiscardingTextArea : public TextAreaSink {
+  public:
+    void AddLine(std::string) override {}
+    void ResetValue() override {}
+};
+
+class DocumentBuilder {
+  public:
+    DocumentBuilder(TSectionList& root, const ParseHandlers& handlers, DocumentInfo& info)
+        : root_(root), handlers_(handlers), info_(info) {
+        tok_.OnInclude = handlers.OnInclude;
+        info_ = {};
+        auto base = std::make_unique<TMyFont>();
+        base->SetName(root.Defaults.DefaultFontName);
+        base->SetColor(root.Defaults.DefaultTextColor);
+        base->SetHtmlSize(root.Defaults, 12);
+        base->SetCharset(root.Defaults.DefaultCharset);
+        fonts_.push_back(std::move(base));
+        cell_ = &root;
+        section_ = MakeSection<TSection>(0, Top(), nullptr, 1);
+    }
+
+    ~DocumentBuilder() {
+        // Whatever happened, what was read stays in the document.
+        try {
+            CloseSection();
+        } catch (...) {
+        }
+    }
+
+    HtmlTokenizer& Tokenizer() { return tok_; }
+
+    void ParseHtml() {
+        tok_.Start();
+        ParseBody(0, SymbolSet());
+    }
+
+    void ParsePlainText() {
+        section_.reset();
+        PushFixedFont(10);
+        OpenPre();
+        tok_.NextRawChar();
+        std::string pending;
+        while (tok_.CurrentChar != kEndOfInputChar) {
+            if (tok_.CurrentChar == kLineEndChar) {
+                EndPreLine(pending);
+            } else {
+                pending.push_back(static_cast<char>(tok_.CurrentChar));
+                if (pending.size() > 200) FlushPending(pending);
+            }
+            tok_.NextRawChar();
+        }
+        FlushPending(pending);
+        CloseSection();
+    }
+
+  private:
+    // ---- fonts, sections, links
+
+    TMyFont& Top() { return *fonts_.back(); }
+
+    bool PushFont() {
+        if (fonts_.size() >= kFontStackSize) return false;
+        fonts_.push_back(std::make_unique<TMyFont>(Top()));
+        return true;
+    }
+
+    void PopFont() {
+        if (fonts_.size() > 1) fonts_.pop_back();
+    }
+
+    bool PushFixedFont(int size) {
+        if (!PushFont()) return false;
+        Top().SetName(root_.Defaults.DefaultFixedFontName);
+        Top().UsesFixedPitch = true;
+        Top().SetHtmlSize(root_.Defaults, size);
+        return true;
+    }
+
+    template <class T, class... Args>
+    std::unique_ptr<T> MakeSection(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)..., style_, root_.ScreenCanvas());
+        // Known to the root from the start, so that an anchor in a section that is freed
+        // before it is added goes with it.
+        s->RootList = &root_;
+        return s;
+    }
+
+    void CloseSection() {
+        if (section_) cell_->AddSection(std::move(section_));
+    }
+
+    void OpenSection(int level, int alignment) {
+        section_ = MakeSection<TSection>(level, Top(), &url_, alignment);
+    }
+
+    void OpenIfNone(int level) {
+        if (!section_) OpenSection(level, defaultAlignment_);
+    }
+
+    void ApplyFont() {
+        if (section_) section_->SwitchFont(root_, Top(), style_);
+    }
+
+    void EndLink() {
+        if (linkOpen_) {
+            url_.ClearBoth();
+            linkOpen_ = false;
+            PopFont();
+        }
+        if (section_) section_->SwitchLink(syAEnd, root_, nullptr, Top(), style_);
+    }
+
+    void Add(std::unique_ptr<TSectionBase> section) {
+        CloseSection();
+        cell_->AddSection(std::move(section));
+    }
+
+    void Next() { tok_.ReadSymbol(); }
+    int Symbol() const { return tok_.CurrentSymbol; }
+    const TAttributeList& Attributes() const { return tok_.AttributeList; }
+
+    ThtmlForm& CurrentForm() {
+        if (!form_) form_ = root_.Forms.Add(std::make_unique<ThtmlForm>(root_, nullptr));
+        return *form_;
+    }
+
+    // ---- body
+
+    void ParseBody(int level, const SymbolSet& endSet) {
+        while (Symbol() != syEndOfInput && Symbol() != syBodyEnd) {
+            const int sy = Symbol();
+            switch (sy) {
+                case syTitle:
+                    Next();
+                    while (Symbol() == syText) {
+                        info_.Title += tok_.TokenText;
+                        Next();
+                    }
+                    break;
+                case syBody:
+                    ReadBody();
+                    Next();
+                    break;
+                case syHr:
+                    Add(std::make_unique<THorzLine>(Attributes()));
+                    Next();
+                    break;
+                case syBase:
+                    if (const TAttribute* a = Attributes().Find(saHref)) info_.Base = a->Text;
+                    if (const TAttribute* a = Attributes().Find(saTarget))
+                        info_.BaseTarget = a->Text;
+                    Next();
+                    break;
+                case syOl:
+                case syUl:
+                case syDir:
+                case syMenu:
+                case syDl:
+                case syBlockquote:
+                    if (sy == syBlockquote) CloseSection();
+                    // A list inside a list item's block is one level deeper than the item.
+                    ParseList(level + 1, sy, endSet);
+                    ReadPastListEnd();
+                    break;
+                case syCenter:
+                case syDiv:
+                    ParseAlignedBlock(level, endSet);
+                    break;
+                case syBgSound:
+                    if (const TAttribute* src = Attributes().Find(saSrc);
+                        src && handlers_.OnSoundRequest) {
+                        const TAttribute* loop = Attributes().Find(saLoop);
+                        handlers_.OnSoundRequest(src->Text, loop ? loop->Number : 1, false);
+                    }
+                    Next();
+                    break;
+                case syMeta:
+                    if (handlers_.OnMeta)
+                        handlers_.OnMeta(TextOf(Attributes(), saHttpEquiv),
+                                         TextOf(Attributes(), saName),
+                                         TextOf(Attributes(), saContent));
+                    Next();
+                    break;
+                default:
+                    if (In(kContent, sy)) {
+                        Dispatch(level);
+                    } else if (In(endSet, sy)) {
+                        return;
+                    } else {
+                        Next();
+                    }
+            }
+        }
+        Next();
+    }
+
+    // The BODY tag takes effect only while nothing has been added to the document. Text read
+    // before it is kept (only an empty open section is dropped).
+    void ReadBody() {
+        if (!cell_->empty()) return;
+        if (section_ && section_->TextBuffer.empty())
+            section_.reset();
+        else
+            CloseSection();
+        for (const TAttribute& a : Attributes()) {
+            Color c = 0;
+            switch (a.Code) {
+                case saText:
+                    if (ColorFromString(a.Text, c)) {
+                        fonts_.front()->SetColor(c | kPaletteRelativeFlag);
+                        root_.Defaults.DefaultTextColor = c | kPaletteRelativeFlag;
+                    }
+                    break;
+                case saLink:
+                    if (ColorFromString(a.Text, c))
+                        root_.Defaults.DefaultLinkColor = c | kPaletteRelativeFlag;
+                    break;
+                case saBgColor:
+                    if (ColorFromString(a.Text, c))
+                        root_.ChangeBackgroundColor(c | kPaletteRelativeFlag);
+                    break;
+                case saBackground:
+                    root_.SetBackgroundName(a.Text);
+                    break;
+                default:
+                    break;
+            }
+        }
+        section_ = MakeSection<TSection>(0, *fonts_.front(), nullptr, defaultAlignment_);
+    }
+
+    void ReadPastListEnd() {
+        if (In(kListEnds, Symbol())) Next();
+    }
+
+    void ParseAlignedBlock(int level, const SymbolSet& endSet) {
+        CloseSection();
+        const int saved = defaultAlignment_;
+        if (Symbol() == syCenter)
+            defaultAlignment_ = 2;
+        else if (const int align = AlignOf(Attributes()))
+            defaultAlignment_ = align;
+        OpenSection(level, defaultAlignment_);
+        Next();
+        SymbolSet inner = endSet;
+        inner.set(syCenterEnd);
+        inner.set(syDivEnd);
+        ParseBody(level, inner);
+        CloseSection();
+        defaultAlignment_ = saved;
+        OpenSection(level, defaultAlignment_);
+        if (Symbol() == syCenterEnd || Symbol() == syDivEnd) Next();
+    }
+
+    // ---- content
+
+    void Dispatch(int level) {
+        const int sy = Symbol();
+        switch (sy) {
+            case syP:
+            case syPEnd:
+                Paragraph(level);
+                return;
+            case syB:
+            case syStrong:
+                SetStyle(fsBold, true);
+                break;
+            case syBEnd:
+            case syStrongEnd:
+                SetStyle(fsBold, false);
+                break;
+            case syI:
+            case syEm:
+            case syCite:
+            case syVar:
+                SetStyle(fsItalic, true);
+                break;
+            case syIEnd:
+            case syEmEnd:
+            case syCiteEnd:
+            case syVarEnd:
+                SetStyle(fsItalic, false);
+                break;
+            case syU:
+                SetStyle(fsUnderline, true);
+                break;
+            case syUEnd:
+                SetStyle(fsUnderline, false);
+                break;
+            case syS:
+            case syStrike:
+                SetStyle(fsStrikeOut, true);
+                break;
+            case sySEnd:
+            case syStrikeEnd:
+                SetStyle(fsStrikeOut, false);
+                break;
+            case sySub:
+            case sySup:
+                OpenIfNone(level);
+                style_.SubSupState = sy == sySub ? 1 : 2;
+                ApplyFont();
+                break;
+            case sySubEnd:
+            case sySupEnd:
+                style_.SubSupState = 0;
+                ApplyFont();
+                break;
+            case syBr: {
+                const int alignment = section_ ? section_->PrepareBreak() : defaultAlignment_;
+                CloseSection();
+                OpenSection(level, alignment);
+                section_->ApplyClear(Attributes());
+                break;
+            }
+            case syH:
+                Heading(level);
+                break;
+            case syHEnd:
+                if (fonts_.size() > 1) {
+                    Add(std::make_unique<THeadingSpace>(tok_.HeadingLevel));
+                    PopFont();
+                }
+                break;
+            case syTt:
+            case syCode:
+            case syKbd:
+            case sySamp:
+                if (PushFixedFont(10)) ApplyFont();
+                break;
+            case syTtEnd:
+            case syCodeEnd:
+            case syKbdEnd:
+            case sySampEnd:
+            case syFontEnd:
+            case syBigEnd:
+            case sySmallEnd:
+                PopFont();
+                ApplyFont();
+                break;
+            case syAddress:
+                CloseSection();
+                if (PushFont()) Top().SetStyle(Top().Style() | fsItalic);
+                OpenSection(level, defaultAlignment_);
+                break;
+            case syAddressEnd:
+                CloseSection();
+                PopFont();
+                break;
+            case syPre:
+                ParsePreformatted(level);
+                return;
+            case syImg:
+                OpenIfNone(level);
+                section_->InsertImage(Attributes(), cell_);
+                break;
+            case syA:
+                Anchor(level);
+                break;
+            case syAEnd:
+                EndLink();
+                break;
+            case syText:
+                OpenIfNone(level);
+                section_->AppendText(tok_.TokenText);
+                break;
+            case syTable:
+                ParseTable(level);
+                return;
+            case syInput:
+            case sySelect: {
+                OpenIfNone(level);
+                TFormControlObj& control =
+                    section_->InsertFormControl(sy, root_, CurrentForm(), Attributes(), cell_);
+                if (sy == sySelect) ParseSelectOptions(control);
+                break;
+            }
+            case syForm:
+                form_ = root_.Forms.Add(std::make_unique<ThtmlForm>(root_, &Attributes()));
+                break;
+            case syFormEnd:
+                form_ = nullptr;
+                break;
+            case syTextArea: {
+                OpenIfNone(level);
+                TFormControlObj& control =
+                    section_->InsertFormControl(sy, root_, CurrentForm(), Attributes(), cell_);
+                DiscardingTextArea discard;
+                auto* sink = dynamic_cast<TextAreaSink*>(&control);
+                tok_.ReadTextAreaContents(sink ? *sink : discard);
+                break;
+            }
+            case syTextAreaEnd:
+                break;
+            case syFont:
+            case syBaseFont:
+                ApplyFontTag(kProportionalFontSizes);
+                break;
+            case syBig:
+            case sySmall:
+                StepFontSize(sy == syBig);
+                break;
+            case syMap:
+                ParseMap();
+                return;
+            case syPage:
+                Add(std::make_unique<TPage>());
+                break;
+            case syScript:
+                tok_.ReadScriptContents(root_.Events.OnScript);
+                break;
+            default:
+                break;
+        }
+        Next();
+    }
+
+    void SetStyle(unsigned flag, bool on) {
+        style_.StyleFlags = on ? (style_.StyleFlags | flag) : (style_.StyleFlags & ~flag);
+        ApplyFont();
+    }
+
+    int AlignmentOf(const TAttributeList& attributes) const {
+        const int align = AlignOf(attributes);
+        return align ? align : defaultAlignment_;
+    }
+
+    void Paragraph(int level) {
+        CloseSection();
+        if (!tok_.ParagraphSpaceGuard) cell_->AddSection(std::make_unique<TParagraphSpace>());
+        tok_.SkipBlanks();
+        int alignment = Symbol() == syP ? AlignmentOf(Attributes()) : defaultAlignment_;
+        tok_.ParagraphSpaceGuard = true;
+        Next();
+        while (Symbol() == syP || Symbol() == syPEnd) {
+            alignment = Symbol() == syP ? AlignmentOf(Attributes()) : defaultAlignment_;
+            Next();
+        }
+        OpenSection(level, alignment);
+    }
+
+    void Heading(int level) {
+        if (fonts_.size() >= kFontStackSize) return;
+        CloseSection();
+        static const int kSizes[] = {12, 24, 18, 15, 12, 10, 8};
+        const int h = std::clamp(tok_.HeadingLevel, 0, 6);
+        PushFont();
+        if (h >= 1) Top().SetStyle(Top().Style() | fsBold);
+        Top().SetHtmlSize(root_.Defaults, kSizes[h]);
+        cell_->AddSection(std::make_unique<THeadingSpace>(h));
+        OpenSection(level, AlignmentOf(Attributes()));
+    }
+
+    void Anchor(int level) {
+        for (const TAttribute& a : Attributes()) {
+            if (a.Code == saHref) {
+                if (linkOpen_) EndLink();
+                if (!a.Text.empty()) {
+                    const TAttribute* target = Attributes().Find(saTarget);
+                    url_.Url = a.Text;
+                    url_.Target = target ? target->Text : std::string();
+                    linkOpen_ = true;
+                    PushFont();
+                    Top().SetStyle(Top().Style() | fsUnderline);
+                    Top().SetColor(root_.Defaults.DefaultLinkColor);
+                    if (section_) section_->SwitchLink(saHref, root_, &url_, Top(), style_);
+                }
+            } else if (a.Code == saName && !a.Text.empty()) {
+                OpenIfNone(level);
+                root_.NameList.Add(UpperCase1252(a.Text), section_.get());
+            }
+        }
+    }
+
+    void ApplyFontTag(const std::array<int, 7>& table) {
+        const bool isBaseFont = Symbol() == syBaseFont;
+        int size = 0;
+        std::optional<Color> color;
+        std::string face;
+        bool applied = false;
+        for (const TAttribute& a : Attributes()) {
+            if (a.Code == saSize) {
+                int n = a.Number;
+                if (a.Text.size() > 1 && (a.Text[0] == '+' || a.Text[0] == '-')) n += baseFontSize_;
+                size = std::clamp(n, 1, 7);
+                if (isBaseFont) baseFontSize_ = size;
+                applied = true;
+            } else if (a.Code == saColor && !isBaseFont) {
+                Color c = 0;
+                if (ColorFromString(a.Text, c)) {
+                    color = c;
+                    applied = true;
+                }
+            } else if (a.Code == saFace && !isBaseFont && !a.Text.empty()) {
+                std::string v = a.Text.substr(0, 50);
+                v = TrimBlanks(v.substr(0, v.find(',')));
+                if (!v.empty()) {
+                    face = v;
+                    applied = true;
+                }
+            }
+        }
+        if (isBaseFont && !(cell_ == &root_ && root_.empty())) return;
+        if (!PushFont() || !applied) return;
+        if (color) Top().SetColor(*color | kPaletteRelativeFlag);
+        if (size) Top().SetHtmlSize(root_.Defaults, table[static_cast<std::size_t>(size - 1)]);
+        if (!face.empty()) Top().SetName(face);
+        ApplyFont();
+    }
+
+    // BIG and SMALL always push a font, one step up or down the size table from the size in
+    // use (sizes between table entries step to the next entry), so their end tags pop it.
+    void StepFontSize(bool bigger) {
+        const int current = Top().HtmlSize;
+        const auto& t = kProportionalFontSizes;
+        int index = 0;  // 0-based
+        if (bigger) {
+            while (index < 6 && t[static_cast<std::size_t>(index)] <= current)
+                ++index;
+        } else {
+            index = 6;
+            while (index > 0 && t[static_cast<std::size_t>(index)] >= current)
+                --index;
+        }
+        if (!PushFont()) return;
+        Top().SetHtmlSize(root_.Defaults, t[static_cast<std::size_t>(index)]);
+        ApplyFont();
+    }
+
+    // ---- lists
+
+    void ParseList(int level, int listSymbol, const SymbolSet& endSet) {
+        int number = 1;
+        char numbering = '1';
+        bool plain = false;
+        if (listSymbol == syOl) {
+            if (const TAttribute* a = Attributes().Find(saStart); a && a->Number >= 0)
+                number = a->Number;
+            if (const TAttribute* a = Attributes().Find(saType); a && !a->Text.empty())
+                numbering = a->Text[0];
+        } else if (listSymbol == syUl) {
+            plain = Attributes().Find(saPlain) != nullptr;
+        }
+        CloseSection();
+        Next();
+        int itemLevel = level;
+        SymbolSet blockEnds = kListEnds | endSet;
+        blockEnds.set(syEndOfInput);
+        blockEnds.set(syLi);
+        blockEnds.set(syDt);
+        blockEnds.set(syDd);
+        while (!In(kListEnds, Symbol()) && Symbol() != syEndOfInput) {
+            const int sy = Symbol();
+            if (sy == syLi) {
+                CloseSection();
+                if (listSymbol == syOl) {
+                    section_ = MakeSection<TOListItem>(level, number++, numbering, Top(), &url_);
+                } else {
+                    auto item = MakeSection<TUListItem>(level, Top(), &url_);
+                    item->Plain = plain;
+                    section_ = std::move(item);
+                }
+                tok_.SkipBlanks();
+                Next();
+                if (Symbol() == syP) Next();
+                itemLevel = level;
+            } else if (sy == syDt || sy == syDd) {
+                CloseSection();
+                itemLevel = sy == syDt ? level - 1 : level;
+                section_ = MakeSection<TDListItem>(itemLevel, Top(), &url_);
+                Next();
+            } else if (In(kListStarts, sy)) {
+                CloseSection();
+                ParseList(level + 1, sy, endSet);
+                ReadPastListEnd();
+            } else if (sy == syHr) {
+                Add(std::make_unique<THorzLine>(Attributes()));
+                Next();
+            } else if (sy == syCenter || sy == syDiv) {
+                ParseBody(itemLevel, blockEnds);
+            } else if (sy == syTable) {
+                if (section_) section_->PrepareBreak();
+                ParseTable(itemLevel);
+            } else if (In(kContent, sy)) {
+                Dispatch(itemLevel);
+            } else if (In(endSet, sy)) {
+                break;
+            } else {
+                Next();
+            }
+        }
+        CloseSection();
+    }
+
+    // ---- preformatted text
+
+    void OpenPre() { section_ = MakeSection<TPreFormated>(level_, Top()); }
+
+    void FlushPending(std::string& pending) {
+        if (pending.empty()) return;
+        if (section_) section_->AppendText(pending);
+        pending.clear();
+    }
+
+    void EndPreLine(std::string& pending) {
+        FlushPending(pending);
+        CloseSection();
+        OpenPre();
+    }
+
+    // Lines of preformatted text, each its own section; markup inside still changes styles,
+    // links, fonts and adds pictures and controls. A "<" that starts no tag stays text.
+    void ParsePreformatted(int level) {
+        CloseSection();
+        level_ = level;
+        const bool pushed = PushFixedFont(10);
+        OpenPre();
+        tok_.InPreformatted = true;
+        std::string pending;
+        bool skipLineEnd = false;
+        Next();
+        bool done = false;
+        while (!done) {
+            const int sy = Symbol();
+            switch (sy) {
+                case syEndOfInput:
+                    done = true;
+                    continue;
+                case syText:
+                case syOtherChar:
+                    for (char c : tok_.TokenText) {
+                        if (c == static_cast<char>(kLineEndChar)) {
+                            if (!skipLineEnd) EndPreLine(pending);
+                        } else {
+                            pending.push_back(c);
+                        }
+                        skipLineEnd = false;
+                    }
+                    if (pending.size() > 200) FlushPending(pending);
+                    Next();
+                    continue;
+                case syP:
+                case syBr:
+                    EndPreLine(pending);
+                    skipLineEnd = true;
+                    Next();
+                    continue;
+                case syPreEnd:
+                case syTdEnd:
+                case syThEnd:
+                    done = true;
+                    continue;
+                case syFont:
+                case syBaseFont:
+                    FlushPending(pending);
+                    ApplyFontTag(kFixedFontSizes);
+                    Next();
+                    continue;
+                case syPage:
+                    FlushPending(pending);
+                    CloseSection();
+                    cell_->AddSection(std::make_unique<TPage>());
+                    OpenPre();
+                    Next();
+                    continue;
+                case syB:
+                case syBEnd:
+                case syI:
+                case syIEnd:
+                case syEm:
+                case syEmEnd:
+                case syStrong:
+                case syStrongEnd:
+                case syU:
+                case syUEnd:
+                case syCite:
+                case syCiteEnd:
+                case syVar:
+                case syVarEnd:
+                case syS:
+                case sySEnd:
+                case syStrike:
+                case syStrikeEnd:
+                case sySub:
+                case sySubEnd:
+                case sySup:
+                case sySupEnd:
+                case syImg:
+                case syA:
+                case syAEnd:
+                case syInput:
+                case sySelect:
+                case syForm:
+                case syFormEnd:
+                case syTextArea:
+                case syFontEnd:
+                case syMap:
+                case syScript:
+                    FlushPending(pending);
+                    Dispatch(level);
+                    if (!section_) OpenPre();
+                    skipLineEnd = false;
+                    continue;
+                default:
+                    Next();
+                    continue;
+            }
+        }
+        FlushPending(pending);
+        CloseSection();
+        tok_.InPreformatted = false;
+        if (pushed) PopFont();
+        Next();
+    }
+
+    // ---- tables, option lists, maps
+
+    // Until tables are laid out as grids, the cells of a table follow one another in the
+    // enclosing cell, each starting on a line of its own.
+    void ParseTable(int level) {
+        if (linkOpen_) EndLink();
+        const std::size_t depth = fonts_.size();
+        const int savedAlignment = defaultAlignment_;
+        const unsigned savedFlags = style_.StyleFlags;
+        CloseSection();
+        Next();
+        auto resetCell = [&] {
+            if (linkOpen_) EndLink();
+            while (fonts_.size() > depth)
+                PopFont();
+            style_.StyleFlags = savedFlags;
+            CloseSection();
+        };
+        while (Symbol() != syTableEnd && Symbol() != syEndOfInput) {
+            const int sy = Symbol();
+            if (sy == syText) {
+                ParseBody(level, kTableEnds);
+                CloseSection();
+            } else if (sy == syTd || sy == syTh) {
+                resetCell();
+                const int align = AlignOf(Attributes());
+                defaultAlignment_ = align ? align : (sy == syTh ? 2 : 1);
+                if (sy == syTh)
+                    style_.StyleFlags |= fsBold;
+                else
+                    style_.StyleFlags &= ~static_cast<unsigned>(fsBold);
+                tok_.SkipBlanks();
+                // The guard is up before the cell's first symbol is read, so that text
+                // starting the cell clears it and a later P still gets its space.
+                tok_.ParagraphSpaceGuard = true;
+                Next();
+                ParseBody(level, kTableEnds);
+            } else if (sy == syCaption) {
+                resetCell();
+                defaultAlignment_ = 2;
+                Next();
+                ParseBody(level, kTableEnds);
+                CloseSection();
+                if (Symbol() == syCaptionEnd) Next();
+            } else {
+                if (sy == syTr || sy == syTrEnd || sy == syTdEnd || sy == syThEnd) resetCell();
+                Next();
+            }
+        }
+        resetCell();
+        style_.StyleFlags = savedFlags;
+        defaultAlignment_ = savedAlignment;
+        Next();
+    }
+
+    void ParseSelectOptions(TFormControlObj& control) {
+        std::string text;
+        std::string value;
+        bool selected = false;
+        bool pending = false;
+        auto finish = [&] {
+            const std::string t = TrimBlanks(text);
+            if (pending && !t.empty()) control.AddOption(t, value, selected);
+        };
+        Next();
+        while (Symbol() != sySelectEnd && Symbol() != syEndOfInput) {
+            if (Symbol() == syText && pending) {
+                text = (text + tok_.TokenText).substr(0, 80);
+            } else if (Symbol() == syOption || Symbol() == syOptionEnd) {
+                finish();
+                text.clear();
+                pending = Symbol() == syOption;
+                selected = pending && Attributes().Find(saSelected) != nullptr;
+                value = pending ? TextOf(Attributes(), saValue).substr(0, 80) : std::string();
+            }
+            Next();
+        }
+        finish();
+        control.ResetValue();
+    }
+
+    void ParseMap() {
+        auto map = std::make_unique<TMapItem>();
+        map->MapName = UpperCase1252(TextOf(Attributes(), saName));
+        Next();
+        while (Symbol() != syMapEnd && Symbol() != syEndOfInput) {
+            if (Symbol() == syArea) map->AddArea(Attributes());
+            Next();
+        }
+        if (Symbol() == syMapEnd) root_.ImageMaps.Add(std::move(map));
+        Next();
+    }
+
+    TSectionList& root_;
+    const ParseHandlers& handlers_;
+    DocumentInfo& info_;
+    HtmlTokenizer tok_;
+    std::vector<std::unique_ptr<TMyFont>> fonts_;
+    TCell* cell_;
+    std::unique_ptr<TSection> section_;
+    TUrlTarget url_;
+    bool linkOpen_ = false;
+    TextStyleState style_;
+    int defaultAlignment_ = 1;
+    int baseFontSize_ = 3;
+    ThtmlForm* form_ = nullptr;
+    int level_ = 0;  // list level of the preformatted lines being read
+};
+
+}  // namespace
+
+void ReadDocumentFile(TSectionList& root, const std::string& fileName,
+                      const ParseHandlers& handlers, DocumentInfo& info) {
+    DocumentBuilder builder(root, handlers, info);
+    if (!builder.Tokenizer().SetSourceFile(fileName))
+        throw std::runtime_error("Can't open file: " + fileName);
+    try {
+        builder.ParseHtml();
+    } catch (const EParseError&) {
+        // What was read before the open comment stays.
+    }
+}
+
+void ReadDocumentBuffer(TSectionList& root, std::string_view buffer, const ParseHandlers& handlers,
+                        DocumentInfo& info) {
+    DocumentBuilder builder(root, handlers, info);
+    builder.Tokenizer().SetSourceBuffer(buffer);
+    builder.ParseHtml();
+}
+
+void ReadDocumentStrings(TSectionList& root, const std::vector<std::string>& lines,
+                         const ParseHandlers& handlers, DocumentInfo& info) {
+    DocumentBuilder builder(root, handlers, info);
+    builder.Tokenizer().SetSourceStrings(lines);
+    builder.ParseHtml();
+}
+
+void ReadDocumentStream(TSectionList& root, std::istream& stream, const ParseHandlers& handlers,
+                        DocumentInfo& info) {
+    DocumentBuilder builder(root, handlers, info);
+    stream.clear();
+    stream.seekg(0);
+    builder.Tokenizer().SetSourceStream(stream);
+    builder.ParseHtml();
+}
+
+void ReadPlainTextFile(TSectionList& root, const std::string& fileName) {
+    const ParseHandlers none;
+    DocumentInfo info;
+    DocumentBuilder builder(root, none, info);
+    if (!builder.Tokenizer().SetSourceFile(fileName))
+        throw std::runtime_error("Can't open file: " + fileName);
+    builder.ParsePlainText();
+}
+
+void ReadPlainTextStrings(TSectionList& root, const std::vector<std::string>& lines) {
+    const ParseHandlers none;
+    DocumentInfo info;
+    DocumentBuilder builder(root, none, info);
+    builder.Tokenizer().SetSourceStrings(lines);
+    builder.ParsePlainText();
+}
+
+}  // namespace htmldoc

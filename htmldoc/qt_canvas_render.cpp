@@ -1,0 +1,25 @@
+#include "htmldoc/qt_canvas_render.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace htmldoc {
+
+QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight) {
+    int widest = 0;
+    const int height =
+        root.LayoutDocument(canvas, kRenderMarginHeight, width - 2 * kRenderMarginWidth, widest) +
+        2 * kRenderMarginHeight;
+    QImage image(width, std::clamp(height, 1, maxHeight), QImage::Format_RGB32);
+    const Color bg = canvas.resolveColor(root.BackgroundColor & ~kPaletteRelativeFlag);
+    image.fill(QColor(RedOf(bg), GreenOf(bg), BlueOf(bg)));
+    QPainter painter(&image);
+    canvas.setPainter(&painter);
+    root.SetViewTop(0);
+    root.DrawContents(canvas, Rect{0, 0, image.width(), image.height()}, 2000, kRenderMarginWidth,
+                      kRenderMarginHeight);
+    canvas.setPainter(nullptr);
+    return image;
+}
+
+}  // namespace htmldoc

@@ -1,0 +1,21 @@
+#pragma once
+// A laid-out document drawn into an image through a QtCanvas (the render_page tool and the
+// tests that write pictures of pages for people to look at).
+
+#include <QImage>
+
+#include "htmldoc/qt_canvas.h"
+#include "htmldoc/section_model.h"
+
+namespace htmldoc {
+
+// Margins of the picture around the document, as the viewer keeps them.
+inline constexpr int kRenderMarginWidth = 10;
+inline constexpr int kRenderMarginHeight = 5;
+
+// Lays root out at the picture's width (less the margins) on canvas and draws it into a
+// picture of that width, as tall as the document but at most maxHeight pixels. canvas must
+// measure for the screen (96 dpi) and have no painter.
+QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight);
+
+}  // namespace htmldoc
