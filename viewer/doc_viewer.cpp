@@ -130,15 +130,15 @@ PositionMemo TDocViewer::Position() {
     int index = 0;
     const int y = VScrollPos();
     if (!root_.SectionAtY(y, top, index)) return 0;
-    // The offset keeps to its 16 bits, so a very tall section cannot spill into the index.
-    return (index << 16) | std::min(y - top, 0xFFFF);
+    return (static_cast<PositionMemo>(index) << 32) | static_cast<std::uint32_t>(y - top);
 }
 
 void TDocViewer::SetPosition(PositionMemo memo) {
     if (memo < 0) return;
-    const int index = memo >> 16;
-    if (index >= static_cast<int>(root_.size())) return;
-    ScrollTo(root_.HeightOfFirstSections(index) + (memo & 0xFFFF));
+    const PositionMemo index = memo >> 32;
+    if (index >= static_cast<PositionMemo>(root_.size())) return;
+    ScrollTo(root_.HeightOfFirstSections(static_cast<int>(index)) +
+             static_cast<int>(memo & 0xFFFFFFFF));
 }
 
 void TDocViewer::SetProcessing(bool on) {

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <istream>
@@ -42,9 +43,9 @@ class T32ScrollBar;
 enum LoadKind : int { ldHtml = 0, ldText = 1, ldImage = 2 };
 
 // A view position that does not depend on the layout: the index of the top-level section at
-// the view top in the high 16 bits, the pixels from its top in the low 16 bits (0 when there
-// is no section).
-using PositionMemo = int;
+// the view top in the high 32 bits, the pixels from its top in the low 32 bits (0 when there
+// is no section). Negative values name no position.
+using PositionMemo = std::int64_t;
 
 // One history entry's view position and load kind.
 struct PositionObj {

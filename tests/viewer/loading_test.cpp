@@ -1,5 +1,6 @@
 // Properties, loading of pages, text files and pictures, anchors, reloads, the scroll range,
 // refresh requests and failures of a load.
+#include <QCoreApplication>
 #include <QImage>
 #include <sstream>
 
@@ -137,6 +138,23 @@ TEST_F(ViewerTest, ScrollRangesReachBeyondSixteenBits) {
     EXPECT_EQ(view->VScrollPos(), 50000);
 }
 
+TEST_F(ViewerTest, ThePositionMemoNamesPlacesInDocumentsOfManySections) {
+    std::string lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += "line\r\n";
+    view->LoadTextDocument(Write("lines.txt", lines));
+    ASSERT_GT(view->Root().size(), 32768u);
+    const int deep = view->DocumentHeight() - 2 * view->SurfaceHeight();
+    view->SetVScrollPos(deep);
+    const PositionMemo memo = view->Position();
+    EXPECT_GT(memo, 0);
+    view->SetVScrollPos(0);
+    view->SetPosition(memo);
+    EXPECT_EQ(view->VScrollPos(), deep);
+    view->SetPosition(-1);  // no position: nothing moves
+    EXPECT_EQ(view->VScrollPos(), deep);
+}
+
 TEST_F(ViewerTest, AResizeLaysOutAgainKeepingThePlace) {
     view->LoadDocument(Write("long.htm", LongPage(300)));
     ASSERT_TRUE(view->ShowAnchor("p200"));
@@ -203,6 +221,27 @@ TEST_F(ViewerTest, ARefreshRequestIsRaisedAfterTheLoad) {
             EXPECT_TRUE(loaded);
         }
     }
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, ScrollingRepaintsOnlyWhatComesIntoViewAndResizesDoNotParse) {
+    view->LoadDocument(Write("long.htm", LongPage(300)));
+    QCoreApplication::processEvents();
+    const int paints = view->Surface().PaintCount();
+    view->VerticalScroll(ScrollRequest::LineDown, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Surface().PaintCount(), paints + 1);
+    EXPECT_EQ(view->Surface().LastPaintArea().height(), 16);
+    EXPECT_EQ(view->Surface().LastPaintArea().bottom(), view->SurfaceHeight() - 1);
+
+    const htmldoc::TSectionBase* first = view->Root()[0].get();
+    view->resize(300, 300);
+    EXPECT_EQ(view->Root()[0].get(), first);
 }
 
 }  // namespace
