@@ -34,7 +34,7 @@ enum class FormControlKind {
 
 class TFormControlObj {
   public:
-    // Joins form (and the root's AllControls); reads VALUE and NAME.
+    // Joins the root's AllControls (form.AddControl takes it over); reads VALUE and NAME.
     TFormControlObj(FormControlKind kind, TSectionList& root, ThtmlForm& form,
                     const TAttributeList& attributes, int position);
     virtual ~TFormControlObj();
@@ -73,7 +73,7 @@ class TFormControlObj {
 
 class ThtmlForm {
   public:
-    // Joins the root's Forms; reads METHOD (4 characters), ACTION, TARGET and ENCTYPE.
+    // Reads METHOD (4 characters), ACTION, TARGET and ENCTYPE; root.Forms owns the form.
     ThtmlForm(TSectionList& root, const TAttributeList* attributes);
     virtual ~ThtmlForm();
 

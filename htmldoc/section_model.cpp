@@ -372,15 +372,19 @@ void TSectionList::ClearDocument() {
     FreeAll();
 }
 
-int TSectionList::CountSelectedText() {
-    if (SelectionStart >= SelectionEnd) return 0;
-    SelTextCount sink;
+void TSectionList::CopySelectionInto(SelTextCount& sink) {
     TextSink = &sink;
     struct Reset {
         SelTextCount*& sink;
         ~Reset() { sink = nullptr; }
     } reset{TextSink};
     CopySelection();
+}
+
+int TSectionList::CountSelectedText() {
+    if (SelectionStart >= SelectionEnd) return 0;
+    SelTextCount sink;
+    CopySelectionInto(sink);
     return sink.Total();
 }
 
@@ -402,12 +406,7 @@ class SelTextCollector : public SelTextCount {
 std::string TSectionList::SelectedText() {
     if (SelectionStart >= SelectionEnd) return {};
     SelTextCollector sink;
-    TextSink = &sink;
-    struct Reset {
-        SelTextCount*& sink;
-        ~Reset() { sink = nullptr; }
-    } reset{TextSink};
-    CopySelection();
+    CopySelectionInto(sink);
     return std::move(sink.text_);
 }
 

@@ -260,6 +260,9 @@ class TSectionList : public TCell {
     std::string SelectedText();
 
   private:
+    // Runs the selection copy into sink (TextSink is set for the walk only).
+    void CopySelectionInto(SelTextCount& sink);
+
     Canvas* screen_;
     DocumentHost* host_;
     NullDocumentHost nullHost_;
