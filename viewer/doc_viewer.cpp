@@ -10,8 +10,8 @@
 
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/control_widgets.h"
 #include "viewer/paint_panel.h"
-#include "viewer/viewer_globals.h"
 
 namespace viewer {
 
@@ -658,8 +658,7 @@ void TDocViewer::ShowErrorMessage(const std::string& message) {
 }
 
 std::unique_ptr<htmldoc::ControlWidget> TDocViewer::CreateWidget(htmldoc::ControlWidgetKind kind) {
-    const ControlWidgetFactory& make = Globals().MakeControlWidget;
-    return make ? make(kind, panel_) : nullptr;
+    return MakeControlWidget(kind, panel_);
 }
 
 bool TDocViewer::FocusInDocumentControl() {

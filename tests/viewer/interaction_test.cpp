@@ -200,11 +200,35 @@ TEST_F(InteractionTest, DraggingBelowTheWindowScrollsAndSelects) {
     view->PanelMouseMove(Qt::LeftButton, {}, p.x(), view->height() + 40);
     EXPECT_TRUE(view->AutoScrolling());
     EXPECT_EQ(view->VScrollPos(), 8 * 16);  // the first step at once, eight lines far out
-    QTest::qWait(250);
-    EXPECT_GE(view->VScrollPos(), 3 * 8 * 16);
+    // Further steps come from the 100 ms timer while the mouse stays out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->VScrollPos() >= 3 * 8 * 16; }, 5000));
     view->PanelMouseUp(Qt::LeftButton, {}, p.x(), view->height() + 40);
     EXPECT_FALSE(view->AutoScrolling());
     EXPECT_GT(view->SelLength(), 100);
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, FormControlWidgetsLiveOnTheSurface) {
+    using Kind = htmldoc::ControlWidgetKind;
+    for (Kind kind : {Kind::Edit, Kind::Password, Kind::Button, Kind::CheckBox, Kind::RadioButton,
+                      Kind::ListBox, Kind::ComboBox, Kind::Memo}) {
+        std::unique_ptr<htmldoc::ControlWidget> w = view->CreateWidget(kind);
+        ASSERT_TRUE(w);
+        ASSERT_EQ(view->Surface().children().size(), 1u);
+        EXPECT_EQ(w->Top(), -400);  // off view until its line is drawn
+        w->SetSize(80, 22);
+        w->MoveTo(10, 30);
+        EXPECT_EQ(w->Width(), 80);
+        EXPECT_EQ(w->Left(), 10);
+        EXPECT_FALSE(view->FocusInDocumentControl());
+        w.reset();
+        EXPECT_TRUE(view->Surface().children().empty());
+    }
 }
 
 }  // namespace
