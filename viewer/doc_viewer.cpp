@@ -11,6 +11,7 @@
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 #include "viewer/control_widgets.h"
+#include "viewer/file_names.h"
 #include "viewer/paint_panel.h"
 
 namespace viewer {
@@ -335,13 +336,6 @@ void TDocViewer::RaiseMetaRefresh() {
 
 namespace {
 
-std::string FullPath(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(name), ec);
-    if (ec) p = std::filesystem::path(name);
-    return p.lexically_normal().string();
-}
-
 std::string ImagePageSource(const std::string& name) {
     return "<IMG SRC=\"" + name + "\">";
 }
@@ -377,7 +371,7 @@ void TDocViewer::LoadFile(const std::string& fileName, int kind) {
             failure = std::current_exception();
         }
         const std::string previous = currentFile_;
-        currentFile_ = FullPath(name);
+        currentFile_ = FullPathOf(name);
         currentKind_ = kind;
         FinishLoad(info);
         if (destination.empty() || !ShowAnchor(destination)) {

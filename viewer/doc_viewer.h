@@ -209,6 +209,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     // The cursor over text (links get the pointing hand, the rest the arrow).
     Qt::CursorShape Cursor() const { return cursor_; }
     void SetCursor(Qt::CursorShape shape) { cursor_ = shape; }
+    // The frame that holds the viewer, when one does (set by the frame).
+    QWidget* OwningFrame = nullptr;
     bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
     void SetTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
 
@@ -304,6 +306,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     void ApplyDefaultsChange(bool relayout, bool repaint);
     void ChangeWithLayout(const std::function<void()>& change);
     int PositionAt(int x, int y, htmldoc::TextHit& hit);
+    // A surface y as the y of the root's hit tests.
+    int DocumentY(int y) const { return y + root_.ViewTop - marginHeight_; }
     void ExtendSelection(int x, int y);
     void AutoScrollStep();
     void DeliverFormSubmit();
