@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -49,6 +50,9 @@ const SymbolSet kContent = Set({
 });
 
 constexpr std::size_t kFontStackSize = 25;
+// Lists, CENTER and DIV blocks and tables nest at most this deep; deeper starts are read as
+// unknown tags, so that no page can exhaust the stack.
+constexpr int kMaxNesting = 200;
 
 // ALIGN lower-cased: left 1, center 2, right 3; 0 for a missing or unknown value.
 int AlignOf(const TAttributeList& attributes) {
@@ -300,7 +304,20 @@ class DocumentBuilder {
         if (In(kListEnds, Symbol())) Next();
     }
 
+    // Counts one level of nesting for its scope; false when the limit is reached.
+    class Nesting {
+      public:
+        explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+        ~Nesting() { --depth_; }
+        bool Allowed() const { return depth_ <= kMaxNesting; }
+
+      private:
+        int& depth_;
+    };
+
     void ParseAlignedBlock(int level, const SymbolSet& endSet) {
+        const Nesting nesting(depth_);
+        if (!nesting.Allowed()) return Next();
         CloseSection();
         const int saved = defaultAlignment_;
         if (Symbol() == syCenter)
@@ -547,9 +564,9 @@ class DocumentBuilder {
         bool applied = false;
         for (const TAttribute& a : Attributes()) {
             if (a.Code == saSize) {
-                int n = a.Number;
+                long long n = a.Number;
                 if (a.Text.size() > 1 && (a.Text[0] == '+' || a.Text[0] == '-')) n += baseFontSize_;
-                size = std::clamp(n, 1, 7);
+                size = static_cast<int>(std::clamp(n, 1LL, 7LL));
                 if (isBaseFont) baseFontSize_ = size;
                 applied = true;
             } else if (a.Code == saColor && !isBaseFont) {
@@ -597,6 +614,8 @@ class DocumentBuilder {
     // ---- lists
 
     void ParseList(int level, int listSymbol, const SymbolSet& endSet) {
+        const Nesting nesting(depth_);
+        if (!nesting.Allowed()) return Next();
         int number = 1;
         char numbering = '1';
         bool plain = false;
@@ -621,7 +640,8 @@ class DocumentBuilder {
             if (sy == syLi) {
                 CloseSection();
                 if (listSymbol == syOl) {
-                    section_ = MakeSection<TOListItem>(level, number++, numbering, Top(), &url_);
+                    section_ = MakeSection<TOListItem>(level, number, numbering, Top(), &url_);
+                    if (number < std::numeric_limits<int>::max()) ++number;
                 } else {
                     auto item = MakeSection<TUListItem>(level, Top(), &url_);
                     item->Plain = plain;
@@ -785,6 +805,8 @@ class DocumentBuilder {
     // Until tables are laid out as grids, the cells of a table follow one another in the
     // enclosing cell, each starting on a line of its own.
     void ParseTable(int level) {
+        const Nesting nesting(depth_);
+        if (!nesting.Allowed()) return Next();
         if (linkOpen_) EndLink();
         const std::size_t depth = fonts_.size();
         const int savedAlignment = defaultAlignment_;
@@ -887,6 +909,7 @@ class DocumentBuilder {
     int baseFontSize_ = 3;
     ThtmlForm* form_ = nullptr;
     int level_ = 0;  // list level of the preformatted lines being read
+    int depth_ = 0;  // lists, blocks and tables open
 };
 
 }  // namespace

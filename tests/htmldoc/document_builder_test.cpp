@@ -174,6 +174,21 @@ TEST_F(BuilderTest, FormsMapsAndOptionsAreRead) {
     EXPECT_EQ(root.ImageMaps[0]->MapName, "NAV");
 }
 
+TEST_F(BuilderTest, DeepNestingIsCappedInsteadOfExhaustingTheStack) {
+    std::string page;
+    for (const char* tag : {"<UL><LI>", "<DIV>", "<TABLE><TD>", "<BLOCKQUOTE>"})
+        for (int i = 0; i < 50000; ++i)
+            page += tag;
+    Parse(page + "end");
+    int deepest = 0;
+    for (const auto& s : root)
+        if (auto* t = dynamic_cast<const TSection*>(s.get()))
+            deepest = std::max(deepest, t->ListLevel);
+    EXPECT_EQ(deepest, 200);
+    int widest = 0;
+    EXPECT_GT(root.LayoutDocument(canvas, 0, 800, widest), 0);
+}
+
 TEST_F(BuilderTest, ParseErrorsAndPlainText) {
     EXPECT_THROW(Parse("kept<P><!-- open"), EParseError);
     EXPECT_EQ(Describe(root), "T0 'kept'\n");
