@@ -1,5 +1,6 @@
 // The mouse over links and text, clicks, drags and double-clicks, keys, link following, the
 // viewer's history and find.
+#include <QCoreApplication>
 #include <QTest>
 
 #include "viewer_fixture.h"
@@ -229,6 +230,29 @@ TEST_F(ViewerTest, FormControlWidgetsLiveOnTheSurface) {
         w.reset();
         EXPECT_TRUE(view->Surface().children().empty());
     }
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, ASubmissionArrivesAfterTheClickAndALaterOneReplacesIt) {
+    std::vector<std::string> delivered;
+    view->OnFormSubmit = [&](TDocViewer&, const std::string& action, const std::string&,
+                             const std::string&, const std::string& method,
+                             std::vector<std::string> results) {
+        delivered.push_back(action + " " + method + " " + results.at(0));
+    };
+    view->LoadFromBuffer("<form><input name=a></form>");
+    const auto& submit = view->Root().Events.OnFormSubmit;
+    ASSERT_TRUE(submit);
+    submit("first.cgi", "", "", "Get", {"a=1"});
+    submit("second.cgi", "", "", "Post", {"a=2"});
+    EXPECT_TRUE(delivered.empty());  // not while the click is handled
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, (std::vector<std::string>{"second.cgi Post a=2"}));
 }
 
 }  // namespace
