@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,9 @@ std::unique_ptr<TDocViewer> ShownViewer() {
     auto view = std::make_unique<TDocViewer>();
     view->resize(800, 600);
     view->show();
-    QCoreApplication::processEvents();
+    // Paints happen once the offscreen window is exposed.
+    for (int i = 0; i < 100 && !view->windowHandle()->isExposed(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return view;
 }
 
@@ -42,6 +45,7 @@ void BM_LoadAndPaintFirstScreen(benchmark::State& state) {
     }
     state.counters["height"] = view->DocumentHeight();
     state.counters["sections"] = static_cast<double>(view->Root().size());
+    state.counters["paints"] = view->Surface().PaintCount();
 }
 BENCHMARK(BM_LoadAndPaintFirstScreen)->Unit(benchmark::kMillisecond);
 

@@ -257,3 +257,45 @@ TEST_F(ViewerTest, ASubmissionArrivesAfterTheClickAndALaterOneReplacesIt) {
 
 }  // namespace
 }  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, PicturesAnswerClicksAndRightClicksTellWhatIsThere) {
+    view->LoadFromBuffer("<a href=\"pic.htm\"><img src=\"x.gif\" width=50 height=40></a> text");
+    view->Surface().repaint();  // pictures know where they are once drawn
+    const int x = view->MarginWidth() + 10;
+    const int y = view->MarginHeight() + 10;
+    htmldoc::TImageObj* clicked = nullptr;
+    int clickX = -1;
+    view->OnImageClick = [&](TDocViewer&, htmldoc::TImageObj* image, Qt::MouseButton,
+                             Qt::KeyboardModifiers, int ix, int) {
+        clicked = image;
+        clickX = ix;
+    };
+    TRightClickParameters seen;
+    view->OnRightClick = [&](TDocViewer&, const TRightClickParameters& p) { seen = p; };
+    view->PanelMouseDown(Qt::RightButton, {}, x, y);
+    view->PanelMouseUp(Qt::RightButton, {}, x, y);
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_EQ(seen.Image, clicked);
+    EXPECT_EQ(seen.Url, "pic.htm");
+    EXPECT_EQ(seen.ImageX, clickX);
+    EXPECT_GE(clickX, 0);
+}
+
+TEST_F(ViewerTest, WideLinesScrollSideways) {
+    view->LoadFromBuffer("<pre>" + std::string(300, 'W') + "</pre>");
+    EXPECT_TRUE(view->HorizontalBar().isVisibleTo(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    EXPECT_EQ(view->HScrollPos(), 15);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(view->HScrollPos(), 0);
+    view->HorizontalBar().setValue(100000);
+    EXPECT_EQ(view->HScrollPos(), view->HorizontalBar().maximum());
+    EXPECT_LE(view->HScrollPos(), 2000 + 2 * view->MarginWidth());  // lines count 2000 at most
+}
+
+}  // namespace
+}  // namespace viewer
