@@ -336,8 +336,19 @@ void TDocViewer::RaiseMetaRefresh() {
 
 namespace {
 
+// The one-picture page of an image file. Quotes and ampersands of the name are written as
+// character references, so every file name reaches the picture as it is.
 std::string ImagePageSource(const std::string& name) {
-    return "<IMG SRC=\"" + name + "\">";
+    std::string source = "<IMG SRC=\"";
+    for (char c : name) {
+        if (c == '"')
+            source += "&#34;";
+        else if (c == '&')
+            source += "&#38;";
+        else
+            source += c;
+    }
+    return source + "\">";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "htmldoc/fake_canvas.h"
+#include "htmldoc/text_section.h"
 #include "viewer_fixture.h"
 
 namespace viewer {
@@ -89,6 +90,14 @@ TEST_F(ViewerTest, TextFilesAndPicturesAreShownAsPages) {
     EXPECT_EQ(view->LoadedFileName(), png);
     ASSERT_EQ(view->Root().size(), 1u);
     EXPECT_EQ(view->Root().CharCount, 1);  // the picture's one place
+
+    // Quotes and ampersands in the name reach the picture unchanged.
+    const std::string odd = Write("say \"Q&amp;A\".png", "");
+    view->LoadImageDocument(odd);
+    auto* section = dynamic_cast<htmldoc::TSection*>(view->Root()[0].get());
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->ImageObjects.size(), 1u);
+    EXPECT_EQ(section->ImageObjects[0]->Source, odd);
 }
 
 TEST_F(ViewerTest, BuffersLinesAndStreamsLoadWithoutAFileName) {
