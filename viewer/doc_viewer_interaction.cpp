@@ -167,7 +167,12 @@ void TDocViewer::PanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
     linkClickArmed_ = false;
     if (!armed || root_.SelectionStart < root_.SelectionEnd || !LinkAtPoint(x, y, control, link))
         return;
-    if (control) return;  // an image submit button submits its own form
+    if (control) {
+        // A picture that submits its form: the point clicked goes with the form.
+        if (auto* image = dynamic_cast<htmldoc::TImageFormControlObj*>(control))
+            image->SubmitClickPoint();
+        return;
+    }
     if (!link) return;
     hotSpotUrl_ = link->Url;
     hotSpotTarget_ = link->Target;
