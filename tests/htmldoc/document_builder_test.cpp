@@ -153,6 +153,9 @@ TEST_F(BuilderTest, TitleBaseMetaAndAnchors) {
     EXPECT_EQ(metas, std::vector<std::string>{"refresh||5"});
     ASSERT_NE(root.NameList.Find("TOP"), nullptr);
     EXPECT_EQ(root.NameList.Find("TOP"), root.NameList.Find("TWO"));
+    // An anchor in the empty section that BODY drops goes with it.
+    Parse("<A NAME=gone><BODY>text");
+    EXPECT_EQ(root.NameList.Find("GONE"), nullptr);
 }
 
 TEST_F(BuilderTest, BodyColoursAndKeptTextBeforeIt) {
