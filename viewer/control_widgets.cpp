@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <array>
+#include <type_traits>
 
 #include "htmldoc/form_controls.h"
 #include "htmldoc/qt_canvas.h"
@@ -132,6 +133,14 @@ class QtControlWidget : public htmldoc::ControlWidget {
     }
     void SetFont(const htmldoc::FontSpec& font) override {
         if (widget_) widget_->setFont(FontFor(font));
+    }
+    // The inside of the given size, the widget's own frame around it.
+    void SetClientSize(int width, int height) override {
+        int frame = 2;
+        if constexpr (std::is_base_of_v<QFrame, W>) {
+            if (widget_) frame = widget_->frameWidth();
+        }
+        SetSize(width + 2 * frame, height + 2 * frame);
     }
 
   protected:
