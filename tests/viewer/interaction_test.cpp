@@ -2,6 +2,7 @@
 // viewer's history and find.
 #include <QCoreApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "viewer_fixture.h"
 
@@ -98,6 +99,13 @@ TEST_F(InteractionTest, KeysScrollByLinesPagesAndEnds) {
         EXPECT_EQ(view->VScrollPos(), c.to) << c.key;
         EXPECT_EQ(view->Root().ViewTop, c.to);
     }
+    // The wheel scrolls through the bar: three lines of the bar's step per notch.
+    view->SetVScrollPos(0);
+    QWheelEvent wheel(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.get(), &wheel);
+    EXPECT_GT(view->VScrollPos(), 0);
+    EXPECT_EQ(view->Root().ViewTop, view->VScrollPos());
 }
 
 TEST_F(InteractionTest, LinksGoToAnchorsPagesAndPictures) {
