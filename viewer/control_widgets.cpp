@@ -103,7 +103,14 @@ class QtControlWidget : public htmldoc::ControlWidget {
         widget_->move(0, -400);
         widget_->show();
     }
-    ~QtControlWidget() override { delete widget_.data(); }
+    ~QtControlWidget() override {
+        // A focused widget loses its focus as it goes: the control is gone by then.
+        OnClick = nullptr;
+        OnEnter = nullptr;
+        OnExit = nullptr;
+        OnKeyDown = nullptr;
+        delete widget_.data();
+    }
 
     int Width() const override { return widget_ ? widget_->width() : 0; }
     int Height() const override { return widget_ ? widget_->height() : 0; }

@@ -107,3 +107,21 @@ TEST_F(FormsTest, ControlsScrolledOutOfViewAreHiddenAndComeBack) {
 
 }  // namespace
 }  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, AFocusedControlGoesWithItsPage) {
+    view->LoadFromBuffer("<form><input name=a><input name=b></form>");
+    view->Surface().repaint();
+    auto* edit = view->Surface().findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    EXPECT_TRUE(view->FocusInDocumentControl());
+    view->LoadFromBuffer("plain");
+    EXPECT_TRUE(view->Surface().findChildren<QLineEdit*>().isEmpty());
+    view.reset();  // and with the viewer
+}
+
+}  // namespace
+}  // namespace viewer
