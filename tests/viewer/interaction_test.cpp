@@ -310,3 +310,39 @@ TEST_F(ViewerTest, WideLinesScrollSideways) {
 
 }  // namespace
 }  // namespace viewer
+
+namespace viewer {
+namespace {
+
+// Two viewers side by side in one window, as two frames hold them.
+TEST_F(ViewerTest, ViewersInsideAnotherWindowRaiseTheirOwnEvents) {
+    QWidget window;
+    window.resize(600, 300);
+    TDocViewer left(&window);
+    TDocViewer right(&window);
+    left.setGeometry(0, 0, 300, 300);
+    right.setGeometry(300, 0, 300, 300);
+    right.SetBorderStyle(htNone);
+    right.SetScrollBars(ssNone);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    left.LoadFromBuffer("<a href=\"l.htm\">left link</a>");
+    right.LoadFromBuffer("<a href=\"r.htm\">right link</a>");
+    std::vector<std::string> clicks;
+    std::vector<TDocViewer*> entered;
+    for (TDocViewer* v : {&left, &right}) {
+        v->OnHotSpotClick = [&](TDocViewer& sender, const std::string& src, bool& handled) {
+            clicks.push_back((&sender == &left ? "left " : "right ") + src);
+            handled = true;
+        };
+        v->OnEnter = [&](TDocViewer& sender) { entered.push_back(&sender); };
+    }
+    QTest::mouseClick(&right.Surface(), Qt::LeftButton, {}, QPoint(right.MarginWidth() + 5, 10));
+    QTest::mouseClick(&left.Surface(), Qt::LeftButton, {}, QPoint(left.MarginWidth() + 6, 11));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"right r.htm", "left l.htm"}));
+    EXPECT_EQ(entered, (std::vector<TDocViewer*>{&right, &left}));
+    EXPECT_EQ(right.Surface().geometry(), QRect(0, 0, 300, 300));  // no border, no bars
+}
+
+}  // namespace
+}  // namespace viewer
