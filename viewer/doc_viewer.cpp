@@ -636,7 +636,10 @@ void TDocViewer::InvalidatePanel(const htmldoc::Rect& area) {
 }
 
 void TDocViewer::ShowErrorMessage(const std::string& message) {
-    ReportError(message);
+    // Shown once the layout that dropped the section has finished: a message box in the middle
+    // of a layout would run events against a half-laid-out document.
+    QMetaObject::invokeMethod(
+        this, [this, message] { ReportError(message); }, Qt::QueuedConnection);
 }
 
 std::unique_ptr<htmldoc::ControlWidget> TDocViewer::CreateWidget(htmldoc::ControlWidgetKind kind) {
