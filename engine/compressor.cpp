@@ -21,7 +21,7 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
     if (marker.find("<!--") != std::string_view::npos) {
         if (Data().Style.DoPurgeComments && !IsServerSideInclude(*lines)) return;
         for (std::size_t i = 0; i < lines->size(); ++i) {
-            if (i > 0) compressed += "\r\n";
+            if (i > 0) compressed += Data().PageLineEnd;
             compressed += (*lines)[i];
         }
         return;

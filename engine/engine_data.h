@@ -154,6 +154,9 @@ struct EngineData {
 
     // Working data.
     std::string SourceText;
+    // The line end of the page in SourceText: "\r\n" when its first line end is CR LF, else
+    // "\n" (also for a page without any). Its result is written back with it.
+    std::string_view PageLineEnd = "\n";
     std::int64_t SourceLength = 0;
     std::string LineBuffer;
     std::string LastBlockMarker;

@@ -8,6 +8,7 @@
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
+#include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
@@ -90,6 +91,7 @@ int LoadSourceFile(const std::string& file) {
     std::string bytes;
     if (!platform::ReadFileBytes(file, bytes)) return 0;
     InitProgressBar(0, ProgressValue(bytes.size()));
+    Data().PageLineEnd = FirstLineEndOf(bytes);
     NormalizeLineEnds(bytes);
     Data().SourceText = std::move(bytes);
     InitProgressBar(0, 0);

@@ -4,21 +4,43 @@
 
 namespace engine {
 
-std::string JoinLinesCrLf(const Lines& lines) {
+std::string JoinLines(const Lines& lines, std::string_view lineEnd) {
     std::size_t size = 0;
     for (const std::string& line : lines)
-        size += line.size() + 2;
+        size += line.size() + lineEnd.size();
     std::string text;
     text.reserve(size);
     for (const std::string& line : lines) {
         text += line;
-        text += "\r\n";
+        text += lineEnd;
     }
     return text;
 }
 
-bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable) {
-    return platform::WriteFileAtomic(path, JoinLinesCrLf(lines), durable);
+bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
+                     std::string_view lineEnd) {
+    return platform::WriteFileAtomic(path, JoinLines(lines, lineEnd), durable);
+}
+
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) break;
+        out.append(text, from, end - from);
+        out += lineEnd;
+        from = end + (text.substr(end, 2) == kCrLf ? 2 : 1);
+    }
+    out.append(text, from);
+    return out;
+}
+
+std::string_view FirstLineEndOf(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const bool crLf = end != std::string_view::npos && text.substr(end, 2) == kCrLf;
+    return crLf ? kCrLf : std::string_view("\n");
 }
 
 Lines SplitLines(std::string_view text) {

@@ -7,7 +7,6 @@
 #include "engine/line_output.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
-#include "formatter/message_box.h"
 #include "platform/directory.h"
 
 namespace formatter {
@@ -68,12 +67,14 @@ bool MakeBackup(const std::string& file) {
     return engine::CopyFileKeepDate(file, d.BackupFile);
 }
 
-// Saves OutputLines to the snapshot and over the file. Empty on success, else what failed.
+// Saves OutputLines to the snapshot and over the file, with the page's own line ends. Empty
+// on success, else what failed.
 std::string WriteOutput(const std::string& file) {
     const engine::Lines& out = Data().OutputLines;
-    if (!engine::SaveLinesToFile(SnapshotPath(), out, false))
+    const std::string_view lineEnd = Data().PageLineEnd;
+    if (!engine::SaveLinesToFile(SnapshotPath(), out, false, lineEnd))
         return "the working copy " + SnapshotPath() + " could not be written";
-    if (!engine::SaveLinesToFile(file, out)) return "it could not be saved";
+    if (!engine::SaveLinesToFile(file, out, true, lineEnd)) return "it could not be saved";
     return {};
 }
 
@@ -222,7 +223,7 @@ class BatchJob {
 
     // Asks whether to stop; true (after the protocol line) when the user wants to.
     bool StopOnUserBreak() {
-        if (engine::Host().Confirm(std::string(kUserBreakQuestion), false) == kAnswerYes) {
+        if (engine::Host().Confirm(std::string(kUserBreakQuestion), false) == engine::kConfirmYes) {
             view_.AppendProtocol("\r\n==> aborted: USER BREAK ...");
             return true;
         }

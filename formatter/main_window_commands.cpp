@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLocale>
@@ -556,7 +557,10 @@ JobResult TForm1::RunJob() {
 
 void TForm1::ParseCommandLine() {
     CommandLine line;
-    const ParseOutcome outcome = formatter::ParseCommandLine(CommandLineArguments(), line);
+    Arguments arguments;
+    for (const QString& argument : CommandLineArguments())
+        arguments.push_back(QFile::encodeName(argument).toStdString());
+    const ParseOutcome outcome = formatter::ParseCommandLine(arguments, line);
     CmdLinePath = line.Path;
     CmdLineSwitches = line.Switches;
     if (!outcome.refusedUnattended) return;

@@ -62,6 +62,30 @@ fs::path ResolveLinks(const fs::path& path) {
     return ec ? path : real;
 }
 
+// A working file is written anew under its name: the old file (or a link of that name) is
+// removed first and the new one renamed into the free name. Renaming over an existing file
+// would make the file system write the new data out at once (several milliseconds per
+// megabyte); a working file needs no such care, a crash may lose it.
+bool WriteWorkingFile(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec))) return false;
+    const std::string temp = TempNameBeside(fs::path(path));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, bytes);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    ::unlink(path.c_str());
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
@@ -87,6 +111,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable) {
+    if (!durable) return WriteWorkingFile(path, bytes);
     const fs::path target = ResolveLinks(path);
     const std::string real = target.string();
     std::error_code ec;

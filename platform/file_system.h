@@ -12,8 +12,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 // so a crash or a full disk never leaves the target half written. Keeps the target's
 // permissions when it existed; a symbolic link is written through to the file it points to.
 // False on any failure (the target is then unchanged).
-// With durable set the data is also flushed to the disk before the rename; working files
-// that are written anew for every page leave it off.
+// With durable set the data is also flushed to the disk before the rename. Working files
+// that are written anew for every page leave it off: they are written under the name itself
+// (a link of that name is replaced by the file, never written through).
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true);
 
 }  // namespace platform

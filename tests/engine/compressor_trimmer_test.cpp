@@ -34,7 +34,11 @@ TEST_F(CompressorTest, BlocksStayLinesOfTheirOwn) {
 TEST_F(CompressorTest, CommentsKeptWithTheirLineBreaksOrPurged) {
     const std::string source = "<p>a<!-- one\ntwo\nthree -->b";
     Data().Style.DoPurgeComments = false;
+    // The comment keeps its line breaks, written with the page's own line end.
+    Data().PageLineEnd = "\r\n";
     EXPECT_EQ(Compress(source), (Lines{"<P>a<!-- one\r\ntwo\r\nthree -->b"}));
+    Data().PageLineEnd = "\n";
+    EXPECT_EQ(Compress(source), (Lines{"<P>a<!-- one\ntwo\nthree -->b"}));
     Data().Style.DoPurgeComments = true;
     EXPECT_EQ(Compress(source), (Lines{"<P>ab"}));
 }

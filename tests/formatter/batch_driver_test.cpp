@@ -82,7 +82,7 @@ TEST_F(BatchDriverTest, FileListCompressWritesProtocolAndReport) {
     EXPECT_NE(window.protocol[10].find(saved), std::string::npos);
 
     expected.pop_back();
-    EXPECT_EQ(ReadBytes(tmp.Dir() + "report.txt"), engine::JoinLinesCrLf(expected));
+    EXPECT_EQ(ReadBytes(tmp.Dir() + "report.txt"), engine::JoinLines(expected));
     EXPECT_TRUE(engine::Data().OutputLines.empty());
     EXPECT_FALSE(window.panelEnabled);  // the calling command enables it again
 }
