@@ -59,10 +59,10 @@ const char* const kHintLine =
     "Note: Vornic HTML v3.x supports partial code formatting via right mouse button! More "
     "enhancements? -> see 'Help' ";
 
-// The status label repaints at once, also while a job keeps the event loop busy.
+// The status label asks for a repaint; a job hands pending events to the event loop often
+// enough for it to show.
 void SetLabelNow(QLabel* label, const QString& text) {
     label->setText(text);
-    label->repaint();
 }
 
 QImage LoadSkin(const QString& file) {
@@ -216,8 +216,10 @@ void TForm1::BuildControls() {
     BuildButtons();
     InstallKeys();
 
-    connect(REScreen->document(), &QTextDocument::contentsChanged, this,
-            [this] { RunGuarded(*messages_, [this] { REScreenChange(); }); });
+    connect(REScreen->document(), &QTextDocument::contentsChanged, this, [this] {
+        snapshotCurrent_ = false;
+        RunGuarded(*messages_, [this] { REScreenChange(); });
+    });
     // Undoing every change gives the text as saved: the commands follow.
     connect(REScreen->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
         if (m || loadingEditor_ || JobRunning() || !EditorMode) return;
@@ -724,14 +726,16 @@ void TForm1::ResetJobDisplay() {
 
 // --- Editor support ---------------------------------------------------------------------------
 
-bool TForm1::LoadFileColoured(const QString& file) {
-    const auto decoded = LoadTextFile(file);
+bool TForm1::LoadFileColoured(const QString& file, bool snapshot) {
+    std::string saved;
+    const auto decoded = LoadTextFile(file, snapshot ? &saved : nullptr);
     if (!decoded) {
         messages_->Error(QStringLiteral("The file could not be read:\r\n") + file);
         return false;
     }
     PutEditorText(decoded->text);
     editorEncoding_ = decoded->encoding;
+    if (snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, saved, false);
     return true;
 }
 
@@ -759,17 +763,16 @@ void TForm1::PutEditorText(const QString& text) {
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
 }
 
-bool TForm1::SaveEditorTo(const QString& file) {
-    const QString text = DocumentText(*REScreen->document());
-    FileEncoding encoding = editorEncoding_;
-    if (encoding.encoding == TextEncoding::kWindows1252) {
-        bool lossless = true;
-        ToWindows1252(text, &lossless);
-        // A character without a Windows-1252 byte would be lost: the file becomes UTF-8.
-        if (!lossless) encoding = FileEncoding{};
-    }
-    if (!SaveTextFile(file, text, encoding)) return false;
-    editorEncoding_ = encoding;
+bool TForm1::SaveEditorTo(const QString& file, bool* referenced, bool withSnapshot) {
+    const bool snapshot = file == SnapshotFile;
+    if (snapshot && snapshotCurrent_) return true;
+    std::string bytes;
+    const bool lossless =
+        EncodeFileText(DocumentText(*REScreen->document()), editorEncoding_, bytes);
+    if (referenced != nullptr) *referenced = !lossless;
+    if (!SaveFileBytes(file, bytes, !snapshot)) return false;
+    if (withSnapshot && !snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, bytes, false);
+    if (snapshot) snapshotCurrent_ = true;
     return true;
 }
 

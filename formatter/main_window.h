@@ -127,10 +127,14 @@ class TForm1 : public QWidget, public engine::EngineHost {
     // --- Editor support ----------------------------------------------------------------------
     // Loads a file into the editor (coloured when colouring is on and the run is not
     // unattended), not modified, caret at the top. False (with a message) when unreadable.
-    bool LoadFileColoured(const QString& file);
-    // Writes the editor's text to the file in the encoding it was loaded in (UTF-8 when a
-    // character has no Windows-1252 byte), CR LF line ends, atomically. False on failure.
-    bool SaveEditorTo(const QString& file);
+    // With snapshot set, the snapshot gets the page's text as a save would write it.
+    bool LoadFileColoured(const QString& file, bool snapshot = false);
+    // Writes the editor's text to the file in the encoding and with the line ends it was loaded
+    // with, atomically; a character without a Windows-1252 byte in a Windows-1252 page is
+    // written as a numeric character reference (*referenced is then set). The snapshot is
+    // written only when the editor changed since it was last written; withSnapshot writes the
+    // same bytes to the snapshot too. False on failure.
+    bool SaveEditorTo(const QString& file, bool* referenced = nullptr, bool withSnapshot = false);
     // Puts a text into the editor (a new page): not modified, encoding UTF-8.
     void SetEditorText(const QString& text);
     bool EditorModified() const;
@@ -329,6 +333,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     int jobDepth_ = 0;
     bool shown_ = false;
     bool loadingEditor_ = false;
+    bool snapshotCurrent_ = false;  // the snapshot holds the editor's text as it stands
     bool protocolStarted_ = false;
     bool closing_ = false;
     bool endRequested_ = false;

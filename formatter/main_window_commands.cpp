@@ -253,7 +253,7 @@ void TForm1::RestoreEditedFile() {
                      QStringLiteral("\r\nfrom its backup:\r\n") + Q(d.BackupFile));
         return;
     }
-    if (!LoadFileColoured(Q(d.CurrentFile))) return;
+    if (!LoadFileColoured(Q(d.CurrentFile), true)) return;
     SetEditorModified(false);
     SaveEditorTo(SnapshotFile);
     ShowStatusLine("Restored and saved: \"" + d.CurrentFile + "\"");
@@ -311,9 +311,18 @@ void TForm1::BSaveAsClick() {
 }
 
 bool TForm1::SaveEditorOrSay(const QString& file) {
-    if (SaveEditorTo(file)) return true;
-    Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
-    return false;
+    bool referenced = false;
+    if (!SaveEditorTo(file, &referenced, true)) {
+        Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
+        return false;
+    }
+    if (referenced)
+        Msgs().Information(
+            QStringLiteral("Characters that have no Windows-1252 byte were saved as numeric "
+                           "character references (&#NNNN;), so the page keeps its "
+                           "encoding:\r\n") +
+            file);
+    return true;
 }
 
 void TForm1::PageSaved() {
@@ -525,7 +534,7 @@ void TForm1::LoadSingleFile(const QString& name) {
     d.JobDir = E(FolderOf(name));
     ShowPage(kPageHtml);
     if (name != TemplateFile) {
-        if (!LoadFileColoured(name)) {
+        if (!LoadFileColoured(name, true)) {
             // Nothing of the file is in the editor: it must not become the file that a later
             // save writes over.
             d.CurrentFile.clear();

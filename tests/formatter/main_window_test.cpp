@@ -366,12 +366,22 @@ TEST_F(MainWindowTest, EditorKeepsTheFileEncodingAndNeverLosesCharacters) {
     ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
     EXPECT_EQ(ReadAll(copy), "<P>caf\xE9</P>\r\n");
 
-    // A character that Windows-1252 cannot hold turns the file into UTF-8 instead of a "?".
+    // A character that Windows-1252 cannot hold is written as a character reference; the
+    // page keeps its encoding, and Save says so once.
     form->Editor()->moveCursor(QTextCursor::End);
     form->Editor()->insertPlainText(QString::fromUtf8("\u0141"));
-    ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
-    EXPECT_EQ(ReadAll(copy), "<P>caf\xC3\xA9</P>\r\n\xC5\x81");
+    bool referenced = false;
+    ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy), &referenced));
+    EXPECT_TRUE(referenced);
+    EXPECT_EQ(ReadAll(copy), "<P>caf\xE9</P>\r\n&#321;");
     EXPECT_FALSE(form->SaveEditorTo(QString::fromStdString(dir.Dir() + "no/such/dir/x.htm")));
+    messages.ClearHistory();
+    form->BSaveClick();
+    EXPECT_EQ(ReadAll(dir.Dir() + "ansi.htm"), "<P>caf\xE9</P>\r\n&#321;");
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(messages.History()[0].text.contains("numeric character references"));
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(ReadAll(form->SnapshotFile.toStdString()), "<P>caf\xE9</P>\r\n&#321;");
 }
 
 TEST_F(MainWindowTest, ColouringOffShowsTheFileInTheTextColour) {
