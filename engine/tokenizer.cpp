@@ -517,8 +517,14 @@ class Tokenizer {
             if (ours) return end + 1;
             pair = kPairComment;
         }
-        const std::size_t end =
+        std::size_t end =
             FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
+        // A block left open runs to the end of the page, but the line ends there are not its
+        // own: kept in the block, they would grow by one each time the page is processed.
+        if (end + 1 == n_) {
+            while (end > p && src_[end] == '\n')
+                --end;
+        }
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
         std::size_t lineStart = 0;

@@ -79,7 +79,7 @@ TEST_F(TextKeptTest, TextAndValuesComeOutAsTheyWentIn) {
         {kCompress, "a <!-- x -->b<!-- y -->c", "a bc\r\n"},
         {kCompress, "<!-- x -->\n<p>y", "<P>y\r\n"},
         // An unterminated comment is never purged.
-        {kCompress, "<p>a<!-- open\n<p>b  c\n", "<P>a<!-- open\r\n<p>b  c\r\n\r\n"},
+        {kCompress, "<p>a<!-- open\n<p>b  c\n", "<P>a<!-- open\r\n<p>b  c\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
