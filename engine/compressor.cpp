@@ -21,9 +21,9 @@ bool IsUnterminatedComment(std::span<const std::string> lines) {
     return lines.empty() || !lines.back().ends_with("-->");
 }
 
-// Whitespace between a comment and the text after it stays one blank, whether the comment is
-// kept or purged ("see<!-- x -->" LF "this." must not become "seethis.").
-void KeepBlankAfterComment(std::string_view marker, std::string& compressed) {
+// Whitespace between a comment or cell and the text after it stays one blank, whether a
+// comment is kept or purged ("see<!-- x -->" LF "this." must not become "seethis.").
+void KeepBlankAfterBlock(std::string_view marker, std::string& compressed) {
     const std::size_t number = MarkerNumber(marker);
     const std::vector<bool>& blankAfter = Data().BlockBlankAfter;
     if (number == 0 || number > blankAfter.size() || !blankAfter[number - 1]) return;
@@ -50,7 +50,15 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
             if (i > 0) compressed += "\r\n";
             compressed += (*lines)[i];
         }
-        KeepBlankAfterComment(marker, compressed);
+        KeepBlankAfterBlock(marker, compressed);
+        return;
+    }
+    if (marker.find("<TD>") != std::string_view::npos) {
+        // A table cell of tags alone is one folded line; it stays in the joined line, so that
+        // a cell that became tags alone through compressing is compressed again the same way.
+        for (const std::string& cellLine : *lines)
+            compressed += cellLine;
+        KeepBlankAfterBlock(marker, compressed);
         return;
     }
     EndCompressedLine(compressed);

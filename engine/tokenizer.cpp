@@ -118,9 +118,10 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
 
 // The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
 // made one, outside quoted attribute values; a quoted value keeps its blanks, TABs and line
-// breaks as written (a line break as CR LF, like every line end of the output). Answers where
-// a value left open at the end begins (npos when none is).
-std::size_t FoldOutsideValues(std::string_view s, std::string& out) {
+// breaks as written (a line break as CR LF, like every line end of the output). In a cell of
+// several tags (cell set) a value ends with its tag at the latest. Answers where a value left
+// open at the end begins (npos when none is).
+std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = false) {
     out.clear();
     out.reserve(s.size() + 8);
     char quote = 0;
@@ -133,7 +134,7 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out) {
                 continue;
             }
             out += c;
-            if (c == quote) quote = 0;
+            if (c == quote || (cell && c == '>')) quote = 0;
             continue;
         }
         if (IsSourceBlank(c)) {
@@ -499,6 +500,16 @@ class Tokenizer {
         EmitLineText(kToNoFormat, marker);
     }
 
+    // A block left open runs to the end of the page, but the line ends there are not its own:
+    // kept in the block, they would grow by one each time the page is processed.
+    std::size_t WithoutPageEnd(std::size_t p, std::size_t end) const {
+        if (end + 1 == n_) {
+            while (end > p && src_[end] == '\n')
+                --end;
+        }
+        return end;
+    }
+
     // Remembers the block just emitted when whitespace follows it, for the next text line.
     std::size_t EndOfBlock(std::size_t end) {
         if (end + 1 < n_ && IsSourceBlank(src_[end + 1])) blockBefore_ = d_.BlockBlankAfter.size();
@@ -517,14 +528,8 @@ class Tokenizer {
             if (ours) return end + 1;
             pair = kPairComment;
         }
-        std::size_t end =
-            FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
-        // A block left open runs to the end of the page, but the line ends there are not its
-        // own: kept in the block, they would grow by one each time the page is processed.
-        if (end + 1 == n_) {
-            while (end > p && src_[end] == '\n')
-                --end;
-        }
+        const std::size_t end = WithoutPageEnd(
+            p, FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close));
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
         std::size_t lineStart = 0;
@@ -575,8 +580,9 @@ class Tokenizer {
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
         EndTextBeforeBlock();
         EmitMarker(kPairTd);
+        end = WithoutPageEnd(p, end);
         std::string& cell = tag_;
-        FoldOutsideValues(std::string_view(src_).substr(p, end + 1 - p), cell);
+        FoldOutsideValues(std::string_view(src_).substr(p, end + 1 - p), cell, true);
         CaseTagNames(cell, tagCase_);
         EmitLineText(kToNoFormat, cell);
         return EndOfBlock(end);

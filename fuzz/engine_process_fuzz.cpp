@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -139,6 +140,28 @@ std::string Process(const std::string& file, std::string_view page) {
     return engine::JoinLinesCrLf(Data().OutputLines);
 }
 
+// Shows what went wrong (both texts, C-escaped) and stops.
+[[noreturn]] void Fail(const char* what, std::string_view before, std::string_view after) {
+    const auto show = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n') {
+                out += "\\n\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (static_cast<unsigned char>(c) < ' ') {
+                out += "\\x" + std::to_string(static_cast<unsigned char>(c));
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    std::fprintf(stderr, "%s\n--- before:\n%s\n--- after:\n%s\n", what, show(before).c_str(),
+                 show(after).c_str());
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -177,7 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string page(input);
     const std::string out = Process(file, page);
     if (OnlyWhitespaceMayChange(page) && WithoutWhitespace(out) != WithoutWhitespace(page))
-        std::abort();
-    if (d.RunMode == engine::kCompress && Process(file, out) != out) std::abort();
+        Fail("more than whitespace changed", page, out);
+    if (d.RunMode == engine::kCompress) {
+        const std::string again = Process(file, out);
+        if (again != out) Fail("compressed again", out, again);
+    }
     return 0;
 }

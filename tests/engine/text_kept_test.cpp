@@ -93,7 +93,7 @@ TEST_F(TextKeptTest, XmlPagesKeepEveryTagsCase) {
         EXPECT_EQ(Run(kCompress, "<?xml v?><Item><b>x</b></Item>", file),
                   "<?xml v?><Item><b>x</b></Item>\r\n");
     }
-    EXPECT_EQ(Run(kCompress, "<Item><td><Img></td>", "x.xml.htm"), "<ITEM>\r\n<TD><IMG></TD>\r\n");
+    EXPECT_EQ(Run(kCompress, "<Item><td><Img></td>", "x.xml.htm"), "<ITEM><TD><IMG></TD>\r\n");
 }
 
 TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
@@ -101,6 +101,8 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<p>a <!-- c --> b\n<pre> x\n  y</pre>\n<p>z <b>w</b>\n<td> <img> </td> t",
         "see<!-- x -->\nthis <pre>p</pre> <!-- y --> q\n\n<p>r</p>",
         "<p title=\"a\n b\">t<script>s</script>\n u",
+        "<tr><td><table>\n</table></td> x <td><img alt=\"x\n</td",
+        "<p>a<!-- open\n\n",
     };
     for (const bool purge : {true, false}) {
         Data().Style.DoPurgeComments = purge;
