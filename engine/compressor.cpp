@@ -3,6 +3,7 @@
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
 #include "engine/line_output.h"
+#include "engine/text_routines.h"
 #include "engine/tokenizer.h"
 
 namespace engine {
@@ -14,19 +15,53 @@ bool IsServerSideInclude(std::span<const std::string> lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");
 }
 
+// A comment that runs to the end of the page without its "-->" is kept, not purged: what
+// follows it is the rest of the page.
+bool IsUnterminatedComment(std::span<const std::string> lines) {
+    return lines.empty() || !lines.back().ends_with("-->");
+}
+
+// Whitespace between a comment or cell and the text after it stays one blank, whether a
+// comment is kept or purged ("see<!-- x -->" LF "this." must not become "seethis.").
+void KeepBlankAfterBlock(std::string_view marker, std::string& compressed) {
+    const std::size_t number = MarkerNumber(marker);
+    const std::vector<bool>& blankAfter = Data().BlockBlankAfter;
+    if (number == 0 || number > blankAfter.size() || !blankAfter[number - 1]) return;
+    if (!compressed.empty() && compressed.back() != ' ') compressed += ' ';
+}
+
+// The joined line goes out as a line of its own. A blank at its end goes when a line end
+// follows (always in a page; a selection's text may go on after its last line): that line end
+// is whitespace enough, and the page compressed again would read it as one more blank.
+void EndCompressedLine(std::string& compressed, bool lineEndFollows = true) {
+    while (lineEndFollows && !compressed.empty() && compressed.back() == ' ')
+        compressed.pop_back();
+    EmitLineIfNotEmpty(kToOutput, compressed);
+}
+
 // The handling of one block marker; compressed is the joined line being built.
 void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
     const auto lines = NoFormatBlockLines(marker);
     if (!lines) return;
     if (marker.find("<!--") != std::string_view::npos) {
-        if (Data().Style.DoPurgeComments && !IsServerSideInclude(*lines)) return;
-        for (std::size_t i = 0; i < lines->size(); ++i) {
+        const bool purge = Data().Style.DoPurgeComments && !IsServerSideInclude(*lines) &&
+                           !IsUnterminatedComment(*lines);
+        for (std::size_t i = 0; !purge && i < lines->size(); ++i) {
             if (i > 0) compressed += Data().PageLineEnd;
             compressed += (*lines)[i];
         }
+        KeepBlankAfterBlock(marker, compressed);
         return;
     }
-    EmitLineIfNotEmpty(kToOutput, compressed);
+    if (marker.find("<TD>") != std::string_view::npos) {
+        // A table cell of tags alone is one folded line; it stays in the joined line, so that
+        // a cell that became tags alone through compressing is compressed again the same way.
+        for (const std::string& cellLine : *lines)
+            compressed += cellLine;
+        KeepBlankAfterBlock(marker, compressed);
+        return;
+    }
+    EndCompressedLine(compressed);
     for (const std::string& blockLine : *lines)
         EmitLineText(kToOutput, blockLine);
 }
@@ -57,7 +92,7 @@ void CompressParsedLines() {
     ReleaseSpareLines(kToOutput);
     SetProgressPos(0, ProgressValue(n));
     SetProgressPos(0, 0);
-    EmitLineIfNotEmpty(kToOutput, compressed);
+    EndCompressedLine(compressed, !d.PartialRun);
     // The caller shows "Compressed and saved: " once the result really is saved.
 }
 

@@ -200,6 +200,9 @@ struct EngineData {
     // Rows of NoFormatBlocks that hold block markers, in marker-number order (block n's marker
     // is at NoFormatMarkerRows[n - 1]); kept by the tokenizer beside the list.
     std::vector<std::size_t> NoFormatMarkerRows;
+    // Per block (block n at n - 1): the source had whitespace between the block and the text
+    // line that follows it. The compressor keeps a blank there.
+    std::vector<bool> BlockBlankAfter;
     // Where the documentation header takes the date and time from; empty: the local clock.
     std::function<ClockTime()> Clock;
     // The previous run's lines of OutputLines, ParsedLines and NoFormatBlocks (indexed by

@@ -240,6 +240,7 @@ class FormatRun {
 
     void Run() {
         ResetTagCounters();
+        BuildRuleIndex();
         const std::size_t n = d_.ParsedLines.size();
         d_.IndentLevel = 0;
         d_.LineBuffer.clear();  // lines are taken straight from ParsedLines
@@ -272,19 +273,33 @@ class FormatRun {
     }
 
   private:
-    // Rule of the tag that begins the line into rule_; the result of each key is remembered
-    // for the run. A slot's rule is used where it stands rather than copied into CurrentTag for
-    // every tag line (its counter lives in the slot anyway); CurrentTag gets the rule last
-    // applied at the end of the run. The default rule is applied as a copy in CurrentTag.
+    // Every key that finds a rule: the keys that a rule's opening or closing begins with (a
+    // key cut off by the end of the text matches any rule text that starts with it), lower
+    // slots first and a slot's opening before its closing. Any other key finds no rule, so
+    // the table holds the style's keys alone, whatever tags the source holds.
+    void BuildRuleIndex() {
+        for (int i = 1, n = UsedTagCount(d_.TagTable); i <= n; ++i) {
+            AddRuleKeys(d_.TagTable[i].TagOpen, i, 1);
+            AddRuleKeys(d_.TagTable[i].TagClose, i, -1);
+        }
+    }
+
+    void AddRuleKeys(std::string_view text, int slot, int direction) {
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            std::pair<int, int>& rule = rules_[text.substr(0, k)];
+            if (rule.first == 0) rule = {slot, direction};
+        }
+    }
+
+    // Rule of the tag that begins the line into rule_ (as FindTagRuleSlot finds it). A slot's
+    // rule is used where it stands rather than copied into CurrentTag for every tag line (its
+    // counter lives in the slot anyway); CurrentTag gets the rule last applied at the end of
+    // the run. The default rule is applied as a copy in CurrentTag.
     int LookupRule(std::string_view line) {
         const std::string_view key = keyBuffer_.KeyOf(line);
-        const std::pair<int, int>* known = rules_.Find(key, keyBuffer_.Hash());
-        if (known == nullptr) {
-            int direction = 1;
-            const int slot = FindTagRuleSlot(line, direction);
-            known = &(rules_[key] = std::pair(slot, direction));
-        }
-        const auto [slot, direction] = *known;
+        const std::pair<int, int>* rule = rules_.Find(key, keyBuffer_.Hash());
+        const std::pair<int, int> none(0, line.size() > 1 && line[1] == '/' ? -1 : 1);
+        const auto [slot, direction] = rule != nullptr ? *rule : none;
         if (slot != currentSlot_) {
             if (slot > 0 && d_.TagTable[slot].Index == slot) {
                 rule_ = &d_.TagTable[slot];

@@ -1,6 +1,7 @@
 #pragma once
-// A small lookup table from tag keys ("<TD>", "</B>") to values, cheaper than a general hash
-// map for the few dozen short keys that a style knows.
+// A lookup table from tag keys ("<TD>", "</B>") to values, cheaper than a general hash map for
+// the short keys that a style knows. It grows with its keys, so every lookup takes constant
+// time; the engine fills it from the style alone and only looks the source's tags up in it.
 
 #include <array>
 #include <cstddef>
@@ -11,20 +12,13 @@
 #include <vector>
 
 #include "engine/tag_rules.h"
+#include "platform/seeded_hash.h"
 
 namespace engine {
 
-// FNV-1a, one character at a time: keys that differ in one inner letter ("</TD>", "</TR>")
-// land in different buckets.
-constexpr std::uint32_t kKeyHashStart = 2166136261u;
-constexpr std::uint32_t KeyHashStep(std::uint32_t h, char c) {
-    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
-}
-inline std::uint32_t KeyHash(std::string_view key) {
-    std::uint32_t h = kKeyHashStart;
-    for (const char c : key)
-        h = KeyHashStep(h, c);
-    return h;
+// Keys are hashed with the process's random seed (platform/seeded_hash.h).
+inline std::uint64_t KeyHash(std::string_view key) {
+    return platform::SeededHash(key);
 }
 
 // TagKey computed without allocating for the short keys that nearly every tag has.
@@ -36,24 +30,24 @@ class KeyBuffer {
             return Long(text);
         }
         std::size_t n = 0;
-        std::uint32_t h = kKeyHashStart;
+        std::uint64_t h = seed_;
         while (n < text.size()) {
             const char k = kKeyChars[static_cast<unsigned char>(text[n])];
             if (k == 0) break;
             if (n == kShort - 1) return Long(text);
             chars_[n++] = k;
-            h = KeyHashStep(h, k);
+            h = platform::HashStep(h, k);
         }
         if (n < text.size()) {
             chars_[n++] = '>';
-            h = KeyHashStep(h, '>');
+            h = platform::HashStep(h, '>');
         }
-        hash_ = h;
+        hash_ = platform::HashFinish(h);
         return std::string_view(chars_.data(), n);
     }
 
     // KeyHash of the key last returned.
-    std::uint32_t Hash() const { return hash_; }
+    std::uint64_t Hash() const { return hash_; }
 
   private:
     // The characters of a key (letters upper-cased); 0 for the others.
@@ -79,7 +73,8 @@ class KeyBuffer {
     static constexpr std::size_t kShort = 32;
     std::array<char, kShort> chars_{};
     std::string long_;
-    std::uint32_t hash_ = kKeyHashStart;
+    const std::uint64_t seed_ = platform::HashSeed();
+    std::uint64_t hash_ = 0;
 };
 
 template <typename Value>
@@ -87,29 +82,60 @@ class KeyTable {
   public:
     // The value stored under key, created empty when missing.
     Value& operator[](std::string_view key) {
-        const std::uint32_t hash = KeyHash(key);
-        auto& bucket = buckets_[hash & (kBuckets - 1)];
-        for (Entry& e : bucket)
-            if (e.hash == hash && Same(e.key, key)) return e.value;
-        bucket.push_back(Entry{hash, std::string(key), Value{}});
-        return bucket.back().value;
+        const std::uint64_t hash = KeyHash(key);
+        const std::size_t known = IndexOf(key, hash);
+        if (known != kMissing) return entries_[known].value;
+        if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+        entries_.push_back(Entry{hash, std::string(key), Value{}});
+        Place(entries_.size() - 1);
+        return entries_.back().value;
     }
 
     // The value stored under key, or nullptr.
     const Value* Find(std::string_view key) const { return Find(key, KeyHash(key)); }
     // The same with KeyHash(key) at hand.
-    const Value* Find(std::string_view key, std::uint32_t hash) const {
-        for (const Entry& e : buckets_[hash & (kBuckets - 1)])
-            if (e.hash == hash && Same(e.key, key)) return &e.value;
-        return nullptr;
+    const Value* Find(std::string_view key, std::uint64_t hash) const {
+        const std::size_t known = IndexOf(key, hash);
+        return known != kMissing ? &entries_[known].value : nullptr;
     }
+
+    std::size_t size() const { return entries_.size(); }
 
   private:
     struct Entry {
-        std::uint32_t hash;
+        std::uint64_t hash;
         std::string key;
         Value value;
     };
+
+    // Open addressing over slots_ (entry number + 1, 0 for a free slot), at most half full.
+    static constexpr std::size_t kMissing = ~std::size_t{0};
+
+    // Entry number of the key, kMissing when it is not stored.
+    std::size_t IndexOf(std::string_view key, std::uint64_t hash) const {
+        if (slots_.empty()) return kMissing;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return kMissing;
+            const Entry& e = entries_[slot - 1];
+            if (e.hash == hash && Same(e.key, key)) return slot - 1;
+        }
+    }
+
+    void Place(std::size_t entry) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = entries_[entry].hash & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(entry + 1);
+    }
+
+    void Grow() {
+        slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+        for (std::size_t e = 0; e < entries_.size(); ++e)
+            Place(e);
+    }
 
     // Keys are a few characters long: they are compared in two overlapping words (the first
     // and the last 2, 4 or 8 characters) rather than character by character.
@@ -134,8 +160,8 @@ class KeyTable {
         return ((p1 ^ q1) | (p2 ^ q2)) == 0;
     }
 
-    static constexpr std::size_t kBuckets = 256;
-    std::array<std::vector<Entry>, kBuckets> buckets_{};
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace engine

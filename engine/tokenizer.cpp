@@ -55,12 +55,28 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
     return t;
 }();
 
-// Reads a tag from the source into t: TAB and LF read as blanks, the tag name in the style's
-// case. True when its blanks and brackets need no normalising (as for nearly every tag).
+bool IsSourceBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Whether a quote opens an attribute value: it follows an "=" (blanks between left out).
+bool OpensValue(char c, char lastSeen) {
+    return (c == '"' || c == '\'') && lastSeen == '=';
+}
+
+// A processing instruction ("<?xml ...?>") keeps its case in every page.
+int TagCaseFor(std::string_view raw, int tagCase) {
+    return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
+}
+
+// Reads a tag from the source into t: TAB and LF outside quoted attribute values read as blanks,
+// the tag name in the style's case. True when its blanks and brackets need no normalising (as
+// for nearly every tag); a line break inside a quoted value always needs TidyTagText.
 bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     t.assign(raw);
     char* s = t.data();
     const std::size_t n = t.size();
+    tagCase = TagCaseFor(raw, tagCase);
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
     // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
@@ -74,43 +90,96 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
         }
         s[i] = cased[static_cast<unsigned char>(c)];
     }
-    bool doubleBlank = false;
+    bool untidy = false;
     bool blankBefore = false;
+    char quote = 0;
+    char lastSeen = 0;
     for (; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c > ' ') {
+        const char c = s[i];
+        if (quote != 0) {
+            untidy |= c == '\n';
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) > ' ') {
             blankBefore = false;
+            if (OpensValue(c, lastSeen)) quote = c;
+            lastSeen = c;
             continue;
         }
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank) s[i] = ' ';
-        doubleBlank |= blank && blankBefore;
+        untidy |= blank && blankBefore;
         blankBefore = blank;
     }
-    return !doubleBlank && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
+    return !untidy && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
            s[n - 2] != '>' && s[n - 2] != ' ';
 }
 
-// Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks) unless the
-// tag is tidy, with one blank behind when the source had whitespace after the tag.
-void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
-    if (blankAfter) tag += ' ';
-    if (!tidy) tag = NormalizeTagBrackets(CollapseBlanks(tag));
-}
-
-bool IsSourceBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
-// TAB and LF read as blanks, then every run of blanks made one blank (CollapseBlanks in place).
-void FoldAndCollapseBlanks(std::string& s) {
-    std::size_t used = 0;
-    for (char c : s) {
-        if (c == '\n' || c == '\t') c = ' ';
-        if (c == ' ' && used > 0 && s[used - 1] == ' ') continue;
-        s[used++] = c;
+// The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
+// made one, outside quoted attribute values; a quoted value keeps its blanks, TABs and line
+// breaks as written (a line break as the page's line end, like every line end of the output). In a
+// cell of several tags (cell set) a value ends with its tag at the latest. Answers where a value
+// left open at the end begins (npos when none is).
+std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = false) {
+    out.clear();
+    out.reserve(s.size() + 8);
+    char quote = 0;
+    char lastSeen = 0;
+    std::size_t openAt = std::string::npos;
+    for (const char c : s) {
+        if (quote != 0) {
+            if (c == '\n') {
+                out += Data().PageLineEnd;
+                continue;
+            }
+            out += c;
+            if (c == quote || (cell && c == '>')) quote = 0;
+            continue;
+        }
+        if (IsSourceBlank(c)) {
+            if (out.empty() || out.back() != ' ') out += ' ';
+            continue;
+        }
+        if (OpensValue(c, lastSeen)) {
+            quote = c;
+            openAt = out.size();
+        }
+        out += c;
+        lastSeen = c;
     }
-    s.resize(used);
+    return quote != 0 ? openAt : std::string::npos;
+}
+
+// NormalizeTagBrackets of CollapseBlanks for a tag whose quoted values stay as written: the
+// blanks inside the brackets trimmed ("< B >" gives "<B>"), one trailing blank kept.
+std::string TidyTagText(std::string_view tag) {
+    std::string s;
+    const std::size_t open = FoldOutsideValues(tag, s);
+    std::size_t first = 0;
+    while (first < s.size() && (s[first] == ' ' || s[first] == '<'))
+        ++first;
+    std::string out = "<";
+    if (open != std::string::npos) {
+        // A value still open where the tag ends: its text, the ">" included, stays as it is.
+        out.append(s, first, std::string::npos);
+        if (out.back() != '>') out += '>';
+        return out;
+    }
+    std::size_t last = s.size();
+    while (last > first && (s[last - 1] == ' ' || s[last - 1] == '>'))
+        --last;
+    out.append(s, first, last - first);
+    out += '>';
+    if (!s.empty() && s.back() == ' ') out += ' ';
+    return out;
+}
+
+// Blanks folded and the brackets normalised unless the tag is tidy, with one blank behind when
+// the source had whitespace after the tag.
+void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
+    if (!tidy) tag = TidyTagText(tag);
+    if (blankAfter) tag += ' ';
 }
 
 // True when the text needs the folding of a text line: it begins with a blank, or holds a
@@ -158,14 +227,42 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return kNone;
 }
 
-// Upper- or lower-cases the tag name that starts at from (up to the first blank, double quote
-// or ">"); returns the position where it stopped.
-std::size_t CaseTagNameFrom(std::string& s, std::size_t from, int tagCase) {
-    std::size_t i = from;
-    while (i < s.size() && s[i] != ' ' && s[i] != '"' && s[i] != '>')
-        ++i;
-    ApplyTagCase(s, from + 1, tagCase);  // stops at the same character
-    return i;
+// Every tag name of a tag-only cell in the style's case; quoted values and processing
+// instructions stay as written.
+void CaseTagNames(std::string& cell, int tagCase) {
+    char quote = 0;
+    char lastSeen = 0;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '<' && i + 1 < cell.size() && cell[i + 1] != '?') {
+            ApplyTagCase(cell, i + 1, tagCase);  // stops at the first blank, quote or ">"
+        } else if (OpensValue(c, lastSeen)) {
+            quote = c;
+        }
+        if (c != ' ') lastSeen = c;
+    }
+}
+
+// Whether the page keeps every tag's case: its extension begins ".xml" (any case).
+bool IsXmlPage(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return false;
+    return UpperCaseText(file.substr(dot + 1, 3)) == "XML";
+}
+
+// Whether a "<" starts a tag: a letter, "/", "!", "?" or "%" follows it. Any other "<" (as in
+// "a < b") is text.
+bool StartsTag(std::string_view s, std::size_t p) {
+    if (p + 1 >= s.size()) return false;
+    const char c = s[p + 1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
+           c == '%';
 }
 
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
@@ -180,7 +277,7 @@ class Tokenizer {
             // PumpMessages is cheap but not free, and most steps take a few nanoseconds.
             if ((++steps_ & 0x3Fu) == 0) PumpMessages();
             if (p >= nextProgress_) ReportProgress(p);
-            if (src_[p] != '<') {
+            if (src_[p] != '<' || !StartsTag(src_, p)) {
                 p = TakeText(p);
                 continue;
             }
@@ -207,10 +304,12 @@ class Tokenizer {
         RecycleLines(kToNoFormat);
         d_.ParsedIsMarker.clear();
         d_.NoFormatMarkerRows.clear();
+        d_.BlockBlankAfter.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
         InitProgressBar(0, ProgressValue(n_));
         d_.LineBuffer.clear();
         d_.LastBlockMarker = "###:0";
+        tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
         BuildKeyIndex();
     }
@@ -240,7 +339,7 @@ class Tokenizer {
             keys_[std::string(tag)].blockTag = true;
     }
 
-    KeyInfo InfoOf(std::string_view key, std::uint32_t hash) const {
+    KeyInfo InfoOf(std::string_view key, std::uint64_t hash) const {
         const KeyInfo* info = keys_.Find(key, hash);
         return info != nullptr ? *info : KeyInfo{};
     }
@@ -252,9 +351,13 @@ class Tokenizer {
         SetProgressPos(0, ProgressValue(step * 1000));
     }
 
-    // Text up to the next "<" goes to LineBuffer; TABs passed over become blanks in SourceText.
+    // Text up to the next "<" that starts a tag goes to LineBuffer; TABs passed over become
+    // blanks in SourceText.
     std::size_t TakeText(std::size_t p) {
-        std::size_t q = src_.find('<', p);
+        std::size_t q = p;
+        do {
+            q = src_.find('<', q + 1);
+        } while (q != kNone && !StartsTag(src_, q));
         if (q == kNone) q = n_;
         for (char* tab = FindChar(p, q, '\t'); tab != nullptr;
              tab = FindChar(static_cast<std::size_t>(tab - src_.data()) + 1, q, '\t'))
@@ -289,6 +392,8 @@ class Tokenizer {
         if (!plainStart && IsBlankText(buffer)) return;
         // Built in place; a line that is not blank never comes out as one blank.
         std::string& line = *NewLine(d_, kToParsed);
+        if (blockBefore_ > 0) d_.BlockBlankAfter[blockBefore_ - 1] = true;
+        blockBefore_ = 0;
         if (!NeedsFolding(buffer)) {
             line.assign(buffer);
             buffer.clear();
@@ -328,8 +433,9 @@ class Tokenizer {
 
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
         std::string& tag = tag_;
-        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
-        std::size_t next = p + tag.size();
+        const std::string_view raw = RawTagAt(src_, p);
+        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
+        std::size_t next = p + raw.size();
         if (tag.size() < 2) {  // a "<" at the very end
             d_.LineBuffer += tag;
             return next;
@@ -345,10 +451,12 @@ class Tokenizer {
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
-        d_.LineBuffer.clear();                       // whitespace left before the tag goes
+        d_.LineBuffer.clear();  // whitespace left before the tag goes
+        blockBefore_ = 0;
         std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
-        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
-        std::size_t next = p + tag.size();
+        const std::string_view raw = RawTagAt(src_, p);
+        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
+        std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(tag, tidy, blank);
@@ -387,7 +495,25 @@ class Tokenizer {
         EmitLineText(kToParsed, marker);
         d_.ParsedIsMarker.back() = true;
         d_.NoFormatMarkerRows.push_back(d_.NoFormatBlocks.size());
+        d_.BlockBlankAfter.push_back(false);
+        blockBefore_ = 0;
         EmitLineText(kToNoFormat, marker);
+    }
+
+    // A block left open runs to the end of the page, but the line ends there are not its own:
+    // kept in the block, they would grow by one each time the page is processed.
+    std::size_t WithoutPageEnd(std::size_t p, std::size_t end) const {
+        if (end + 1 == n_) {
+            while (end > p && src_[end] == '\n')
+                --end;
+        }
+        return end;
+    }
+
+    // Remembers the block just emitted when whitespace follows it, for the next text line.
+    std::size_t EndOfBlock(std::size_t end) {
+        if (end + 1 < n_ && IsSourceBlank(src_[end + 1])) blockBefore_ = d_.BlockBlankAfter.size();
+        return end + 1;
     }
 
     std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
@@ -402,8 +528,8 @@ class Tokenizer {
             if (ours) return end + 1;
             pair = kPairComment;
         }
-        const std::size_t end =
-            FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
+        const std::size_t end = WithoutPageEnd(
+            p, FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close));
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
         std::size_t lineStart = 0;
@@ -414,7 +540,7 @@ class Tokenizer {
             lineStart = lf + 1;
         }
         EmitLineText(kToNoFormat, block.substr(lineStart));
-        return end + 1;
+        return EndOfBlock(end);
     }
 
     // First position at or after q that holds text outside a tag (scanning from outside any
@@ -426,7 +552,7 @@ class Tokenizer {
         std::size_t i = q;
         for (; i < n_; ++i) {
             const char c = src_[i];
-            if (c == '<') {
+            if (c == '<' && (inTag || StartsTag(src_, i))) {
                 inTag = true;
             } else if (c == '>') {
                 inTag = false;
@@ -454,16 +580,12 @@ class Tokenizer {
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
         EndTextBeforeBlock();
         EmitMarker(kPairTd);
+        end = WithoutPageEnd(p, end);
         std::string& cell = tag_;
-        cell.assign(src_, p, end + 1 - p);
-        FoldAndCollapseBlanks(cell);
-        const int tagCase = d_.Style.TagCase;
-        std::size_t casedUpTo = 0;
-        for (std::size_t i = cell.find('<'); i != kNone; i = cell.find('<', i + 1)) {
-            if (i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
-        }
+        FoldOutsideValues(std::string_view(src_).substr(p, end + 1 - p), cell, true);
+        CaseTagNames(cell, tagCase_);
         EmitLineText(kToNoFormat, cell);
-        return end + 1;
+        return EndOfBlock(end);
     }
 
     EngineData& d_;
@@ -479,6 +601,9 @@ class Tokenizer {
     std::string_view otherClosing_;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
+    int tagCase_ = 1;  // the style's tag case; 3 (keep) for XML pages
+    // Number of the block right before the text being gathered when whitespace followed it.
+    std::size_t blockBefore_ = 0;
 };
 
 }  // namespace

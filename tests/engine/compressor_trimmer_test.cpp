@@ -28,7 +28,7 @@ TEST_F(CompressorTest, StandaloneTagsJoinWithoutBlanks) {
 
 TEST_F(CompressorTest, BlocksStayLinesOfTheirOwn) {
     EXPECT_EQ(Compress("<p>before\n<pre>\n  a  \n\n</pre>\n<p>after <td><img></td>"),
-              (Lines{"<P>before ", "<pre>", "  a  ", "", "</pre>", "<P>after ", "<TD><IMG></TD>"}));
+              (Lines{"<P>before", "<pre>", "  a  ", "", "</pre>", "<P>after <TD><IMG></TD>"}));
 }
 
 TEST_F(CompressorTest, CommentsKeptWithTheirLineBreaksOrPurged) {

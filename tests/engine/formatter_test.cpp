@@ -53,6 +53,12 @@ TEST_F(FormatterTest, IndentationWithAndWithoutTabs) {
                                      "        </TD>", "        </TR>", "    </TABLE>", "</P>"}));
 }
 
+TEST_F(FormatterTest, RuleLookupTakesLowerSlotsAndOpeningsFirst) {
+    AddRule("</P>", "<P>").isContentIndent = 1;  // "</p>" opens, "<p>" closes
+    AddRule("<P>", "</P>").CRLFLeading = 3;      // never reached
+    EXPECT_EQ(Joined(Format("</p>\nx\n<p>")), "</P>\n    x\n<P>\n");
+}
+
 TEST_F(FormatterTest, BlankLinesAroundTags) {
     TagRecord& p = AddRule("<P>", "</P>");
     p.CRLFLeading = 3;
