@@ -99,8 +99,9 @@ constexpr std::array<unsigned char, 256> CutKinds(bool quotes) {
 }
 
 // The blank at which a line longer than limit is cut: the last break candidate within the
-// limit, else the first one beyond it; npos when no candidate lies beyond the limit. Blanks
-// inside quoted values (quotes) or inside tags (otherwise) are no candidates.
+// limit, else the first one beyond it; npos when there is no candidate at all (a single word
+// longer than the limit stays whole). Blanks inside quoted values (quotes) or inside tags
+// (otherwise) are no candidates.
 std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
     static constexpr std::array<unsigned char, 256> kQuoteKinds = CutKinds(true);
     static constexpr std::array<unsigned char, 256> kTagKinds = CutKinds(false);
@@ -121,7 +122,8 @@ std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
             lastGood = i;  // 1-based position i + 1 is within the limit
         }
     }
-    return std::string_view::npos;
+    // The last word crosses the limit: the line is still cut before it.
+    return lastGood;
 }
 
 // The indentation of IndentLevel (and BaseIndent in a selection run) and the line into out;
