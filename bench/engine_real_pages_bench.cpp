@@ -64,7 +64,34 @@ void BM_RealPage(benchmark::State& state, const std::string& page, const std::st
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The tokenizer alone (kind 0) or the formatter alone on the tokenized page (kind 1).
+void BM_RealStep(benchmark::State& state, const std::string& page, int kind) {
+    const std::string text = LoadPage(page);
+    if (text.empty() || !LoadShippedStyle("_default")) {
+        state.SkipWithError("REAL_PAGES_DIR is not set, or a page or the styles are missing");
+        return;
+    }
+    Data().SourceText = text;
+    engine::ParseSource();
+    for (auto _ : state) {
+        if (kind == 0) {
+            Data().SourceText = text;
+            engine::ParseSource();
+        } else {
+            engine::FormatParsedLines();
+        }
+        benchmark::DoNotOptimize(Data().OutputLines.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void RegisterAll() {
+    benchmark::RegisterBenchmark("BM_RealTokenizeOnly/node-all.html", [](benchmark::State& s) {
+        BM_RealStep(s, "node-all.html", 0);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RealFormatOnly/node-all.html", [](benchmark::State& s) {
+        BM_RealStep(s, "node-all.html", 1);
+    })->Unit(benchmark::kMillisecond);
     for (const char* page : {"node-all.html", "vim-version8.html", "R-exts.html"}) {
         for (const char* style : {"_default", "compact"}) {
             benchmark::RegisterBenchmark(

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -83,19 +85,40 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
-// What a character means to the search for a cut.
-enum CutKind : unsigned char { kPlain, kBlank, kQuote, kTagOpen, kTagClose };
+// The bytes of x that equal c, as their high bits.
+constexpr std::uint64_t BytesEqual(std::uint64_t x, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t y = x ^ (kOnes * static_cast<unsigned char>(c));  // 0 where c is
+    return ~(((y & kLow7) + kLow7) | y | kLow7);
+}
 
-constexpr std::array<unsigned char, 256> CutKinds(bool quotes) {
-    std::array<unsigned char, 256> kinds{};
-    kinds[' '] = kBlank;
-    if (quotes) {
-        kinds['"'] = kQuote;
-    } else {
-        kinds['<'] = kTagOpen;
-        kinds['>'] = kTagClose;
+// Calls visit(position, character) for every blank, and every quote (quotes set) or "<" and
+// ">" (otherwise), of line from position from up to stop, in order, until visit answers true.
+// Looks at eight characters at a time: most characters of a line are none of these. Answers
+// the position visit stopped at, npos when it never did.
+template <typename Visit>
+std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t stop, bool quotes,
+                          Visit&& visit) {
+    std::size_t i = from;
+    for (; i + 8 <= stop; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, line.data() + i, 8);
+        std::uint64_t hits =
+            BytesEqual(x, ' ') |
+            (quotes ? BytesEqual(x, '"') : BytesEqual(x, '<') | BytesEqual(x, '>'));
+        while (hits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+            if (visit(at, line[at])) return at;
+            hits &= hits - 1;
+        }
     }
-    return kinds;
+    for (; i < stop; ++i) {
+        const char c = line[i];
+        const bool special = c == ' ' || (quotes ? c == '"' : c == '<' || c == '>');
+        if (special && visit(i, c)) return i;
+    }
+    return std::string_view::npos;
 }
 
 // The blank at which a line longer than limit is cut: the last break candidate within the
@@ -103,27 +126,33 @@ constexpr std::array<unsigned char, 256> CutKinds(bool quotes) {
 // longer than the limit stays whole). Blanks inside quoted values (quotes) or inside tags
 // (otherwise) are no candidates.
 std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
-    static constexpr std::array<unsigned char, 256> kQuoteKinds = CutKinds(true);
-    static constexpr std::array<unsigned char, 256> kTagKinds = CutKinds(false);
-    const std::array<unsigned char, 256>& kinds = quotes ? kQuoteKinds : kTagKinds;
-    std::size_t lastGood = std::string_view::npos;
     bool excluded = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const unsigned char kind = kinds[static_cast<unsigned char>(line[i])];
-        if (kind == kPlain) continue;
-        if (kind == kQuote) {
+    const auto exclusion = [&excluded, quotes](char c) {
+        if (quotes) {
             excluded = !excluded;
-        } else if (kind == kTagOpen) {
-            excluded = true;
-        } else if (kind == kTagClose) {
-            excluded = false;
-        } else if (!excluded) {
-            if (i >= limit) return lastGood != std::string_view::npos ? lastGood : i;
-            lastGood = i;  // 1-based position i + 1 is within the limit
+        } else {
+            excluded = c == '<';
         }
-    }
-    // The last word crosses the limit: the line is still cut before it.
-    return lastGood;
+    };
+    // A candidate within the limit is the cut whatever follows it: the last one there wins.
+    std::size_t lastGood = std::string_view::npos;
+    const std::size_t head = std::min(limit, line.size());
+    VisitCutChars(line, 0, head, quotes, [&](std::size_t at, char c) {
+        if (c != ' ') {
+            exclusion(c);
+        } else if (!excluded) {
+            lastGood = at;  // 1-based position at + 1 is within the limit
+        }
+        return false;
+    });
+    if (lastGood != std::string_view::npos) return lastGood;
+    return VisitCutChars(line, head, line.size(), quotes, [&](std::size_t, char c) {
+        if (c != ' ') {
+            exclusion(c);
+            return false;
+        }
+        return !excluded;
+    });
 }
 
 // The indentation of IndentLevel (and BaseIndent in a selection run) and the line into out;
@@ -298,8 +327,8 @@ class FormatRun {
     // counter lives in the slot anyway); CurrentTag gets the rule last applied at the end of
     // the run. The default rule is applied as a copy in CurrentTag.
     int LookupRule(std::string_view line) {
-        const std::string_view key = keyBuffer_.KeyOf(line);
-        const std::pair<int, int>* rule = rules_.Find(key, keyBuffer_.Hash());
+        keyBuffer_.KeyOf(line);
+        const std::pair<int, int>* rule = lookup_.Find(keyBuffer_);
         const std::pair<int, int> none(0, line.size() > 1 && line[1] == '/' ? -1 : 1);
         const auto [slot, direction] = rule != nullptr ? *rule : none;
         if (slot != currentSlot_) {
@@ -376,7 +405,8 @@ class FormatRun {
     }
 
     EngineData& d_;
-    KeyTable<std::pair<int, int>> rules_;  // key -> slot, direction
+    KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
+    KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
     KeyBuffer keyBuffer_;
     std::string out_;                   // the output line being built
     TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied

@@ -21,33 +21,47 @@ inline std::uint64_t KeyHash(std::string_view key) {
     return platform::SeededHash(key);
 }
 
-// TagKey computed without allocating for the short keys that nearly every tag has.
+// TagKey computed without allocating for the short keys that nearly every tag has. The key's
+// hash is computed only when it is asked for; a key of at most eight characters is also at
+// hand as one word, for KeyLookup's memory of recent keys.
 class KeyBuffer {
   public:
     std::string_view KeyOf(std::string_view text) {
+        hashed_ = false;
         if (text.size() > 1 && (text[1] == '!' || text[1] == '%') &&
             (text.starts_with("<!--") || text.starts_with("<%"))) {
             return Long(text);
         }
         std::size_t n = 0;
-        std::uint64_t h = seed_;
+        std::uint64_t word = 0;
         while (n < text.size()) {
             const char k = kKeyChars[static_cast<unsigned char>(text[n])];
             if (k == 0) break;
             if (n == kShort - 1) return Long(text);
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << (8 * (n & 7));
             chars_[n++] = k;
-            h = platform::HashStep(h, k);
         }
         if (n < text.size()) {
+            word |= static_cast<std::uint64_t>('>') << (8 * (n & 7));
             chars_[n++] = '>';
-            h = platform::HashStep(h, '>');
         }
-        hash_ = platform::HashFinish(h);
-        return std::string_view(chars_.data(), n);
+        key_ = std::string_view(chars_.data(), n);
+        word_ = n <= 8 ? word : 0;
+        return key_;
     }
 
     // KeyHash of the key last returned.
-    std::uint64_t Hash() const { return hash_; }
+    std::uint64_t Hash() const {
+        if (!hashed_) {
+            hash_ = KeyHash(key_);
+            hashed_ = true;
+        }
+        return hash_;
+    }
+    // The key last returned as one word (its characters from the lowest byte up), 0 when it
+    // is longer than eight characters.
+    std::uint64_t Word() const { return word_; }
+    std::string_view Key() const { return key_; }
 
   private:
     // The characters of a key (letters upper-cased); 0 for the others.
@@ -66,15 +80,18 @@ class KeyBuffer {
 
     std::string_view Long(std::string_view text) {
         long_ = TagKey(text);
-        hash_ = KeyHash(long_);
-        return long_;
+        key_ = long_;
+        word_ = 0;
+        return key_;
     }
 
     static constexpr std::size_t kShort = 32;
     std::array<char, kShort> chars_{};
     std::string long_;
-    const std::uint64_t seed_ = platform::HashSeed();
-    std::uint64_t hash_ = 0;
+    std::string_view key_;
+    std::uint64_t word_ = 0;
+    mutable std::uint64_t hash_ = 0;
+    mutable bool hashed_ = false;
 };
 
 template <typename Value>
@@ -162,6 +179,33 @@ class KeyTable {
 
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> slots_;
+};
+
+// A small memory of recent lookups in front of a KeyTable that no longer changes: a key of at
+// most eight characters met again is found with one multiply and one compare instead of the
+// seeded hash and the table. Any other key, or one whose place was taken, is looked up in the
+// table as before, so no input makes a lookup slower than the table's own.
+template <typename Value>
+class KeyLookup {
+  public:
+    explicit KeyLookup(const KeyTable<Value>& table) : table_(table) {}
+
+    // The value of the key the buffer read last, nullptr when the table has none.
+    const Value* Find(const KeyBuffer& key) {
+        const std::uint64_t word = key.Word();
+        if (word == 0) return table_.Find(key.Key(), key.Hash());
+        Remembered& place = places_[(word * 0x9E3779B97F4A7C15u) >> 56];
+        if (place.word != word) place = {word, table_.Find(key.Key(), key.Hash())};
+        return place.value;
+    }
+
+  private:
+    struct Remembered {
+        std::uint64_t word = 0;
+        const Value* value = nullptr;
+    };
+    const KeyTable<Value>& table_;
+    std::array<Remembered, 256> places_{};
 };
 
 }  // namespace engine

@@ -19,7 +19,27 @@ std::string JoinLines(const Lines& lines, std::string_view lineEnd) {
 
 bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
                      std::string_view lineEnd) {
-    return platform::WriteFileAtomic(path, JoinLines(lines, lineEnd), durable);
+    // The lines go out in pieces of a few hundred kilobytes, never joined as a whole.
+    constexpr std::size_t kPiece = 256 * 1024;
+    const auto pieces = [&](const platform::PieceWriter& write) {
+        std::string piece;
+        piece.reserve(kPiece + 4096);
+        for (const std::string& line : lines) {
+            if (line.size() >= kPiece) {
+                if (!write(piece) || !write(line)) return false;
+                piece.clear();
+            } else {
+                piece += line;
+            }
+            piece += lineEnd;
+            if (piece.size() >= kPiece) {
+                if (!write(piece)) return false;
+                piece.clear();
+            }
+        }
+        return write(piece);
+    };
+    return platform::WriteFileAtomic(path, pieces, durable);
 }
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {

@@ -55,6 +55,14 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
     return t;
 }();
 
+// Whether one of the eight bytes of x is c.
+constexpr bool HasByte(std::uint64_t x, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t y = x ^ (kOnes * static_cast<unsigned char>(c));
+    return ((y - kOnes) & ~y & kHigh) != 0;
+}
+
 bool IsSourceBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
@@ -95,12 +103,30 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     char quote = 0;
     char lastSeen = 0;
     for (; i < n; ++i) {
-        const char c = s[i];
         if (quote != 0) {
-            untidy |= c == '\n';
-            if (c == quote) quote = 0;
+            // The rest of a quoted value at once: up to its closing quote.
+            const char* close = static_cast<const char*>(std::memchr(s + i, quote, n - i));
+            const std::size_t end = close != nullptr ? static_cast<std::size_t>(close - s) : n;
+            untidy |= std::memchr(s + i, '\n', end - i) != nullptr;
+            if (close != nullptr) quote = 0;
+            i = end;
             continue;
         }
+        // Eight characters that are no blank or quote change nothing but lastSeen.
+        while (i + 8 <= n) {
+            std::uint64_t x;
+            std::memcpy(&x, s + i, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101u;
+            constexpr std::uint64_t kHigh = 0x8080808080808080u;
+            const bool plain =
+                ((x - kOnes * 0x21) & ~x & kHigh) == 0 && !HasByte(x, '"') && !HasByte(x, '\'');
+            if (!plain) break;
+            blankBefore = false;
+            lastSeen = s[i + 7];
+            i += 8;
+        }
+        if (i >= n) break;
+        const char c = s[i];
         if (static_cast<unsigned char>(c) > ' ') {
             blankBefore = false;
             if (OpensValue(c, lastSeen)) quote = c;
@@ -182,32 +208,49 @@ void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
     if (blankAfter) tag += ' ';
 }
 
-// True when the text needs the folding of a text line: it begins with a blank, or holds a
-// TAB, LF (or another control character) or two blanks in a row. Looks at eight characters
-// at a time, since most text lines need nothing.
-bool NeedsFolding(std::string_view s) {
+// The folding of a text line into out (room for text.size() characters): leading blanks
+// dropped, TAB and LF read as blanks, every run of blanks made one; other control characters
+// stay. Answers the length. Eight characters that hold no control character and no blank next
+// to a blank are copied as they stand, as nearly all of a text line is.
+std::size_t FoldTextLine(std::string_view text, char* const out) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    if (s.empty() || s[0] == ' ') return !s.empty();
-    std::uint64_t blankBefore = 0;  // 0x80 when the character before the word is a blank
+    const char* const in = text.data();
+    const std::size_t n = text.size();
+    std::size_t used = 0;
+    bool blankBefore = true;  // leading blanks go
     std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
+    const auto one = [&](char c) {
+        if (static_cast<unsigned char>(c) > ' ') {
+            out[used++] = c;
+            blankBefore = false;
+            return;
+        }
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && blankBefore) return;
+        out[used++] = blank ? ' ' : c;
+        blankBefore = blank;
+    };
+    for (; i + 8 <= n; i += 8) {
         std::uint64_t x;
-        std::memcpy(&x, s.data() + i, 8);
-        if (((x - kOnes * ' ') & ~x & kHigh) != 0) return true;  // a character below a blank
-        const std::uint64_t y = x ^ (kOnes * ' ');               // 0 where a blank is
+        std::memcpy(&x, in + i, 8);
+        const bool control = ((x - kOnes * ' ') & ~x & kHigh) != 0;  // a byte below a blank
+        const std::uint64_t y = x ^ (kOnes * ' ');                   // 0 where a blank is
         const std::uint64_t blanks = ~(((y & kLow7) + kLow7) | y | kLow7);
-        if ((blanks & ((blanks << 8) | blankBefore)) != 0) return true;
-        blankBefore = blanks >> 56;
+        const std::uint64_t before = blankBefore ? 0x80u : 0u;
+        if (!control && (blanks & ((blanks << 8) | before)) == 0) {
+            std::memcpy(out + used, &x, 8);
+            used += 8;
+            blankBefore = (blanks >> 56) != 0;
+            continue;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            one(in[i + k]);
     }
-    bool blank = blankBefore != 0;
-    for (; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < ' ' || (c == ' ' && blank)) return true;
-        blank = c == ' ';
-    }
-    return false;
+    for (; i < n; ++i)
+        one(in[i]);
+    return used;
 }
 
 // First position at or after from where needle occurs without regard to case (needle is
@@ -339,8 +382,8 @@ class Tokenizer {
             keys_[std::string(tag)].blockTag = true;
     }
 
-    KeyInfo InfoOf(std::string_view key, std::uint64_t hash) const {
-        const KeyInfo* info = keys_.Find(key, hash);
+    KeyInfo InfoOfKey() {
+        const KeyInfo* info = lookup_.Find(keyBuffer_);
         return info != nullptr ? *info : KeyInfo{};
     }
 
@@ -372,8 +415,8 @@ class Tokenizer {
     }
 
     std::size_t TakeTag(std::size_t p) {
-        const std::string_view key = keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        const KeyInfo info = InfoOf(key, keyBuffer_.Hash());
+        keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+        const KeyInfo info = InfoOfKey();
         const int t = info.inlineSlot;
         const int pair = info.pair;
         if (t == 0) FlushTextLine();
@@ -394,30 +437,10 @@ class Tokenizer {
         std::string& line = *NewLine(d_, kToParsed);
         if (blockBefore_ > 0) d_.BlockBlankAfter[blockBefore_ - 1] = true;
         blockBefore_ = 0;
-        if (!NeedsFolding(buffer)) {
-            line.assign(buffer);
-            buffer.clear();
-            return;
-        }
         line.resize(buffer.size());
-        char* const start = line.data();
-        char* out = start;
-        bool blankBefore = true;  // leading blanks go
-        for (const char c : buffer) {
-            if (static_cast<unsigned char>(c) > ' ') {
-                *out++ = c;
-                blankBefore = false;
-                continue;
-            }
-            const bool blank = c == ' ' || c == '\n' || c == '\t';
-            if (blank && blankBefore) continue;
-            *out++ = blank ? ' ' : c;
-            blankBefore = blank;
-        }
-        line.resize(static_cast<std::size_t>(out - start));
+        line.resize(FoldTextLine(buffer, line.data()));
         buffer.clear();
     }
-
     // Text left in LineBuffer when a block starts is folded like any text line; whitespace
     // alone is dropped, so it never leaks into the block's first line.
     void EndTextBeforeBlock() {
@@ -592,6 +615,7 @@ class Tokenizer {
     std::string& src_;
     const std::size_t n_;
     KeyTable<KeyInfo> keys_;
+    KeyLookup<KeyInfo> lookup_{keys_};  // used once keys_ is built
     KeyBuffer keyBuffer_;
     std::string tag_;  // the tag, marker or cell in hand
     std::size_t nextProgress_ = 1000;

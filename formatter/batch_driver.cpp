@@ -67,6 +67,14 @@ bool MakeBackup(const std::string& file) {
     return engine::CopyFileKeepDate(file, d.BackupFile);
 }
 
+// ProcessFile; the page's text is let go of once the result is made, so that a large page is
+// not held twice while the result is written.
+int ProcessAndLetGoOfSource(const std::string& file) {
+    const int result = engine::ProcessFile(file);
+    std::string().swap(Data().SourceText);
+    return result;
+}
+
 // Saves OutputLines to the snapshot and over the file, with the page's own line ends. Empty
 // on success, else what failed.
 std::string WriteOutput(const std::string& file) {
@@ -126,7 +134,7 @@ class BatchJob {
             engine::Host().ShowMessage("Backup could not be made:\r\n" + d.BackupFile +
                                            "\r\n\r\nThe file was not processed.",
                                        1);
-        } else if (engine::ProcessFile(file) == 0) {
+        } else if (ProcessAndLetGoOfSource(file) == 0) {
             if (view_.ProgramEnding()) return Finish(JobStatus::kEnded);
             ++result_.failed;
             engine::Host().ShowMessage("File could not be processed:\r\n" + file, 1);
@@ -202,7 +210,7 @@ class BatchJob {
         if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
             failure = "Backup failed (" + d.BackupFile + "), file not processed";
         } else {
-            processed = engine::ProcessFile(file);
+            processed = ProcessAndLetGoOfSource(file);
             if (processed == 0 && view_.ProgramEnding()) return Step::kEnd;
         }
         if (d.UserBreak && StopOnUserBreak()) return Step::kAbort;

@@ -90,17 +90,16 @@ class WindowlessRun : public engine::EngineHost, public BatchView, public Comman
 
     // --- CommandLineView --------------------------------------------------------------------
     void ShowHtmlPage() override {}
-    // What the window does to show the file: it becomes the job's file, its folder is kept as
-    // the last one used, and the snapshot gets its text.
+    // What the window does to show the file: it becomes the job's file and its folder is kept
+    // as the last one used. The snapshot that the window writes of the loaded page is written
+    // at the end of the run (WriteSnapshotOfPage), and only when no pass wrote its own.
     bool LoadCommandLineFile(const std::string& path) override {
         engine::EngineData& d = Data();
         d.JobFiles.clear();
         d.CurrentFile = path;
         d.JobDir = engine::EnsureTrailingSlash(std::filesystem::path(path).parent_path().string());
-        std::string bytes;
-        if (platform::ReadFileBytes(path, bytes)) {
-            const std::string text = engine::WithLineEnds(bytes, engine::FirstLineEndOf(bytes));
-            platform::WriteFileAtomic(SnapshotPath(), text, false);
+        if (platform::IsReadable(path)) {
+            loaded_ = path;
         } else {
             ShowMessage("The file could not be read:\r\n" + path, 1);
             d.CurrentFile.clear();
@@ -108,12 +107,27 @@ class WindowlessRun : public engine::EngineHost, public BatchView, public Comman
         engine::ProgramIni().WriteString("PATHS", "Multi", d.JobDir);
         return true;
     }
-    JobResult RunJob() override { return LetsGo(*this); }
+    JobResult RunJob() override {
+        const JobResult result = LetsGo(*this);
+        snapshotWritten_ |= result.written > 0;
+        return result;
+    }
     void FocusEditorAndSnapshot() override {}
+
+    // The snapshot of the page as the window loaded it (its text with its line ends made
+    // alike), when the run wrote none: the page is as it was loaded then.
+    void WriteSnapshotOfPage() {
+        std::string bytes;
+        if (snapshotWritten_ || loaded_.empty() || !platform::ReadFileBytes(loaded_, bytes)) return;
+        const std::string text = engine::WithLineEnds(bytes, engine::FirstLineEndOf(bytes));
+        platform::WriteFileAtomic(SnapshotPath(), text, false);
+    }
 
   private:
     std::ostream& errors_;
     engine::Lines protocol_;
+    std::string loaded_;  // the page the run loaded
+    bool snapshotWritten_ = false;
     bool ending_ = false;
     int endStatus_ = kExitOk;
 };
@@ -144,6 +158,7 @@ int RunJobOf(const std::string& programDir, const Arguments& arguments, Windowle
     }
     engine::ReadTrimTags(d.ProgramDir);
     const int status = RunCommandLineJob(line, run);
+    run.WriteSnapshotOfPage();
     return run.Ending() ? run.EndStatus() : status;
 }
 
@@ -175,6 +190,14 @@ int RunUnattended(const std::string& programDir, const Arguments& arguments, std
         if (status == kExitOk) status = kExitJobFailed;
     }
     return status;
+}
+
+std::string ProgramFolder(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(fs::path(argv0 != nullptr ? argv0 : ""), ec);
+    return exe.parent_path().string();
 }
 
 bool DisplayAvailable() {

@@ -18,6 +18,13 @@ namespace formatter {
 // kExitRefused, or engine::kExitDiskFull. Never throws; every message goes to errors.
 int RunUnattended(const std::string& programDir, const Arguments& arguments, std::ostream& errors);
 
+// The window program that vornichtml starts for every run that is not unattended; it lies
+// beside vornichtml.
+inline constexpr const char* kWindowProgram = "vornichtml_window";
+
+// The folder of the running program file (links resolved), where its data files lie.
+std::string ProgramFolder(const char* argv0);
+
 // Whether a window can be shown: a display named in the environment, or a Qt platform chosen
 // explicitly (offscreen, vnc and the like; "xcb" and "wayland" still need their display).
 bool DisplayAvailable();

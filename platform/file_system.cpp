@@ -43,7 +43,7 @@ ssize_t ReadSome(int fd, char* to, std::size_t size) {
     return n;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -66,13 +66,17 @@ fs::path ResolveLinks(const fs::path& path) {
 // removed first and the new one renamed into the free name. Renaming over an existing file
 // would make the file system write the new data out at once (several milliseconds per
 // megabyte); a working file needs no such care, a crash may lose it.
-bool WriteWorkingFile(const std::string& path, const std::string& bytes) {
+bool WritePieces(int fd, const BytePieces& pieces) {
+    return pieces([fd](std::string_view piece) { return WriteAll(fd, piece); });
+}
+
+bool WriteWorkingFile(const std::string& path, const BytePieces& pieces) {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(path, ec))) return false;
     const std::string temp = TempNameBeside(fs::path(path));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, bytes);
+    const bool written = WritePieces(fd, pieces);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(temp.c_str());
@@ -87,6 +91,12 @@ bool WriteWorkingFile(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+bool IsReadable(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    return file.fd >= 0 && ::fstat(file.fd, &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -111,7 +121,12 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable) {
-    if (!durable) return WriteWorkingFile(path, bytes);
+    return WriteFileAtomic(
+        path, [&bytes](const PieceWriter& write) { return write(bytes); }, durable);
+}
+
+bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable) {
+    if (!durable) return WriteWorkingFile(path, pieces);
     const fs::path target = ResolveLinks(path);
     const std::string real = target.string();
     std::error_code ec;
@@ -123,7 +138,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool dur
     const std::string temp = TempNameBeside(target);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
+    const bool written = WritePieces(fd, pieces) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), real.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -12,6 +12,7 @@
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "formatter/command_line.h"
+#include "formatter/unattended_run.h"
 #include "tests/formatter/batch_fakes.h"
 
 namespace formatter {
@@ -40,6 +41,7 @@ class ProgramRunTest : public ::testing::Test {
         for (const char* item : {"styles", "trim.ini"})
             fs::copy(fs::path(dataDir) / item, program + item, fs::copy_options::recursive);
         fs::copy(exe, program + "vornichtml");
+        fs::copy(fs::path(dataDir) / kWindowProgram, program + kWindowProgram);
         const std::string options = program + "styles/_default/options.ini";
         std::string text = ReadBytes(options);
         for (const char* key : {"DoIncludeDate=1", "DoIncludeTime=1"})
