@@ -17,8 +17,9 @@ std::string JoinLinesCrLf(const Lines& lines) {
     return text;
 }
 
-bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable) {
-    return platform::WriteFileAtomic(path, JoinLinesCrLf(lines), durable);
+bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
+                     platform::WriteKind kind) {
+    return platform::WriteFileAtomic(path, JoinLinesCrLf(lines), durable, kind);
 }
 
 Lines SplitLines(std::string_view text) {

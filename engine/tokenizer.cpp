@@ -500,11 +500,12 @@ class Tokenizer {
         EmitLineText(kToNoFormat, marker);
     }
 
-    // A block left open runs to the end of the page, but the line ends there are not its own:
-    // kept in the block, they would grow by one each time the page is processed.
+    // A block left open runs to the end of the page, but the whitespace and line ends there
+    // are not its own: kept in the block, they would grow by one line each time the page is
+    // processed.
     std::size_t WithoutPageEnd(std::size_t p, std::size_t end) const {
         if (end + 1 == n_) {
-            while (end > p && src_[end] == '\n')
+            while (end > p && IsSourceBlank(src_[end]))
                 --end;
         }
         return end;

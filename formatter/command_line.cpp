@@ -7,6 +7,7 @@
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
 #include "engine/text_routines.h"
+#include "formatter/text_codec.h"
 
 namespace formatter {
 
@@ -73,7 +74,7 @@ void ClearCommandLine(CommandLine& line) {
 
 std::string ExpandLongPath(const QString& path) {
     if (path.isEmpty()) return {};
-    return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toStdString();
+    return ToFileName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 ParseOutcome ParseCommandLine(const QStringList& arguments, CommandLine& line) {
@@ -83,10 +84,8 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, CommandLine& line) {
     engine::EngineData& d = Data();
     d.CmdLineState = -1;
     line.Path = ExpandLongPath(arguments.last());
-    if (!engine::IsAcceptedHtmlFile(line.Path)) {
-        return Refuse(arguments, line,
-                      "Not an HTML file (or no line with \"<HTML\" in it): " + line.Path);
-    }
+    if (const std::string why = engine::WhyNotAcceptedHtmlFile(line.Path); !why.empty())
+        return Refuse(arguments, line, "Cannot process " + line.Path + ": " + why);
     if (arguments.size() == 1) return {};
     if (!arguments.first().startsWith(QLatin1Char('-')))
         return Refuse(arguments, line, "The first parameter must be a switch word (\"-...\").");

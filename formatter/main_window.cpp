@@ -759,7 +759,7 @@ void TForm1::PutEditorText(const QString& text) {
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
 }
 
-bool TForm1::SaveEditorTo(const QString& file) {
+bool TForm1::SaveEditorTo(const QString& file, platform::WriteKind kind) {
     const QString text = DocumentText(*REScreen->document());
     FileEncoding encoding = editorEncoding_;
     if (encoding.encoding == TextEncoding::kWindows1252) {
@@ -768,7 +768,7 @@ bool TForm1::SaveEditorTo(const QString& file) {
         // A character without a Windows-1252 byte would be lost: the file becomes UTF-8.
         if (!lossless) encoding = FileEncoding{};
     }
-    if (!SaveTextFile(file, text, encoding)) return false;
+    if (!SaveTextFile(file, text, encoding, nullptr, kind)) return false;
     editorEncoding_ = encoding;
     return true;
 }

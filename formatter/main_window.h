@@ -130,7 +130,10 @@ class TForm1 : public QWidget, public engine::EngineHost {
     bool LoadFileColoured(const QString& file);
     // Writes the editor's text to the file in the encoding it was loaded in (UTF-8 when a
     // character has no Windows-1252 byte), CR LF line ends, atomically. False on failure.
-    bool SaveEditorTo(const QString& file);
+    // A page is written as the user's file (platform::WriteKind), the snapshot and the browser
+    // copy as the program's own.
+    bool SaveEditorTo(const QString& file,
+                      platform::WriteKind kind = platform::WriteKind::kOwnFile);
     // Puts a text into the editor (a new page): not modified, encoding UTF-8.
     void SetEditorText(const QString& text);
     bool EditorModified() const;

@@ -31,6 +31,7 @@
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
+#include "platform/directory.h"
 #include "platform/ini_file.h"
 
 namespace formatter {
@@ -45,12 +46,13 @@ constexpr const char* kNowCheckOptions =
     "\r\nNow check your options.\r\nThen press <Format>, <Compress>, <Trim> or <Restore> to "
     "process.";
 
+// Paths between the engine's bytes and the window's texts, every byte kept.
 QString Q(const std::string& text) {
-    return FromEngineText(text);
+    return FromFileName(text);
 }
 
 std::string E(const QString& text) {
-    return ToEngineText(text);
+    return ToFileName(text);
 }
 
 // The folder of a file, with its trailing "/".
@@ -244,10 +246,10 @@ void TForm1::BRestoreClick() {
 void TForm1::RestoreEditedFile() {
     engine::EngineData& d = engine::Data();
     d.BackupFile = engine::MakeBackupName(d.CurrentFile, d.Settings.BackupExt);
-    if (!QFileInfo(Q(d.BackupFile)).isFile()) return;
+    if (!platform::IsRegularFile(d.BackupFile)) return;
     TFormRestore dialog(MainSkin(), this);
     if (dialog.Execute() != components::mrOk) return;
-    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile)) {
+    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile, platform::WriteKind::kUserFile)) {
         Msgs().Error(QStringLiteral("Could not restore:\r\n") + Q(d.CurrentFile) +
                      QStringLiteral("\r\nfrom its backup:\r\n") + Q(d.BackupFile));
         return;
@@ -310,8 +312,10 @@ void TForm1::BSaveAsClick() {
 }
 
 bool TForm1::SaveEditorOrSay(const QString& file) {
-    if (SaveEditorTo(file)) return true;
-    Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
+    if (SaveEditorTo(file, platform::WriteKind::kUserFile)) return true;
+    Msgs().Error(QStringLiteral("Could not save:\r\n") + file + QStringLiteral("\r\n(") +
+                 QString::fromStdString(platform::LastErrorText()) +
+                 QStringLiteral("); the file is unchanged."));
     return false;
 }
 

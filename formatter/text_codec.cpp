@@ -1,7 +1,6 @@
 #include "formatter/text_codec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <array>
 #include <unordered_map>
@@ -163,28 +162,49 @@ std::string ToEngineText(const QString& text) {
     return text.toStdString();
 }
 
+QString FromFileName(std::string_view bytes) {
+    QString out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = Utf8SequenceLength(bytes, i);
+        if (len == 0) {
+            out.append(QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]))));
+            ++i;
+            continue;
+        }
+        out.append(QString::fromUtf8(bytes.data() + i, static_cast<qsizetype>(len)));
+        i += len;
+    }
+    return out;
+}
+
+std::string ToFileName(const QString& name) {
+    std::string out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool paired =
+            c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
+            out.push_back(static_cast<char>(c.unicode() - 0xDC00));  // a lone one: a raw byte
+            continue;
+        }
+        out += name.mid(i, paired ? 2 : 1).toStdString();
+        if (paired) ++i;
+    }
+    return out;
+}
+
 std::optional<DecodedText> LoadTextFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return DecodeFileBytes(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::string bytes;
+    if (!platform::ReadFileBytes(ToFileName(path), bytes)) return std::nullopt;
+    return DecodeFileBytes(bytes);
 }
 
 bool SaveTextFile(const QString& path, const QString& text, const FileEncoding& encoding,
-                  bool* lossless) {
+                  bool* lossless, platform::WriteKind kind) {
     std::string bytes;
     const bool complete = EncodeFileText(text, encoding, bytes);
     if (lossless) *lossless = complete;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::WriteFileAtomic(ToFileName(path), bytes, true, kind);
 }
 
 }  // namespace formatter

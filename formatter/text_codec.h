@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 class QTextDocument;
 
 namespace formatter {
@@ -51,12 +53,21 @@ QString DocumentText(const QTextDocument& document);
 QString FromEngineText(const std::string& bytes);
 std::string ToEngineText(const QString& text);
 
+// File names are bytes on Linux. A name is shown as UTF-8; a byte that is not part of valid
+// UTF-8 becomes the lone surrogate U+DC00 + byte, so that ToFileName gives every byte back.
+// Line ends in a name stay as they are.
+QString FromFileName(std::string_view bytes);
+std::string ToFileName(const QString& name);
+
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<DecodedText> LoadTextFile(const QString& path);
 // Writes the text in the given encoding through a temporary file, so that a failed write never
-// leaves the old file half overwritten. False when it could not be written; *lossless (when
-// given) tells whether every character could be stored.
+// leaves the old file half overwritten (platform::WriteFileAtomic; a page is a kUserFile, the
+// snapshot and the browser copy are the program's own files). False when it could not be
+// written (platform::LastErrorText() tells why); *lossless (when given) tells whether every
+// character could be stored.
 bool SaveTextFile(const QString& path, const QString& text, const FileEncoding& encoding,
-                  bool* lossless = nullptr);
+                  bool* lossless = nullptr,
+                  platform::WriteKind kind = platform::WriteKind::kOwnFile);
 
 }  // namespace formatter

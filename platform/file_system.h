@@ -1,6 +1,8 @@
 #pragma once
 // File access with error codes: whole-file reads and writes that never leave half a file.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -8,12 +10,37 @@ namespace platform {
 // Reads the whole file; false when it cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 
+// What a write replaces.
+enum class WriteKind {
+    // A file the program makes for itself (backup, snapshot, work file, report, lock table): a
+    // symbolic link at the name is replaced by a plain file, never written through.
+    kOwnFile,
+    // A page or a settings file: a symbolic link is written through to the file it points to;
+    // the file's owner and group are kept where the user may set them; a file with more than
+    // one hard link is rewritten in place (once the new size is reserved on the disk) so that
+    // every name sees the new text; a file the user may not write is refused (EACCES).
+    kUserFile,
+};
+
 // Writes the bytes to a temporary file in the target's folder and renames it over the target,
 // so a crash or a full disk never leaves the target half written. Keeps the target's
-// permissions when it existed; a symbolic link is written through to the file it points to.
-// False on any failure (the target is then unchanged).
+// permissions when it existed. Every write, flush and close is checked: false on any failure,
+// with errno telling why, and the target is then unchanged.
 // With durable set the data is also flushed to the disk before the rename; working files
 // that are written anew for every page leave it off.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true);
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true,
+                     WriteKind kind = WriteKind::kOwnFile);
+
+// Whether the user may write the existing file (or create it when missing): the permission
+// the system grants, and for the superuser at least one write permission bit, so that a file
+// or folder marked read-only is left alone by every user.
+bool MayWrite(const std::string& path);
+
+// Why the last failed call of this layer failed, in words ("No space left on device").
+std::string LastErrorText();
+
+// Tests: every write of more than limit bytes in one file fails with ENOSPC; nothing restores
+// the normal behaviour.
+void FailWritesBeyondForTests(std::optional<std::size_t> limit);
 
 }  // namespace platform
