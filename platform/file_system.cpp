@@ -116,8 +116,9 @@ bool WriteInPlace(const std::string& real, const std::string& bytes) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks) {
+    const FileDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
     struct stat st {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
     // The size read in one go; the file may have grown or shrunk meanwhile, or tell none.

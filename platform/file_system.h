@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Reads the whole file; false when it cannot be opened or read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
+// Reads the whole file; false when it cannot be opened or read. Without followLinks a symbolic
+// link at the name is refused (ELOOP) rather than read through.
+bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks = true);
 
 // What a write replaces.
 enum class WriteKind {
