@@ -158,6 +158,20 @@ bool CollectFilesRecursive(const std::string& dir) {
     return true;
 }
 
+void RemoveStaleTemporaries() {
+    constexpr long kStaleSeconds = 600;
+    const EngineData& d = Data();
+    if (!d.ProgramDir.empty()) platform::RemoveStaleTemporaries(d.ProgramDir, kStaleSeconds);
+    if (d.StylesDir.empty()) return;
+    std::vector<platform::DirEntry> styles;
+    platform::ListDirectory(EnsureTrailingSlash(d.StylesDir), styles);
+    for (const platform::DirEntry& style : styles) {
+        if (style.isDirectory)
+            platform::RemoveStaleTemporaries(EnsureTrailingSlash(d.StylesDir) + style.name,
+                                             kStaleSeconds);
+    }
+}
+
 bool IsValidStyleDir(const std::string& dir) {
     const std::string d = EnsureTrailingSlash(dir);
     return platform::IsRegularFile(d + "options.ini") && platform::IsRegularFile(d + "tag.ini");

@@ -32,6 +32,10 @@ bool IsLinkOutside(const std::string& file, const std::string& root);
 // a non-zero status, and answers 0.
 int ListStyleDirs(const std::string& stylesDir, Lines& list);
 
+// Removes the temporary files a killed run left in the program's writable folder and its style
+// folders (only names the program makes, older than ten minutes).
+void RemoveStaleTemporaries();
+
 // True when the folder holds both options.ini and tag.ini.
 bool IsValidStyleDir(const std::string& dir);
 

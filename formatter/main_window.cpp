@@ -25,6 +25,7 @@
 #include "components/glyphs.h"
 #include "components/picture_panel.h"
 #include "engine/engine_data.h"
+#include "engine/file_collection.h"
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "formatter/batch_driver.h"
@@ -327,6 +328,7 @@ void TForm1::FormCreate() {
     SnapshotFile = ProgramDir + QString::fromLatin1(kSnapshotName);
     d.ProgramDir = ToEngineText(ProgramDir);
     d.StylesDir = ToEngineText(StylesDir);
+    engine::RemoveStaleTemporaries();
 
     d.JobKind = engine::kJobNone;
     d.RunMode = engine::kRunNone;
@@ -690,8 +692,12 @@ void TForm1::QuitProgram() {
 }
 
 void TForm1::SetWindowGeometry(int top, int left, int width, int height) {
-    if (width > 0 && height > 0) resize(width, height);
-    move(left, top);
+    const QScreen* s = QGuiApplication::screenAt(QPoint(left, top));
+    if (s == nullptr) s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return;
+    const QRect place = KeepOnScreen(left, top, width, height, s->availableGeometry());
+    resize(place.size());
+    move(place.topLeft());
 }
 
 bool TForm1::GetWindowGeometry(int& top, int& left, int& width, int& height) {

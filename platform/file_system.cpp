@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -165,6 +166,26 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool dur
     const int error = lastError;
     ::unlink(temp.c_str());
     return Fail(error);
+}
+
+int RemoveStaleTemporaries(const std::string& folder, long maxAgeSeconds) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return 0;
+    const auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        // "<name>." + 16 hex digits + ".tmp", as TempNameBeside makes them.
+        if (name.size() < 22 || !name.ends_with(".tmp") || name[name.size() - 21] != '.') continue;
+        const std::string_view digits = std::string_view(name).substr(name.size() - 20, 16);
+        if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        const auto age = now - entry.last_write_time(ec);
+        if (ec || age < std::chrono::seconds(maxAgeSeconds)) continue;
+        if (fs::remove(entry.path(), ec)) ++removed;
+    }
+    return removed;
 }
 
 bool MayWrite(const std::string& path) {

@@ -32,6 +32,11 @@ enum class WriteKind {
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true,
                      WriteKind kind = WriteKind::kOwnFile);
 
+// Removes from the folder the temporary files that WriteFileAtomic makes ("name.<16 hex
+// digits>.tmp") and that are older than maxAgeSeconds: what a killed run left behind. Only
+// plain files of that form go; answers how many.
+int RemoveStaleTemporaries(const std::string& folder, long maxAgeSeconds);
+
 // Whether the user may write the existing file (or create it when missing): the permission
 // the system grants, and for the superuser at least one write permission bit, so that a file
 // or folder marked read-only is left alone by every user.

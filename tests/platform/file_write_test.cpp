@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -144,6 +145,23 @@ TEST(FileWrite, WriteProtectedPageIsRefused) {
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(MayWrite(dir.Dir() + "new.htm"));
     fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+TEST(FileWrite, StaleTemporariesOfAKilledRunAreRemoved) {
+    TempDir dir;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::string stale = dir.Write("prg.ini.0123456789abcdef.tmp", "x");
+    fs::last_write_time(stale, old);
+    const std::string fresh = dir.Write("prg.ini.fedcba9876543210.tmp", "x");
+    const std::string others[] = {dir.Write("page.0123456789abcdeg.tmp", "x"),
+                                  dir.Write("notes.tmp", "x"), dir.Write("prg.ini", "x")};
+    for (const std::string& other : others)
+        fs::last_write_time(other, old);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.Dir(), 600), 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    for (const std::string& other : others)
+        EXPECT_TRUE(fs::exists(other)) << other;
 }
 
 }  // namespace
