@@ -27,7 +27,13 @@ void KeepBlankAfterBlock(std::string_view marker, std::string& compressed) {
     const std::size_t number = MarkerNumber(marker);
     const std::vector<bool>& blankAfter = Data().BlockBlankAfter;
     if (number == 0 || number > blankAfter.size() || !blankAfter[number - 1]) return;
-    if (!compressed.empty() && compressed.back() != ' ') compressed += ' ';
+    if (compressed.empty() || compressed.back() == ' ') return;
+    // After a block tag no blank is kept anyway (see the tokenizer's block tags).
+    const std::size_t lastTag = compressed.rfind('<');
+    if (compressed.back() == '>' && lastTag != std::string::npos &&
+        IsBlockTag(std::string_view(compressed).substr(lastTag)))
+        return;
+    compressed += ' ';
 }
 
 // The joined line goes out as a line of its own. A blank at its end goes when a line end

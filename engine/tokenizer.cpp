@@ -227,19 +227,25 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return kNone;
 }
 
-// Every tag name of a tag-only cell in the style's case; quoted values and processing
-// instructions stay as written.
+// Every tag name of a tag-only cell in the style's case; the rest of each tag (which runs to
+// its first ">"), quoted values and processing instructions stay as written.
 void CaseTagNames(std::string& cell, int tagCase) {
     char quote = 0;
     char lastSeen = 0;
+    bool inTag = false;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
         if (quote != 0) {
-            if (c == quote) quote = 0;
+            if (c == quote || c == '>') quote = 0;
+            if (c == '>') inTag = false;
             continue;
         }
-        if (c == '<' && i + 1 < cell.size() && cell[i + 1] != '?') {
-            ApplyTagCase(cell, i + 1, tagCase);  // stops at the first blank, quote or ">"
+        if (c == '<' && !inTag) {
+            inTag = true;
+            // ApplyTagCase stops at the first blank, quote or ">".
+            if (i + 1 < cell.size() && cell[i + 1] != '?') ApplyTagCase(cell, i + 1, tagCase);
+        } else if (c == '>') {
+            inTag = false;
         } else if (OpensValue(c, lastSeen)) {
             quote = c;
         }
