@@ -37,6 +37,7 @@
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
+#include "formatter/writable_folder.h"
 
 namespace formatter {
 
@@ -324,11 +325,16 @@ void TForm1::FormCreate() {
     BrowserTempName = QStringLiteral("$vornichtml_tmp.htm");
     SkinDir = ProgramDir + QStringLiteral("skin/");
     PreviewDir = ProgramDir + QStringLiteral("preview/");
-    StylesDir = ProgramDir + QStringLiteral("styles/");
-    SnapshotFile = ProgramDir + QString::fromLatin1(kSnapshotName);
-    d.ProgramDir = ToEngineText(ProgramDir);
-    d.StylesDir = ToEngineText(StylesDir);
+    // Settings, styles, work files and the report go where the user may write.
+    std::string folderError;
+    const QString writable =
+        FromFileName(WritableProgramFolder(ToFileName(ProgramDir), folderError));
+    StylesDir = writable + QStringLiteral("styles/");
+    SnapshotFile = writable + QString::fromLatin1(kSnapshotName);
+    d.ProgramDir = ToFileName(writable);
+    d.StylesDir = ToFileName(StylesDir);
     engine::RemoveStaleTemporaries();
+    if (!folderError.empty()) engine::Host().ShowMessage(folderError, 1);
 
     d.JobKind = engine::kJobNone;
     d.RunMode = engine::kRunNone;
@@ -442,8 +448,8 @@ bool TForm1::FormClose() {
     closing_ = true;
     if (findDialog_ != nullptr) findDialog_->hide();
     if (!engine::WriteProgramSettings())
-        messages_->Error(QStringLiteral("The settings could not be written to:\r\n") + ProgramDir +
-                         QStringLiteral("prg.ini"));
+        messages_->Error(QStringLiteral("The settings could not be written to:\r\n") +
+                         FromFileName(engine::Data().ProgramDir) + QStringLiteral("prg.ini"));
     return true;
 }
 
