@@ -262,15 +262,6 @@ bool IsXmlPage(std::string_view file) {
     return UpperCaseText(file.substr(dot + 1, 3)) == "XML";
 }
 
-// Whether a "<" starts a tag: a letter, "/", "!", "?" or "%" follows it. Any other "<" (as in
-// "a < b") is text.
-bool StartsTag(std::string_view s, std::size_t p) {
-    if (p + 1 >= s.size()) return false;
-    const char c = s[p + 1];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
-           c == '%';
-}
-
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
 class Tokenizer {
   public:
@@ -283,7 +274,7 @@ class Tokenizer {
             // PumpMessages is cheap but not free, and most steps take a few nanoseconds.
             if ((++steps_ & 0x3Fu) == 0) PumpMessages();
             if (p >= nextProgress_) ReportProgress(p);
-            if (src_[p] != '<' || !StartsTag(src_, p)) {
+            if (src_[p] != '<' || !StartsTagAt(src_, p)) {
                 p = TakeText(p);
                 continue;
             }
@@ -363,7 +354,7 @@ class Tokenizer {
         std::size_t q = p;
         do {
             q = src_.find('<', q + 1);
-        } while (q != kNone && !StartsTag(src_, q));
+        } while (q != kNone && !StartsTagAt(src_, q));
         if (q == kNone) q = n_;
         for (char* tab = FindChar(p, q, '\t'); tab != nullptr;
              tab = FindChar(static_cast<std::size_t>(tab - src_.data()) + 1, q, '\t'))
@@ -559,7 +550,7 @@ class Tokenizer {
         std::size_t i = q;
         for (; i < n_; ++i) {
             const char c = src_[i];
-            if (c == '<' && (inTag || StartsTag(src_, i))) {
+            if (c == '<' && (inTag || StartsTagAt(src_, i))) {
                 inTag = true;
             } else if (c == '>') {
                 inTag = false;
@@ -639,6 +630,13 @@ std::string_view RawTagAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return {};
     const std::size_t gt = text.find('>', pos);
     return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
+}
+
+bool StartsTagAt(std::string_view s, std::size_t p) {
+    if (p + 1 >= s.size()) return false;
+    const char c = s[p + 1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
+           c == '%';
 }
 
 bool IsBlockTag(std::string_view tag) {

@@ -105,6 +105,7 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<p>a<!-- open\n\n",
         "<td><!-- x --> more</td>",
         "<table><td><tr></table>\n<p><!)\t</td>",
+        "<td><tr></table>\n<p><l\n</td>\nx",
     };
     for (const bool purge : {true, false}) {
         Data().Style.DoPurgeComments = purge;
