@@ -736,10 +736,24 @@ void TForm1::ResetJobDisplay() {
 
 // --- Editor support ---------------------------------------------------------------------------
 
-bool TForm1::LoadFileColoured(const QString& file) {
+bool TForm1::LoadFileColoured(const QString& file, bool sayWhy) {
+    pageTooLarge_ = false;
     const auto decoded = LoadTextFile(file);
     if (!decoded) {
         messages_->Error(QStringLiteral("The file could not be read:\r\n") + file);
+        return false;
+    }
+    if (const QString why = TooLargeForEditor(decoded->text); !why.isEmpty()) {
+        PutEditorText(QString());
+        pageTooLarge_ = true;
+        const QString text = QStringLiteral("The editor cannot show ") + file +
+                             QStringLiteral(":\r\n") + why +
+                             QStringLiteral(".\r\nFormat, Compress and Trim still process it.");
+        if (sayWhy && engine::Data().CmdLineState != -2) {
+            messages_->Information(text);
+        } else {
+            AppendStatusLine(ToFileName(QStringLiteral("(too large for the editor)")));
+        }
         return false;
     }
     PutEditorText(decoded->text);
@@ -757,6 +771,7 @@ void TForm1::PutEditorText(const QString& text) {
     // An unattended run shows nothing; else the text is coloured, or, with colouring off,
     // shown in the text colour.
     const bool shown = d.CmdLineState != -2;
+    pageTooLarge_ = false;
     loadingEditor_ = true;
     QTextDocument* coloured = shown ? REScreen->document() : nullptr;
     if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);

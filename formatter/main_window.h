@@ -126,8 +126,12 @@ class TForm1 : public QWidget, public engine::EngineHost {
 
     // --- Editor support ----------------------------------------------------------------------
     // Loads a file into the editor (coloured when colouring is on and the run is not
-    // unattended), not modified, caret at the top. False (with a message) when unreadable.
-    bool LoadFileColoured(const QString& file);
+    // unattended), not modified, caret at the top. False when the file cannot be read or the editor
+    // cannot hold it (PageTooLarge() then tells the second; the editor stays empty and nothing can
+    // save it over the page). With sayWhy the user is told in a message box, else in the status
+    // line.
+    bool LoadFileColoured(const QString& file, bool sayWhy = true);
+    bool PageTooLarge() const { return pageTooLarge_; }
     // Writes the editor's text to the file in the encoding it was loaded in (UTF-8 when a
     // character has no Windows-1252 byte), CR LF line ends, atomically. False on failure.
     // A page is written as the user's file (platform::WriteKind), the snapshot and the browser
@@ -332,6 +336,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     int jobDepth_ = 0;
     bool shown_ = false;
     bool loadingEditor_ = false;
+    bool pageTooLarge_ = false;  // the selected page is processed without the editor
     bool protocolStarted_ = false;
     bool closing_ = false;
     bool endRequested_ = false;

@@ -85,7 +85,7 @@ class WindowBatchView : public BatchView {
     void PanelState(bool enabled) override { form_.PanelState(enabled); }
     void ClearEditor() override { form_.SetEditorText(QString()); }
     bool LoadEditor(const std::string& file) override {
-        const bool loaded = form_.LoadFileColoured(Q(file));
+        const bool loaded = form_.LoadFileColoured(Q(file), false);
         form_.SetEditorModified(false);
         return loaded;
     }
@@ -389,6 +389,7 @@ void TForm1::DeleteBrowserTemp() {
 
 void TForm1::SetButtonState() {
     const engine::EngineData& d = engine::Data();
+    REScreen->setReadOnly(pageTooLarge_);
     EditorMode = d.JobKind == engine::kSingleFile;
     const bool backup = engine::BackupExists();
     if (EditorMode) {
@@ -398,6 +399,9 @@ void TForm1::SetButtonState() {
         SetEnabled({BSave, BCancel, BUndo}, m);
         SetEnabled({BSaveAs, BSearchRep, BBrowser}, true);
         SetEnabled({BRepaint1, BRepaint2, BRepaint3, BRepaint4, BRepaint5}, d.Settings.DoColorTags);
+        // A page too large for the editor: the empty editor must never be saved over it.
+        if (pageTooLarge_)
+            SetEnabled({BSave, BSaveAs, BCancel, BUndo, BSearchRep, BBrowser}, false);
     } else {
         SetEnabled({BFiles, BTree, BNew}, true);
         SetEnabled({BFormat, BCompress, BTrim}, d.JobKind != engine::kJobNone);
@@ -529,6 +533,13 @@ void TForm1::LoadSingleFile(const QString& name) {
     ShowPage(kPageHtml);
     if (name != TemplateFile) {
         if (!LoadFileColoured(name)) {
+            if (PageTooLarge()) {
+                // The jobs still take the page from the disk; the editor, empty and read-only,
+                // saves nothing over it.
+                ShowStatusLine("File: " + d.CurrentFile + "  " + E(KiloBytes(name)));
+                SetButtonState();
+                return;
+            }
             // Nothing of the file is in the editor: it must not become the file that a later
             // save writes over.
             d.CurrentFile.clear();

@@ -193,6 +193,29 @@ std::string ToFileName(const QString& name) {
     return out;
 }
 
+QString TooLargeForEditor(const QString& text) {
+    const auto megabytes = [](qsizetype n) {
+        return QString::number(static_cast<double>(n) / (1024.0 * 1024.0), 'f', 1) +
+               QStringLiteral(" MB");
+    };
+    if (text.size() > kEditorMaxChars) {
+        return QStringLiteral("the page has ") + megabytes(text.size()) +
+               QStringLiteral(" (the editor holds up to ") + megabytes(kEditorMaxChars) + ')';
+    }
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) end = text.size();
+        if (end - start > kEditorMaxLine) {
+            return QStringLiteral("a line of the page has ") + megabytes(end - start) +
+                   QStringLiteral(" (the editor holds lines of up to ") +
+                   megabytes(kEditorMaxLine) + ')';
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 std::optional<DecodedText> LoadTextFile(const QString& path) {
     std::string bytes;
     if (!platform::ReadFileBytes(ToFileName(path), bytes)) return std::nullopt;

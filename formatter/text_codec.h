@@ -59,6 +59,13 @@ std::string ToEngineText(const QString& text);
 QString FromFileName(std::string_view bytes);
 std::string ToFileName(const QString& name);
 
+// The editor holds a page of at most this many characters, with no line longer than the
+// second: beyond them its text layout takes seconds, and far beyond them it fails.
+inline constexpr qsizetype kEditorMaxChars = 16 * 1024 * 1024;
+inline constexpr qsizetype kEditorMaxLine = 1024 * 1024;
+// Why the editor cannot hold the text ("the page has 20.0 MB"); empty when it can.
+QString TooLargeForEditor(const QString& text);
+
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<DecodedText> LoadTextFile(const QString& path);
 // Writes the text in the given encoding through a temporary file, so that a failed write never
