@@ -106,7 +106,7 @@ namespace formatter {
 namespace {
 
 TEST(TextCodec, FileNamesKeepEveryByte) {
-    for (const std::string name :
+    for (const std::string& name :
          {std::string("plain.htm"), std::string("caf\xC3\xA9.htm"),
           std::string("a\rb\n\xE9\xFF.htm"), std::string("\xED\xA0\x80")}) {
         EXPECT_EQ(ToFileName(FromFileName(name)), name);
