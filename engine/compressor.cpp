@@ -21,13 +21,36 @@ bool IsUnterminatedComment(std::span<const std::string> lines) {
     return lines.empty() || !lines.back().ends_with("-->");
 }
 
+// Whether the piece of the joined line ends with a block tag, read as the tokenizer reads
+// tags: each runs from a "<" that starts one to the next ">".
+bool EndsWithBlockTag(std::string_view piece) {
+    std::size_t last = std::string_view::npos;
+    std::size_t end = 0;
+    for (std::size_t i = piece.find('<'); i != std::string_view::npos; i = piece.find('<', i)) {
+        if (!StartsTagAt(piece, i)) {
+            ++i;
+            continue;
+        }
+        const std::size_t gt = piece.find('>', i);
+        if (gt == std::string_view::npos) return false;
+        last = i;
+        end = gt + 1;
+        i = end;
+    }
+    return last != std::string_view::npos && end == piece.size() && IsBlockTag(piece.substr(last));
+}
+
 // Whitespace between a comment or cell and the text after it stays one blank, whether a
-// comment is kept or purged ("see<!-- x -->" LF "this." must not become "seethis.").
-void KeepBlankAfterBlock(std::string_view marker, std::string& compressed) {
+// comment is kept or purged ("see<!-- x -->" LF "this." must not become "seethis."), except
+// after a block tag, where the tokenizer keeps none either. before is the piece last added to
+// the joined line.
+void KeepBlankAfterBlock(std::string_view marker, std::string& compressed,
+                         std::string_view before) {
     const std::size_t number = MarkerNumber(marker);
     const std::vector<bool>& blankAfter = Data().BlockBlankAfter;
     if (number == 0 || number > blankAfter.size() || !blankAfter[number - 1]) return;
-    if (!compressed.empty() && compressed.back() != ' ') compressed += ' ';
+    if (compressed.empty() || compressed.back() == ' ' || EndsWithBlockTag(before)) return;
+    compressed += ' ';
 }
 
 // The joined line goes out as a line of its own. A blank at its end goes when a line end
@@ -39,8 +62,10 @@ void EndCompressedLine(std::string& compressed, bool lineEndFollows = true) {
     EmitLineIfNotEmpty(kToOutput, compressed);
 }
 
-// The handling of one block marker; compressed is the joined line being built.
-void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
+// The handling of one block marker; compressed is the joined line being built, last the piece
+// last added to it (updated when the block adds one).
+void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
+                           std::string_view& last) {
     const auto lines = NoFormatBlockLines(marker);
     if (!lines) return;
     if (marker.find("<!--") != std::string_view::npos) {
@@ -49,18 +74,22 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
         for (std::size_t i = 0; !purge && i < lines->size(); ++i) {
             if (i > 0) compressed += Data().PageLineEnd;
             compressed += (*lines)[i];
+            last = "-->";  // a comment ends in no block tag
         }
-        KeepBlankAfterBlock(marker, compressed);
+        KeepBlankAfterBlock(marker, compressed, last);
         return;
     }
     if (marker.find("<TD>") != std::string_view::npos) {
         // A table cell of tags alone is one folded line; it stays in the joined line, so that
         // a cell that became tags alone through compressing is compressed again the same way.
-        for (const std::string& cellLine : *lines)
+        for (const std::string& cellLine : *lines) {
             compressed += cellLine;
-        KeepBlankAfterBlock(marker, compressed);
+            last = cellLine;
+        }
+        KeepBlankAfterBlock(marker, compressed, last);
         return;
     }
+    last = {};
     EndCompressedLine(compressed);
     for (const std::string& blockLine : *lines)
         EmitLineText(kToOutput, blockLine);
@@ -80,13 +109,15 @@ void CompressParsedLines() {
             EmitLine(kToOutput, header);
         }
     }
+    std::string_view last;  // the piece last added to the joined line
     for (std::size_t i = 0; i < n; ++i) {
         PumpMessages();
         if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
         if (IsParsedMarker(i)) {
-            CompressNoFormatBlock(d.ParsedLines[i], compressed);
+            CompressNoFormatBlock(d.ParsedLines[i], compressed, last);
         } else {
             compressed += d.ParsedLines[i];
+            last = d.ParsedLines[i];
         }
     }
     ReleaseSpareLines(kToOutput);

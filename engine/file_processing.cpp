@@ -105,7 +105,7 @@ int ProcessFile(const std::string& file) {
     if (d.RunMode == kRestore) {
         d.BackupFile = MakeBackupName(file, d.Settings.BackupExt);
         if (!IsRegularFile(d.BackupFile)) return 0;
-        return CopyFileKeepDate(d.BackupFile, file) ? 1 : 0;
+        return CopyFileKeepDate(d.BackupFile, file, platform::WriteKind::kUserFile) ? 1 : 0;
     }
     if (LoadSourceFile(file) == 0) return 0;
     SetProgressPos(0, 0);

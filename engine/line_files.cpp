@@ -1,5 +1,8 @@
 #include "engine/line_files.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/file_system.h"
 
 namespace engine {
@@ -18,7 +21,7 @@ std::string JoinLines(const Lines& lines, std::string_view lineEnd) {
 }
 
 bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
-                     std::string_view lineEnd) {
+                     platform::WriteKind kind, std::string_view lineEnd) {
     // The lines go out in pieces of a few hundred kilobytes, never joined as a whole.
     constexpr std::size_t kPiece = 256 * 1024;
     const auto pieces = [&](const platform::PieceWriter& write) {
@@ -39,21 +42,30 @@ bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
         }
         return write(piece);
     };
-    return platform::WriteFileAtomic(path, pieces, durable);
+    return platform::WriteFileAtomic(path, pieces, durable, kind);
 }
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    const auto next = [s, n](char c, std::size_t from) {
+        const void* hit = from < n ? std::memchr(s + from, c, n - from) : nullptr;
+        return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - s) : n;
+    };
+    std::size_t cr = next('\r', 0);
+    std::size_t lf = next('\n', 0);
     std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) break;
-        out.append(text, from, end - from);
+    while (from < n) {
+        const std::size_t end = std::min(cr, lf);
+        out.append(s + from, end - from);
+        if (end == n) break;
         out += lineEnd;
-        from = end + (text.substr(end, 2) == kCrLf ? 2 : 1);
+        from = end + (end == cr && end + 1 == lf ? 2 : 1);
+        if (cr < from) cr = next('\r', from);
+        if (lf < from) lf = next('\n', from);
     }
-    out.append(text, from);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/engine_data.h"
+#include "platform/file_system.h"
 
 namespace engine {
 
@@ -12,9 +13,11 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 // The lines joined with the line end after every line, the last included.
 std::string JoinLines(const Lines& lines, std::string_view lineEnd = kCrLf);
-// Writes the lines (the line end after each) over the file, atomically. False on any failure.
-// The program's own files keep CR LF; pages are written with the line end they came with.
+// Writes the lines (the line end after each) over the file, atomically (see WriteFileAtomic for
+// the kinds of file). False on any failure. The program's own files keep CR LF; pages are
+// written with the line end they came with.
 bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable = true,
+                     platform::WriteKind kind = platform::WriteKind::kOwnFile,
                      std::string_view lineEnd = kCrLf);
 // The text with every line end (CR LF, CR or LF) written as lineEnd; one pass.
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd);

@@ -270,19 +270,25 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return kNone;
 }
 
-// Every tag name of a tag-only cell in the style's case; quoted values and processing
-// instructions stay as written.
+// Every tag name of a tag-only cell in the style's case; the rest of each tag (which runs to
+// its first ">"), quoted values and processing instructions stay as written.
 void CaseTagNames(std::string& cell, int tagCase) {
     char quote = 0;
     char lastSeen = 0;
+    bool inTag = false;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
         if (quote != 0) {
-            if (c == quote) quote = 0;
+            if (c == quote || c == '>') quote = 0;
+            if (c == '>') inTag = false;
             continue;
         }
-        if (c == '<' && i + 1 < cell.size() && cell[i + 1] != '?') {
-            ApplyTagCase(cell, i + 1, tagCase);  // stops at the first blank, quote or ">"
+        if (c == '<' && !inTag) {
+            inTag = true;
+            // ApplyTagCase stops at the first blank, quote or ">".
+            if (i + 1 < cell.size() && cell[i + 1] != '?') ApplyTagCase(cell, i + 1, tagCase);
+        } else if (c == '>') {
+            inTag = false;
         } else if (OpensValue(c, lastSeen)) {
             quote = c;
         }
@@ -299,15 +305,6 @@ bool IsXmlPage(std::string_view file) {
     return UpperCaseText(file.substr(dot + 1, 3)) == "XML";
 }
 
-// Whether a "<" starts a tag: a letter, "/", "!", "?" or "%" follows it. Any other "<" (as in
-// "a < b") is text.
-bool StartsTag(std::string_view s, std::size_t p) {
-    if (p + 1 >= s.size()) return false;
-    const char c = s[p + 1];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
-           c == '%';
-}
-
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
 class Tokenizer {
   public:
@@ -320,7 +317,7 @@ class Tokenizer {
             // PumpMessages is cheap but not free, and most steps take a few nanoseconds.
             if ((++steps_ & 0x3Fu) == 0) PumpMessages();
             if (p >= nextProgress_) ReportProgress(p);
-            if (src_[p] != '<' || !StartsTag(src_, p)) {
+            if (src_[p] != '<' || !StartsTagAt(src_, p)) {
                 p = TakeText(p);
                 continue;
             }
@@ -400,7 +397,7 @@ class Tokenizer {
         std::size_t q = p;
         do {
             q = src_.find('<', q + 1);
-        } while (q != kNone && !StartsTag(src_, q));
+        } while (q != kNone && !StartsTagAt(src_, q));
         if (q == kNone) q = n_;
         for (char* tab = FindChar(p, q, '\t'); tab != nullptr;
              tab = FindChar(static_cast<std::size_t>(tab - src_.data()) + 1, q, '\t'))
@@ -523,11 +520,12 @@ class Tokenizer {
         EmitLineText(kToNoFormat, marker);
     }
 
-    // A block left open runs to the end of the page, but the line ends there are not its own:
-    // kept in the block, they would grow by one each time the page is processed.
+    // A block left open runs to the end of the page, but the whitespace and line ends there
+    // are not its own: kept in the block, they would grow by one line each time the page is
+    // processed.
     std::size_t WithoutPageEnd(std::size_t p, std::size_t end) const {
         if (end + 1 == n_) {
-            while (end > p && src_[end] == '\n')
+            while (end > p && IsSourceBlank(src_[end]))
                 --end;
         }
         return end;
@@ -575,7 +573,7 @@ class Tokenizer {
         std::size_t i = q;
         for (; i < n_; ++i) {
             const char c = src_[i];
-            if (c == '<' && (inTag || StartsTag(src_, i))) {
+            if (c == '<' && (inTag || StartsTagAt(src_, i))) {
                 inTag = true;
             } else if (c == '>') {
                 inTag = false;
@@ -656,6 +654,13 @@ std::string_view RawTagAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return {};
     const std::size_t gt = text.find('>', pos);
     return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
+}
+
+bool StartsTagAt(std::string_view s, std::size_t p) {
+    if (p + 1 >= s.size()) return false;
+    const char c = s[p + 1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
+           c == '%';
 }
 
 bool IsBlockTag(std::string_view tag) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/file_collection.h"
 #include "engine/file_processing.h"
 #include "engine/line_files.h"
 #include "engine/line_output.h"
@@ -67,6 +68,11 @@ bool MakeBackup(const std::string& file) {
     return engine::CopyFileKeepDate(file, d.BackupFile);
 }
 
+// A page that exists but may not be written is refused before anything is touched.
+bool IsWriteProtected(const std::string& file) {
+    return platform::IsRegularFile(file) && !platform::MayWrite(file);
+}
+
 // ProcessFile; the page's text is let go of once the result is made, so that a large page is
 // not held twice while the result is written.
 int ProcessAndLetGoOfSource(const std::string& file) {
@@ -80,9 +86,12 @@ int ProcessAndLetGoOfSource(const std::string& file) {
 std::string WriteOutput(const std::string& file) {
     const engine::Lines& out = Data().OutputLines;
     const std::string_view lineEnd = Data().PageLineEnd;
-    if (!engine::SaveLinesToFile(SnapshotPath(), out, false, lineEnd))
-        return "the working copy " + SnapshotPath() + " could not be written";
-    if (!engine::SaveLinesToFile(file, out, true, lineEnd)) return "it could not be saved";
+    if (!engine::SaveLinesToFile(SnapshotPath(), out, false, platform::WriteKind::kOwnFile,
+                                 lineEnd))
+        return "the working copy " + SnapshotPath() +
+               " could not be written: " + platform::LastErrorText();
+    if (!engine::SaveLinesToFile(file, out, true, platform::WriteKind::kUserFile, lineEnd))
+        return "it could not be saved: " + platform::LastErrorText();
     return {};
 }
 
@@ -100,6 +109,8 @@ class BatchJob {
         d.TotalAfter = 0;
         d.UserBreak = false;
         d.BackupDir.clear();
+        // A program already ending (no style at start) has said so once.
+        if (view_.ProgramEnding()) return Finish(JobStatus::kEnded);
         if (engine::LoadStyle(d.Settings.StyleName) == 0) return Finish(JobStatus::kEnded);
         const JobResult result = d.JobKind == engine::kSingleFile ? RunSingleFile() : RunFileList();
         if (result.status == JobStatus::kDone) {
@@ -129,7 +140,12 @@ class BatchJob {
         ClearForRun();
         const std::string file = d.CurrentFile;
         const std::int64_t before = engine::QueryFileSize(file);
-        if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
+        if (IsWriteProtected(file)) {
+            ++result_.failed;
+            engine::Host().ShowMessage(
+                "The file is write-protected:\r\n" + file + "\r\n\r\nThe file was not processed.",
+                1);
+        } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
             ++result_.failed;
             engine::Host().ShowMessage("Backup could not be made:\r\n" + d.BackupFile +
                                            "\r\n\r\nThe file was not processed.",
@@ -207,7 +223,13 @@ class BatchJob {
         const std::int64_t before = engine::QueryFileSize(file);
         std::string failure;
         int processed = 0;
-        if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
+        if (d.JobKind == engine::kDirTree && engine::IsLinkOutside(file, d.JobDir)) {
+            view_.AppendProtocol("==> " + file + "   -  skip: a link to a file outside the tree");
+            return Step::kNext;
+        }
+        if (IsWriteProtected(file)) {
+            failure = "write-protected, file not processed";
+        } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
             failure = "Backup failed (" + d.BackupFile + "), file not processed";
         } else {
             processed = ProcessAndLetGoOfSource(file);

@@ -87,10 +87,8 @@ ParseOutcome ParseCommandLine(const Arguments& arguments, CommandLine& line) {
     engine::EngineData& d = Data();
     d.CmdLineState = -1;
     line.Path = ExpandLongPath(arguments.back());
-    if (!engine::IsAcceptedHtmlFile(line.Path)) {
-        return Refuse(arguments, line,
-                      "Not an HTML file (or no line with \"<HTML\" in it): " + line.Path);
-    }
+    if (const std::string why = engine::WhyNotAcceptedHtmlFile(line.Path); !why.empty())
+        return Refuse(arguments, line, "Cannot process " + line.Path + ": " + why);
     if (arguments.size() == 1) return {};
     if (!arguments.front().starts_with('-'))
         return Refuse(arguments, line, "The first parameter must be a switch word (\"-...\").");

@@ -226,25 +226,80 @@ std::string ToEngineText(const QString& text) {
     return text.toStdString();
 }
 
+QString FromFileName(std::string_view bytes) {
+    QString out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = Utf8SequenceLength(bytes, i);
+        if (len == 0) {
+            out.append(QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]))));
+            ++i;
+            continue;
+        }
+        out.append(QString::fromUtf8(bytes.data() + i, static_cast<qsizetype>(len)));
+        i += len;
+    }
+    return out;
+}
+
+std::string ToFileName(const QString& name) {
+    std::string out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool paired =
+            c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
+            out.push_back(static_cast<char>(c.unicode() - 0xDC00));  // a lone one: a raw byte
+            continue;
+        }
+        out += name.mid(i, paired ? 2 : 1).toStdString();
+        if (paired) ++i;
+    }
+    return out;
+}
+
+QString TooLargeForEditor(const QString& text) {
+    const auto megabytes = [](qsizetype n) {
+        return QString::number(static_cast<double>(n) / (1024.0 * 1024.0), 'f', 1) +
+               QStringLiteral(" MB");
+    };
+    if (text.size() > kEditorMaxChars) {
+        return QStringLiteral("the page has ") + megabytes(text.size()) +
+               QStringLiteral(" (the editor holds up to ") + megabytes(kEditorMaxChars) + ')';
+    }
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) end = text.size();
+        if (end - start > kEditorMaxLine) {
+            return QStringLiteral("a line of the page has ") + megabytes(end - start) +
+                   QStringLiteral(" (the editor holds lines of up to ") +
+                   megabytes(kEditorMaxLine) + ')';
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 std::optional<DecodedText> LoadTextFile(const QString& path, std::string* savedBytes) {
     std::string bytes;
-    if (!platform::ReadFileBytes(QFile::encodeName(path).toStdString(), bytes)) return std::nullopt;
+    if (!platform::ReadFileBytes(ToFileName(path), bytes)) return std::nullopt;
     DecodedText decoded = DecodeFileBytes(bytes);
     if (savedBytes != nullptr)
         *savedBytes = engine::WithLineEnds(bytes, LineEndOf(decoded.encoding));
     return decoded;
 }
 
-bool SaveFileBytes(const QString& path, const std::string& bytes, bool durable) {
-    return platform::WriteFileAtomic(QFile::encodeName(path).toStdString(), bytes, durable);
+bool SaveFileBytes(const QString& path, const std::string& bytes, platform::WriteKind kind) {
+    const bool page = kind == platform::WriteKind::kUserFile;
+    return platform::WriteFileAtomic(ToFileName(path), bytes, page, kind);
 }
 
 bool SaveTextFile(const QString& path, const QString& text, const FileEncoding& encoding,
-                  bool* lossless, bool durable) {
+                  bool* lossless, platform::WriteKind kind) {
     std::string bytes;
     const bool complete = EncodeFileText(text, encoding, bytes);
     if (lossless) *lossless = complete;
-    return SaveFileBytes(path, bytes, durable);
+    return SaveFileBytes(path, bytes, kind);
 }
 
 }  // namespace formatter

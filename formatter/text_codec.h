@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 class QTextDocument;
 
 namespace formatter {
@@ -58,16 +60,33 @@ QString DocumentText(const QTextDocument& document);
 QString FromEngineText(const std::string& bytes);
 std::string ToEngineText(const QString& text);
 
+// File names are bytes on Linux. A name is shown as UTF-8; a byte that is not part of valid
+// UTF-8 becomes the lone surrogate U+DC00 + byte, so that ToFileName gives every byte back.
+// Line ends in a name stay as they are.
+QString FromFileName(std::string_view bytes);
+std::string ToFileName(const QString& name);
+
+// The editor holds a page of at most this many characters, with no line longer than the
+// second: beyond them its text layout takes seconds, and far beyond them it fails.
+inline constexpr qsizetype kEditorMaxChars = 16 * 1024 * 1024;
+inline constexpr qsizetype kEditorMaxLine = 1024 * 1024;
+// Why the editor cannot hold the text ("the page has 20.0 MB"); empty when it can.
+QString TooLargeForEditor(const QString& text);
+
 // Reads a whole file; nullopt when it cannot be read. With savedBytes given, it also receives
 // the bytes a save of the unchanged text writes (the file's bytes with its line ends made
 // alike), so that a copy needs no second encoding.
 std::optional<DecodedText> LoadTextFile(const QString& path, std::string* savedBytes = nullptr);
 // Writes bytes through a temporary file, so that a failed write never leaves the old file half
-// overwritten; a working copy (durable off) is not flushed to the disk. False on failure.
-bool SaveFileBytes(const QString& path, const std::string& bytes, bool durable = true);
-// Writes the text in the given encoding as SaveFileBytes does. False when it could not be
-// written; *lossless (when given) tells whether every character had a byte of its own.
+// overwritten (platform::WriteFileAtomic): a page is a kUserFile, flushed to the disk; the
+// snapshot and the browser copy are the program's own working copies. False when it could not
+// be written (platform::LastErrorText() tells why).
+bool SaveFileBytes(const QString& path, const std::string& bytes,
+                   platform::WriteKind kind = platform::WriteKind::kOwnFile);
+// Writes the text in the given encoding as SaveFileBytes does; *lossless (when given) tells
+// whether every character had a byte of its own.
 bool SaveTextFile(const QString& path, const QString& text, const FileEncoding& encoding,
-                  bool* lossless = nullptr, bool durable = true);
+                  bool* lossless = nullptr,
+                  platform::WriteKind kind = platform::WriteKind::kOwnFile);
 
 }  // namespace formatter

@@ -8,10 +8,12 @@
 
 #include "engine/engine_data.h"
 #include "engine/engine_host.h"
+#include "engine/file_collection.h"
 #include "engine/line_files.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
 #include "formatter/batch_driver.h"
+#include "formatter/writable_folder.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 
@@ -144,8 +146,12 @@ class HostScope {
 int RunJobOf(const std::string& programDir, const Arguments& arguments, WindowlessRun& run,
              std::ostream& errors) {
     engine::EngineData& d = Data();
-    d.ProgramDir = engine::EnsureTrailingSlash(programDir);
+    // Settings, styles, work files and the report go where the user may write.
+    std::string folderError;
+    d.ProgramDir = WritableProgramFolder(engine::EnsureTrailingSlash(programDir), folderError);
     d.StylesDir = d.ProgramDir + "styles/";
+    engine::RemoveStaleTemporaries();
+    if (!folderError.empty()) run.ShowMessage(folderError, 1);
     engine::ReadProgramSettings();
     CommandLine line;
     const ParseOutcome outcome = ParseCommandLine(arguments, line);

@@ -6,6 +6,7 @@
 
 #include "engine/engine_data.h"
 #include "formatter/main_window.h"
+#include "formatter/text_codec.h"
 #include "formatter/unattended_run.h"
 #include "platform/global_atom.h"
 
@@ -22,7 +23,9 @@ int RunWindow(int argc, char** argv) {
     QApplication app(argc, argv);
 
     formatter::StartOptions options;
-    options.arguments = QApplication::arguments().mid(1);
+    // The arguments as given (Qt's own options taken out): a file name keeps every byte.
+    for (int i = 1; i < argc; ++i)
+        options.arguments.append(formatter::FromFileName(argv[i]));
     options.releaseAtom = [atoms, atom, title]() mutable {
         if (atom != 0 && atoms.Find(title) != 0) atoms.Delete(atom);
     };

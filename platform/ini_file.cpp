@@ -306,7 +306,7 @@ std::string IniFile::Serialize() const {
 bool IniFile::Flush() {
     if (!dirty_) return true;
     if (!loaded_) return false;
-    if (!WriteFileAtomic(path_, Serialize())) return false;
+    if (!WriteFileAtomic(path_, Serialize(), true, WriteKind::kUserFile)) return false;
     dirty_ = false;
     return true;
 }

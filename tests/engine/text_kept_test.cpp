@@ -104,6 +104,9 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<p title=\"a\n b\">t<script>s</script>\n u",
         "<tr><td><table>\n</table></td> x <td><img alt=\"x\n</td",
         "<p>a<!-- open\n\n",
+        "<td><!-- x --> more</td>",
+        "<table><td><tr></table>\n<p><!)\t</td>",
+        "<td><tr></table>\n<p><l\n</td>\nx",
     };
     for (const bool purge : {true, false}) {
         Data().Style.DoPurgeComments = purge;

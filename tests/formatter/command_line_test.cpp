@@ -1,10 +1,14 @@
 // The command line: which lines start a run in which mode, and the run itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <filesystem>
 
 #include "formatter/command_line.h"
+#include "formatter/text_codec.h"
 #include "tests/formatter/batch_fakes.h"
 
 namespace formatter {
@@ -75,6 +79,43 @@ TEST_F(ParseCommandLineTest, PathIsMadeAbsoluteAndCleaned) {
     QDir::setCurrent(saved);
     EXPECT_EQ(line.Path, page);
     EXPECT_EQ(ExpandLongPath("/a/./b/../c.htm"), "/a/c.htm");
+}
+
+TEST_F(ParseCommandLineTest, RefusedFileSaysWhatIsWrongWithIt) {
+    const std::string locked = Page("locked.htm");
+    fs::permissions(locked, fs::perms::none);
+    const std::string fifo = SiteDir() + "pipe.htm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(SiteDir() + "folder.htm");
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    const Case cases[] = {
+        {SiteDir() + "missing.htm", "not found"},
+        {Page("empty.htm", ""), "empty"},
+        {fifo, "not a regular file"},
+        {SiteDir() + "folder.htm", "a folder, not a file"},
+        {Page("notes.txt", "<html>"), "not an HTML file (the name must end in"},
+        {Page("plain.htm", "no tags"), "not an HTML file (no line with \"<HTML\" in it)"},
+        {Page("a\rb\xe9.htm"), ""},  // a CR and a byte that is no UTF-8 in the name
+    };
+    CommandLine line;
+    if (::geteuid() != 0) {
+        EXPECT_NE(ParseCommandLine({"-fa", locked}, line).reason.find("Permission denied"),
+                  std::string::npos);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ParseOutcome outcome = ParseCommandLine({"-fa", c.path}, line);
+        if (c.why.empty()) {
+            EXPECT_TRUE(outcome.reason.empty()) << outcome.reason;
+            EXPECT_EQ(line.Path, c.path);
+        } else {
+            EXPECT_EQ(outcome.reason.rfind("Cannot process " + c.path + ": " + c.why, 0), 0u)
+                << outcome.reason;
+        }
+    }
 }
 
 // Runs the command line's passes through the real batch driver on the fake window.

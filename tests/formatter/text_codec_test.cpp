@@ -130,3 +130,38 @@ TEST(TextCodec, FilesAreSavedAndLoadedInTheirEncoding) {
 
 }  // namespace
 }  // namespace formatter
+
+namespace formatter {
+namespace {
+
+TEST(TextCodec, FileNamesKeepEveryByte) {
+    for (const std::string& name :
+         {std::string("plain.htm"), std::string("caf\xC3\xA9.htm"),
+          std::string("a\rb\n\xE9\xFF.htm"), std::string("\xED\xA0\x80")}) {
+        EXPECT_EQ(ToFileName(FromFileName(name)), name);
+    }
+    EXPECT_EQ(FromFileName("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
+}
+
+TEST(TextCodec, EditorRefusesWhatItsLayoutCannotHold) {
+    const QString longLine(kEditorMaxLine + 1, u'x');
+    struct Case {
+        QString text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QString(kEditorMaxLine, u'x'), false},
+        {longLine, true},
+        {QStringLiteral("a\n") + longLine + QStringLiteral("\nb"), true},
+        {QString(kEditorMaxChars + 1, u'\n'), true},
+        {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!TooLargeForEditor(c.text).isEmpty(), c.refused) << c.text.size();
+    EXPECT_EQ(
+        TooLargeForEditor(longLine),
+        QStringLiteral("a line of the page has 1.0 MB (the editor holds lines of up to 1.0 MB)"));
+}
+
+}  // namespace
+}  // namespace formatter

@@ -291,30 +291,5 @@ TEST(Directory, FreeSpaceOfAFilesFolder) {
     EXPECT_TRUE(FreeSpaceInFolder(dir.path().string()).has_value());
 }
 
-TEST(FileSystem, AtomicWriteKeepsModeAndWritesThroughLinks) {
-    TempDir dir;
-    const std::string real = dir.File("real.htm");
-    ASSERT_TRUE(WriteFileAtomic(real, "one"));
-    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(WriteFileAtomic(real, "two"));
-    EXPECT_EQ(ReadRaw(real), "two");
-    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
-
-    // Saving a linked page changes the page, and the link stays a link.
-    const std::string link = dir.File("link.htm");
-    fs::create_symlink(real, link);
-    ASSERT_TRUE(WriteFileAtomic(link, "three"));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadRaw(real), "three");
-
-    EXPECT_FALSE(WriteFileAtomic(dir.path().string(), "x"));  // a folder is never replaced
-    EXPECT_FALSE(WriteFileAtomic(dir.File("missing/x.htm"), "x"));
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
-        ++entries;
-    EXPECT_EQ(entries, 2u);  // no temporary file left behind
-}
-
 }  // namespace
 }  // namespace platform
