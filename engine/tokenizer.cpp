@@ -135,6 +135,7 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
         }
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank) s[i] = ' ';
+        if (!blank) lastSeen = c;  // as FoldOutsideValues reads it
         untidy |= blank && blankBefore;
         blankBefore = blank;
     }

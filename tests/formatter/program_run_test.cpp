@@ -205,5 +205,16 @@ TEST_F(ProgramRunTest, RefusedAndFailingRunsEndWithAnError) {
     EXPECT_EQ(ReadBytes(page), testing::kPage);
 }
 
+TEST_F(ProgramRunTest, MissingStylesAreReportedOnce) {
+    fs::remove_all(program + "styles");
+    const RunResult run = Run({"-fa", Q(page)});
+    EXPECT_NE(run.exitStatus, kExitOk);
+    const std::string message = "No valid Formatting-Style found!";
+    const std::size_t first = run.errors.find(message);
+    ASSERT_NE(first, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(message, first + 1), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes(page), testing::kPage);
+}
+
 }  // namespace
 }  // namespace formatter

@@ -1,11 +1,11 @@
-// History menu captions, print header and footer texts, object-click messages.
+// History menu captions, print header and footer texts, message texts.
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
+#include "helpbrowser/browser_messages.h"
 #include "helpbrowser/history_menu.h"
-#include "helpbrowser/object_click.h"
 #include "helpbrowser/print_decoration.h"
 
 namespace helpbrowser {
@@ -58,7 +58,11 @@ TEST(PrintDecorationTest, HeaderAndFooterTexts) {
     EXPECT_EQ(footer.right, "Page 12");
 }
 
-TEST(ObjectClickTest, DisplayTellsTheStateOfCheckBoxesAndRadioButtons) {
+TEST(BrowserMessagesTest, FindSaysNoFurtherOccurances) {
+    EXPECT_EQ(NoFurtherOccurrencesMessage("Trim"), "No further occurances of \"Trim\"");
+}
+
+TEST(BrowserMessagesTest, DisplayTellsTheStateOfCheckBoxesAndRadioButtons) {
     struct Case {
         const char* on_click;
         ClickedObject object;

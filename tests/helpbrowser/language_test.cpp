@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
-#include "temp_folder.h"
+#include "tests/engine/temp_dir.h"
 
 namespace helpbrowser {
 namespace {
@@ -18,8 +18,8 @@ TEST(LanguageTest, OnlyEngAndGerAreLanguages) {
 }
 
 TEST(LanguageTest, ReadsTheStoredLanguageWithEnglishAsDefault) {
-    TempFolder dir;
-    EXPECT_EQ(ReadLanguage(dir.File("missing.ini")), "eng");
+    engine::testing::TempDir dir;
+    EXPECT_EQ(ReadLanguage(dir.Dir() + "missing.ini"), "eng");
     EXPECT_EQ(ReadLanguage(dir.Write("a.ini", "[OPTIONS]\r\nLanguage=ger\r\n")), "ger");
     EXPECT_EQ(ReadLanguage(dir.Write("b.ini", "[options]\nlanguage = GER\n")), "ger");
     EXPECT_EQ(ReadLanguage(dir.Write("c.ini", "[OPTIONS]\nLanguage=fra\n")), "eng");
@@ -27,7 +27,7 @@ TEST(LanguageTest, ReadsTheStoredLanguageWithEnglishAsDefault) {
 }
 
 TEST(LanguageTest, WritingKeepsTheRestOfTheFile) {
-    TempFolder dir;
+    engine::testing::TempDir dir;
     const std::string ini =
         dir.Write("help.ini", "; help browser\r\n[OPTIONS]\r\nLanguage=eng\r\nZoom=2\r\n");
     ASSERT_TRUE(WriteLanguage(ini, "ger"));
@@ -38,9 +38,9 @@ TEST(LanguageTest, WritingKeepsTheRestOfTheFile) {
     // An unknown code is stored as English; a new file is created.
     ASSERT_TRUE(WriteLanguage(ini, "klingon"));
     EXPECT_EQ(ReadLanguage(ini), "eng");
-    ASSERT_TRUE(WriteLanguage(dir.File("new.ini"), "ger"));
-    EXPECT_EQ(ReadLanguage(dir.File("new.ini")), "ger");
-    EXPECT_FALSE(WriteLanguage(dir.File("no/such/folder/help.ini"), "ger"));
+    ASSERT_TRUE(WriteLanguage(dir.Dir() + "new.ini", "ger"));
+    EXPECT_EQ(ReadLanguage(dir.Dir() + "new.ini"), "ger");
+    EXPECT_FALSE(WriteLanguage(dir.Dir() + "no/such/folder/help.ini", "ger"));
 }
 
 TEST(LanguageTest, StartPageLiesInTheLanguageFolder) {

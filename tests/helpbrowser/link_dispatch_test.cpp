@@ -3,43 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "temp_folder.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/helpbrowser/fake_launcher.h"
 
 namespace helpbrowser {
 namespace {
-
-// Records what would have been handed to other programs.
-class FakeLauncher : public Launcher {
-  public:
-    bool consent = true;
-    bool succeed = true;
-    std::vector<std::string> calls;
-
-    bool OpenAddress(const std::string& url) override { return Record("address " + url); }
-    bool PlaySound(const std::string& file) override { return Record("sound " + file); }
-    bool OpenMedia(const std::string& file) override { return Record("media " + file); }
-    bool ConfirmProgramStart(const std::string& program,
-                             const std::vector<std::string>& arguments) override {
-        calls.push_back("ask " + program + Join(arguments));
-        return consent;
-    }
-    bool StartProgram(const std::string& program,
-                      const std::vector<std::string>& arguments) override {
-        return Record("start " + program + Join(arguments));
-    }
-
-  private:
-    bool Record(const std::string& call) {
-        calls.push_back(call);
-        return succeed;
-    }
-    static std::string Join(const std::vector<std::string>& arguments) {
-        std::string s;
-        for (const std::string& a : arguments)
-            s += " [" + a + "]";
-        return s;
-    }
-};
 
 class LinkDispatchTest : public ::testing::Test {
   protected:
@@ -48,12 +16,12 @@ class LinkDispatchTest : public ::testing::Test {
         ::chmod(program_.c_str(), 0755);
         dir_.Write("data.exe", "not a program");
         expand_ = [this](const std::string& name) {
-            return name.empty() || name.front() == '/' ? name : dir_.Path() + "/" + name;
+            return name.empty() || name.front() == '/' ? name : dir_.Dir() + name;
         };
     }
-    std::string In(const std::string& name) const { return dir_.Path() + "/" + name; }
+    std::string In(const std::string& name) const { return dir_.Dir() + name; }
 
-    TempFolder dir_;
+    engine::testing::TempDir dir_;
     std::string program_;
     ExpandNameFn expand_;
     FakeLauncher launcher_;

@@ -4,18 +4,18 @@
 
 #include <QLocale>
 
-#include "temp_folder.h"
+#include "tests/engine/temp_dir.h"
 
 namespace helpbrowser {
 namespace {
 
 TEST(PageIncludesTest, DateTimeAndFiles) {
-    TempFolder dir;
+    engine::testing::TempDir dir;
     dir.Write("footer.inc", "<HR><I>footer</I>\r\n");
     const QDateTime now(QDate(2026, 12, 1), QTime(9, 5, 30));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(IncludeText("Date", {}, dir.Path(), now), "01.12.26");
-    EXPECT_EQ(IncludeText("TIME", {}, dir.Path(), now), "09:05");
+    EXPECT_EQ(IncludeText("Date", {}, dir.path().string(), now), "01.12.26");
+    EXPECT_EQ(IncludeText("TIME", {}, dir.path().string(), now), "09:05");
     QLocale::setDefault(QLocale::c());
 
     struct Case {
@@ -26,7 +26,7 @@ TEST(PageIncludesTest, DateTimeAndFiles) {
     const Case cases[] = {
         {"include", {"FILE=\"footer.inc\""}, "<HR><I>footer</I>\r\n"},
         {"Include",
-         {"FILE=\"" + dir.File("footer.inc") + "\"", "X=\"1\""},
+         {"FILE=\"" + dir.Dir() + "footer.inc" + "\"", "X=\"1\""},
          "<HR><I>footer</I>\r\n"},
         {"include", {"FILE=\"missing.inc\""}, ""},
         {"include", {"FILE=\"\""}, ""},
@@ -37,10 +37,10 @@ TEST(PageIncludesTest, DateTimeAndFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + (c.params.empty() ? "" : " " + c.params.front()));
-        EXPECT_EQ(IncludeText(c.command, c.params, dir.Path(), now), c.text);
+        EXPECT_EQ(IncludeText(c.command, c.params, dir.path().string(), now), c.text);
     }
     // A folder is no file to include.
-    EXPECT_EQ(IncludeText("include", {"FILE=\".\""}, dir.Path(), now), "");
+    EXPECT_EQ(IncludeText("include", {"FILE=\".\""}, dir.path().string(), now), "");
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
+
+#include "tests/engine/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -86,19 +87,10 @@ class Helper {
 
 class SingleInstanceTest : public ::testing::Test {
   protected:
-    SingleInstanceTest() {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("single_instance_test_" + std::to_string(rd()));
-        fs::create_directories(dir_);
-        fs::permissions(dir_, fs::perms::owner_all);
-    }
-    ~SingleInstanceTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Dir() const { return dir_.string(); }
+    SingleInstanceTest() { fs::permissions(tmp_.path(), fs::perms::owner_all); }
+    std::string Dir() const { return tmp_.path().string(); }
 
-    fs::path dir_;
+    engine::testing::TempDir tmp_;
 };
 
 TEST_F(SingleInstanceTest, ASecondStartWakesTheFirstAndEnds) {
@@ -122,8 +114,8 @@ TEST_F(SingleInstanceTest, TheLockAndSocketOfAKilledCopyAreTakenOver) {
         ASSERT_EQ(killed.ReadLine(), "first");
         killed.Kill();
     }
-    ASSERT_TRUE(fs::exists(dir_ / "Tolmer.lock"));
-    ASSERT_TRUE(fs::exists(dir_ / "Tolmer.socket"));
+    ASSERT_TRUE(fs::exists(tmp_.path() / "Tolmer.lock"));
+    ASSERT_TRUE(fs::exists(tmp_.path() / "Tolmer.socket"));
     Helper heir(Dir(), 1);
     ASSERT_EQ(heir.ReadLine(), "first");
     Helper second(Dir(), 1);

@@ -6,7 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
+
+#include "tests/engine/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -15,26 +16,15 @@ namespace fs = std::filesystem;
 
 class UserRuntimeDirTest : public ::testing::Test {
   protected:
-    UserRuntimeDirTest() {
-        std::random_device rd;
-        root_ = fs::temp_directory_path() / ("runtime_dir_test_" + std::to_string(rd()));
-        fs::create_directories(root_);
-    }
-    ~UserRuntimeDirTest() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    std::string Root() const { return root_.string(); }
-    std::string Fallback() const {
-        return (root_ / ("vornichtml-" + std::to_string(::geteuid()))).string();
-    }
+    std::string Root() const { return tmp_.path().string(); }
+    std::string Fallback() const { return Root() + "/vornichtml-" + std::to_string(::geteuid()); }
     static mode_t ModeOf(const std::string& path) {
         struct stat st {};
         EXPECT_EQ(::lstat(path.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
 
-    fs::path root_;
+    engine::testing::TempDir tmp_;
 };
 
 TEST_F(UserRuntimeDirTest, UsesAPrivateXdgRuntimeDir) {

@@ -1,6 +1,10 @@
-#include "helpbrowser/object_click.h"
+#include "helpbrowser/browser_messages.h"
 
 namespace helpbrowser {
+
+std::string NoFurtherOccurrencesMessage(const std::string& search_text) {
+    return "No further occurances of \"" + search_text + "\"";
+}
 
 std::string ObjectClickMessage(const std::string& on_click, ClickedObject object,
                                const std::string& value, bool checked) {
