@@ -1,7 +1,8 @@
 // The editor with a growing page: opening it (read, decoded, coloured) and formatting it from
 // the window (the job, the result reloaded and coloured), for the page of REAL_PAGES_DIR
-// (node-all.html) taken 1, 2, 4 and 8 times. Linear work shows as the same bytes per second
-// at every size. Runs headless (offscreen) with the shipped data files.
+// (node-all.html) cut to a quarter and a half of it, whole, and taken twice (the argument
+// counts eighths of it; the editor holds pages of up to 16 MB). Linear work shows as the same
+// bytes per second at every size. Runs headless (offscreen) with the shipped data files.
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ struct Workspace {
     std::string page;
     std::string bytes;
 
-    bool Make(int copies) {
+    bool Make(int eighths) {
         std::error_code ec;
         fs::remove_all(dir, ec);
         fs::create_directories(dir, ec);
@@ -50,8 +51,9 @@ struct Workspace {
             return false;
         }
         bytes.clear();
-        for (int i = 0; i < copies; ++i)
+        for (int i = 0; i < eighths / 8; ++i)
             bytes += one;
+        bytes += one.substr(0, one.size() * static_cast<std::size_t>(eighths % 8) / 8);
         page = (dir / "page.htm").string();
         return platform::WriteFileAtomic(page, bytes, false);
     }
@@ -74,7 +76,10 @@ std::unique_ptr<formatter::TForm1> MakeForm(const Workspace& w, formatter::Messa
     return form;
 }
 
-void BM_EditorOpen(benchmark::State& state) {
+// One benchmark over the page taken state.range(0) times: step runs once per iteration on the
+// window (set is run once, untimed, before the iterations).
+template <typename Set, typename Step>
+void RunOnPage(benchmark::State& state, Set&& set, Step&& step) {
     Workspace w;
     if (!w.Make(static_cast<int>(state.range(0)))) {
         state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
@@ -82,51 +87,52 @@ void BM_EditorOpen(benchmark::State& state) {
     }
     formatter::Messages messages;
     auto form = MakeForm(w, messages);
-    for (auto _ : state) {
-        form->LoadSingleFile(QString::fromStdString(w.page));
-        QCoreApplication::processEvents();  // the first painting of the page
-    }
+    set();
+    for (auto _ : state)
+        step(state, w, *form);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.bytes.size()));
 }
+
+void BM_EditorOpen(benchmark::State& state) {
+    RunOnPage(
+        state, [] {},
+        [](benchmark::State&, const Workspace& w, formatter::TForm1& form) {
+            form.LoadSingleFile(QString::fromStdString(w.page));
+            QCoreApplication::processEvents();  // the first painting of the page
+        });
+}
 BENCHMARK(BM_EditorOpen)
-    ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
 void BM_WindowFormat(benchmark::State& state) {
-    Workspace w;
-    if (!w.Make(static_cast<int>(state.range(0)))) {
-        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
-        return;
-    }
-    formatter::Messages messages;
-    auto form = MakeForm(w, messages);
-    engine::Data().Settings.DoCreateBackUps = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        platform::WriteFileAtomic(w.page, w.bytes, false);
-        form->LoadSingleFile(QString::fromStdString(w.page));
-        engine::Data().JobKind = engine::kSingleFile;
-        form->SetButtonState();
-        // The confirmation dialog is answered OK as soon as it is up.
-        QTimer::singleShot(0, qApp, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->done(components::mrOk);
+    RunOnPage(
+        state, [] { engine::Data().Settings.DoCreateBackUps = false; },
+        [](benchmark::State& s, const Workspace& w, formatter::TForm1& form) {
+            s.PauseTiming();
+            platform::WriteFileAtomic(w.page, w.bytes, false);
+            form.LoadSingleFile(QString::fromStdString(w.page));
+            engine::Data().JobKind = engine::kSingleFile;
+            form.SetButtonState();
+            // The confirmation dialog is answered OK as soon as it is up.
+            QTimer::singleShot(0, qApp, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->done(components::mrOk);
+            });
+            s.ResumeTiming();
+            form.BFormatClick();
+            QCoreApplication::processEvents();
         });
-        state.ResumeTiming();
-        form->BFormatClick();
-        QCoreApplication::processEvents();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.bytes.size()));
 }
 BENCHMARK(BM_WindowFormat)
-    ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
