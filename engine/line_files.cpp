@@ -70,8 +70,10 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
 }
 
 std::string_view FirstLineEndOf(std::string_view text) {
-    const std::size_t end = text.find_first_of("\r\n");
-    const bool crLf = end != std::string_view::npos && text.substr(end, 2) == kCrLf;
+    // The first line feed tells: a lone CR before it (an old Mac line end, or one left inside
+    // a quoted value) does not decide the page's line ends.
+    const std::size_t lf = text.find('\n');
+    const bool crLf = lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r';
     return crLf ? kCrLf : std::string_view("\n");
 }
 

@@ -21,7 +21,7 @@ bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable =
                      std::string_view lineEnd = kCrLf);
 // The text with every line end (CR LF, CR or LF) written as lineEnd; one pass.
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
-// "\r\n" when the first line end of the text is CR LF, else "\n" (also when it has none).
+// "\r\n" when the first line feed of the text follows a CR, else "\n" (also when it has none).
 std::string_view FirstLineEndOf(std::string_view text);
 // Splits text into lines at CR LF, CR or LF; a last line without an end still counts.
 Lines SplitLines(std::string_view text);

@@ -137,7 +137,8 @@ bool OnlyWhitespaceMayChange(std::string_view page) {
 std::string Process(const std::string& file, std::string_view page) {
     if (!platform::WriteFileAtomic(file, std::string(page), false)) std::abort();
     if (engine::ProcessFile(file) != 1) std::abort();
-    return engine::JoinLines(Data().OutputLines);
+    // Written as the program writes a page: with the line end the page came with.
+    return engine::JoinLines(Data().OutputLines, Data().PageLineEnd);
 }
 
 // Shows what went wrong (both texts, C-escaped) and stops.

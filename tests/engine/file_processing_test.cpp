@@ -198,7 +198,8 @@ TEST(LineFilesTest, SplitAndJoin) {
 TEST(LineFilesTest, PageLineEnds) {
     EXPECT_EQ(FirstLineEndOf("a\r\nb\nc"), "\r\n");
     EXPECT_EQ(FirstLineEndOf("a\nb\r\nc"), "\n");
-    EXPECT_EQ(FirstLineEndOf("a\rb\r\n"), "\n");
+    EXPECT_EQ(FirstLineEndOf("a\rb\r\n"), "\r\n");  // a lone CR does not decide
+    EXPECT_EQ(FirstLineEndOf("a\rb\rc"), "\n");
     EXPECT_EQ(FirstLineEndOf("no end"), "\n");
     EXPECT_EQ(FirstLineEndOf("a\r"), "\n");
     EXPECT_EQ(WithLineEnds("a\r\nb\rc\n\nd", "\r\n"), "a\r\nb\r\nc\r\n\r\nd");
