@@ -104,12 +104,19 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     char lastSeen = 0;
     for (; i < n; ++i) {
         if (quote != 0) {
-            // The rest of a quoted value at once: up to its closing quote.
-            const char* close = static_cast<const char*>(std::memchr(s + i, quote, n - i));
-            const std::size_t end = close != nullptr ? static_cast<std::size_t>(close - s) : n;
-            untidy |= std::memchr(s + i, '\n', end - i) != nullptr;
-            if (close != nullptr) quote = 0;
-            i = end;
+            // The rest of a quoted value at once: up to its closing quote, eight characters at
+            // a time while they hold neither the quote nor a line break.
+            while (i + 8 <= n) {
+                std::uint64_t x;
+                std::memcpy(&x, s + i, 8);
+                if (HasByte(x, quote) || HasByte(x, '\n')) break;
+                i += 8;
+            }
+            while (i < n && s[i] != quote) {
+                untidy |= s[i] == '\n';
+                ++i;
+            }
+            if (i < n) quote = 0;
             continue;
         }
         // Eight characters that are no blank or quote change nothing but lastSeen.
@@ -395,21 +402,27 @@ class Tokenizer {
     // Text up to the next "<" that starts a tag goes to LineBuffer; TABs passed over become
     // blanks in SourceText.
     std::size_t TakeText(std::size_t p) {
-        std::size_t q = p;
-        do {
-            q = src_.find('<', q + 1);
-        } while (q != kNone && !StartsTagAt(src_, q));
-        if (q == kNone) q = n_;
-        for (char* tab = FindChar(p, q, '\t'); tab != nullptr;
-             tab = FindChar(static_cast<std::size_t>(tab - src_.data()) + 1, q, '\t'))
-            *tab = ' ';
+        char* const s = src_.data();
+        if (s[p] == '\t') s[p] = ' ';
+        // One pass for both: the next "<" and every TAB on the way, eight characters at a time
+        // while they hold neither.
+        std::size_t q = p + 1;
+        while (q < n_) {
+            while (q + 8 <= n_) {
+                std::uint64_t x;
+                std::memcpy(&x, s + q, 8);
+                if (HasByte(x, '<') || HasByte(x, '\t')) break;
+                q += 8;
+            }
+            while (q < n_ && s[q] != '<' && s[q] != '\t')
+                ++q;
+            if (q >= n_) break;
+            if (s[q] == '<' && StartsTagAt(src_, q)) break;
+            if (s[q] == '\t') s[q] = ' ';
+            ++q;
+        }
         d_.LineBuffer.append(src_, p, q - p);
         return q;
-    }
-
-    char* FindChar(std::size_t from, std::size_t to, char c) {
-        if (from >= to) return nullptr;
-        return static_cast<char*>(std::memchr(src_.data() + from, c, to - from));
     }
 
     std::size_t TakeTag(std::size_t p) {
