@@ -325,7 +325,9 @@ class FormatRun {
     // Rule of the tag that begins the line into rule_ (as FindTagRuleSlot finds it). A slot's
     // rule is used where it stands rather than copied into CurrentTag for every tag line (its
     // counter lives in the slot anyway); CurrentTag gets the rule last applied at the end of
-    // the run. The default rule is applied as a copy in CurrentTag.
+    // the run. The default rule is used where it stands too when it counts nothing (it has no
+    // slot of its own), else it is applied as a copy in CurrentTag, as is a slot whose record
+    // names another slot.
     int LookupRule(std::string_view line) {
         keyBuffer_.KeyOf(line);
         const std::pair<int, int>* rule = lookup_.Find(keyBuffer_);
@@ -334,6 +336,8 @@ class FormatRun {
         if (slot != currentSlot_) {
             if (slot > 0 && d_.TagTable[slot].Index == slot) {
                 rule_ = &d_.TagTable[slot];
+            } else if (slot == 0 && d_.DefaultTag.Index == 0) {
+                rule_ = &d_.DefaultTag;
             } else {
                 d_.CurrentTag = slot > 0 ? d_.TagTable[slot] : d_.DefaultTag;
                 rule_ = &d_.CurrentTag;
