@@ -522,8 +522,10 @@ class Tokenizer {
             // "<!--~" comment is an ordinary comment block.
             const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairComment].close);
             const std::size_t close = end >= 2 ? end - 2 : 0;
+            // Right after a "<" of the text it stays: dropped, it would join that "<" with
+            // what follows into a tag.
             const bool ours = end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
-                              src_[close - 1] == '~';
+                              src_[close - 1] == '~' && (p == 0 || src_[p - 1] != '<');
             if (ours) return end + 1;
             pair = kPairComment;
         }

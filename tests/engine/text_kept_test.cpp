@@ -106,6 +106,7 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<td><!-- x --> more</td>",
         "<table><td><tr></table>\n<p><!)\t</td>",
         "<td><tr></table>\n<p><l\n</td>\nx",
+        "[<<!-->r!-#<<!-- x -->%<p>x<<!--~ y ~-->z",
     };
     for (const bool purge : {true, false}) {
         Data().Style.DoPurgeComments = purge;
