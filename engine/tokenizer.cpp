@@ -586,7 +586,9 @@ class Tokenizer {
         FoldOutsideValues(std::string_view(src_).substr(p, end + 1 - p), cell, true);
         CaseTagNames(cell, tagCase_);
         EmitLineText(kToNoFormat, cell);
-        return EndOfBlock(end);
+        // Whitespace after a cell counts whatever follows, as after the tag that ends it.
+        if (end + 1 < n_ && IsSourceBlank(src_[end + 1])) d_.BlockBlankAfter.back() = true;
+        return end + 1;
     }
 
     EngineData& d_;
