@@ -69,8 +69,11 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
     const auto lines = NoFormatBlockLines(marker);
     if (!lines) return;
     if (marker.find("<!--") != std::string_view::npos) {
+        // A comment right after a "<" of the text stays: purged, it would join that "<" with
+        // what follows into a tag.
         const bool purge = Data().Style.DoPurgeComments && !IsServerSideInclude(*lines) &&
-                           !IsUnterminatedComment(*lines);
+                           !IsUnterminatedComment(*lines) &&
+                           (compressed.empty() || compressed.back() != '<');
         for (std::size_t i = 0; !purge && i < lines->size(); ++i) {
             if (i > 0) compressed += Data().PageLineEnd;
             compressed += (*lines)[i];

@@ -201,7 +201,8 @@ struct EngineData {
     // is at NoFormatMarkerRows[n - 1]); kept by the tokenizer beside the list.
     std::vector<std::size_t> NoFormatMarkerRows;
     // Per block (block n at n - 1): the source had whitespace between the block and the text
-    // line that follows it. The compressor keeps a blank there.
+    // line that follows it (for a table cell: whatever follows it). The compressor keeps a
+    // blank there.
     std::vector<bool> BlockBlankAfter;
     // Where the documentation header takes the date and time from; empty: the local clock.
     std::function<ClockTime()> Clock;

@@ -558,8 +558,10 @@ class Tokenizer {
             // "<!--~" comment is an ordinary comment block.
             const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairComment].close);
             const std::size_t close = end >= 2 ? end - 2 : 0;
+            // Right after a "<" of the text it stays: dropped, it would join that "<" with
+            // what follows into a tag.
             const bool ours = end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
-                              src_[close - 1] == '~';
+                              src_[close - 1] == '~' && (p == 0 || src_[p - 1] != '<');
             if (ours) return end + 1;
             pair = kPairComment;
         }
@@ -620,7 +622,9 @@ class Tokenizer {
         FoldOutsideValues(std::string_view(src_).substr(p, end + 1 - p), cell, true);
         CaseTagNames(cell, tagCase_);
         EmitLineText(kToNoFormat, cell);
-        return EndOfBlock(end);
+        // Whitespace after a cell counts whatever follows, as after the tag that ends it.
+        if (end + 1 < n_ && IsSourceBlank(src_[end + 1])) d_.BlockBlankAfter.back() = true;
+        return end + 1;
     }
 
     EngineData& d_;

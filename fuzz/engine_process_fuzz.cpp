@@ -4,7 +4,8 @@
 //
 // Input: byte 0 picks the run mode and the flags below, byte 1 the style. With the settings
 // style the rest is "tag.ini\n%%\noptions.ini\n%%\ntrim.ini\n%%\npage"; otherwise it is the
-// page. Besides "no crash", every run checks what must hold for any page:
+// page. (prg.ini follows trim.ini the same way when the input holds a fourth part.) Besides
+// "no crash", every run checks what must hold for any page:
 // - with the tag case kept, no comments generated or purged and no header, the page changes
 //   in whitespace only;
 // - compressing the compressed page changes nothing.
@@ -111,6 +112,13 @@ std::string_view SettingsFiles(std::string_view input) {
     engine::ReadStyleOptions(dir);
     engine::ReadTagTable(dir);
     engine::ReadTrimTags(dir);
+    if (input.find("\n%%\n") != std::string_view::npos) {
+        if (!platform::WriteFileAtomic(dir + "prg.ini", std::string(TakePart(input)), false))
+            std::abort();
+        Data().ProgramDir = dir;
+        engine::ReadProgramSettings();
+        Data().ProgramDir.clear();  // no work files
+    }
     return input;
 }
 

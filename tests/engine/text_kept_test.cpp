@@ -107,6 +107,8 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<td><!-- x --> more</td>",
         "<table><td><tr></table>\n<p><!)\t</td>",
         "<td><tr></table>\n<p><l\n</td>\nx",
+        "[<<!-->r!-#<<!-- x -->%<p>x<<!--~ y ~-->z",
+        "<td><tr></table>\n<p><!)</td x>\n<p>",
     };
     for (const bool purge : {true, false}) {
         Data().Style.DoPurgeComments = purge;
