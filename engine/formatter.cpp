@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/byte_scan.h"
 #include "engine/key_table.h"
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
@@ -85,14 +86,6 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
-// The bytes of x that equal c, as their high bits.
-constexpr std::uint64_t BytesEqual(std::uint64_t x, char c) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t y = x ^ (kOnes * static_cast<unsigned char>(c));  // 0 where c is
-    return ~(((y & kLow7) + kLow7) | y | kLow7);
-}
-
 // Calls visit(position, character) for every blank, and every quote (quotes set) or "<" and
 // ">" (otherwise), of line from position from up to stop, in order, until visit answers true.
 // Looks at eight characters at a time: most characters of a line are none of these. Answers
@@ -102,8 +95,7 @@ std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t s
                           Visit&& visit) {
     std::size_t i = from;
     for (; i + 8 <= stop; i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, line.data() + i, 8);
+        const std::uint64_t x = LoadWord(line.data() + i);
         std::uint64_t hits =
             BytesEqual(x, ' ') |
             (quotes ? BytesEqual(x, '"') : BytesEqual(x, '<') | BytesEqual(x, '>'));

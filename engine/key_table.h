@@ -33,20 +33,19 @@ class KeyBuffer {
             return Long(text);
         }
         std::size_t n = 0;
-        std::uint64_t word = 0;
         while (n < text.size()) {
             const char k = kKeyChars[static_cast<unsigned char>(text[n])];
             if (k == 0) break;
             if (n == kShort - 1) return Long(text);
-            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << (8 * (n & 7));
             chars_[n++] = k;
         }
-        if (n < text.size()) {
-            word |= static_cast<std::uint64_t>('>') << (8 * (n & 7));
-            chars_[n++] = '>';
-        }
+        if (n < text.size()) chars_[n++] = '>';
         key_ = std::string_view(chars_.data(), n);
-        word_ = n <= 8 ? word : 0;
+        word_ = 0;
+        if (n <= 8) {
+            std::memcpy(&word_, chars_.data(), 8);
+            if (n < 8) word_ &= (std::uint64_t{1} << (8 * n)) - 1;
+        }
         return key_;
     }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/byte_scan.h"
 #include "engine/engine_data.h"
 #include "engine/key_table.h"
 #include "engine/line_files.h"
@@ -55,14 +57,6 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
     return t;
 }();
 
-// Whether one of the eight bytes of x is c.
-constexpr bool HasByte(std::uint64_t x, char c) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const std::uint64_t y = x ^ (kOnes * static_cast<unsigned char>(c));
-    return ((y - kOnes) & ~y & kHigh) != 0;
-}
-
 bool IsSourceBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
@@ -107,8 +101,7 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
             // The rest of a quoted value at once: up to its closing quote, eight characters at
             // a time while they hold neither the quote nor a line break.
             while (i + 8 <= n) {
-                std::uint64_t x;
-                std::memcpy(&x, s + i, 8);
+                const std::uint64_t x = LoadWord(s + i);
                 if (HasByte(x, quote) || HasByte(x, '\n')) break;
                 i += 8;
             }
@@ -121,12 +114,8 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
         }
         // Eight characters that are no blank or quote change nothing but lastSeen.
         while (i + 8 <= n) {
-            std::uint64_t x;
-            std::memcpy(&x, s + i, 8);
-            constexpr std::uint64_t kOnes = 0x0101010101010101u;
-            constexpr std::uint64_t kHigh = 0x8080808080808080u;
-            const bool plain =
-                ((x - kOnes * 0x21) & ~x & kHigh) == 0 && !HasByte(x, '"') && !HasByte(x, '\'');
+            const std::uint64_t x = LoadWord(s + i);
+            const bool plain = !HasByteBelow(x, 0x21) && !HasByte(x, '"') && !HasByte(x, '\'');
             if (!plain) break;
             blankBefore = false;
             lastSeen = s[i + 7];
@@ -221,9 +210,6 @@ void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
 // stay. Answers the length. Eight characters that hold no control character and no blank next
 // to a blank are copied as they stand, as nearly all of a text line is.
 std::size_t FoldTextLine(std::string_view text, char* const out) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     const char* const in = text.data();
     const std::size_t n = text.size();
     std::size_t used = 0;
@@ -241,11 +227,9 @@ std::size_t FoldTextLine(std::string_view text, char* const out) {
         blankBefore = blank;
     };
     for (; i + 8 <= n; i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, in + i, 8);
-        const bool control = ((x - kOnes * ' ') & ~x & kHigh) != 0;  // a byte below a blank
-        const std::uint64_t y = x ^ (kOnes * ' ');                   // 0 where a blank is
-        const std::uint64_t blanks = ~(((y & kLow7) + kLow7) | y | kLow7);
+        const std::uint64_t x = LoadWord(in + i);
+        const bool control = HasByteBelow(x, ' ');
+        const std::uint64_t blanks = BytesEqual(x, ' ');
         const std::uint64_t before = blankBefore ? 0x80u : 0u;
         if (!control && (blanks & ((blanks << 8) | before)) == 0) {
             std::memcpy(out + used, &x, 8);
@@ -409,9 +393,12 @@ class Tokenizer {
         std::size_t q = p + 1;
         while (q < n_) {
             while (q + 8 <= n_) {
-                std::uint64_t x;
-                std::memcpy(&x, s + q, 8);
-                if (HasByte(x, '<') || HasByte(x, '\t')) break;
+                const std::uint64_t x = LoadWord(s + q);
+                const std::uint64_t hits = BytesEqual(x, '<') | BytesEqual(x, '\t');
+                if (hits != 0) {
+                    q += static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+                    break;
+                }
                 q += 8;
             }
             while (q < n_ && s[q] != '<' && s[q] != '\t')
