@@ -33,19 +33,22 @@ class KeyBuffer {
             return Long(text);
         }
         std::size_t n = 0;
+        // The word is built in a register: each character comes in at the top, so that the
+        // first one ends in the lowest byte after the final shift.
+        std::uint64_t word = 0;
+        const auto take = [&](char k) {
+            chars_[n++] = k;
+            word = (word >> 8) | (static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << 56);
+        };
         while (n < text.size()) {
             const char k = kKeyChars[static_cast<unsigned char>(text[n])];
             if (k == 0) break;
             if (n == kShort - 1) return Long(text);
-            chars_[n++] = k;
+            take(k);
         }
-        if (n < text.size()) chars_[n++] = '>';
+        if (n < text.size()) take('>');
         key_ = std::string_view(chars_.data(), n);
-        word_ = 0;
-        if (n <= 8) {
-            std::memcpy(&word_, chars_.data(), 8);
-            if (n < 8) word_ &= (std::uint64_t{1} << (8 * n)) - 1;
-        }
+        word_ = n == 0 || n > 8 ? 0 : word >> (8 * (8 - n));
         return key_;
     }
 
