@@ -93,6 +93,11 @@ void RunOnPage(benchmark::State& state, Set&& set, Step&& step) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.bytes.size()));
 }
 
+// A quarter of the page, half of it, all of it and twice it; two runs of each.
+void PageSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
 void BM_EditorOpen(benchmark::State& state) {
     RunOnPage(
         state, [] {},
@@ -101,13 +106,7 @@ void BM_EditorOpen(benchmark::State& state) {
             QCoreApplication::processEvents();  // the first painting of the page
         });
 }
-BENCHMARK(BM_EditorOpen)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+BENCHMARK(BM_EditorOpen)->Apply(PageSizes);
 
 void BM_WindowFormat(benchmark::State& state) {
     RunOnPage(
@@ -128,12 +127,6 @@ void BM_WindowFormat(benchmark::State& state) {
             QCoreApplication::processEvents();
         });
 }
-BENCHMARK(BM_WindowFormat)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+BENCHMARK(BM_WindowFormat)->Apply(PageSizes);
 
 }  // namespace
