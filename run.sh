@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs vornichtml.
 #   ./run.sh ARGS...  starts vornichtml with the arguments, e.g. ./run.sh -fab page.htm
-#                     (format page.htm in place with a backup, unattended)
+#                     (format page.htm in place with a backup, unattended, no display needed)
 #   ./run.sh          opens the program on a copy of the sample page when a display is there;
 #                     without one it formats a copy of the sample page headless with the
 #                     default style and prints where the result is and its first lines.
@@ -17,8 +17,8 @@ if [ ! -x "$BIN" ]; then
 fi
 have_display() { [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; }
 
+# Runs with the letter A need no display; without one, the program refuses the others itself.
 if [ $# -gt 0 ]; then
-    have_display || export QT_QPA_PLATFORM=offscreen
     exec "$BIN" "$@"
 fi
 
@@ -35,7 +35,7 @@ mkdir -p "$PROGRAM"
 cp -r "$ROOT/data/." "$PROGRAM/"
 cp "$BIN" "$PROGRAM/vornichtml"
 status=0
-QT_QPA_PLATFORM=offscreen "$PROGRAM/vornichtml" -fab "$WORK/sample.htm" || status=$?
+"$PROGRAM/vornichtml" -fab "$WORK/sample.htm" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "vornichtml could not format $WORK/sample.htm (exit status $status)." >&2
     exit "$status"

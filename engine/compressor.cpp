@@ -3,6 +3,7 @@
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
 #include "engine/line_output.h"
+#include "engine/text_routines.h"
 #include "engine/tokenizer.h"
 
 namespace engine {
@@ -14,19 +15,85 @@ bool IsServerSideInclude(std::span<const std::string> lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");
 }
 
-// The handling of one block marker; compressed is the joined line being built.
-void CompressNoFormatBlock(std::string_view marker, std::string& compressed) {
+// A comment that runs to the end of the page without its "-->" is kept, not purged: what
+// follows it is the rest of the page.
+bool IsUnterminatedComment(std::span<const std::string> lines) {
+    return lines.empty() || !lines.back().ends_with("-->");
+}
+
+// Whether the piece of the joined line ends with a block tag, read as the tokenizer reads
+// tags: each runs from a "<" that starts one to the next ">".
+bool EndsWithBlockTag(std::string_view piece) {
+    std::size_t last = std::string_view::npos;
+    std::size_t end = 0;
+    for (std::size_t i = piece.find('<'); i != std::string_view::npos; i = piece.find('<', i)) {
+        if (!StartsTagAt(piece, i)) {
+            ++i;
+            continue;
+        }
+        const std::size_t gt = piece.find('>', i);
+        if (gt == std::string_view::npos) return false;
+        last = i;
+        end = gt + 1;
+        i = end;
+    }
+    return last != std::string_view::npos && end == piece.size() && IsBlockTag(piece.substr(last));
+}
+
+// Whitespace between a comment or cell and the text after it stays one blank, whether a
+// comment is kept or purged ("see<!-- x -->" LF "this." must not become "seethis."), except
+// after a block tag, where the tokenizer keeps none either. before is the piece last added to
+// the joined line.
+void KeepBlankAfterBlock(std::string_view marker, std::string& compressed,
+                         std::string_view before) {
+    const std::size_t number = MarkerNumber(marker);
+    const std::vector<bool>& blankAfter = Data().BlockBlankAfter;
+    if (number == 0 || number > blankAfter.size() || !blankAfter[number - 1]) return;
+    if (compressed.empty() || compressed.back() == ' ' || EndsWithBlockTag(before)) return;
+    compressed += ' ';
+}
+
+// The joined line goes out as a line of its own. A blank at its end goes when a line end
+// follows (always in a page; a selection's text may go on after its last line): that line end
+// is whitespace enough, and the page compressed again would read it as one more blank.
+void EndCompressedLine(std::string& compressed, bool lineEndFollows = true) {
+    while (lineEndFollows && !compressed.empty() && compressed.back() == ' ')
+        compressed.pop_back();
+    EmitLineIfNotEmpty(kToOutput, compressed);
+}
+
+// The handling of one block marker; compressed is the joined line being built, last the piece
+// last added to it (updated when the block adds one).
+void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
+                           std::string_view& last) {
     const auto lines = NoFormatBlockLines(marker);
     if (!lines) return;
     if (marker.find("<!--") != std::string_view::npos) {
-        if (Data().Style.DoPurgeComments && !IsServerSideInclude(*lines)) return;
-        for (std::size_t i = 0; i < lines->size(); ++i) {
-            if (i > 0) compressed += "\r\n";
+        // A comment right after a "<" of the text stays: purged, it would join that "<" with
+        // what follows into a tag.
+        const bool purge = Data().Style.DoPurgeComments && !IsServerSideInclude(*lines) &&
+                           !IsUnterminatedComment(*lines) &&
+                           (compressed.empty() || compressed.back() != '<');
+        for (std::size_t i = 0; !purge && i < lines->size(); ++i) {
+            if (i > 0) compressed += Data().PageLineEnd;
             compressed += (*lines)[i];
+            last = "-->";  // a comment ends in no block tag
         }
+        KeepBlankAfterBlock(marker, compressed, last);
         return;
     }
-    EmitLineIfNotEmpty(kToOutput, compressed);
+    if (marker.find("<TD>") != std::string_view::npos) {
+        // A table cell of tags alone is one folded line; it stays in the joined line, so that
+        // a cell that became tags alone through compressing is compressed again the same way.
+        for (const std::string& cellLine : *lines) {
+            compressed += cellLine;
+            last = cellLine;
+        }
+        KeepBlankAfterBlock(marker, compressed, last);
+        return;
+    }
+    last = {};
+    EndCompressedLine(compressed);
     for (const std::string& blockLine : *lines)
         EmitLineText(kToOutput, blockLine);
 }
@@ -45,19 +112,21 @@ void CompressParsedLines() {
             EmitLine(kToOutput, header);
         }
     }
+    std::string_view last;  // the piece last added to the joined line
     for (std::size_t i = 0; i < n; ++i) {
         PumpMessages();
         if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
         if (IsParsedMarker(i)) {
-            CompressNoFormatBlock(d.ParsedLines[i], compressed);
+            CompressNoFormatBlock(d.ParsedLines[i], compressed, last);
         } else {
             compressed += d.ParsedLines[i];
+            last = d.ParsedLines[i];
         }
     }
     ReleaseSpareLines(kToOutput);
     SetProgressPos(0, ProgressValue(n));
     SetProgressPos(0, 0);
-    EmitLineIfNotEmpty(kToOutput, compressed);
+    EndCompressedLine(compressed, !d.PartialRun);
     // The caller shows "Compressed and saved: " once the result really is saved.
 }
 

@@ -154,6 +154,9 @@ struct EngineData {
 
     // Working data.
     std::string SourceText;
+    // The line end of the page in SourceText: "\r\n" when its first line end is CR LF, else
+    // "\n" (also for a page without any). Its result is written back with it.
+    std::string_view PageLineEnd = "\n";
     std::int64_t SourceLength = 0;
     std::string LineBuffer;
     std::string LastBlockMarker;
@@ -197,6 +200,10 @@ struct EngineData {
     // Rows of NoFormatBlocks that hold block markers, in marker-number order (block n's marker
     // is at NoFormatMarkerRows[n - 1]); kept by the tokenizer beside the list.
     std::vector<std::size_t> NoFormatMarkerRows;
+    // Per block (block n at n - 1): the source had whitespace between the block and the text
+    // line that follows it (for a table cell: whatever follows it). The compressor keeps a
+    // blank there.
+    std::vector<bool> BlockBlankAfter;
     // Where the documentation header takes the date and time from; empty: the local clock.
     std::function<ClockTime()> Clock;
     // The previous run's lines of OutputLines, ParsedLines and NoFormatBlocks (indexed by

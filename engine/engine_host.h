@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// Answers of EngineHost::Confirm.
+enum ConfirmAnswer : int { kConfirmCancel = 2, kConfirmYes = 6, kConfirmNo = 7 };
+
 class EngineHost {
   public:
     virtual ~EngineHost() = default;

@@ -1,5 +1,11 @@
 #include "engine/file_collection.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
@@ -92,6 +98,34 @@ bool IsAcceptedHtmlFile(const std::string& path) {
     return ext.starts_with(".XML") || HoldsHtmlTag(path);
 }
 
+std::string WhyNotAcceptedHtmlFile(const std::string& path) {
+    if (IsAcceptedHtmlFile(path)) return {};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? "not found" : std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return "a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    const std::string ext = UpperExtension(fs::path(path).filename().string());
+    if (!ExtensionBeginsWithAny(ext, {".HTM", ".ASP", ".SHT", ".DHT", ".CFM", ".XML"}))
+        return "not an HTML file (the name must end in .htm, .html, .asp, .sht, .dht, .cfm or "
+               ".xml)";
+    if (st.st_size == 0) return "empty";
+    return "not an HTML file (no line with \"<HTML\" in it)";
+}
+
+bool IsLinkOutside(const std::string& file, const std::string& root) {
+    std::error_code ec;
+    if (!fs::is_symlink(file, ec)) return false;
+    const fs::path target = fs::weakly_canonical(file, ec);
+    if (ec) return true;
+    const fs::path folder = fs::weakly_canonical(root, ec);
+    if (ec) return true;
+    const auto [end, _] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+    return end != folder.end() && !(std::next(end) == folder.end() && end->empty());
+}
+
 bool CollectFilesRecursive(const std::string& dir) {
     if (dir.empty()) return false;
     if (IsFileSystemRoot(dir)) {
@@ -122,6 +156,20 @@ bool CollectFilesRecursive(const std::string& dir) {
             Data().JobFiles.push_back(path);
     }
     return true;
+}
+
+void RemoveStaleTemporaries() {
+    constexpr long kStaleSeconds = 600;
+    const EngineData& d = Data();
+    if (!d.ProgramDir.empty()) platform::RemoveStaleTemporaries(d.ProgramDir, kStaleSeconds);
+    if (d.StylesDir.empty()) return;
+    std::vector<platform::DirEntry> styles;
+    platform::ListDirectory(EnsureTrailingSlash(d.StylesDir), styles);
+    for (const platform::DirEntry& style : styles) {
+        if (style.isDirectory)
+            platform::RemoveStaleTemporaries(EnsureTrailingSlash(d.StylesDir) + style.name,
+                                             kStaleSeconds);
+    }
 }
 
 bool IsValidStyleDir(const std::string& dir) {

@@ -8,6 +8,7 @@
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
+#include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
@@ -90,6 +91,7 @@ int LoadSourceFile(const std::string& file) {
     std::string bytes;
     if (!platform::ReadFileBytes(file, bytes)) return 0;
     InitProgressBar(0, ProgressValue(bytes.size()));
+    Data().PageLineEnd = FirstLineEndOf(bytes);
     NormalizeLineEnds(bytes);
     Data().SourceText = std::move(bytes);
     InitProgressBar(0, 0);
@@ -103,7 +105,7 @@ int ProcessFile(const std::string& file) {
     if (d.RunMode == kRestore) {
         d.BackupFile = MakeBackupName(file, d.Settings.BackupExt);
         if (!IsRegularFile(d.BackupFile)) return 0;
-        return CopyFileKeepDate(d.BackupFile, file) ? 1 : 0;
+        return CopyFileKeepDate(d.BackupFile, file, platform::WriteKind::kUserFile) ? 1 : 0;
     }
     if (LoadSourceFile(file) == 0) return 0;
     SetProgressPos(0, 0);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "engine/byte_scan.h"
 #include "engine/key_table.h"
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
@@ -83,45 +86,65 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
-// What a character means to the search for a cut.
-enum CutKind : unsigned char { kPlain, kBlank, kQuote, kTagOpen, kTagClose };
-
-constexpr std::array<unsigned char, 256> CutKinds(bool quotes) {
-    std::array<unsigned char, 256> kinds{};
-    kinds[' '] = kBlank;
-    if (quotes) {
-        kinds['"'] = kQuote;
-    } else {
-        kinds['<'] = kTagOpen;
-        kinds['>'] = kTagClose;
+// Calls visit(position, character) for every blank, and every quote (quotes set) or "<" and
+// ">" (otherwise), of line from position from up to stop, in order, until visit answers true.
+// Looks at eight characters at a time: most characters of a line are none of these. Answers
+// the position visit stopped at, npos when it never did.
+template <typename Visit>
+std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t stop, bool quotes,
+                          Visit&& visit) {
+    std::size_t i = from;
+    for (; i + 8 <= stop; i += 8) {
+        const std::uint64_t x = LoadWord(line.data() + i);
+        std::uint64_t hits =
+            BytesEqual(x, ' ') |
+            (quotes ? BytesEqual(x, '"') : BytesEqual(x, '<') | BytesEqual(x, '>'));
+        while (hits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+            if (visit(at, line[at])) return at;
+            hits &= hits - 1;
+        }
     }
-    return kinds;
+    for (; i < stop; ++i) {
+        const char c = line[i];
+        const bool special = c == ' ' || (quotes ? c == '"' : c == '<' || c == '>');
+        if (special && visit(i, c)) return i;
+    }
+    return std::string_view::npos;
 }
 
 // The blank at which a line longer than limit is cut: the last break candidate within the
-// limit, else the first one beyond it; npos when no candidate lies beyond the limit. Blanks
-// inside quoted values (quotes) or inside tags (otherwise) are no candidates.
+// limit, else the first one beyond it; npos when there is no candidate at all (a single word
+// longer than the limit stays whole). Blanks inside quoted values (quotes) or inside tags
+// (otherwise) are no candidates.
 std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
-    static constexpr std::array<unsigned char, 256> kQuoteKinds = CutKinds(true);
-    static constexpr std::array<unsigned char, 256> kTagKinds = CutKinds(false);
-    const std::array<unsigned char, 256>& kinds = quotes ? kQuoteKinds : kTagKinds;
-    std::size_t lastGood = std::string_view::npos;
     bool excluded = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const unsigned char kind = kinds[static_cast<unsigned char>(line[i])];
-        if (kind == kPlain) continue;
-        if (kind == kQuote) {
+    const auto exclusion = [&excluded, quotes](char c) {
+        if (quotes) {
             excluded = !excluded;
-        } else if (kind == kTagOpen) {
-            excluded = true;
-        } else if (kind == kTagClose) {
-            excluded = false;
-        } else if (!excluded) {
-            if (i >= limit) return lastGood != std::string_view::npos ? lastGood : i;
-            lastGood = i;  // 1-based position i + 1 is within the limit
+        } else {
+            excluded = c == '<';
         }
-    }
-    return std::string_view::npos;
+    };
+    // A candidate within the limit is the cut whatever follows it: the last one there wins.
+    std::size_t lastGood = std::string_view::npos;
+    const std::size_t head = std::min(limit, line.size());
+    VisitCutChars(line, 0, head, quotes, [&](std::size_t at, char c) {
+        if (c != ' ') {
+            exclusion(c);
+        } else if (!excluded) {
+            lastGood = at;  // 1-based position at + 1 is within the limit
+        }
+        return false;
+    });
+    if (lastGood != std::string_view::npos) return lastGood;
+    return VisitCutChars(line, head, line.size(), quotes, [&](std::size_t, char c) {
+        if (c != ' ') {
+            exclusion(c);
+            return false;
+        }
+        return !excluded;
+    });
 }
 
 // The indentation of IndentLevel (and BaseIndent in a selection run) and the line into out;
@@ -240,6 +263,7 @@ class FormatRun {
 
     void Run() {
         ResetTagCounters();
+        BuildRuleIndex();
         const std::size_t n = d_.ParsedLines.size();
         d_.IndentLevel = 0;
         d_.LineBuffer.clear();  // lines are taken straight from ParsedLines
@@ -272,22 +296,40 @@ class FormatRun {
     }
 
   private:
-    // Rule of the tag that begins the line into rule_; the result of each key is remembered
-    // for the run. A slot's rule is used where it stands rather than copied into CurrentTag for
-    // every tag line (its counter lives in the slot anyway); CurrentTag gets the rule last
-    // applied at the end of the run. The default rule is applied as a copy in CurrentTag.
-    int LookupRule(std::string_view line) {
-        const std::string_view key = keyBuffer_.KeyOf(line);
-        const std::pair<int, int>* known = rules_.Find(key, keyBuffer_.Hash());
-        if (known == nullptr) {
-            int direction = 1;
-            const int slot = FindTagRuleSlot(line, direction);
-            known = &(rules_[key] = std::pair(slot, direction));
+    // Every key that finds a rule: the keys that a rule's opening or closing begins with (a
+    // key cut off by the end of the text matches any rule text that starts with it), lower
+    // slots first and a slot's opening before its closing. Any other key finds no rule, so
+    // the table holds the style's keys alone, whatever tags the source holds.
+    void BuildRuleIndex() {
+        for (int i = 1, n = UsedTagCount(d_.TagTable); i <= n; ++i) {
+            AddRuleKeys(d_.TagTable[i].TagOpen, i, 1);
+            AddRuleKeys(d_.TagTable[i].TagClose, i, -1);
         }
-        const auto [slot, direction] = *known;
+    }
+
+    void AddRuleKeys(std::string_view text, int slot, int direction) {
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            std::pair<int, int>& rule = rules_[text.substr(0, k)];
+            if (rule.first == 0) rule = {slot, direction};
+        }
+    }
+
+    // Rule of the tag that begins the line into rule_ (as FindTagRuleSlot finds it). A slot's
+    // rule is used where it stands rather than copied into CurrentTag for every tag line (its
+    // counter lives in the slot anyway); CurrentTag gets the rule last applied at the end of
+    // the run. The default rule is used where it stands too when it counts nothing (it has no
+    // slot of its own), else it is applied as a copy in CurrentTag, as is a slot whose record
+    // names another slot.
+    int LookupRule(std::string_view line) {
+        keyBuffer_.KeyOf(line);
+        const std::pair<int, int>* rule = lookup_.Find(keyBuffer_);
+        const std::pair<int, int> none(0, line.size() > 1 && line[1] == '/' ? -1 : 1);
+        const auto [slot, direction] = rule != nullptr ? *rule : none;
         if (slot != currentSlot_) {
             if (slot > 0 && d_.TagTable[slot].Index == slot) {
                 rule_ = &d_.TagTable[slot];
+            } else if (slot == 0 && d_.DefaultTag.Index == 0) {
+                rule_ = &d_.DefaultTag;
             } else {
                 d_.CurrentTag = slot > 0 ? d_.TagTable[slot] : d_.DefaultTag;
                 rule_ = &d_.CurrentTag;
@@ -359,7 +401,8 @@ class FormatRun {
     }
 
     EngineData& d_;
-    KeyTable<std::pair<int, int>> rules_;  // key -> slot, direction
+    KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
+    KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
     KeyBuffer keyBuffer_;
     std::string out_;                   // the output line being built
     TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied

@@ -1,6 +1,7 @@
 #pragma once
-// A small lookup table from tag keys ("<TD>", "</B>") to values, cheaper than a general hash
-// map for the few dozen short keys that a style knows.
+// A lookup table from tag keys ("<TD>", "</B>") to values, cheaper than a general hash map for
+// the short keys that a style knows. It grows with its keys, so every lookup takes constant
+// time; the engine fills it from the style alone and only looks the source's tags up in it.
 
 #include <array>
 #include <cstddef>
@@ -11,49 +12,58 @@
 #include <vector>
 
 #include "engine/tag_rules.h"
+#include "platform/seeded_hash.h"
 
 namespace engine {
 
-// FNV-1a, one character at a time: keys that differ in one inner letter ("</TD>", "</TR>")
-// land in different buckets.
-constexpr std::uint32_t kKeyHashStart = 2166136261u;
-constexpr std::uint32_t KeyHashStep(std::uint32_t h, char c) {
-    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
-}
-inline std::uint32_t KeyHash(std::string_view key) {
-    std::uint32_t h = kKeyHashStart;
-    for (const char c : key)
-        h = KeyHashStep(h, c);
-    return h;
+// Keys are hashed with the process's random seed (platform/seeded_hash.h).
+inline std::uint64_t KeyHash(std::string_view key) {
+    return platform::SeededHash(key);
 }
 
-// TagKey computed without allocating for the short keys that nearly every tag has.
+// TagKey computed without allocating for the short keys that nearly every tag has. The key's
+// hash is computed only when it is asked for; a key of at most eight characters is also at
+// hand as one word, for KeyLookup's memory of recent keys.
 class KeyBuffer {
   public:
     std::string_view KeyOf(std::string_view text) {
+        hashed_ = false;
         if (text.size() > 1 && (text[1] == '!' || text[1] == '%') &&
             (text.starts_with("<!--") || text.starts_with("<%"))) {
             return Long(text);
         }
         std::size_t n = 0;
-        std::uint32_t h = kKeyHashStart;
+        // The word is built in a register: each character comes in at the top, so that the
+        // first one ends in the lowest byte after the final shift.
+        std::uint64_t word = 0;
+        const auto take = [&](char k) {
+            chars_[n++] = k;
+            word = (word >> 8) | (static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << 56);
+        };
         while (n < text.size()) {
             const char k = kKeyChars[static_cast<unsigned char>(text[n])];
             if (k == 0) break;
             if (n == kShort - 1) return Long(text);
-            chars_[n++] = k;
-            h = KeyHashStep(h, k);
+            take(k);
         }
-        if (n < text.size()) {
-            chars_[n++] = '>';
-            h = KeyHashStep(h, '>');
-        }
-        hash_ = h;
-        return std::string_view(chars_.data(), n);
+        if (n < text.size()) take('>');
+        key_ = std::string_view(chars_.data(), n);
+        word_ = n == 0 || n > 8 ? 0 : word >> (8 * (8 - n));
+        return key_;
     }
 
     // KeyHash of the key last returned.
-    std::uint32_t Hash() const { return hash_; }
+    std::uint64_t Hash() const {
+        if (!hashed_) {
+            hash_ = KeyHash(key_);
+            hashed_ = true;
+        }
+        return hash_;
+    }
+    // The key last returned as one word (its characters from the lowest byte up), 0 when it
+    // is longer than eight characters.
+    std::uint64_t Word() const { return word_; }
+    std::string_view Key() const { return key_; }
 
   private:
     // The characters of a key (letters upper-cased); 0 for the others.
@@ -72,14 +82,18 @@ class KeyBuffer {
 
     std::string_view Long(std::string_view text) {
         long_ = TagKey(text);
-        hash_ = KeyHash(long_);
-        return long_;
+        key_ = long_;
+        word_ = 0;
+        return key_;
     }
 
     static constexpr std::size_t kShort = 32;
     std::array<char, kShort> chars_{};
     std::string long_;
-    std::uint32_t hash_ = kKeyHashStart;
+    std::string_view key_;
+    std::uint64_t word_ = 0;
+    mutable std::uint64_t hash_ = 0;
+    mutable bool hashed_ = false;
 };
 
 template <typename Value>
@@ -87,29 +101,60 @@ class KeyTable {
   public:
     // The value stored under key, created empty when missing.
     Value& operator[](std::string_view key) {
-        const std::uint32_t hash = KeyHash(key);
-        auto& bucket = buckets_[hash & (kBuckets - 1)];
-        for (Entry& e : bucket)
-            if (e.hash == hash && Same(e.key, key)) return e.value;
-        bucket.push_back(Entry{hash, std::string(key), Value{}});
-        return bucket.back().value;
+        const std::uint64_t hash = KeyHash(key);
+        const std::size_t known = IndexOf(key, hash);
+        if (known != kMissing) return entries_[known].value;
+        if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+        entries_.push_back(Entry{hash, std::string(key), Value{}});
+        Place(entries_.size() - 1);
+        return entries_.back().value;
     }
 
     // The value stored under key, or nullptr.
     const Value* Find(std::string_view key) const { return Find(key, KeyHash(key)); }
     // The same with KeyHash(key) at hand.
-    const Value* Find(std::string_view key, std::uint32_t hash) const {
-        for (const Entry& e : buckets_[hash & (kBuckets - 1)])
-            if (e.hash == hash && Same(e.key, key)) return &e.value;
-        return nullptr;
+    const Value* Find(std::string_view key, std::uint64_t hash) const {
+        const std::size_t known = IndexOf(key, hash);
+        return known != kMissing ? &entries_[known].value : nullptr;
     }
+
+    std::size_t size() const { return entries_.size(); }
 
   private:
     struct Entry {
-        std::uint32_t hash;
+        std::uint64_t hash;
         std::string key;
         Value value;
     };
+
+    // Open addressing over slots_ (entry number + 1, 0 for a free slot), at most half full.
+    static constexpr std::size_t kMissing = ~std::size_t{0};
+
+    // Entry number of the key, kMissing when it is not stored.
+    std::size_t IndexOf(std::string_view key, std::uint64_t hash) const {
+        if (slots_.empty()) return kMissing;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return kMissing;
+            const Entry& e = entries_[slot - 1];
+            if (e.hash == hash && Same(e.key, key)) return slot - 1;
+        }
+    }
+
+    void Place(std::size_t entry) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = entries_[entry].hash & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(entry + 1);
+    }
+
+    void Grow() {
+        slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+        for (std::size_t e = 0; e < entries_.size(); ++e)
+            Place(e);
+    }
 
     // Keys are a few characters long: they are compared in two overlapping words (the first
     // and the last 2, 4 or 8 characters) rather than character by character.
@@ -134,8 +179,35 @@ class KeyTable {
         return ((p1 ^ q1) | (p2 ^ q2)) == 0;
     }
 
-    static constexpr std::size_t kBuckets = 256;
-    std::array<std::vector<Entry>, kBuckets> buckets_{};
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_;
+};
+
+// A small memory of recent lookups in front of a KeyTable that no longer changes: a key of at
+// most eight characters met again is found with one multiply and one compare instead of the
+// seeded hash and the table. Any other key, or one whose place was taken, is looked up in the
+// table as before, so no input makes a lookup slower than the table's own.
+template <typename Value>
+class KeyLookup {
+  public:
+    explicit KeyLookup(const KeyTable<Value>& table) : table_(table) {}
+
+    // The value of the key the buffer read last, nullptr when the table has none.
+    const Value* Find(const KeyBuffer& key) {
+        const std::uint64_t word = key.Word();
+        if (word == 0) return table_.Find(key.Key(), key.Hash());
+        Remembered& place = places_[(word * 0x9E3779B97F4A7C15u) >> 56];
+        if (place.word != word) place = {word, table_.Find(key.Key(), key.Hash())};
+        return place.value;
+    }
+
+  private:
+    struct Remembered {
+        std::uint64_t word = 0;
+        const Value* value = nullptr;
+    };
+    const KeyTable<Value>& table_;
+    std::array<Remembered, 256> places_{};
 };
 
 }  // namespace engine

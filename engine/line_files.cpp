@@ -1,24 +1,80 @@
 #include "engine/line_files.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/file_system.h"
 
 namespace engine {
 
-std::string JoinLinesCrLf(const Lines& lines) {
+std::string JoinLines(const Lines& lines, std::string_view lineEnd) {
     std::size_t size = 0;
     for (const std::string& line : lines)
-        size += line.size() + 2;
+        size += line.size() + lineEnd.size();
     std::string text;
     text.reserve(size);
     for (const std::string& line : lines) {
         text += line;
-        text += "\r\n";
+        text += lineEnd;
     }
     return text;
 }
 
-bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable) {
-    return platform::WriteFileAtomic(path, JoinLinesCrLf(lines), durable);
+bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
+                     platform::WriteKind kind, std::string_view lineEnd) {
+    // The lines go out in pieces of a few hundred kilobytes, never joined as a whole.
+    constexpr std::size_t kPiece = 256 * 1024;
+    const auto pieces = [&](const platform::PieceWriter& write) {
+        std::string piece;
+        piece.reserve(kPiece + 4096);
+        for (const std::string& line : lines) {
+            if (line.size() >= kPiece) {
+                if (!write(piece) || !write(line)) return false;
+                piece.clear();
+            } else {
+                piece += line;
+            }
+            piece += lineEnd;
+            if (piece.size() >= kPiece) {
+                if (!write(piece)) return false;
+                piece.clear();
+            }
+        }
+        return write(piece);
+    };
+    return platform::WriteFileAtomic(path, pieces, durable, kind);
+}
+
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    const auto next = [s, n](char c, std::size_t from) {
+        const void* hit = from < n ? std::memchr(s + from, c, n - from) : nullptr;
+        return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - s) : n;
+    };
+    std::size_t cr = next('\r', 0);
+    std::size_t lf = next('\n', 0);
+    std::size_t from = 0;
+    while (from < n) {
+        const std::size_t end = std::min(cr, lf);
+        out.append(s + from, end - from);
+        if (end == n) break;
+        out += lineEnd;
+        from = end + (end == cr && end + 1 == lf ? 2 : 1);
+        if (cr < from) cr = next('\r', from);
+        if (lf < from) lf = next('\n', from);
+    }
+    return out;
+}
+
+std::string_view FirstLineEndOf(std::string_view text) {
+    // The first line feed tells: a lone CR before it (an old Mac line end, or one left inside
+    // a quoted value) does not decide the page's line ends.
+    const std::size_t lf = text.find('\n');
+    const bool crLf = lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r';
+    return crLf ? kCrLf : std::string_view("\n");
 }
 
 Lines SplitLines(std::string_view text) {

@@ -5,13 +5,24 @@
 #include <string_view>
 
 #include "engine/engine_data.h"
+#include "platform/file_system.h"
 
 namespace engine {
 
-// The lines joined with CR LF after every line, the last included.
-std::string JoinLinesCrLf(const Lines& lines);
-// Writes the lines (CR LF after each) over the file, atomically. False on any failure.
-bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable = true);
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// The lines joined with the line end after every line, the last included.
+std::string JoinLines(const Lines& lines, std::string_view lineEnd = kCrLf);
+// Writes the lines (the line end after each) over the file, atomically (see WriteFileAtomic for
+// the kinds of file). False on any failure. The program's own files keep CR LF; pages are
+// written with the line end they came with.
+bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable = true,
+                     platform::WriteKind kind = platform::WriteKind::kOwnFile,
+                     std::string_view lineEnd = kCrLf);
+// The text with every line end (CR LF, CR or LF) written as lineEnd; one pass.
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
+// "\r\n" when the first line feed of the text follows a CR, else "\n" (also when it has none).
+std::string_view FirstLineEndOf(std::string_view text);
 // Splits text into lines at CR LF, CR or LF; a last line without an end still counts.
 Lines SplitLines(std::string_view text);
 

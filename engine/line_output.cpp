@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 // Lines this short are held inside the string itself.
-constexpr std::size_t kSmallLine = std::string().capacity();
+const std::size_t kSmallLine = std::string().capacity();
 // Strings of larger capacity are not handed out again: a huge line must not keep its memory
 // for a short one.
 constexpr std::size_t kMaxSpareCapacity = 1024;

@@ -221,14 +221,15 @@ std::int64_t QueryFileSize(const std::string& path) {
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-bool CopyFileKeepDate(const std::string& source, const std::string& target) {
+bool CopyFileKeepDate(const std::string& source, const std::string& target,
+                      platform::WriteKind kind) {
     std::error_code ec;
     if (fs::equivalent(source, target, ec) && !ec) return false;  // never onto itself
     const auto date = fs::last_write_time(source, ec);
     if (ec) return false;
     std::string bytes;
     if (!platform::ReadFileBytes(source, bytes)) return false;
-    if (!platform::WriteFileAtomic(target, bytes)) return false;
+    if (!platform::WriteFileAtomic(target, bytes, true, kind)) return false;
     fs::last_write_time(target, date, ec);
     return !ec;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/byte_scan.h"
 #include "engine/engine_data.h"
 #include "engine/key_table.h"
 #include "engine/line_files.h"
@@ -55,12 +57,28 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
     return t;
 }();
 
-// Reads a tag from the source into t: TAB and LF read as blanks, the tag name in the style's
-// case. True when its blanks and brackets need no normalising (as for nearly every tag).
+bool IsSourceBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Whether a quote opens an attribute value: it follows an "=" (blanks between left out).
+bool OpensValue(char c, char lastSeen) {
+    return (c == '"' || c == '\'') && lastSeen == '=';
+}
+
+// A processing instruction ("<?xml ...?>") keeps its case in every page.
+int TagCaseFor(std::string_view raw, int tagCase) {
+    return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
+}
+
+// Reads a tag from the source into t: TAB and LF outside quoted attribute values read as blanks,
+// the tag name in the style's case. True when its blanks and brackets need no normalising (as
+// for nearly every tag); a line break inside a quoted value always needs TidyTagText.
 bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     t.assign(raw);
     char* s = t.data();
     const std::size_t n = t.size();
+    tagCase = TagCaseFor(raw, tagCase);
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
     // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
@@ -74,71 +92,157 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
         }
         s[i] = cased[static_cast<unsigned char>(c)];
     }
-    bool doubleBlank = false;
+    bool untidy = false;
     bool blankBefore = false;
+    char quote = 0;
+    char lastSeen = 0;
     for (; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c > ' ') {
+        if (quote != 0) {
+            // The rest of a quoted value at once: up to its closing quote, eight characters at
+            // a time while they hold neither the quote nor a line break.
+            while (i + 8 <= n) {
+                const std::uint64_t x = LoadWord(s + i);
+                if (HasByte(x, quote) || HasByte(x, '\n')) break;
+                i += 8;
+            }
+            while (i < n && s[i] != quote) {
+                untidy |= s[i] == '\n';
+                ++i;
+            }
+            if (i < n) quote = 0;
+            continue;
+        }
+        // Eight characters that are no blank or quote change nothing but lastSeen.
+        while (i + 8 <= n) {
+            const std::uint64_t x = LoadWord(s + i);
+            const bool plain = !HasByteBelow(x, 0x21) && !HasByte(x, '"') && !HasByte(x, '\'');
+            if (!plain) break;
             blankBefore = false;
+            lastSeen = s[i + 7];
+            i += 8;
+        }
+        if (i >= n) break;
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) > ' ') {
+            blankBefore = false;
+            if (OpensValue(c, lastSeen)) quote = c;
+            lastSeen = c;
             continue;
         }
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank) s[i] = ' ';
-        doubleBlank |= blank && blankBefore;
+        if (!blank) lastSeen = c;  // as FoldOutsideValues reads it
+        untidy |= blank && blankBefore;
         blankBefore = blank;
     }
-    return !doubleBlank && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
+    return !untidy && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
            s[n - 2] != '>' && s[n - 2] != ' ';
 }
 
-// Blanks folded and the brackets normalised (NormalizeTagBrackets of CollapseBlanks) unless the
-// tag is tidy, with one blank behind when the source had whitespace after the tag.
+// The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
+// made one, outside quoted attribute values; a quoted value keeps its blanks, TABs and line
+// breaks as written (a line break as the page's line end, like every line end of the output). In a
+// cell of several tags (cell set) a value ends with its tag at the latest. Answers where a value
+// left open at the end begins (npos when none is).
+std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = false) {
+    out.clear();
+    out.reserve(s.size() + 8);
+    char quote = 0;
+    char lastSeen = 0;
+    std::size_t openAt = std::string::npos;
+    for (const char c : s) {
+        if (quote != 0) {
+            if (c == '\n') {
+                out += Data().PageLineEnd;
+                continue;
+            }
+            out += c;
+            if (c == quote || (cell && c == '>')) quote = 0;
+            continue;
+        }
+        if (IsSourceBlank(c)) {
+            if (out.empty() || out.back() != ' ') out += ' ';
+            continue;
+        }
+        if (OpensValue(c, lastSeen)) {
+            quote = c;
+            openAt = out.size();
+        }
+        out += c;
+        lastSeen = c;
+    }
+    return quote != 0 ? openAt : std::string::npos;
+}
+
+// NormalizeTagBrackets of CollapseBlanks for a tag whose quoted values stay as written: the
+// blanks inside the brackets trimmed ("< B >" gives "<B>"), one trailing blank kept.
+std::string TidyTagText(std::string_view tag) {
+    std::string s;
+    const std::size_t open = FoldOutsideValues(tag, s);
+    std::size_t first = 0;
+    while (first < s.size() && (s[first] == ' ' || s[first] == '<'))
+        ++first;
+    std::string out = "<";
+    if (open != std::string::npos) {
+        // A value still open where the tag ends: its text, the ">" included, stays as it is.
+        out.append(s, first, std::string::npos);
+        if (out.back() != '>') out += '>';
+        return out;
+    }
+    std::size_t last = s.size();
+    while (last > first && (s[last - 1] == ' ' || s[last - 1] == '>'))
+        --last;
+    out.append(s, first, last - first);
+    out += '>';
+    if (!s.empty() && s.back() == ' ') out += ' ';
+    return out;
+}
+
+// Blanks folded and the brackets normalised unless the tag is tidy, with one blank behind when
+// the source had whitespace after the tag.
 void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
+    if (!tidy) tag = TidyTagText(tag);
     if (blankAfter) tag += ' ';
-    if (!tidy) tag = NormalizeTagBrackets(CollapseBlanks(tag));
 }
 
-bool IsSourceBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
-// TAB and LF read as blanks, then every run of blanks made one blank (CollapseBlanks in place).
-void FoldAndCollapseBlanks(std::string& s) {
+// The folding of a text line into out (room for text.size() characters): leading blanks
+// dropped, TAB and LF read as blanks, every run of blanks made one; other control characters
+// stay. Answers the length. Eight characters that hold no control character and no blank next
+// to a blank are copied as they stand, as nearly all of a text line is.
+std::size_t FoldTextLine(std::string_view text, char* const out) {
+    const char* const in = text.data();
+    const std::size_t n = text.size();
     std::size_t used = 0;
-    for (char c : s) {
-        if (c == '\n' || c == '\t') c = ' ';
-        if (c == ' ' && used > 0 && s[used - 1] == ' ') continue;
-        s[used++] = c;
-    }
-    s.resize(used);
-}
-
-// True when the text needs the folding of a text line: it begins with a blank, or holds a
-// TAB, LF (or another control character) or two blanks in a row. Looks at eight characters
-// at a time, since most text lines need nothing.
-bool NeedsFolding(std::string_view s) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    if (s.empty() || s[0] == ' ') return !s.empty();
-    std::uint64_t blankBefore = 0;  // 0x80 when the character before the word is a blank
+    bool blankBefore = true;  // leading blanks go
     std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, s.data() + i, 8);
-        if (((x - kOnes * ' ') & ~x & kHigh) != 0) return true;  // a character below a blank
-        const std::uint64_t y = x ^ (kOnes * ' ');               // 0 where a blank is
-        const std::uint64_t blanks = ~(((y & kLow7) + kLow7) | y | kLow7);
-        if ((blanks & ((blanks << 8) | blankBefore)) != 0) return true;
-        blankBefore = blanks >> 56;
+    const auto one = [&](char c) {
+        if (static_cast<unsigned char>(c) > ' ') {
+            out[used++] = c;
+            blankBefore = false;
+            return;
+        }
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && blankBefore) return;
+        out[used++] = blank ? ' ' : c;
+        blankBefore = blank;
+    };
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t x = LoadWord(in + i);
+        const bool control = HasByteBelow(x, ' ');
+        const std::uint64_t blanks = BytesEqual(x, ' ');
+        const std::uint64_t before = blankBefore ? 0x80u : 0u;
+        if (!control && (blanks & ((blanks << 8) | before)) == 0) {
+            std::memcpy(out + used, &x, 8);
+            used += 8;
+            blankBefore = (blanks >> 56) != 0;
+            continue;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            one(in[i + k]);
     }
-    bool blank = blankBefore != 0;
-    for (; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < ' ' || (c == ' ' && blank)) return true;
-        blank = c == ' ';
-    }
-    return false;
+    for (; i < n; ++i)
+        one(in[i]);
+    return used;
 }
 
 // First position at or after from where needle occurs without regard to case (needle is
@@ -158,14 +262,39 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return kNone;
 }
 
-// Upper- or lower-cases the tag name that starts at from (up to the first blank, double quote
-// or ">"); returns the position where it stopped.
-std::size_t CaseTagNameFrom(std::string& s, std::size_t from, int tagCase) {
-    std::size_t i = from;
-    while (i < s.size() && s[i] != ' ' && s[i] != '"' && s[i] != '>')
-        ++i;
-    ApplyTagCase(s, from + 1, tagCase);  // stops at the same character
-    return i;
+// Every tag name of a tag-only cell in the style's case; the rest of each tag (which runs to
+// its first ">"), quoted values and processing instructions stay as written.
+void CaseTagNames(std::string& cell, int tagCase) {
+    char quote = 0;
+    char lastSeen = 0;
+    bool inTag = false;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (quote != 0) {
+            if (c == quote || c == '>') quote = 0;
+            if (c == '>') inTag = false;
+            continue;
+        }
+        if (c == '<' && !inTag) {
+            inTag = true;
+            // ApplyTagCase stops at the first blank, quote or ">".
+            if (i + 1 < cell.size() && cell[i + 1] != '?') ApplyTagCase(cell, i + 1, tagCase);
+        } else if (c == '>') {
+            inTag = false;
+        } else if (OpensValue(c, lastSeen)) {
+            quote = c;
+        }
+        if (c != ' ') lastSeen = c;
+    }
+}
+
+// Whether the page keeps every tag's case: its extension begins ".xml" (any case).
+bool IsXmlPage(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return false;
+    return UpperCaseText(file.substr(dot + 1, 3)) == "XML";
 }
 
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
@@ -180,7 +309,7 @@ class Tokenizer {
             // PumpMessages is cheap but not free, and most steps take a few nanoseconds.
             if ((++steps_ & 0x3Fu) == 0) PumpMessages();
             if (p >= nextProgress_) ReportProgress(p);
-            if (src_[p] != '<') {
+            if (src_[p] != '<' || !StartsTagAt(src_, p)) {
                 p = TakeText(p);
                 continue;
             }
@@ -207,10 +336,12 @@ class Tokenizer {
         RecycleLines(kToNoFormat);
         d_.ParsedIsMarker.clear();
         d_.NoFormatMarkerRows.clear();
+        d_.BlockBlankAfter.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
         InitProgressBar(0, ProgressValue(n_));
         d_.LineBuffer.clear();
         d_.LastBlockMarker = "###:0";
+        tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
         BuildKeyIndex();
     }
@@ -240,8 +371,8 @@ class Tokenizer {
             keys_[std::string(tag)].blockTag = true;
     }
 
-    KeyInfo InfoOf(std::string_view key, std::uint32_t hash) const {
-        const KeyInfo* info = keys_.Find(key, hash);
+    KeyInfo InfoOfKey() {
+        const KeyInfo* info = lookup_.Find(keyBuffer_);
         return info != nullptr ? *info : KeyInfo{};
     }
 
@@ -252,25 +383,38 @@ class Tokenizer {
         SetProgressPos(0, ProgressValue(step * 1000));
     }
 
-    // Text up to the next "<" goes to LineBuffer; TABs passed over become blanks in SourceText.
+    // Text up to the next "<" that starts a tag goes to LineBuffer; TABs passed over become
+    // blanks in SourceText.
     std::size_t TakeText(std::size_t p) {
-        std::size_t q = src_.find('<', p);
-        if (q == kNone) q = n_;
-        for (char* tab = FindChar(p, q, '\t'); tab != nullptr;
-             tab = FindChar(static_cast<std::size_t>(tab - src_.data()) + 1, q, '\t'))
-            *tab = ' ';
+        char* const s = src_.data();
+        if (s[p] == '\t') s[p] = ' ';
+        // One pass for both: the next "<" and every TAB on the way, eight characters at a time
+        // while they hold neither.
+        std::size_t q = p + 1;
+        while (q < n_) {
+            while (q + 8 <= n_) {
+                const std::uint64_t x = LoadWord(s + q);
+                const std::uint64_t hits = BytesEqual(x, '<') | BytesEqual(x, '\t');
+                if (hits != 0) {
+                    q += static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+                    break;
+                }
+                q += 8;
+            }
+            while (q < n_ && s[q] != '<' && s[q] != '\t')
+                ++q;
+            if (q >= n_) break;
+            if (s[q] == '<' && StartsTagAt(src_, q)) break;
+            if (s[q] == '\t') s[q] = ' ';
+            ++q;
+        }
         d_.LineBuffer.append(src_, p, q - p);
         return q;
     }
 
-    char* FindChar(std::size_t from, std::size_t to, char c) {
-        if (from >= to) return nullptr;
-        return static_cast<char*>(std::memchr(src_.data() + from, c, to - from));
-    }
-
     std::size_t TakeTag(std::size_t p) {
-        const std::string_view key = keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        const KeyInfo info = InfoOf(key, keyBuffer_.Hash());
+        keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+        const KeyInfo info = InfoOfKey();
         const int t = info.inlineSlot;
         const int pair = info.pair;
         if (t == 0) FlushTextLine();
@@ -289,30 +433,12 @@ class Tokenizer {
         if (!plainStart && IsBlankText(buffer)) return;
         // Built in place; a line that is not blank never comes out as one blank.
         std::string& line = *NewLine(d_, kToParsed);
-        if (!NeedsFolding(buffer)) {
-            line.assign(buffer);
-            buffer.clear();
-            return;
-        }
+        if (blockBefore_ > 0) d_.BlockBlankAfter[blockBefore_ - 1] = true;
+        blockBefore_ = 0;
         line.resize(buffer.size());
-        char* const start = line.data();
-        char* out = start;
-        bool blankBefore = true;  // leading blanks go
-        for (const char c : buffer) {
-            if (static_cast<unsigned char>(c) > ' ') {
-                *out++ = c;
-                blankBefore = false;
-                continue;
-            }
-            const bool blank = c == ' ' || c == '\n' || c == '\t';
-            if (blank && blankBefore) continue;
-            *out++ = blank ? ' ' : c;
-            blankBefore = blank;
-        }
-        line.resize(static_cast<std::size_t>(out - start));
+        line.resize(FoldTextLine(buffer, line.data()));
         buffer.clear();
     }
-
     // Text left in LineBuffer when a block starts is folded like any text line; whitespace
     // alone is dropped, so it never leaks into the block's first line.
     void EndTextBeforeBlock() {
@@ -328,8 +454,9 @@ class Tokenizer {
 
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
         std::string& tag = tag_;
-        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
-        std::size_t next = p + tag.size();
+        const std::string_view raw = RawTagAt(src_, p);
+        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
+        std::size_t next = p + raw.size();
         if (tag.size() < 2) {  // a "<" at the very end
             d_.LineBuffer += tag;
             return next;
@@ -345,10 +472,12 @@ class Tokenizer {
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
-        d_.LineBuffer.clear();                       // whitespace left before the tag goes
+        d_.LineBuffer.clear();  // whitespace left before the tag goes
+        blockBefore_ = 0;
         std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
-        const bool tidy = ReadSourceTag(RawTagAt(src_, p), d_.Style.TagCase, tag);
-        std::size_t next = p + tag.size();
+        const std::string_view raw = RawTagAt(src_, p);
+        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
+        std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(tag, tidy, blank);
@@ -387,7 +516,26 @@ class Tokenizer {
         EmitLineText(kToParsed, marker);
         d_.ParsedIsMarker.back() = true;
         d_.NoFormatMarkerRows.push_back(d_.NoFormatBlocks.size());
+        d_.BlockBlankAfter.push_back(false);
+        blockBefore_ = 0;
         EmitLineText(kToNoFormat, marker);
+    }
+
+    // A block left open runs to the end of the page, but the whitespace and line ends there
+    // are not its own: kept in the block, they would grow by one line each time the page is
+    // processed.
+    std::size_t WithoutPageEnd(std::size_t p, std::size_t end) const {
+        if (end + 1 == n_) {
+            while (end > p && IsSourceBlank(src_[end]))
+                --end;
+        }
+        return end;
+    }
+
+    // Remembers the block just emitted when whitespace follows it, for the next text line.
+    std::size_t EndOfBlock(std::size_t end) {
+        if (end + 1 < n_ && IsSourceBlank(src_[end + 1])) blockBefore_ = d_.BlockBlankAfter.size();
+        return end + 1;
     }
 
     std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
@@ -397,13 +545,15 @@ class Tokenizer {
             // "<!--~" comment is an ordinary comment block.
             const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairComment].close);
             const std::size_t close = end >= 2 ? end - 2 : 0;
+            // Right after a "<" of the text it stays: dropped, it would join that "<" with
+            // what follows into a tag.
             const bool ours = end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
-                              src_[close - 1] == '~';
+                              src_[close - 1] == '~' && (p == 0 || src_[p - 1] != '<');
             if (ours) return end + 1;
             pair = kPairComment;
         }
-        const std::size_t end =
-            FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
+        const std::size_t end = WithoutPageEnd(
+            p, FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close));
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
         std::size_t lineStart = 0;
@@ -414,7 +564,7 @@ class Tokenizer {
             lineStart = lf + 1;
         }
         EmitLineText(kToNoFormat, block.substr(lineStart));
-        return end + 1;
+        return EndOfBlock(end);
     }
 
     // First position at or after q that holds text outside a tag (scanning from outside any
@@ -426,7 +576,7 @@ class Tokenizer {
         std::size_t i = q;
         for (; i < n_; ++i) {
             const char c = src_[i];
-            if (c == '<') {
+            if (c == '<' && (inTag || StartsTagAt(src_, i))) {
                 inTag = true;
             } else if (c == '>') {
                 inTag = false;
@@ -454,15 +604,13 @@ class Tokenizer {
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
         EndTextBeforeBlock();
         EmitMarker(kPairTd);
+        end = WithoutPageEnd(p, end);
         std::string& cell = tag_;
-        cell.assign(src_, p, end + 1 - p);
-        FoldAndCollapseBlanks(cell);
-        const int tagCase = d_.Style.TagCase;
-        std::size_t casedUpTo = 0;
-        for (std::size_t i = cell.find('<'); i != kNone; i = cell.find('<', i + 1)) {
-            if (i >= casedUpTo) casedUpTo = CaseTagNameFrom(cell, i, tagCase);
-        }
+        FoldOutsideValues(std::string_view(src_).substr(p, end + 1 - p), cell, true);
+        CaseTagNames(cell, tagCase_);
         EmitLineText(kToNoFormat, cell);
+        // Whitespace after a cell counts whatever follows, as after the tag that ends it.
+        if (end + 1 < n_ && IsSourceBlank(src_[end + 1])) d_.BlockBlankAfter.back() = true;
         return end + 1;
     }
 
@@ -470,6 +618,7 @@ class Tokenizer {
     std::string& src_;
     const std::size_t n_;
     KeyTable<KeyInfo> keys_;
+    KeyLookup<KeyInfo> lookup_{keys_};  // used once keys_ is built
     KeyBuffer keyBuffer_;
     std::string tag_;  // the tag, marker or cell in hand
     std::size_t nextProgress_ = 1000;
@@ -479,6 +628,9 @@ class Tokenizer {
     std::string_view otherClosing_;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
+    int tagCase_ = 1;  // the style's tag case; 3 (keep) for XML pages
+    // Number of the block right before the text being gathered when whitespace followed it.
+    std::size_t blockBefore_ = 0;
 };
 
 }  // namespace
@@ -507,6 +659,13 @@ std::string_view RawTagAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return {};
     const std::size_t gt = text.find('>', pos);
     return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
+}
+
+bool StartsTagAt(std::string_view s, std::size_t p) {
+    if (p + 1 >= s.size()) return false;
+    const char c = s[p + 1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
+           c == '%';
 }
 
 bool IsBlockTag(std::string_view tag) {

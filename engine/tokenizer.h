@@ -26,6 +26,10 @@ std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view 
 // The tag that starts at pos (a "<") through the next ">", or through the end of the text.
 std::string_view RawTagAt(std::string_view text, std::size_t pos);
 
+// Whether the "<" at p starts a tag: a letter, "/", "!", "?" or "%" follows it. Any other "<"
+// (as in "a < b") is text.
+bool StartsTagAt(std::string_view s, std::size_t p);
+
 // True when the tag's key is one after which following whitespace is not kept as a blank.
 bool IsBlockTag(std::string_view tag);
 

@@ -22,11 +22,16 @@ void DropTrailingWhitespace(std::string& text) {
     text.resize(n);
 }
 
+// What IsTrimTag answers for a key that equals the entry.
+int TrimKind(std::string_view entry) {
+    return entry.size() > 1 && entry[1] == '/' ? 2 : 1;
+}
+
 class TrimRun {
   public:
     TrimRun() : d_(Data()), src_(d_.SourceText), enabled_(EnabledTrimTags()) {
         for (const std::string& tag : enabled_) {
-            keys_[tag] = IsTrimTag(enabled_, tag);
+            keys_[tag] = TrimKind(tag);
             longest_ = std::max(longest_, tag.size());
         }
     }
@@ -117,7 +122,7 @@ std::vector<std::string> EnabledTrimTags() {
 
 int IsTrimTag(const std::vector<std::string>& enabled, std::string_view key) {
     for (const std::string& tag : enabled) {
-        if (tag == key) return tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+        if (tag == key) return TrimKind(tag);
     }
     return 0;
 }

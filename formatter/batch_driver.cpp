@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "engine/file_collection.h"
 #include "engine/file_processing.h"
 #include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
-#include "formatter/message_box.h"
 #include "platform/directory.h"
 
 namespace formatter {
@@ -68,12 +68,30 @@ bool MakeBackup(const std::string& file) {
     return engine::CopyFileKeepDate(file, d.BackupFile);
 }
 
-// Saves OutputLines to the snapshot and over the file. Empty on success, else what failed.
+// A page that exists but may not be written is refused before anything is touched.
+bool IsWriteProtected(const std::string& file) {
+    return platform::IsRegularFile(file) && !platform::MayWrite(file);
+}
+
+// ProcessFile; the page's text is let go of once the result is made, so that a large page is
+// not held twice while the result is written.
+int ProcessAndLetGoOfSource(const std::string& file) {
+    const int result = engine::ProcessFile(file);
+    std::string().swap(Data().SourceText);
+    return result;
+}
+
+// Saves OutputLines to the snapshot and over the file, with the page's own line ends. Empty
+// on success, else what failed.
 std::string WriteOutput(const std::string& file) {
     const engine::Lines& out = Data().OutputLines;
-    if (!engine::SaveLinesToFile(SnapshotPath(), out, false))
-        return "the working copy " + SnapshotPath() + " could not be written";
-    if (!engine::SaveLinesToFile(file, out)) return "it could not be saved";
+    const std::string_view lineEnd = Data().PageLineEnd;
+    if (!engine::SaveLinesToFile(SnapshotPath(), out, false, platform::WriteKind::kOwnFile,
+                                 lineEnd))
+        return "the working copy " + SnapshotPath() +
+               " could not be written: " + platform::LastErrorText();
+    if (!engine::SaveLinesToFile(file, out, true, platform::WriteKind::kUserFile, lineEnd))
+        return "it could not be saved: " + platform::LastErrorText();
     return {};
 }
 
@@ -91,6 +109,8 @@ class BatchJob {
         d.TotalAfter = 0;
         d.UserBreak = false;
         d.BackupDir.clear();
+        // A program already ending (no style at start) has said so once.
+        if (view_.ProgramEnding()) return Finish(JobStatus::kEnded);
         if (engine::LoadStyle(d.Settings.StyleName) == 0) return Finish(JobStatus::kEnded);
         const JobResult result = d.JobKind == engine::kSingleFile ? RunSingleFile() : RunFileList();
         if (result.status == JobStatus::kDone) {
@@ -120,12 +140,17 @@ class BatchJob {
         ClearForRun();
         const std::string file = d.CurrentFile;
         const std::int64_t before = engine::QueryFileSize(file);
-        if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
+        if (IsWriteProtected(file)) {
+            ++result_.failed;
+            engine::Host().ShowMessage(
+                "The file is write-protected:\r\n" + file + "\r\n\r\nThe file was not processed.",
+                1);
+        } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
             ++result_.failed;
             engine::Host().ShowMessage("Backup could not be made:\r\n" + d.BackupFile +
                                            "\r\n\r\nThe file was not processed.",
                                        1);
-        } else if (engine::ProcessFile(file) == 0) {
+        } else if (ProcessAndLetGoOfSource(file) == 0) {
             if (view_.ProgramEnding()) return Finish(JobStatus::kEnded);
             ++result_.failed;
             engine::Host().ShowMessage("File could not be processed:\r\n" + file, 1);
@@ -198,10 +223,16 @@ class BatchJob {
         const std::int64_t before = engine::QueryFileSize(file);
         std::string failure;
         int processed = 0;
-        if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
+        if (d.JobKind == engine::kDirTree && engine::IsLinkOutside(file, d.JobDir)) {
+            view_.AppendProtocol("==> " + file + "   -  skip: a link to a file outside the tree");
+            return Step::kNext;
+        }
+        if (IsWriteProtected(file)) {
+            failure = "write-protected, file not processed";
+        } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
             failure = "Backup failed (" + d.BackupFile + "), file not processed";
         } else {
-            processed = engine::ProcessFile(file);
+            processed = ProcessAndLetGoOfSource(file);
             if (processed == 0 && view_.ProgramEnding()) return Step::kEnd;
         }
         if (d.UserBreak && StopOnUserBreak()) return Step::kAbort;
@@ -222,7 +253,7 @@ class BatchJob {
 
     // Asks whether to stop; true (after the protocol line) when the user wants to.
     bool StopOnUserBreak() {
-        if (engine::Host().Confirm(std::string(kUserBreakQuestion), false) == kAnswerYes) {
+        if (engine::Host().Confirm(std::string(kUserBreakQuestion), false) == engine::kConfirmYes) {
             view_.AppendProtocol("\r\n==> aborted: USER BREAK ...");
             return true;
         }

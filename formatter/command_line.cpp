@@ -1,8 +1,6 @@
 #include "formatter/command_line.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <filesystem>
 
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
@@ -20,13 +18,7 @@ bool Has(const std::string& switches, char letter) {
     return switches.find(letter) != std::string::npos;
 }
 
-// The first argument is a switch word asking for an unattended run.
-bool AsksUnattended(const QStringList& arguments) {
-    return !arguments.isEmpty() && arguments.first().startsWith(QLatin1Char('-')) &&
-           arguments.first().contains(QLatin1Char('A'), Qt::CaseInsensitive);
-}
-
-ParseOutcome Refuse(const QStringList& arguments, CommandLine& line, const std::string& why) {
+ParseOutcome Refuse(const Arguments& arguments, CommandLine& line, const std::string& why) {
     ClearCommandLine(line);
     ParseOutcome outcome;
     outcome.refusedUnattended = AsksUnattended(arguments);
@@ -71,26 +63,36 @@ void ClearCommandLine(CommandLine& line) {
     line = CommandLine{};
 }
 
-std::string ExpandLongPath(const QString& path) {
-    if (path.isEmpty()) return {};
-    return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toStdString();
+bool AsksUnattended(const Arguments& arguments) {
+    return !arguments.empty() && arguments.front().starts_with('-') &&
+           Has(engine::UpperCaseText(arguments.front()), 'A');
 }
 
-ParseOutcome ParseCommandLine(const QStringList& arguments, CommandLine& line) {
+std::string ExpandLongPath(const std::string& path) {
+    if (path.empty()) return {};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec) absolute = fs::path(path);
+    std::string clean = absolute.lexically_normal().string();
+    while (clean.size() > 1 && clean.back() == '/')
+        clean.pop_back();
+    return clean;
+}
+
+ParseOutcome ParseCommandLine(const Arguments& arguments, CommandLine& line) {
     ClearCommandLine(line);
-    if (arguments.isEmpty()) return {};
+    if (arguments.empty()) return {};
     if (arguments.size() > 2) return Refuse(arguments, line, "Too many parameters.");
     engine::EngineData& d = Data();
     d.CmdLineState = -1;
-    line.Path = ExpandLongPath(arguments.last());
-    if (!engine::IsAcceptedHtmlFile(line.Path)) {
-        return Refuse(arguments, line,
-                      "Not an HTML file (or no line with \"<HTML\" in it): " + line.Path);
-    }
+    line.Path = ExpandLongPath(arguments.back());
+    if (const std::string why = engine::WhyNotAcceptedHtmlFile(line.Path); !why.empty())
+        return Refuse(arguments, line, "Cannot process " + line.Path + ": " + why);
     if (arguments.size() == 1) return {};
-    if (!arguments.first().startsWith(QLatin1Char('-')))
+    if (!arguments.front().starts_with('-'))
         return Refuse(arguments, line, "The first parameter must be a switch word (\"-...\").");
-    line.Switches = engine::UpperCaseText(QFile::encodeName(arguments.first()).toStdString());
+    line.Switches = engine::UpperCaseText(arguments.front());
     const bool compress = Has(line.Switches, 'C');
     const bool format = Has(line.Switches, 'F');
     if (compress && format) return Refuse(arguments, line, "C and F cannot be given together.");

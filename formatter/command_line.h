@@ -4,8 +4,8 @@
 // C compress, F format, T trim (after C or F: a second pass without backups), A unattended
 // (no confirmation, messages to stderr, the program ends after the run), B make backups.
 
-#include <QStringList>
 #include <string>
+#include <vector>
 
 #include "formatter/batch_driver.h"
 
@@ -13,7 +13,7 @@ namespace formatter {
 
 // Exit statuses of an unattended (A) run.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitJobFailed = 1;  // the file was not processed or not written
+inline constexpr int kExitJobFailed = 1;  // the file was not processed or written, or an error
 inline constexpr int kExitRefused = 2;    // the command line itself was refused
 
 struct CommandLine {
@@ -32,12 +32,18 @@ struct ParseOutcome {
 // No command-line run: Data().CmdLineState and Data().RunMode 0, path and switches empty.
 void ClearCommandLine(CommandLine& line);
 
-// Reads the arguments (without the program name). Sets Data().CmdLineState (-1 a run, -2 an
-// unattended run) and Data().RunMode; a malformed line leaves no command-line run.
-ParseOutcome ParseCommandLine(const QStringList& arguments, CommandLine& line);
+using Arguments = std::vector<std::string>;
+
+// The first argument is a switch word with the letter A: the run is unattended.
+bool AsksUnattended(const Arguments& arguments);
+
+// Reads the arguments (without the program name), as the bytes they were given in. Sets
+// Data().CmdLineState (-1 a run, -2 an unattended run) and Data().RunMode; a malformed line
+// leaves no command-line run.
+ParseOutcome ParseCommandLine(const Arguments& arguments, CommandLine& line);
 
 // The path made absolute and cleaned ("." and ".." resolved by name, no links followed).
-std::string ExpandLongPath(const QString& path);
+std::string ExpandLongPath(const std::string& path);
 
 // What a command-line run needs from the main window.
 class CommandLineView {

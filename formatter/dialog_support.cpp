@@ -1,5 +1,7 @@
 #include "formatter/dialog_support.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +67,20 @@ QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, TrsFlyOverButton*
     row->addStretch();
     body->addLayout(row);
     return row;
+}
+
+QRect KeepOnScreen(int left, int top, int width, int height, const QRect& available) {
+    const auto fit = [](int wanted, int room) {
+        return wanted > 0 ? std::min(wanted, room) : std::max(1, room * 8 / 10);
+    };
+    const auto place = [](long long wanted, int size, int from, int room) {
+        return static_cast<int>(std::clamp(wanted, static_cast<long long>(from),
+                                           static_cast<long long>(from) + room - size));
+    };
+    const int w = fit(width, available.width());
+    const int h = fit(height, available.height());
+    return {place(left, w, available.left(), available.width()),
+            place(top, h, available.top(), available.height()), w, h};
 }
 
 QString WithSlash(QString dir) {

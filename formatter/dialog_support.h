@@ -3,6 +3,7 @@
 // Cancel buttons, the hourglass, folder names with their trailing "/", and plain titles.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QDialog;
@@ -39,6 +40,11 @@ QString WithSlash(QString dir);
 // A window title that shows the text as written: the platform takes "[*]" in a title for its
 // unsaved-changes sign, so a file or folder name holding it would lose it.
 QString PlainTitle(const QString& text);
+
+// A window place read from the settings, kept on the screen's free area: the size at most
+// that area (a size of 0 or less: 8/10 of it), the window moved so that all of it shows.
+// Values of any size (INT_MAX) are safe.
+QRect KeepOnScreen(int left, int top, int width, int height, const QRect& available);
 
 // The hourglass cursor for the lifetime of the object.
 class WaitCursor {

@@ -1,28 +1,39 @@
-// vornichtml: the HTML source formatter.
+// vornichtml: the HTML source formatter. An unattended run (a switch word with the letter A)
+// is done here, without any window; every other run starts the window program beside it.
 
-#include <QApplication>
+#include <unistd.h>
 
-#include "engine/engine_data.h"
-#include "formatter/main_window.h"
-#include "platform/global_atom.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "formatter/command_line.h"
+#include "formatter/unattended_run.h"
 
 int main(int argc, char** argv) {
-    // The program's atom, named after its title; it keeps no second start from running.
-    const std::string title = engine::Data().ProgramTitle;
-    platform::GlobalAtomTable atoms = platform::GlobalAtomTable::Session();
-    platform::Atom atom = atoms.Find(title);
-    if (atom == 0) atom = atoms.Add(title);
-
-    // No application display name: the platform would append it to every window's caption.
-    QApplication app(argc, argv);
-
-    formatter::StartOptions options;
-    options.arguments = QApplication::arguments().mid(1);
-    options.releaseAtom = [atoms, atom, title]() mutable {
-        if (atom != 0 && atoms.Find(title) != 0) atoms.Delete(atom);
-    };
-    formatter::TForm1 form(std::move(options));
-    form.show();
-    const int status = QApplication::exec();
-    return form.EndRequested() ? form.ExitStatus() : status;
+    const formatter::Arguments arguments(argv + 1, argv + argc);
+    const std::string folder = formatter::ProgramFolder(argv[0]);
+    if (formatter::AsksUnattended(arguments)) {
+        const int status = formatter::RunUnattended(folder, arguments, std::cerr);
+        // Everything is written; the working lists of a large page need not be freed line by
+        // line before the process ends.
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    // Without a display the window could not start; nobody could answer it anyway.
+    if (!formatter::DisplayAvailable()) {
+        std::cerr << formatter::NoDisplayMessage() << std::endl;
+        return formatter::kExitRefused;
+    }
+    const std::string window = folder + "/" + formatter::kWindowProgram;
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    ::execv(window.c_str(), args.data());
+    std::cerr << "vornichtml: the window program " << window
+              << " could not be started: " << std::strerror(errno) << std::endl;
+    return formatter::kExitRefused;
 }

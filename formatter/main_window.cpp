@@ -25,6 +25,7 @@
 #include "components/glyphs.h"
 #include "components/picture_panel.h"
 #include "engine/engine_data.h"
+#include "engine/file_collection.h"
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "formatter/batch_driver.h"
@@ -37,6 +38,7 @@
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
+#include "formatter/writable_folder.h"
 
 namespace formatter {
 
@@ -61,10 +63,10 @@ const char* const kHintLine =
     "Note: Vornic HTML v3.x supports partial code formatting via right mouse button! More "
     "enhancements? -> see 'Help' ";
 
-// The status label repaints at once, also while a job keeps the event loop busy.
+// The status label asks for a repaint; a job hands pending events to the event loop often
+// enough for it to show.
 void SetLabelNow(QLabel* label, const QString& text) {
     label->setText(text);
-    label->repaint();
 }
 
 QImage LoadSkin(const QString& file) {
@@ -220,8 +222,10 @@ void TForm1::BuildControls() {
     BuildButtons();
     InstallKeys();
 
-    connect(REScreen->document(), &QTextDocument::contentsChanged, this,
-            [this] { RunGuarded(*messages_, [this] { REScreenChange(); }); });
+    connect(REScreen->document(), &QTextDocument::contentsChanged, this, [this] {
+        snapshotCurrent_ = false;
+        RunGuarded(*messages_, [this] { REScreenChange(); });
+    });
     // Undoing every change gives the text as saved: the commands follow.
     connect(REScreen->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
         if (m || loadingEditor_ || JobRunning() || !EditorMode) return;
@@ -333,10 +337,16 @@ void TForm1::FormCreate() {
     BrowserTempName = QStringLiteral("$vornichtml_tmp.htm");
     SkinDir = ProgramDir + QStringLiteral("skin/");
     PreviewDir = ProgramDir + QStringLiteral("preview/");
-    StylesDir = ProgramDir + QStringLiteral("styles/");
-    SnapshotFile = ProgramDir + QString::fromLatin1(kSnapshotName);
-    d.ProgramDir = ToEngineText(ProgramDir);
-    d.StylesDir = ToEngineText(StylesDir);
+    // Settings, styles, work files and the report go where the user may write.
+    std::string folderError;
+    const QString writable =
+        FromFileName(WritableProgramFolder(ToFileName(ProgramDir), folderError));
+    StylesDir = writable + QStringLiteral("styles/");
+    SnapshotFile = writable + QString::fromLatin1(kSnapshotName);
+    d.ProgramDir = ToFileName(writable);
+    d.StylesDir = ToFileName(StylesDir);
+    engine::RemoveStaleTemporaries();
+    if (!folderError.empty()) engine::Host().ShowMessage(folderError, 1);
 
     d.JobKind = engine::kJobNone;
     d.RunMode = engine::kRunNone;
@@ -450,8 +460,8 @@ bool TForm1::FormClose() {
     closing_ = true;
     if (findDialog_ != nullptr) findDialog_->hide();
     if (!engine::WriteProgramSettings())
-        messages_->Error(QStringLiteral("The settings could not be written to:\r\n") + ProgramDir +
-                         QStringLiteral("prg.ini"));
+        messages_->Error(QStringLiteral("The settings could not be written to:\r\n") +
+                         FromFileName(engine::Data().ProgramDir) + QStringLiteral("prg.ini"));
     return true;
 }
 
@@ -701,8 +711,12 @@ void TForm1::QuitProgram() {
 }
 
 void TForm1::SetWindowGeometry(int top, int left, int width, int height) {
-    if (width > 0 && height > 0) resize(width, height);
-    move(left, top);
+    const QScreen* s = QGuiApplication::screenAt(QPoint(left, top));
+    if (s == nullptr) s = QGuiApplication::primaryScreen();
+    if (s == nullptr) return;
+    const QRect place = KeepOnScreen(left, top, width, height, s->availableGeometry());
+    resize(place.size());
+    move(place.topLeft());
 }
 
 bool TForm1::GetWindowGeometry(int& top, int& left, int& width, int& height) {
@@ -735,14 +749,30 @@ void TForm1::ResetJobDisplay() {
 
 // --- Editor support ---------------------------------------------------------------------------
 
-bool TForm1::LoadFileColoured(const QString& file) {
-    const auto decoded = LoadTextFile(file);
+bool TForm1::LoadFileColoured(const QString& file, bool sayWhy, bool snapshot) {
+    pageTooLarge_ = false;
+    std::string saved;
+    const auto decoded = LoadTextFile(file, snapshot ? &saved : nullptr);
     if (!decoded) {
         messages_->Error(QStringLiteral("The file could not be read:\r\n") + file);
         return false;
     }
+    if (const QString why = TooLargeForEditor(decoded->text); !why.isEmpty()) {
+        PutEditorText(QString());
+        pageTooLarge_ = true;
+        const QString text = QStringLiteral("The editor cannot show ") + file +
+                             QStringLiteral(":\r\n") + why +
+                             QStringLiteral(".\r\nFormat, Compress and Trim still process it.");
+        if (sayWhy && engine::Data().CmdLineState != -2) {
+            messages_->Information(text);
+        } else {
+            AppendStatusLine(ToFileName(QStringLiteral("(too large for the editor)")));
+        }
+        return false;
+    }
     PutEditorText(decoded->text);
     editorEncoding_ = decoded->encoding;
+    if (snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, saved);
     return true;
 }
 
@@ -756,6 +786,7 @@ void TForm1::PutEditorText(const QString& text) {
     // An unattended run shows nothing; else the text is coloured, or, with colouring off,
     // shown in the text colour.
     const bool shown = d.CmdLineState != -2;
+    pageTooLarge_ = false;
     loadingEditor_ = true;
     QTextDocument* coloured = shown ? REScreen->document() : nullptr;
     if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
@@ -770,17 +801,17 @@ void TForm1::PutEditorText(const QString& text) {
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
 }
 
-bool TForm1::SaveEditorTo(const QString& file) {
-    const QString text = DocumentText(*REScreen->document());
-    FileEncoding encoding = editorEncoding_;
-    if (encoding.encoding == TextEncoding::kWindows1252) {
-        bool lossless = true;
-        ToWindows1252(text, &lossless);
-        // A character without a Windows-1252 byte would be lost: the file becomes UTF-8.
-        if (!lossless) encoding = FileEncoding{};
-    }
-    if (!SaveTextFile(file, text, encoding)) return false;
-    editorEncoding_ = encoding;
+bool TForm1::SaveEditorTo(const QString& file, platform::WriteKind kind, bool* referenced,
+                          bool withSnapshot) {
+    const bool snapshot = file == SnapshotFile;
+    if (snapshot && snapshotCurrent_) return true;
+    std::string bytes;
+    const bool lossless =
+        EncodeFileText(DocumentText(*REScreen->document()), editorEncoding_, bytes);
+    if (referenced != nullptr) *referenced = !lossless;
+    if (!SaveFileBytes(file, bytes, kind)) return false;
+    if (withSnapshot && !snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, bytes);
+    if (snapshot) snapshotCurrent_ = true;
     return true;
 }
 

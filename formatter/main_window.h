@@ -126,11 +126,20 @@ class TForm1 : public QWidget, public engine::EngineHost {
 
     // --- Editor support ----------------------------------------------------------------------
     // Loads a file into the editor (coloured when colouring is on and the run is not
-    // unattended), not modified, caret at the top. False (with a message) when unreadable.
-    bool LoadFileColoured(const QString& file);
-    // Writes the editor's text to the file in the encoding it was loaded in (UTF-8 when a
-    // character has no Windows-1252 byte), CR LF line ends, atomically. False on failure.
-    bool SaveEditorTo(const QString& file);
+    // unattended), not modified, caret at the top. False when the file cannot be read or the editor
+    // cannot hold it (PageTooLarge() then tells the second; the editor stays empty and nothing can
+    // save it over the page). With sayWhy the user is told in a message box, else in the status
+    // line. With snapshot set, the snapshot gets the page's text as a save would write it.
+    bool LoadFileColoured(const QString& file, bool sayWhy = true, bool snapshot = false);
+    bool PageTooLarge() const { return pageTooLarge_; }
+    // Writes the editor's text to the file in the encoding and with the line ends it was loaded
+    // with, atomically; a character without a Windows-1252 byte in a Windows-1252 page is
+    // written as a numeric character reference (*referenced is then set). A page is written as
+    // the user's file (platform::WriteKind), the snapshot and the browser copy as the program's
+    // own. The snapshot is written only when the editor changed since it was last written;
+    // withSnapshot writes the same bytes to the snapshot too. False on failure.
+    bool SaveEditorTo(const QString& file, platform::WriteKind kind = platform::WriteKind::kOwnFile,
+                      bool* referenced = nullptr, bool withSnapshot = false);
     // Puts a text into the editor (a new page): not modified, encoding UTF-8.
     void SetEditorText(const QString& text);
     bool EditorModified() const;
@@ -341,6 +350,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     int jobDepth_ = 0;
     bool shown_ = false;
     bool loadingEditor_ = false;
+    bool snapshotCurrent_ = false;  // the snapshot holds the editor's text as it stands
+    bool pageTooLarge_ = false;     // the selected page is processed without the editor
     bool protocolStarted_ = false;
     bool closing_ = false;
     bool endRequested_ = false;

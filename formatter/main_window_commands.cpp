@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLocale>
@@ -32,6 +33,7 @@
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
+#include "platform/directory.h"
 #include "platform/ini_file.h"
 
 namespace formatter {
@@ -46,12 +48,13 @@ constexpr const char* kNowCheckOptions =
     "\r\nNow check your options.\r\nThen press <Format>, <Compress>, <Trim> or <Restore> to "
     "process.";
 
+// Paths between the engine's bytes and the window's texts, every byte kept.
 QString Q(const std::string& text) {
-    return FromEngineText(text);
+    return FromFileName(text);
 }
 
 std::string E(const QString& text) {
-    return ToEngineText(text);
+    return ToFileName(text);
 }
 
 // The folder of a file, with its trailing "/".
@@ -84,7 +87,7 @@ class WindowBatchView : public BatchView {
     void PanelState(bool enabled) override { form_.PanelState(enabled); }
     void ClearEditor() override { form_.SetEditorText(QString()); }
     bool LoadEditor(const std::string& file) override {
-        const bool loaded = form_.LoadFileColoured(Q(file));
+        const bool loaded = form_.LoadFileColoured(Q(file), false);
         form_.SetEditorModified(false);
         return loaded;
     }
@@ -246,15 +249,15 @@ void TForm1::BRestoreClick() {
 void TForm1::RestoreEditedFile() {
     engine::EngineData& d = engine::Data();
     d.BackupFile = engine::MakeBackupName(d.CurrentFile, d.Settings.BackupExt);
-    if (!QFileInfo(Q(d.BackupFile)).isFile()) return;
+    if (!platform::IsRegularFile(d.BackupFile)) return;
     TFormRestore dialog(MainSkin(), this);
     if (dialog.Execute() != components::mrOk) return;
-    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile)) {
+    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile, platform::WriteKind::kUserFile)) {
         Msgs().Error(QStringLiteral("Could not restore:\r\n") + Q(d.CurrentFile) +
                      QStringLiteral("\r\nfrom its backup:\r\n") + Q(d.BackupFile));
         return;
     }
-    if (!LoadFileColoured(Q(d.CurrentFile))) return;
+    if (!LoadFileColoured(Q(d.CurrentFile), true, true)) return;
     SetEditorModified(false);
     SaveEditorTo(SnapshotFile);
     ShowStatusLine("Restored and saved: \"" + d.CurrentFile + "\"");
@@ -316,9 +319,20 @@ void TForm1::BSaveAsClick() {
 }
 
 bool TForm1::SaveEditorOrSay(const QString& file) {
-    if (SaveEditorTo(file)) return true;
-    Msgs().Error(QStringLiteral("Could not save:\r\n") + file);
-    return false;
+    bool referenced = false;
+    if (!SaveEditorTo(file, platform::WriteKind::kUserFile, &referenced, true)) {
+        Msgs().Error(QStringLiteral("Could not save:\r\n") + file + QStringLiteral("\r\n(") +
+                     QString::fromStdString(platform::LastErrorText()) +
+                     QStringLiteral("); the file is unchanged."));
+        return false;
+    }
+    if (referenced)
+        Msgs().Information(
+            QStringLiteral("Characters that have no Windows-1252 byte were saved as numeric "
+                           "character references (&#NNNN;), so the page keeps its "
+                           "encoding:\r\n") +
+            file);
+    return true;
 }
 
 void TForm1::PageSaved() {
@@ -391,6 +405,7 @@ void TForm1::DeleteBrowserTemp() {
 
 void TForm1::SetButtonState() {
     const engine::EngineData& d = engine::Data();
+    REScreen->setReadOnly(pageTooLarge_);
     EditorMode = d.JobKind == engine::kSingleFile;
     const bool backup = engine::BackupExists();
     if (EditorMode) {
@@ -400,6 +415,9 @@ void TForm1::SetButtonState() {
         SetEnabled({BSave, BCancel, BUndo}, m);
         SetEnabled({BSaveAs, BSearchRep, BBrowser}, true);
         SetEnabled({BRepaint1, BRepaint2, BRepaint3, BRepaint4, BRepaint5}, d.Settings.DoColorTags);
+        // A page too large for the editor: the empty editor must never be saved over it.
+        if (pageTooLarge_)
+            SetEnabled({BSave, BSaveAs, BCancel, BUndo, BSearchRep, BBrowser}, false);
     } else {
         SetEnabled({BFiles, BTree, BNew}, true);
         SetEnabled({BFormat, BCompress, BTrim}, d.JobKind != engine::kJobNone);
@@ -530,7 +548,14 @@ void TForm1::LoadSingleFile(const QString& name) {
     d.JobDir = E(FolderOf(name));
     ShowPage(kPageHtml);
     if (name != TemplateFile) {
-        if (!LoadFileColoured(name)) {
+        if (!LoadFileColoured(name, true, true)) {
+            if (PageTooLarge()) {
+                // The jobs still take the page from the disk; the editor, empty and read-only,
+                // saves nothing over it.
+                ShowStatusLine("File: " + d.CurrentFile + "  " + E(KiloBytes(name)));
+                SetButtonState();
+                return;
+            }
             // Nothing of the file is in the editor: it must not become the file that a later
             // save writes over.
             d.CurrentFile.clear();
@@ -562,7 +587,10 @@ JobResult TForm1::RunJob() {
 
 void TForm1::ParseCommandLine() {
     CommandLine line;
-    const ParseOutcome outcome = formatter::ParseCommandLine(CommandLineArguments(), line);
+    Arguments arguments;
+    for (const QString& argument : CommandLineArguments())
+        arguments.push_back(ToFileName(argument));
+    const ParseOutcome outcome = formatter::ParseCommandLine(arguments, line);
     CmdLinePath = line.Path;
     CmdLineSwitches = line.Switches;
     if (!outcome.refusedUnattended) return;

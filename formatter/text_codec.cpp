@@ -1,10 +1,13 @@
 #include "formatter/text_codec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <array>
+#include <charconv>
 #include <unordered_map>
+
+#include "engine/line_files.h"
+#include "platform/file_system.h"
 
 namespace formatter {
 
@@ -63,9 +66,52 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
     return len;
 }
 
-QString WithCrLf(const QString& text) {
-    QString out = text;
-    out.replace(u'\n', QStringLiteral("\r\n"));
+std::string_view LineEndOf(const FileEncoding& encoding) {
+    return encoding.crLf ? engine::kCrLf : std::string_view("\n");
+}
+
+// The Windows-1252 byte of a character; 0 for a character that has none (NUL is its own).
+char Windows1252Byte(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    const auto& reverse = ReverseHighTable();
+    const auto it = reverse.find(c);
+    return it != reverse.end() ? it->second : '\0';
+}
+
+void AppendReference(std::string& out, char32_t codePoint) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, codePoint).ptr;
+    out += "&#";
+    out.append(digits, end);
+    out += ';';
+}
+
+std::string EncodeWindows1252(const QString& text, std::string_view lineEnd, bool& lossless) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()) + static_cast<std::size_t>(text.size()) / 32);
+    lossless = true;
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
+            out += lineEnd;
+            continue;
+        }
+        const char byte = Windows1252Byte(c);
+        if (byte != '\0' || c == 0) {
+            out += byte;
+            continue;
+        }
+        lossless = false;
+        char32_t codePoint = c;
+        if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        AppendReference(out, codePoint);
+    }
     return out;
 }
 
@@ -81,10 +127,10 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 QString FromWindows1252(std::string_view bytes) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* to = out.data();
     for (const char ch : bytes)
-        out.append(QChar(CharOf1252(static_cast<unsigned char>(ch))));
+        *to++ = QChar(CharOf1252(static_cast<unsigned char>(ch)));
     return out;
 }
 
@@ -92,13 +138,10 @@ std::string ToWindows1252(const QString& text, bool* lossless) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     bool complete = true;
-    const auto& reverse = ReverseHighTable();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.push_back(static_cast<char>(c));
-        } else if (const auto it = reverse.find(c); it != reverse.end()) {
-            out.push_back(it->second);
+        if (const char byte = Windows1252Byte(c); byte != '\0' || c == 0) {
+            out.push_back(byte);
         } else {
             out.push_back('?');
             complete = false;
@@ -112,39 +155,59 @@ std::string ToWindows1252(const QString& text, bool* lossless) {
 }
 
 QString NormalizeLineEnds(const QString& text) {
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(u'\r', u'\n');
+    if (!text.contains(u'\r')) return text;
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == u'\r') {
+            *to++ = u'\n';
+            if (i + 1 < n && s[i + 1] == u'\n') ++i;
+        } else {
+            *to++ = s[i];
+        }
+    }
+    out.truncate(to - out.constData());
     return out;
 }
 
 DecodedText DecodeFileBytes(std::string_view bytes) {
     DecodedText result;
-    if (IsValidUtf8(bytes)) {
+    result.encoding.crLf = engine::FirstLineEndOf(bytes) == engine::kCrLf;
+    // Line ends are the same bytes in both encodings: they are made "\n" before decoding.
+    const std::string text = engine::WithLineEnds(bytes, "\n");
+    std::string_view body = text;
+    if (IsValidUtf8(body)) {
         result.encoding.encoding = TextEncoding::kUtf8;
-        if (bytes.substr(0, kBom.size()) == kBom) {
+        if (body.substr(0, kBom.size()) == kBom) {
             result.encoding.byteOrderMark = true;
-            bytes.remove_prefix(kBom.size());
+            body.remove_prefix(kBom.size());
         }
-        result.text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        result.text = QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()));
     } else {
         result.encoding.encoding = TextEncoding::kWindows1252;
-        result.text = FromWindows1252(bytes);
+        result.text = FromWindows1252(body);
     }
-    result.text = NormalizeLineEnds(result.text);
     return result;
 }
 
-bool EncodeFileText(const QString& text, const FileEncoding& encoding, std::string& bytes) {
-    const QString withCrLf = WithCrLf(NormalizeLineEnds(text));
-    if (encoding.encoding == TextEncoding::kWindows1252) {
+bool EncodeText(const QString& text, TextEncoding encoding, std::string_view lineEnd,
+                std::string& bytes) {
+    if (encoding == TextEncoding::kWindows1252) {
         bool lossless = true;
-        bytes = ToWindows1252(withCrLf, &lossless);
+        bytes = EncodeWindows1252(text, lineEnd, lossless);
         return lossless;
     }
-    bytes = encoding.byteOrderMark ? std::string(kBom) : std::string();
-    bytes += withCrLf.toStdString();
+    const QByteArray utf8 = text.toUtf8();
+    bytes = engine::WithLineEnds(std::string_view(utf8.constData(), utf8.size()), lineEnd);
     return true;
+}
+
+bool EncodeFileText(const QString& text, const FileEncoding& encoding, std::string& bytes) {
+    const bool lossless = EncodeText(text, encoding.encoding, LineEndOf(encoding), bytes);
+    if (encoding.encoding == TextEncoding::kUtf8 && encoding.byteOrderMark) bytes.insert(0, kBom);
+    return lossless;
 }
 
 QString DocumentText(const QTextDocument& document) {
@@ -163,28 +226,80 @@ std::string ToEngineText(const QString& text) {
     return text.toStdString();
 }
 
-std::optional<DecodedText> LoadTextFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return DecodeFileBytes(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+QString FromFileName(std::string_view bytes) {
+    QString out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = Utf8SequenceLength(bytes, i);
+        if (len == 0) {
+            out.append(QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]))));
+            ++i;
+            continue;
+        }
+        out.append(QString::fromUtf8(bytes.data() + i, static_cast<qsizetype>(len)));
+        i += len;
+    }
+    return out;
+}
+
+std::string ToFileName(const QString& name) {
+    std::string out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool paired =
+            c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
+            out.push_back(static_cast<char>(c.unicode() - 0xDC00));  // a lone one: a raw byte
+            continue;
+        }
+        out += name.mid(i, paired ? 2 : 1).toStdString();
+        if (paired) ++i;
+    }
+    return out;
+}
+
+QString TooLargeForEditor(const QString& text) {
+    const auto megabytes = [](qsizetype n) {
+        return QString::number(static_cast<double>(n) / (1024.0 * 1024.0), 'f', 1) +
+               QStringLiteral(" MB");
+    };
+    if (text.size() > kEditorMaxChars) {
+        return QStringLiteral("the page has ") + megabytes(text.size()) +
+               QStringLiteral(" (the editor holds up to ") + megabytes(kEditorMaxChars) + ')';
+    }
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) end = text.size();
+        if (end - start > kEditorMaxLine) {
+            return QStringLiteral("a line of the page has ") + megabytes(end - start) +
+                   QStringLiteral(" (the editor holds lines of up to ") +
+                   megabytes(kEditorMaxLine) + ')';
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+std::optional<DecodedText> LoadTextFile(const QString& path, std::string* savedBytes) {
+    std::string bytes;
+    if (!platform::ReadFileBytes(ToFileName(path), bytes)) return std::nullopt;
+    DecodedText decoded = DecodeFileBytes(bytes);
+    if (savedBytes != nullptr)
+        *savedBytes = engine::WithLineEnds(bytes, LineEndOf(decoded.encoding));
+    return decoded;
+}
+
+bool SaveFileBytes(const QString& path, const std::string& bytes, platform::WriteKind kind) {
+    const bool page = kind == platform::WriteKind::kUserFile;
+    return platform::WriteFileAtomic(ToFileName(path), bytes, page, kind);
 }
 
 bool SaveTextFile(const QString& path, const QString& text, const FileEncoding& encoding,
-                  bool* lossless) {
+                  bool* lossless, platform::WriteKind kind) {
     std::string bytes;
     const bool complete = EncodeFileText(text, encoding, bytes);
     if (lossless) *lossless = complete;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SaveFileBytes(path, bytes, kind);
 }
 
 }  // namespace formatter

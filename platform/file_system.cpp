@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -43,14 +45,42 @@ ssize_t ReadSome(int fd, char* to, std::size_t size) {
     return n;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+std::optional<std::size_t>& WriteLimit() {
+    static std::optional<std::size_t> limit;
+    return limit;
+}
+
+thread_local int lastError = 0;
+
+bool Fail(int error) {
+    lastError = error;
+    errno = error;
+    return false;
+}
+
+bool FailWithErrno() {
+    return Fail(errno != 0 ? errno : EIO);
+}
+
+// Writes every byte from offset on, retrying interrupted and short writes. already: the bytes
+// of the file written before these (for the test limit).
+bool WriteAll(int fd, std::string_view bytes, off_t offset = -1, std::size_t already = 0) {
+    std::size_t size = bytes.size();
+    const std::size_t room =
+        WriteLimit() ? (*WriteLimit() > already ? *WriteLimit() - already : 0) : size;
+    const bool limited = size > room;
+    if (limited) size = room;
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
+    while (done < size) {
+        const ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, size - done)
+                                     : ::pwrite(fd, bytes.data() + done, size - done,
+                                                offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return FailWithErrno();
+        if (n == 0) return Fail(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return limited ? Fail(ENOSPC) : true;
 }
 
 // A symbolic link is written through: the file it points to gets the bytes and the link stays.
@@ -62,10 +92,61 @@ fs::path ResolveLinks(const fs::path& path) {
     return ec ? path : real;
 }
 
+// The new file gets the old one's owner and group where the user may set them (the group
+// alone when only that is allowed), and its permissions after that.
+void KeepOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    (void)::fchmod(fd, mode);
+}
+
+// A file with more than one name is rewritten in place: the new size is reserved first, so a
+// full disk refuses the write before the file is touched.
+bool WriteInPlace(const std::string& real, std::string_view bytes) {
+    if (WriteLimit() && bytes.size() > *WriteLimit()) return Fail(ENOSPC);
+    const FileDescriptor file(::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (file.fd < 0) return FailWithErrno();
+    const auto size = static_cast<off_t>(bytes.size());
+    if (size > 0) {
+        const int reserved = ::posix_fallocate(file.fd, 0, size);
+        if (reserved != 0) return Fail(reserved);
+    }
+    if (!WriteAll(file.fd, bytes, 0)) return false;
+    if (::ftruncate(file.fd, size) != 0 || ::fsync(file.fd) != 0) return FailWithErrno();
+    return true;
+}
+
+// Every piece written to fd, in order.
+bool WritePieces(int fd, const BytePieces& pieces) {
+    std::size_t written = 0;
+    return pieces([fd, &written](std::string_view piece) {
+        if (!WriteAll(fd, piece, -1, written)) return false;
+        written += piece.size();
+        return true;
+    });
+}
+
+// The pieces joined (for the rare write that needs the whole size first).
+bool JoinPieces(const BytePieces& pieces, std::string& bytes) {
+    return pieces([&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
+}
+
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
+bool IsReadable(const std::string& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    return file.fd >= 0 && ::fstat(file.fd, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks) {
+    const FileDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
     struct stat st {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
     // The size read in one go; the file may have grown or shrunk meanwhile, or tell none.
@@ -86,25 +167,84 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     }
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable) {
-    const fs::path target = ResolveLinks(path);
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable,
+                     WriteKind kind) {
+    return WriteFileAtomic(
+        path, [&bytes](const PieceWriter& write) { return write(bytes); }, durable, kind);
+}
+
+bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable,
+                     WriteKind kind) {
+    const bool userFile = kind == WriteKind::kUserFile;
+    const fs::path target = userFile ? ResolveLinks(path) : fs::path(path);
     const std::string real = target.string();
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) return false;
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(real.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    struct stat old {};
+    const bool exists = ::lstat(real.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return Fail(EISDIR);
+    const bool regular = exists && S_ISREG(old.st_mode);
+    const mode_t mode = regular ? old.st_mode & 07777 : 0644;
+    if (userFile && regular) {
+        if (!MayWrite(real)) return Fail(EACCES);
+        if (old.st_nlink > 1) {
+            std::string bytes;
+            return JoinPieces(pieces, bytes) && WriteInPlace(real, bytes);
+        }
+    }
 
     const std::string temp = TempNameBeside(target);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), real.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return FailWithErrno();
+    if (userFile && regular) KeepOwnerAndMode(fd, old, mode);
+    bool ok = WritePieces(fd, pieces) && (!durable || ::fsync(fd) == 0 || FailWithErrno());
+    if (::close(fd) != 0 && ok) ok = FailWithErrno();
+    // A working file: the old one goes first, so that the rename does not replace a file.
+    if (ok && !durable && !userFile && exists) ::unlink(real.c_str());
+    if (ok && ::rename(temp.c_str(), real.c_str()) != 0) ok = FailWithErrno();
+    if (ok) return true;
+    const int error = lastError;
+    ::unlink(temp.c_str());
+    return Fail(error);
+}
+
+int RemoveStaleTemporaries(const std::string& folder, long maxAgeSeconds) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return 0;
+    const auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        // "<name>." + 16 hex digits + ".tmp", as TempNameBeside makes them.
+        if (name.size() < 22 || !name.ends_with(".tmp") || name[name.size() - 21] != '.') continue;
+        const std::string_view digits = std::string_view(name).substr(name.size() - 20, 16);
+        if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        const auto age = now - entry.last_write_time(ec);
+        if (ec || age < std::chrono::seconds(maxAgeSeconds)) continue;
+        if (fs::remove(entry.path(), ec)) ++removed;
     }
-    return true;
+    return removed;
+}
+
+bool MayWrite(const std::string& path) {
+    struct stat st {};
+    std::string probe = path;
+    if (::stat(probe.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        const fs::path folder = fs::path(path).parent_path();
+        probe = (folder.empty() ? fs::path(".") : folder).string();
+        if (::stat(probe.c_str(), &st) != 0) return false;
+    }
+    if (::access(probe.c_str(), W_OK) != 0) return false;
+    return ::geteuid() != 0 || (st.st_mode & 0222) != 0;
+}
+
+std::string LastErrorText() {
+    return std::strerror(lastError != 0 ? lastError : EIO);
+}
+
+void FailWritesBeyondForTests(std::optional<std::size_t> limit) {
+    WriteLimit() = limit;
 }
 
 }  // namespace platform

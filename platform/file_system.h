@@ -1,19 +1,68 @@
 #pragma once
 // File access with error codes: whole-file reads and writes that never leave half a file.
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-// Reads the whole file; false when it cannot be opened or read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
+// Whether the file can be opened for reading (and is no folder).
+bool IsReadable(const std::string& path);
+
+// Reads the whole file; false when it cannot be opened or read. Without followLinks a symbolic
+// link at the name is refused (ELOOP) rather than read through.
+bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks = true);
+
+// What a write replaces.
+enum class WriteKind {
+    // A file the program makes for itself (backup, snapshot, work file, report, lock table): a
+    // symbolic link at the name is replaced by a plain file, never written through.
+    kOwnFile,
+    // A page or a settings file: a symbolic link is written through to the file it points to;
+    // the file's owner and group are kept where the user may set them; a file with more than
+    // one hard link is rewritten in place (once the new size is reserved on the disk) so that
+    // every name sees the new text; a file the user may not write is refused (EACCES).
+    kUserFile,
+};
 
 // Writes the bytes to a temporary file in the target's folder and renames it over the target,
 // so a crash or a full disk never leaves the target half written. Keeps the target's
-// permissions when it existed; a symbolic link is written through to the file it points to.
-// False on any failure (the target is then unchanged).
-// With durable set the data is also flushed to the disk before the rename; working files
-// that are written anew for every page leave it off.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true);
+// permissions when it existed. Every write, flush and close is checked: false on any failure,
+// with errno telling why, and the target is then unchanged.
+// With durable set the data is also flushed to the disk before the rename. Working files that
+// are written anew for every page leave it off: the old file goes first and the new one is
+// renamed into the free name (renaming over a file would make the file system write the new
+// data out at once, several milliseconds per megabyte; a working file needs no such care).
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true,
+                     WriteKind kind = WriteKind::kOwnFile);
+
+// A file's bytes given piece by piece: calls write for each piece in order and answers false
+// as soon as write does.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+using BytePieces = std::function<bool(const PieceWriter& write)>;
+// WriteFileAtomic with the bytes given in pieces, so that a large file never needs to be held
+// whole in memory.
+bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable = true,
+                     WriteKind kind = WriteKind::kOwnFile);
+
+// Removes from the folder the temporary files that WriteFileAtomic makes ("name.<16 hex
+// digits>.tmp") and that are older than maxAgeSeconds: what a killed run left behind. Only
+// plain files of that form go; answers how many.
+int RemoveStaleTemporaries(const std::string& folder, long maxAgeSeconds);
+
+// Whether the user may write the existing file (or create it when missing): the permission
+// the system grants, and for the superuser at least one write permission bit, so that a file
+// or folder marked read-only is left alone by every user.
+bool MayWrite(const std::string& path);
+
+// Why the last failed call of this layer failed, in words ("No space left on device").
+std::string LastErrorText();
+
+// Tests: every write of more than limit bytes in one file fails with ENOSPC; nothing restores
+// the normal behaviour.
+void FailWritesBeyondForTests(std::optional<std::size_t> limit);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/user_runtime_dir.h"
 
 namespace platform {
 
@@ -25,7 +26,7 @@ struct AtomEntry {
 std::vector<AtomEntry> ReadTable(const std::string& file) {
     std::vector<AtomEntry> entries;
     std::string bytes;
-    if (!ReadFileBytes(file, bytes)) return entries;
+    if (file.empty() || !ReadFileBytes(file, bytes, false)) return entries;
     std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
@@ -40,7 +41,9 @@ std::vector<AtomEntry> ReadTable(const std::string& file) {
     return entries;
 }
 
+// The table replaces whatever stands at its name; a link there is never written through.
 bool WriteTable(const std::string& file, const std::vector<AtomEntry>& entries) {
+    if (file.empty()) return false;
     std::string bytes;
     for (const AtomEntry& e : entries)
         bytes += std::to_string(e.atom) + " " + std::to_string(e.uses) + "\t" + e.name + "\n";
@@ -66,10 +69,10 @@ Atom FreeAtom(const std::vector<AtomEntry>& entries) {
 }  // namespace
 
 GlobalAtomTable GlobalAtomTable::Session() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir = runtime != nullptr && *runtime != '\0' ? runtime : "/tmp";
-    if (dir.back() != '/') dir += '/';
-    return GlobalAtomTable(dir + "vornic_atoms");
+    std::string error;
+    const std::string dir = UserRuntimeDir(error);
+    // Without a private folder there is no table: every Add answers 0.
+    return GlobalAtomTable(dir.empty() ? std::string() : dir + "/vornic_atoms");
 }
 
 Atom GlobalAtomTable::Find(const std::string& name) const {

@@ -1,8 +1,9 @@
 #pragma once
 // Named atoms shared by every program of the user's session: a name maps to a small number
-// (0xC000..0xFFFF) with a use count. The table is a small text file in the runtime folder
-// ($XDG_RUNTIME_DIR, else /tmp); every change rewrites it atomically. The formatter adds one
-// at start and deletes it again once its window is up; nothing refuses a second start.
+// (0xC000..0xFFFF) with a use count. The table is a small text file in the user's private
+// runtime folder (UserRuntimeDir: created 0700, owner checked); every change rewrites it
+// atomically, replacing a link at its name, and a link there is never read through. The formatter
+// adds one at start and deletes it again once its window is up; nothing refuses a second start.
 
 #include <cstdint>
 #include <string>

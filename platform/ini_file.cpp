@@ -141,8 +141,16 @@ void IniFile::Parse(const std::string& bytes) {
                 line.keyFold = AsciiFold(*key);
             }
         }
-        sections_.back().lines.push_back(std::move(line));
+        sections_.back().AddLine(std::move(line));
     }
+}
+
+void IniFile::Section::AddLine(Line line) {
+    if (line.isKey) {
+        keyLines.try_emplace(line.keyFold, lines.size());
+        keysEnd = lines.size() + 1;
+    }
+    lines.push_back(std::move(line));
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view fold) const {
@@ -158,10 +166,9 @@ IniFile::Section* IniFile::FindSection(std::string_view fold) {
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
     const Section* s = FindSection(AsciiFold(section));
     if (s == nullptr) return std::nullopt;
-    const std::string keyFold = AsciiFold(key);
-    for (const Line& line : s->lines)
-        if (line.isKey && line.keyFold == keyFold) return ValueOf(line.text);
-    return std::nullopt;
+    const auto line = s->keyLines.find(AsciiFold(key));
+    if (line == s->keyLines.end()) return std::nullopt;
+    return ValueOf(s->lines[line->second].text);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -241,8 +248,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         const Section& last = sections_.back();
         const bool lastLineBlank =
             last.lines.empty() ? !last.hasHeader : Trim(last.lines.back().text).empty();
-        if (!lastLineBlank)
-            sections_.back().lines.push_back(Line{"", std::string(kCrLf), false, ""});
+        if (!lastLineBlank) sections_.back().AddLine(Line{"", std::string(kCrLf), false, ""});
         Section fresh;
         fresh.name = std::string(sectionName);
         fresh.fold = AsciiFold(sectionName);
@@ -253,24 +259,23 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         s = &sections_.back();
     }
 
-    std::size_t insertAt = 0;
-    for (std::size_t i = 0; i < s->lines.size(); ++i) {
-        Line& line = s->lines[i];
-        if (!line.isKey) continue;
-        if (line.keyFold == keyFold) {
-            std::string text = std::string(*KeyName(line.text)) + "=" + encoded;
-            if (text != line.text) {
-                line.text = std::move(text);
-                dirty_ = true;
-            }
-            return true;
+    if (const auto known = s->keyLines.find(keyFold); known != s->keyLines.end()) {
+        Line& line = s->lines[known->second];
+        std::string text = std::string(*KeyName(line.text)) + "=" + encoded;
+        if (text != line.text) {
+            line.text = std::move(text);
+            dirty_ = true;
         }
-        insertAt = i + 1;
+        return true;
     }
+    // A new key goes after the last key line; only lines without a key come after it.
+    const std::size_t insertAt = s->keysEnd;
     if (insertAt == 0 && s->headerEol.empty()) s->headerEol = kCrLf;
     if (insertAt > 0 && s->lines[insertAt - 1].eol.empty()) s->lines[insertAt - 1].eol = kCrLf;
     Line fresh{std::string(keyName) + "=" + encoded, std::string(kCrLf), true, keyFold};
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(fresh));
+    s->keyLines.emplace(keyFold, insertAt);
+    s->keysEnd = insertAt + 1;
     dirty_ = true;
     return true;
 }
@@ -301,7 +306,7 @@ std::string IniFile::Serialize() const {
 bool IniFile::Flush() {
     if (!dirty_) return true;
     if (!loaded_) return false;
-    if (!WriteFileAtomic(path_, Serialize())) return false;
+    if (!WriteFileAtomic(path_, Serialize(), true, WriteKind::kUserFile)) return false;
     dirty_ = false;
     return true;
 }

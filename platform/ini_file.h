@@ -19,7 +19,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/seeded_hash.h"
 
 namespace platform {
 
@@ -75,6 +78,12 @@ class IniFile {
         std::string header;  // the header line
         std::string headerEol;
         std::vector<Line> lines;
+        // First line of every key (folded name), and the number of lines up to the last key
+        // line, so that reading and writing a key never walks the section.
+        std::unordered_map<std::string, std::size_t, SeededStringHash> keyLines;
+        std::size_t keysEnd = 0;
+
+        void AddLine(Line line);
     };
 
     void Parse(const std::string& bytes);

@@ -23,7 +23,8 @@ for t in "${targets[@]}"; do
     seeds=()
     [ -d "fuzz/corpus/$t" ] && seeds+=("fuzz/corpus/$t")
     echo "fuzzing $t for ${FUZZ_SECONDS:-10} s"
-    "$BUILD/bin/$t" -max_total_time="${FUZZ_SECONDS:-10}" -print_final_stats=0 "$work" "${seeds[@]}" \
+    "$BUILD/bin/$t" -max_total_time="${FUZZ_SECONDS:-10}" -print_final_stats=0 \
+        -artifact_prefix="$BUILD/$t-" "$work" "${seeds[@]}" \
         > "$BUILD/$t.log" 2>&1 || { tail -n 40 "$BUILD/$t.log"; exit 1; }
 done
 echo "fuzzing: ${#targets[@]} targets ran without a finding"

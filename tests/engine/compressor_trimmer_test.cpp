@@ -28,13 +28,17 @@ TEST_F(CompressorTest, StandaloneTagsJoinWithoutBlanks) {
 
 TEST_F(CompressorTest, BlocksStayLinesOfTheirOwn) {
     EXPECT_EQ(Compress("<p>before\n<pre>\n  a  \n\n</pre>\n<p>after <td><img></td>"),
-              (Lines{"<P>before ", "<pre>", "  a  ", "", "</pre>", "<P>after ", "<TD><IMG></TD>"}));
+              (Lines{"<P>before", "<pre>", "  a  ", "", "</pre>", "<P>after <TD><IMG></TD>"}));
 }
 
 TEST_F(CompressorTest, CommentsKeptWithTheirLineBreaksOrPurged) {
     const std::string source = "<p>a<!-- one\ntwo\nthree -->b";
     Data().Style.DoPurgeComments = false;
+    // The comment keeps its line breaks, written with the page's own line end.
+    Data().PageLineEnd = "\r\n";
     EXPECT_EQ(Compress(source), (Lines{"<P>a<!-- one\r\ntwo\r\nthree -->b"}));
+    Data().PageLineEnd = "\n";
+    EXPECT_EQ(Compress(source), (Lines{"<P>a<!-- one\ntwo\nthree -->b"}));
     Data().Style.DoPurgeComments = true;
     EXPECT_EQ(Compress(source), (Lines{"<P>ab"}));
 }

@@ -191,7 +191,35 @@ TEST_F(FileProcessingTest, BackupExistsByJobKind) {
 TEST(LineFilesTest, SplitAndJoin) {
     EXPECT_EQ(SplitLines("a\r\nb\rc\n\nd"), (Lines{"a", "b", "c", "", "d"}));
     EXPECT_EQ(SplitLines("a\n"), (Lines{"a"}));
-    EXPECT_EQ(JoinLinesCrLf({"a", ""}), "a\r\n\r\n");
+    EXPECT_EQ(JoinLines({"a", ""}), "a\r\n\r\n");
+    EXPECT_EQ(JoinLines({"a", ""}, "\n"), "a\n\n");
+}
+
+TEST(LineFilesTest, PageLineEnds) {
+    EXPECT_EQ(FirstLineEndOf("a\r\nb\nc"), "\r\n");
+    EXPECT_EQ(FirstLineEndOf("a\nb\r\nc"), "\n");
+    EXPECT_EQ(FirstLineEndOf("a\rb\r\n"), "\r\n");  // a lone CR does not decide
+    EXPECT_EQ(FirstLineEndOf("a\rb\rc"), "\n");
+    EXPECT_EQ(FirstLineEndOf("no end"), "\n");
+    EXPECT_EQ(FirstLineEndOf("a\r"), "\n");
+    EXPECT_EQ(WithLineEnds("a\r\nb\rc\n\nd", "\r\n"), "a\r\nb\r\nc\r\n\r\nd");
+    EXPECT_EQ(WithLineEnds("a\r\nb\rc\n", "\n"), "a\nb\nc\n");
+    EXPECT_EQ(WithLineEnds("\r\r\n", "\n"), "\n\n");
+}
+
+TEST_F(FileProcessingTest, LoadingTellsThePageLineEnd) {
+    EngineData& d = Data();
+    const struct {
+        const char* bytes;
+        std::string_view end;
+    } cases[] = {{"a\r\nb\n", "\r\n"}, {"a\nb\r\n", "\n"}, {"a", "\n"}, {"", "\n"}};
+    for (const auto& c : cases) {
+        d.PageLineEnd = "?";
+        const std::string file = (dir / "p.htm").string();
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        ASSERT_EQ(LoadSourceFile(file), 1);
+        EXPECT_EQ(d.PageLineEnd, c.end) << c.bytes;
+    }
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ TEST_F(FormatterTest, IndentationWithAndWithoutTabs) {
                                      "        </TD>", "        </TR>", "    </TABLE>", "</P>"}));
 }
 
+TEST_F(FormatterTest, RuleLookupTakesLowerSlotsAndOpeningsFirst) {
+    AddRule("</P>", "<P>").isContentIndent = 1;  // "</p>" opens, "<p>" closes
+    AddRule("<P>", "</P>").CRLFLeading = 3;      // never reached
+    EXPECT_EQ(Joined(Format("</p>\nx\n<p>")), "</P>\n    x\n<P>\n");
+}
+
 TEST_F(FormatterTest, BlankLinesAroundTags) {
     TagRecord& p = AddRule("<P>", "</P>");
     p.CRLFLeading = 3;
@@ -127,8 +133,8 @@ TEST_F(FormatterTest, WrappingKeepsQuotedValuesOrTagsWhole) {
     EXPECT_EQ(Format("<p>" + quoted),
               (Lines{"<P>", "x <A", "title=\"one two three four five six\">", "y"}));
     // A trailing blank before the next tag does not count toward the width.
-    EXPECT_EQ(Format("<p>aaaaa bbbbb ccccc eee <br>"),
-              (Lines{"<P>", "aaaaa bbbbb ccccc eee", "<BR>"}));
+    EXPECT_EQ(Format("<p>aaaaa bbbbb ccccc ee <br>"),
+              (Lines{"<P>", "aaaaa bbbbb ccccc ee", "<BR>"}));
     const std::string longWord = std::string(30, 'w');
     EXPECT_EQ(Format("a " + longWord + " b"), (Lines{"a", longWord, "b"}));
     Data().Style.BreakExcluder = "<>";
@@ -140,6 +146,33 @@ TEST_F(FormatterTest, WrappingKeepsQuotedValuesOrTagsWhole) {
     Data().Style.Spacing = 2;
     EXPECT_EQ(Format("<table>\"aa bb cc dd ee ff gg hh\""),
               (Lines{"  <TABLE>", "    \"aa bb cc dd ee ff", "    gg hh\""}));
+}
+
+TEST_F(FormatterTest, TheLastWordWrapsAndFormattingAgainChangesNothing) {
+    Data().Style.LineSize = 20;
+    const std::string w30(30, 'w');
+    struct Case {
+        std::string text;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"aaa bbb ccc ddd eeeeeee", {"aaa bbb ccc ddd", "eeeeeee"}},  // the last word crosses
+        {"aaa bbb ccc ddd eeeee", {"aaa bbb ccc ddd", "eeeee"}},      // one character over
+        {"aaa bbb ccc ddd eeee", {"aaa bbb ccc ddd eeee"}},           // exactly LineSize
+        {w30, {w30}},                                                 // one word, too long
+        {"ab " + w30, {"ab", w30}},
+        {w30 + " ab", {w30, "ab"}},
+        {"a b c d e f g h i j k l m n o p q r s t u",
+         {"a b c d e f g h i j", "k l m n o p q r s t", "u"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Format(c.text), c.lines);
+        std::string again;
+        for (const std::string& line : c.lines)
+            again += line + "\n";
+        EXPECT_EQ(Format(again), c.lines);
+    }
 }
 
 TEST_F(FormatterTest, QuotedValueWithAllBlanksInsideIsEmittedWhole) {

@@ -1,5 +1,6 @@
 #include "engine/tag_rules.h"
 
+#include "engine/key_table.h"
 #include "tests/engine/test_helpers.h"
 
 namespace engine {
@@ -47,6 +48,25 @@ TEST_F(EngineTest, LowerSlotWinsAndOpenBeatsClose) {
     Data().TagTable.TagCount = 0;
     AddRule("</P>", "");
     EXPECT_EQ(LookupTagRule(r, "</P>"), 1);  // a closing that is a rule's opening opens
+}
+
+TEST(KeyTableTest, GrowsAndFindsEveryKey) {
+    KeyTable<int> table;
+    for (int i = 0; i < 100000; ++i)
+        table["<Q" + std::to_string(i) + ">"] = i + 1;
+    EXPECT_EQ(table.size(), 100000u);
+    table["<Q5>"] = 7;  // an existing key is not added again
+    EXPECT_EQ(table.size(), 100000u);
+    for (int i = 0; i < 100000; i += 997) {
+        const std::string key = "<Q" + std::to_string(i) + ">";
+        ASSERT_NE(table.Find(key), nullptr) << key;
+        EXPECT_EQ(*table.Find(key), i == 5 ? 7 : i + 1);
+    }
+    EXPECT_EQ(table.Find("<Q100000>"), nullptr);
+    KeyBuffer buffer;
+    const std::string_view key = buffer.KeyOf("<q42 x=1>");
+    ASSERT_NE(table.Find(key, buffer.Hash()), nullptr);
+    EXPECT_EQ(*table.Find(key, buffer.Hash()), 43);
 }
 
 TEST_F(EngineTest, CutOffKeyMatchesAnyRuleStartingWithIt) {

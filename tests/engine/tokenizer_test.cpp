@@ -38,8 +38,8 @@ TEST_F(TokenizerTest, StandaloneTagsAndTextWithTagCase) {
         {1, "<p>Hello   world</p>", {"<P>", "Hello world", "</P>"}},
         {2, "<P CLASS=X>\n\tText\n</P >", {"<p CLASS=X> ", "Text ", "</p>"}},
         {3, "<Font color=Red>x</FONT>", {"<Font color=Red>", "x", "</FONT>"}},
-        {1, "< b >x", {"<b>", "x"}},
-        {1, "text<", {"text", "<>"}},
+        {1, "<b >x", {"<B>", "x"}},
+        {1, "text<", {"text<"}},
         {1, "", {}},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,7 @@ TEST_F(BatchDriverTest, FileListCompressWritesProtocolAndReport) {
     EXPECT_NE(window.protocol[10].find(saved), std::string::npos);
 
     expected.pop_back();
-    EXPECT_EQ(ReadBytes(tmp.Dir() + "report.txt"), engine::JoinLinesCrLf(expected));
+    EXPECT_EQ(ReadBytes(tmp.Dir() + "report.txt"), engine::JoinLines(expected));
     EXPECT_TRUE(engine::Data().OutputLines.empty());
     EXPECT_FALSE(window.panelEnabled);  // the calling command enables it again
 }
@@ -236,7 +236,7 @@ TEST_F(BatchDriverTest, FailedWriteGivesAnErrorLineAndNoSavedText) {
     EXPECT_FALSE(result.Succeeded());
     EXPECT_EQ(ReadBytes(a), kPage);
     EXPECT_EQ(window.protocol[4], "==> ERROR: " + a + "   -  the working copy " + SnapshotPath() +
-                                      " could not be written");
+                                      " could not be written: Is a directory");
     for (const std::string& text : window.statusHistory)
         EXPECT_EQ(text.find("saved"), std::string::npos) << text;
     // Nothing was added to the totals.
@@ -352,6 +352,95 @@ TEST_F(SingleFileJobTest, VanishedFileIsReportedAsNotProcessed) {
     EXPECT_FALSE(LetsGo(window).Succeeded());
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0], "File could not be processed:\r\n" + file);
+}
+
+// Files a job must not touch: a write-protected page, a backup name that is a link planted in
+// the folder, a page on a disk that is full.
+TEST_F(SingleFileJobTest, WriteProtectedPageIsRefusedBeforeAnythingIsTouched) {
+    const std::string file = SingleJob(engine::kFormat);
+    fs::permissions(file, fs::perms::owner_read);
+    const JobResult result = LetsGo(window);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(ReadBytes(file), kPage);
+    EXPECT_FALSE(fs::exists(file + ".pbak"));
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0],
+              "The file is write-protected:\r\n" + file + "\r\n\r\nThe file was not processed.");
+}
+
+TEST_F(SingleFileJobTest, BackupNeverWritesThroughALinkPlantedAtItsName) {
+    const std::string file = SingleJob(engine::kFormat);
+    const std::string victim = tmp.Write("victim.txt", "secret");
+    fs::create_symlink(victim, file + ".pbak");
+    fs::create_symlink(victim, SnapshotPath());
+    EXPECT_TRUE(LetsGo(window).Succeeded());
+    EXPECT_EQ(ReadBytes(victim), "secret");
+    EXPECT_FALSE(fs::is_symlink(file + ".pbak"));
+    EXPECT_EQ(ReadBytes(file + ".pbak"), kPage);
+    EXPECT_FALSE(fs::is_symlink(SnapshotPath()));
+}
+
+TEST_F(SingleFileJobTest, PageNamedThroughALinkIsWrittenThroughIt) {
+    const std::string real = Page("real.htm");
+    const std::string link = SiteDir() + "link.htm";
+    fs::create_symlink(real, link);
+    engine::Data().RunMode = engine::kFormat;
+    engine::Data().JobKind = engine::kSingleFile;
+    engine::Data().CurrentFile = link;
+    EXPECT_TRUE(LetsGo(window).Succeeded());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(ReadBytes(real), kPage);
+}
+
+TEST_F(SingleFileJobTest, FullDiskIsAFailureAndLeavesThePage) {
+    const std::string file = SingleJob(engine::kFormat);
+    engine::Data().Settings.DoCreateBackUps = false;
+    platform::FailWritesBeyondForTests(100);
+    const JobResult result = LetsGo(window);
+    platform::FailWritesBeyondForTests(std::nullopt);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(ReadBytes(file), kPage);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find("No space left on device"), std::string::npos)
+        << window.messages[0];
+}
+
+TEST_F(BatchDriverTest, ListAndTreeJobsSkipWhatTheyMustNotTouch) {
+    const std::string locked = Page("locked.htm");
+    fs::permissions(locked, fs::perms::owner_read);
+    const std::string outside = tmp.Write("elsewhere/page.htm", kPage);
+    const std::string link = SiteDir() + "link.htm";
+    fs::create_symlink(outside, link);
+    const std::string inside = Page("inside.htm");
+    const std::string innerLink = SiteDir() + "inner.htm";
+    fs::create_symlink(inside, innerLink);
+    engine::EngineData& d = engine::Data();
+    d.Settings.DoCreateBackUps = false;
+    d.RunMode = engine::kFormat;
+    d.JobKind = engine::kDirTree;
+    d.JobDir = SiteDir();
+    d.JobFiles = {innerLink, link, locked};
+
+    const JobResult result = LetsGo(window);
+
+    EXPECT_EQ(result.written, 1);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_NE(ReadBytes(inside), kPage);
+    EXPECT_EQ(ReadBytes(outside), kPage);
+    EXPECT_EQ(ReadBytes(locked), kPage);
+    EXPECT_EQ(window.protocol[7], "==> Formatted: " + innerLink);
+    EXPECT_EQ(window.protocol[8], "==> " + link + "   -  skip: a link to a file outside the tree");
+    EXPECT_EQ(window.protocol[9],
+              "==> ERROR: " + locked + "   -  write-protected, file not processed");
+}
+
+TEST_F(BatchDriverTest, EndingProgramRunsNoJobAndSaysNothingMore) {
+    const std::string a = Page("a.htm");
+    ListJob(engine::kFormat, {a});
+    window.endStatus = 1;
+    EXPECT_EQ(LetsGo(window).status, JobStatus::kEnded);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(ReadBytes(a), kPage);
 }
 
 TEST(ProtocolLines, EveryLineBreakStartsALine) {

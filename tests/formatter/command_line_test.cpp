@@ -1,10 +1,14 @@
 // The command line: which lines start a run in which mode, and the run itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <filesystem>
 
 #include "formatter/command_line.h"
+#include "formatter/text_codec.h"
 #include "tests/formatter/batch_fakes.h"
 
 namespace formatter {
@@ -22,9 +26,9 @@ TEST_F(ParseCommandLineTest, SwitchWordsGiveModeAndState) {
     const std::string xml = Page("data.xml", "<root/>\r\n");
     const std::string plain = Page("plain.htm", "no tag here\r\n");
     const std::string text = Page("notes.txt", "<HTML></HTML>\r\n");
-    const QString p = QString::fromStdString(page);
+    const std::string& p = page;
     struct Case {
-        QStringList arguments;
+        Arguments arguments;
         int state;
         int mode;
         std::string switches;
@@ -46,15 +50,15 @@ TEST_F(ParseCommandLineTest, SwitchWordsGiveModeAndState) {
         {{"-f", p, p}, 0, 0, "", false},
         {{"-fa", p, p}, 0, 0, "", true},
         {{"f", p}, 0, 0, "", false},
-        {{"-f", QString::fromStdString(text)}, 0, 0, "", false},
-        {{"-fa", QString::fromStdString(text)}, 0, 0, "", true},
-        {{"-fa", QString::fromStdString(SiteDir() + "missing.htm")}, 0, 0, "", true},
-        {{QString::fromStdString(plain)}, 0, 0, "", false},  // no "<HTML" in it
-        {{"-c", QString::fromStdString(xml)}, -1, 1, "-C", false},
+        {{"-f", text}, 0, 0, "", false},
+        {{"-fa", text}, 0, 0, "", true},
+        {{"-fa", SiteDir() + "missing.htm"}, 0, 0, "", true},
+        {{plain}, 0, 0, "", false},  // no "<HTML" in it
+        {{"-c", xml}, -1, 1, "-C", false},
         {{"-fa"}, 0, 0, "", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
         CommandLine line{"stale", "stale"};
         const ParseOutcome outcome = ParseCommandLine(c.arguments, line);
         EXPECT_EQ(engine::Data().CmdLineState, c.state);
@@ -62,7 +66,7 @@ TEST_F(ParseCommandLineTest, SwitchWordsGiveModeAndState) {
         EXPECT_EQ(line.Switches, c.switches);
         EXPECT_EQ(line.Path.empty(), c.state == 0);
         EXPECT_EQ(outcome.refusedUnattended, c.refusedUnattended);
-        EXPECT_EQ(outcome.reason.empty(), c.state != 0 || c.arguments.isEmpty());
+        EXPECT_EQ(outcome.reason.empty(), c.state != 0 || c.arguments.empty());
     }
 }
 
@@ -75,6 +79,43 @@ TEST_F(ParseCommandLineTest, PathIsMadeAbsoluteAndCleaned) {
     QDir::setCurrent(saved);
     EXPECT_EQ(line.Path, page);
     EXPECT_EQ(ExpandLongPath("/a/./b/../c.htm"), "/a/c.htm");
+}
+
+TEST_F(ParseCommandLineTest, RefusedFileSaysWhatIsWrongWithIt) {
+    const std::string locked = Page("locked.htm");
+    fs::permissions(locked, fs::perms::none);
+    const std::string fifo = SiteDir() + "pipe.htm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(SiteDir() + "folder.htm");
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    const Case cases[] = {
+        {SiteDir() + "missing.htm", "not found"},
+        {Page("empty.htm", ""), "empty"},
+        {fifo, "not a regular file"},
+        {SiteDir() + "folder.htm", "a folder, not a file"},
+        {Page("notes.txt", "<html>"), "not an HTML file (the name must end in"},
+        {Page("plain.htm", "no tags"), "not an HTML file (no line with \"<HTML\" in it)"},
+        {Page("a\rb\xe9.htm"), ""},  // a CR and a byte that is no UTF-8 in the name
+    };
+    CommandLine line;
+    if (::geteuid() != 0) {
+        EXPECT_NE(ParseCommandLine({"-fa", locked}, line).reason.find("Permission denied"),
+                  std::string::npos);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ParseOutcome outcome = ParseCommandLine({"-fa", c.path}, line);
+        if (c.why.empty()) {
+            EXPECT_TRUE(outcome.reason.empty()) << outcome.reason;
+            EXPECT_EQ(line.Path, c.path);
+        } else {
+            EXPECT_EQ(outcome.reason.rfind("Cannot process " + c.path + ": " + c.why, 0), 0u)
+                << outcome.reason;
+        }
+    }
 }
 
 // Runs the command line's passes through the real batch driver on the fake window.
@@ -108,7 +149,7 @@ class FakeCommandLineView : public CommandLineView {
 
 class RunCommandLineTest : public BatchFixture {
   protected:
-    int Run(const QStringList& arguments) {
+    int Run(const Arguments& arguments) {
         EXPECT_TRUE(ParseCommandLine(arguments, line).reason.empty());
         return RunCommandLineJob(line, view);
     }
@@ -119,7 +160,7 @@ class RunCommandLineTest : public BatchFixture {
 TEST_F(RunCommandLineTest, CompressThenTrimWithoutBackupOnTheSecondPass) {
     const std::string page = Page("page.htm");
     engine::Data().Settings.DoCreateBackUps = false;
-    EXPECT_EQ(Run({"-ctb", QString::fromStdString(page)}), kExitOk);
+    EXPECT_EQ(Run({"-ctb", page}), kExitOk);
     EXPECT_TRUE(view.htmlPageShown);
     EXPECT_EQ(view.passes, (std::vector<std::pair<int, bool>>{{engine::kCompress, true},
                                                               {engine::kTrim, false}}));
@@ -133,7 +174,7 @@ TEST_F(RunCommandLineTest, CompressThenTrimWithoutBackupOnTheSecondPass) {
 TEST_F(RunCommandLineTest, DecliningTheFirstPassStillOffersTheTrimPass) {
     const std::string page = Page("page.htm");
     window.confirmAnswer = false;
-    Run({"-ft", QString::fromStdString(page)});
+    Run({"-ft", page});
     EXPECT_EQ(view.passes, (std::vector<std::pair<int, bool>>{{engine::kFormat, false},
                                                               {engine::kTrim, false}}));
     EXPECT_EQ(window.confirmations, 2);
@@ -142,7 +183,7 @@ TEST_F(RunCommandLineTest, DecliningTheFirstPassStillOffersTheTrimPass) {
 
 TEST_F(RunCommandLineTest, TrimAloneRunsOnce) {
     const std::string page = Page("page.htm");
-    EXPECT_EQ(Run({"-t", QString::fromStdString(page)}), kExitOk);
+    EXPECT_EQ(Run({"-t", page}), kExitOk);
     EXPECT_EQ(view.passes.size(), 1u);
     EXPECT_FALSE(fs::exists(page + ".pbak"));
     EXPECT_TRUE(engine::Data().Settings.DoCreateBackUps);
@@ -150,7 +191,7 @@ TEST_F(RunCommandLineTest, TrimAloneRunsOnce) {
 
 TEST_F(RunCommandLineTest, UnattendedFormatEndsTheProgramWithItsStatus) {
     const std::string page = Page("page.htm");
-    EXPECT_EQ(Run({"-FA", QString::fromStdString(page)}), kExitOk);
+    EXPECT_EQ(Run({"-FA", page}), kExitOk);
     EXPECT_EQ(window.confirmations, 0);
     EXPECT_EQ(view.endStatus, kExitOk);
     EXPECT_EQ(view.snapshots, 0);
@@ -160,7 +201,7 @@ TEST_F(RunCommandLineTest, UnattendedFormatEndsTheProgramWithItsStatus) {
 TEST_F(RunCommandLineTest, UnattendedRunThatCannotWriteEndsWithFailure) {
     const std::string page = Page("page.htm");
     fs::create_directories(page + ".pbak");
-    EXPECT_EQ(Run({"-ctab", QString::fromStdString(page)}), kExitJobFailed);
+    EXPECT_EQ(Run({"-ctab", page}), kExitJobFailed);
     EXPECT_EQ(view.passes.size(), 1u);  // no trim pass after a failed first pass
     EXPECT_EQ(view.endStatus, kExitJobFailed);
     EXPECT_EQ(ReadBytes(page), kPage);
@@ -168,7 +209,7 @@ TEST_F(RunCommandLineTest, UnattendedRunThatCannotWriteEndsWithFailure) {
 
 TEST_F(RunCommandLineTest, PathAloneOnlyLoadsTheFile) {
     const std::string page = Page("page.htm");
-    EXPECT_EQ(Run({QString::fromStdString(page)}), kExitOk);
+    EXPECT_EQ(Run({page}), kExitOk);
     EXPECT_EQ(view.loaded, page);
     EXPECT_TRUE(view.passes.empty());
     EXPECT_EQ(view.snapshots, 1);

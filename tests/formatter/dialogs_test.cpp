@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <climits>
 #include <filesystem>
 
 #include "components/fly_over_button.h"
@@ -15,6 +16,7 @@
 #include "engine/file_processing.h"
 #include "engine/settings_storage.h"
 #include "formatter/confirm_dialog.h"
+#include "formatter/dialog_support.h"
 #include "formatter/file_list_dialog.h"
 #include "formatter/message_box.h"
 #include "formatter/restore_dialog.h"
@@ -257,6 +259,31 @@ TEST_F(FileListTest, DeselectAllCancelAndClosingLeaveNoJob) {
     form = MakeDialog();
     EXPECT_EQ(form->windowTitle(),
               QString::fromStdString("0 valid HTML files found in: " + root + "/..."));
+}
+
+}  // namespace
+}  // namespace formatter
+
+namespace formatter {
+namespace {
+
+TEST(KeepOnScreen, WindowPlacesFromTheSettingsStayOnTheScreen) {
+    const QRect screen(0, 30, 1000, 700);  // the free area below a top bar
+    struct Case {
+        int left, top, width, height;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {50, 50, 400, 300, QRect(50, 50, 400, 300)},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, QRect(0, 30, 1000, 700)},
+        {INT_MIN, INT_MIN, 400, 300, QRect(0, 30, 400, 300)},
+        {900, 600, 400, 300, QRect(600, 430, 400, 300)},
+        {10, 40, 0, -5, QRect(10, 40, 800, 560)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+        EXPECT_EQ(KeepOnScreen(c.left, c.top, c.width, c.height, screen), c.expected);
+    }
 }
 
 }  // namespace

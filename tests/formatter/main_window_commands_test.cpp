@@ -379,7 +379,7 @@ TEST_F(CommandsTest, SelectFilesListsTheAcceptedOnesAndRunsTheJob) {
     const std::string report = ReadBytes(dir.Dir() + "report.txt");
     std::string shown = ToEngineText(form->ProtocolText());
     shown = shown.substr(0, shown.rfind("\nReport saved ==> "));
-    EXPECT_EQ(report, engine::JoinLinesCrLf(ProtocolLinesOf(shown)));
+    EXPECT_EQ(report, engine::JoinLines(ProtocolLinesOf(shown)));
 
     const std::string text2 = dir.Write("site/notes2.txt", kPage);
     chooser.openAnswers.push_back({Q(text), Q(text2)});

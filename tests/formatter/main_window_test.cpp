@@ -34,6 +34,7 @@
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/platform/small_disk.h"
 
 namespace formatter {
 namespace {
@@ -366,12 +367,71 @@ TEST_F(MainWindowTest, EditorKeepsTheFileEncodingAndNeverLosesCharacters) {
     ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
     EXPECT_EQ(ReadAll(copy), "<P>caf\xE9</P>\r\n");
 
-    // A character that Windows-1252 cannot hold turns the file into UTF-8 instead of a "?".
+    // A character that Windows-1252 cannot hold is written as a character reference; the
+    // page keeps its encoding, and Save says so once.
     form->Editor()->moveCursor(QTextCursor::End);
     form->Editor()->insertPlainText(QString::fromUtf8("\u0141"));
-    ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy)));
-    EXPECT_EQ(ReadAll(copy), "<P>caf\xC3\xA9</P>\r\n\xC5\x81");
+    bool referenced = false;
+    ASSERT_TRUE(form->SaveEditorTo(QString::fromStdString(copy), platform::WriteKind::kOwnFile,
+                                   &referenced));
+    EXPECT_TRUE(referenced);
+    EXPECT_EQ(ReadAll(copy), "<P>caf\xE9</P>\r\n&#321;");
     EXPECT_FALSE(form->SaveEditorTo(QString::fromStdString(dir.Dir() + "no/such/dir/x.htm")));
+    messages.ClearHistory();
+    form->BSaveClick();
+    EXPECT_EQ(ReadAll(dir.Dir() + "ansi.htm"), "<P>caf\xE9</P>\r\n&#321;");
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(messages.History()[0].text.contains("numeric character references"));
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(ReadAll(form->SnapshotFile.toStdString()), "<P>caf\xE9</P>\r\n&#321;");
+}
+
+// Save on a full disk (a small file system where the test may mount one, else an injected
+// write failure) is an error that names the cause, and the page keeps its old text.
+TEST_F(MainWindowTest, SaveOnAFullDiskSaysSoAndKeepsThePage) {
+    platform::testing::SmallDisk disk(64 * 1024);
+    const std::string old = "<P>old</P>\r\n";
+    const std::string page =
+        disk.Mounted() ? disk.Write("page.htm", old) : dir.Write("page.htm", old);
+    if (!disk.Mounted()) platform::FailWritesBeyondForTests(100);
+    auto form = MakeForm();
+    form->show();
+    form->FormActivate();
+    engine::Data().JobKind = engine::kSingleFile;
+    engine::Data().CurrentFile = page;
+    ASSERT_TRUE(form->LoadFileColoured(QString::fromStdString(page)));
+    form->Editor()->moveCursor(QTextCursor::End);
+    form->Editor()->insertPlainText(QString(200 * 1024, u'x'));
+    form->BSaveClick();
+    platform::FailWritesBeyondForTests(std::nullopt);
+    EXPECT_EQ(ReadAll(page), old);
+    EXPECT_TRUE(form->EditorModified());
+    ASSERT_FALSE(messages.History().empty());
+    EXPECT_EQ(messages.History().back().kind, MessageKind::kError);
+    EXPECT_TRUE(messages.History().back().text.contains("No space left on device"))
+        << messages.History().back().text.toStdString();
+}
+
+TEST_F(MainWindowTest, PageTooLargeForTheEditorIsKeptOutOfIt) {
+    auto form = MakeForm();
+    form->show();
+    form->FormActivate();
+    const std::string big = "<p>" + std::string(kEditorMaxLine + 10, 'x') + "</p>";
+    const std::string page = dir.Write("big.htm", big);
+    form->LoadSingleFile(QString::fromStdString(page));
+    EXPECT_TRUE(form->PageTooLarge());
+    EXPECT_EQ(engine::Data().CurrentFile, page);  // the jobs still process it
+    EXPECT_TRUE(form->Editor()->document()->isEmpty());
+    EXPECT_TRUE(form->Editor()->isReadOnly());
+    EXPECT_FALSE(form->BSave->isEnabled());
+    EXPECT_FALSE(form->BSaveAs->isEnabled());
+    ASSERT_FALSE(messages.History().empty());
+    EXPECT_TRUE(messages.History().back().text.contains("The editor cannot show"));
+    // Another page goes into the editor as usual.
+    form->LoadSingleFile(QString::fromStdString(dir.Write("small.htm", "<p>x</p>")));
+    EXPECT_FALSE(form->PageTooLarge());
+    EXPECT_FALSE(form->Editor()->isReadOnly());
+    EXPECT_EQ(ReadAll(page), big);
 }
 
 TEST_F(MainWindowTest, ColouringOffShowsTheFileInTheTextColour) {

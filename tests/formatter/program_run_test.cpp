@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/file_processing.h"
@@ -11,6 +12,7 @@
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "formatter/command_line.h"
+#include "formatter/unattended_run.h"
 #include "tests/formatter/batch_fakes.h"
 
 namespace formatter {
@@ -39,6 +41,7 @@ class ProgramRunTest : public ::testing::Test {
         for (const char* item : {"styles", "trim.ini"})
             fs::copy(fs::path(dataDir) / item, program + item, fs::copy_options::recursive);
         fs::copy(exe, program + "vornichtml");
+        fs::copy(fs::path(dataDir) / kWindowProgram, program + kWindowProgram);
         const std::string options = program + "styles/_default/options.ini";
         std::string text = ReadBytes(options);
         for (const char* key : {"DoIncludeDate=1", "DoIncludeTime=1"})
@@ -48,11 +51,13 @@ class ProgramRunTest : public ::testing::Test {
     }
     void TearDown() override { engine::ResetEngineData(); }
 
-    RunResult Run(const QStringList& arguments) {
+    // Runs the program; with clean set, in an environment without any variable at all (no
+    // display, no platform choice).
+    RunResult Run(const QStringList& arguments, bool clean = false) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(clean ? QProcessEnvironment() : env);
         process.start(QString::fromStdString(program + "vornichtml"), arguments);
         EXPECT_TRUE(process.waitForFinished(120000)) << "the program did not end";
         RunResult result;
@@ -99,6 +104,75 @@ TEST_F(ProgramRunTest, FormatInPlaceWithBackup) {
     EXPECT_EQ(ReadBytes(program + "prg.ini").find("DoCreateBackUps=0"), std::string::npos);
 }
 
+TEST_F(ProgramRunTest, UnattendedRunNeedsNoDisplay) {
+    const RunResult run = Run({"-fab", Q(page)}, true);
+    EXPECT_EQ(run.exitStatus, kExitOk) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(ReadBytes(page + ".pbak"), testing::kPage);
+    EXPECT_EQ(ReadBytes(page), EngineOutput({engine::kFormat}));
+    EXPECT_NE(ReadBytes(program + "prg.ini").find("[OPTIONS]"), std::string::npos);
+}
+
+TEST_F(ProgramRunTest, WindowRunsAreRefusedWithoutADisplay) {
+    for (const QStringList& arguments :
+         {QStringList{"-f", Q(page)}, QStringList{Q(page)}, QStringList{}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const RunResult run = Run(arguments, true);
+        EXPECT_EQ(run.exitStatus, kExitRefused);
+        EXPECT_NE(run.errors.find("Add the letter A"), std::string::npos) << run.errors;
+    }
+    EXPECT_EQ(ReadBytes(page), testing::kPage);
+    EXPECT_FALSE(fs::exists(program + "prg.ini"));
+}
+
+// The line ends a page is written back with: CR LF when its first line end is CR LF, LF
+// otherwise (also without any line end).
+TEST_F(ProgramRunTest, PagesKeepTheirLineEnds) {
+    struct Page {
+        const char* name;
+        std::string text;
+        bool crLf;
+    };
+    const std::string body = "<HTML><BODY><P>one   two<!-- a\nb -->three</P>\n<PRE>x\n y\n</PRE>";
+    const auto withEnds = [&body](const std::string& end) {
+        std::string text;
+        for (char c : body + "\n</BODY></HTML>\n")
+            text += c == '\n' ? end : std::string(1, c);
+        return text;
+    };
+    const Page pages[] = {
+        {"lf", withEnds("\n"), false},
+        {"crlf", withEnds("\r\n"), true},
+        {"mixed-lf-first", "<HTML>\n<BODY>\r\n<P>a b\r</P></BODY></HTML>\r\n", false},
+        {"mixed-crlf-first", "<HTML>\r\n<BODY>\n<P>a b\r</P></BODY></HTML>\n", true},
+        {"none", "<HTML><BODY><P>a  <!-- c --> b</P></BODY></HTML>", false},
+    };
+    for (const Page& p : pages) {
+        for (const char* mode : {"-fa", "-ca", "-ta"}) {
+            SCOPED_TRACE(std::string(p.name) + " " + mode);
+            const std::string file = tmp.Write(std::string("ends/") + p.name + ".htm", p.text);
+            const RunResult run = Run({mode, Q(file)}, true);
+            ASSERT_EQ(run.exitStatus, kExitOk) << run.errors;
+            const std::string out = ReadBytes(file);
+            ASSERT_FALSE(out.empty());
+            std::size_t crLfs = 0;
+            for (std::size_t i = out.find("\r\n"); i != std::string::npos;
+                 i = out.find("\r\n", i + 2))
+                ++crLfs;
+            const auto count = [&out](char c) { return std::count(out.begin(), out.end(), c); };
+            if (p.crLf) {
+                EXPECT_EQ(count('\r'), static_cast<long>(crLfs)) << out;
+                EXPECT_EQ(count('\n'), static_cast<long>(crLfs)) << out;
+            } else {
+                EXPECT_EQ(count('\r'), 0) << out;
+            }
+            EXPECT_EQ(out.back(), '\n');
+            // The snapshot holds the same text.
+            EXPECT_EQ(ReadBytes(program + "$tmp.htm"), out);
+        }
+    }
+}
+
 TEST_F(ProgramRunTest, CompressThenTrimWithoutBackup) {
     const RunResult run = Run({"-cta", Q(page)});
     EXPECT_EQ(run.exitStatus, kExitOk) << run.errors;
@@ -128,6 +202,17 @@ TEST_F(ProgramRunTest, RefusedAndFailingRunsEndWithAnError) {
     const RunResult run = Run({"-fab", Q(page)});
     EXPECT_EQ(run.exitStatus, kExitJobFailed);
     EXPECT_NE(run.errors.find("Backup could not be made"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes(page), testing::kPage);
+}
+
+TEST_F(ProgramRunTest, MissingStylesAreReportedOnce) {
+    fs::remove_all(program + "styles");
+    const RunResult run = Run({"-fa", Q(page)});
+    EXPECT_NE(run.exitStatus, kExitOk);
+    const std::string message = "No valid Formatting-Style found!";
+    const std::size_t first = run.errors.find(message);
+    ASSERT_NE(first, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(message, first + 1), std::string::npos) << run.errors;
     EXPECT_EQ(ReadBytes(page), testing::kPage);
 }
 

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 
 namespace platform {
 namespace {
@@ -57,6 +59,33 @@ TEST_F(GlobalAtomTest, DamagedTableLinesAreDroppedAndMissingFolderFailsQuietly) 
     GlobalAtomTable nowhere((dir_ / "missing" / "atoms").string());
     EXPECT_EQ(nowhere.Add("x"), 0);
     EXPECT_EQ(nowhere.Find("x"), 0);
+}
+
+// A link planted at the table's name is neither read through nor written through: the table
+// becomes a plain file of its own and the link's target stays as it was.
+TEST_F(GlobalAtomTest, PlantedLinkIsReplacedNotFollowed) {
+    const std::string victim = (dir_ / "victim").string();
+    std::ofstream(victim) << "49152 1\tStolen\n";
+    fs::create_symlink(victim, File());
+    GlobalAtomTable table(File());
+    EXPECT_EQ(table.Find("Stolen"), 0);
+    EXPECT_NE(table.Add("Mine"), 0);
+    EXPECT_FALSE(fs::is_symlink(File()));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "49152 1\tStolen\n");
+}
+
+TEST_F(GlobalAtomTest, SessionTableLivesInThePrivateRuntimeFolder) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keep = saved != nullptr ? saved : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string file = GlobalAtomTable::Session().File();
+    if (saved != nullptr) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    const fs::path folder = fs::path(file).parent_path();
+    EXPECT_EQ(fs::path(file).filename(), "vornic_atoms");
+    EXPECT_NE(folder, fs::path("/tmp"));
+    EXPECT_FALSE(fs::is_symlink(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -167,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x01\x02\xff\r\n[S]\r\nk=v\r\n\x7fz\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(IniFile, ManyKeysReadAndWrittenInPlace) {
+    TempDir dir;
+    const std::string path = dir.File("t.ini");
+    WriteRaw(path, "[S]\r\nk7=first\r\nK7=second\r\n; tail\r\n");
+    {
+        IniFile ini(path);
+        for (int i = 0; i < 40000; ++i)
+            ASSERT_TRUE(ini.WriteInteger("S", "k" + std::to_string(i), i));
+        ASSERT_TRUE(ini.Flush());
+    }
+    const IniFile ini(path);
+    EXPECT_EQ(ini.KeyNames("S").size(), 40000u);
+    for (int i = 0; i < 40000; i += 331)
+        EXPECT_EQ(ini.ReadInteger("s", "K" + std::to_string(i), -1), i);
+    EXPECT_EQ(ini.ReadInteger("S", "k7", -1), 7);  // the first of the duplicates got the value
+    const std::string text = ReadRaw(path);
+    EXPECT_TRUE(text.starts_with("[S]\r\nk7=7\r\nK7=second\r\nk0=0\r\n"));
+    EXPECT_TRUE(text.ends_with("k39999=39999\r\n; tail\r\n"));
+}
+
 TEST(IniFile, RoundTripsAwkwardValues) {
     TempDir dir;
     const std::vector<std::string> values = {"\"", "\"a\"", " lead", "trail\t", "", "a=b", ";x"};
@@ -269,31 +289,6 @@ TEST(Directory, FreeSpaceOfAFilesFolder) {
     EXPECT_TRUE(FreeSpaceForFile(dir.File("x.htm")).has_value());
     EXPECT_FALSE(FreeSpaceForFile(dir.File("missing/x.htm")).has_value());
     EXPECT_TRUE(FreeSpaceInFolder(dir.path().string()).has_value());
-}
-
-TEST(FileSystem, AtomicWriteKeepsModeAndWritesThroughLinks) {
-    TempDir dir;
-    const std::string real = dir.File("real.htm");
-    ASSERT_TRUE(WriteFileAtomic(real, "one"));
-    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(WriteFileAtomic(real, "two"));
-    EXPECT_EQ(ReadRaw(real), "two");
-    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
-
-    // Saving a linked page changes the page, and the link stays a link.
-    const std::string link = dir.File("link.htm");
-    fs::create_symlink(real, link);
-    ASSERT_TRUE(WriteFileAtomic(link, "three"));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadRaw(real), "three");
-
-    EXPECT_FALSE(WriteFileAtomic(dir.path().string(), "x"));  // a folder is never replaced
-    EXPECT_FALSE(WriteFileAtomic(dir.File("missing/x.htm"), "x"));
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
-        ++entries;
-    EXPECT_EQ(entries, 2u);  // no temporary file left behind
 }
 
 }  // namespace

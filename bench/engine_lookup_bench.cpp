@@ -1,0 +1,83 @@
+// Tag-rule and trim-list lookups stay constant time: the throughput over pages with ever more
+// distinct tag names, and over ever longer trim lists, stays flat.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/engine_data.h"
+#include "engine/formatter.h"
+#include "engine/settings_storage.h"
+#include "engine/tag_rules.h"
+#include "engine/tokenizer.h"
+#include "engine/trimmer.h"
+#include "platform/ini_file.h"
+#include "tests/engine/rule_fixture.h"
+
+namespace {
+
+using engine::Data;
+
+void SetUpStyle() {
+    engine::ResetEngineData();
+    engine::ClearTagTable();
+    Data().TagTable.TagCount = 0;
+    Data().Style.UseWhileFormat = false;
+    for (int i = 0; i < 100; ++i)
+        engine::testing::AppendRule("<R" + std::to_string(i) + ">",
+                                    "</R" + std::to_string(i) + ">");
+}
+
+// About 4 MB of "<Qn>x</Qn>" with n running through the given number of names.
+std::string DistinctTagPage(int names) {
+    std::string page;
+    for (int i = 0; page.size() < (4u << 20); i = (i + 1) % names) {
+        const std::string n = std::to_string(i);
+        page += "<Q" + n + ">x</Q" + n + ">\n";
+    }
+    return page;
+}
+
+void BM_FormatDistinctTagNames(benchmark::State& state) {
+    SetUpStyle();
+    const std::string page = DistinctTagPage(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Data().SourceText = page;
+        engine::ParseSource();
+        engine::FormatParsedLines();
+        benchmark::DoNotOptimize(Data().OutputLines.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_FormatDistinctTagNames)
+    ->RangeMultiplier(16)
+    ->Range(16, 1 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+// A trim.ini of n keys read, then a 4 MB page trimmed with it.
+void BM_TrimListOfManyTags(benchmark::State& state) {
+    SetUpStyle();
+    const auto n = static_cast<int>(state.range(0));
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/trim_bench/";
+    std::filesystem::create_directories(dir);
+    {
+        platform::IniFile ini(dir + "trim.ini");
+        for (int i = 0; i < n; ++i)
+            ini.WriteInteger("TRIMTAGS", "<Q" + std::to_string(i) + ">", 1);
+    }
+    const std::string page = DistinctTagPage(n);
+    for (auto _ : state) {
+        engine::ReadTrimTags(dir);
+        Data().SourceText = page;
+        benchmark::DoNotOptimize(engine::TrimAroundTags().data());
+    }
+    state.counters["keys"] = static_cast<double>(Data().TrimTagList.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_TrimListOfManyTags)
+    ->RangeMultiplier(8)
+    ->Range(64, 40000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

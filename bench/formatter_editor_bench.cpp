@@ -1,0 +1,132 @@
+// The editor with a growing page: opening it (read, decoded, coloured) and formatting it from
+// the window (the job, the result reloaded and coloured), for the page of REAL_PAGES_DIR
+// (node-all.html) cut to a quarter and a half of it, whole, and taken twice (the argument
+// counts eighths of it; the editor holds pages of up to 16 MB). Linear work shows as the same
+// bytes per second at every size. Runs headless (offscreen) with the shipped data files.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "components/fly_over_button.h"
+#include "engine/engine_data.h"
+#include "formatter/main_window.h"
+#include "formatter/message_box.h"
+#include "platform/file_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "formatter_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A program folder of its own with the shipped styles, and the page n times over.
+struct Workspace {
+    fs::path dir = fs::temp_directory_path() / ("vornic_bench_" + std::to_string(::getpid()));
+    std::string page;
+    std::string bytes;
+
+    bool Make(int eighths) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+        const fs::path data = fs::read_symlink("/proc/self/exe", ec).parent_path();
+        for (const char* item : {"styles", "trim.ini"})
+            fs::copy(data / item, dir / item, fs::copy_options::recursive, ec);
+        const char* pages = std::getenv("REAL_PAGES_DIR");
+        std::string one;
+        if (pages == nullptr ||
+            !platform::ReadFileBytes(std::string(pages) + "/node-all.html", one)) {
+            return false;
+        }
+        bytes.clear();
+        for (int i = 0; i < eighths / 8; ++i)
+            bytes += one;
+        bytes += one.substr(0, one.size() * static_cast<std::size_t>(eighths % 8) / 8);
+        page = (dir / "page.htm").string();
+        return platform::WriteFileAtomic(page, bytes, false);
+    }
+    ~Workspace() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+std::unique_ptr<formatter::TForm1> MakeForm(const Workspace& w, formatter::Messages& messages) {
+    App();
+    engine::ResetEngineData();
+    messages.ScriptAnswers({});
+    formatter::StartOptions options;
+    options.programDir = QString::fromStdString(w.dir.string());
+    options.messages = &messages;
+    auto form = std::make_unique<formatter::TForm1>(std::move(options));
+    form->show();
+    form->FormActivate();
+    return form;
+}
+
+// One benchmark over the page taken state.range(0) times: step runs once per iteration on the
+// window (set is run once, untimed, before the iterations).
+template <typename Set, typename Step>
+void RunOnPage(benchmark::State& state, Set&& set, Step&& step) {
+    Workspace w;
+    if (!w.Make(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
+        return;
+    }
+    formatter::Messages messages;
+    auto form = MakeForm(w, messages);
+    set();
+    for (auto _ : state)
+        step(state, w, *form);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.bytes.size()));
+}
+
+// A quarter of the page, half of it, all of it and twice it; two runs of each.
+void PageSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+void BM_EditorOpen(benchmark::State& state) {
+    RunOnPage(
+        state, [] {},
+        [](benchmark::State&, const Workspace& w, formatter::TForm1& form) {
+            form.LoadSingleFile(QString::fromStdString(w.page));
+            QCoreApplication::processEvents();  // the first painting of the page
+        });
+}
+BENCHMARK(BM_EditorOpen)->Apply(PageSizes);
+
+void BM_WindowFormat(benchmark::State& state) {
+    RunOnPage(
+        state, [] { engine::Data().Settings.DoCreateBackUps = false; },
+        [](benchmark::State& s, const Workspace& w, formatter::TForm1& form) {
+            s.PauseTiming();
+            platform::WriteFileAtomic(w.page, w.bytes, false);
+            form.LoadSingleFile(QString::fromStdString(w.page));
+            engine::Data().JobKind = engine::kSingleFile;
+            form.SetButtonState();
+            // The confirmation dialog is answered OK as soon as it is up.
+            QTimer::singleShot(0, qApp, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->done(components::mrOk);
+            });
+            s.ResumeTiming();
+            form.BFormatClick();
+            QCoreApplication::processEvents();
+        });
+}
+BENCHMARK(BM_WindowFormat)->Apply(PageSizes);
+
+}  // namespace

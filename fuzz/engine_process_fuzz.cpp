@@ -1,0 +1,218 @@
+// One page through the engine's file processing (compress, format or trim) with a style picked
+// by the input: no rules, a usual style, absurd style values, or settings files (tag.ini,
+// options.ini, trim.ini) taken from the input itself.
+//
+// Input: byte 0 picks the run mode and the flags below, byte 1 the style. With the settings
+// style the rest is "tag.ini\n%%\noptions.ini\n%%\ntrim.ini\n%%\npage"; otherwise it is the
+// page. (prg.ini follows trim.ini the same way when the input holds a fourth part.) Besides
+// "no crash", every run checks what must hold for any page:
+// - with the tag case kept, no comments generated or purged and no header, the page changes
+//   in whitespace only;
+// - compressing the compressed page changes nothing.
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/engine_data.h"
+#include "engine/file_processing.h"
+#include "engine/line_files.h"
+#include "engine/settings_storage.h"
+#include "engine/tag_rules.h"
+#include "engine/text_routines.h"
+#include "platform/file_system.h"
+
+namespace {
+
+using engine::Data;
+using engine::TagRecord;
+
+enum StyleKind { kNoRules, kUsualStyle, kAbsurdStyle, kSettingsFiles, kStyleKinds };
+
+const std::string& WorkDir() {
+    static const std::string dir = [] {
+        char name[] = "/tmp/engine_process_fuzz.XXXXXX";
+        if (::mkdtemp(name) == nullptr) std::abort();
+        return std::string(name) + "/";
+    }();
+    return dir;
+}
+
+TagRecord& AddRule(const std::string& open, const std::string& close) {
+    engine::TagTableData& t = Data().TagTable;
+    ++t.TagCount;
+    TagRecord& r = t[t.TagCount];
+    r = Data().DefaultTag;
+    r.SectionName = r.TagOpen = open;
+    r.TagClose = close;
+    r.Index = t.TagCount;
+    return r;
+}
+
+void UsualStyle() {
+    TagRecord& table = AddRule("<TABLE>", "</TABLE>");
+    table.isSelfIndent = table.isContentIndent = 1;
+    table.CRLFLeading = table.CRLFFollowed = 2;
+    table.DoGenerateSComment = table.DoGenerateEComment = true;
+    table.StartComment = "TABLE";
+    table.EnableCounter = true;
+    AddRule("<TR>", "</TR>").isContentIndent = 1;
+    AddRule("<TD>", "</TD>").isContentIndent = 1;
+    AddRule("<P>", "</P>").CRLFLeading = 2;
+    TagRecord& h = AddRule("<H1>", "</H>");
+    h.TreatAsText = true;
+    h.CRLFLeading = h.CRLFFollowed = 1;
+    for (const char* tag : {"B", "I", "A", "SPAN"}) {
+        AddRule(std::string("<") + tag + ">", std::string("</") + tag + ">").TreatAsText = true;
+    }
+    Data().TrimTagList = {"1<TD>", "1</TD>", "0<P>", "1</P>", "1<B>"};
+}
+
+// Values no options dialog would store, straight into the working data.
+void AbsurdStyle(std::uint8_t flags) {
+    engine::StyleOptions& s = Data().Style;
+    s.LineSize = flags & 1 ? 0 : INT_MAX;
+    s.Spacing = flags & 2 ? INT_MIN : INT_MAX;
+    s.BreakExcluder = flags & 4 ? "" : "<<";
+    s.TagCase = flags & 8 ? 99 : -1;
+    for (int i = 0; i < 5; ++i) {
+        TagRecord& r = AddRule(i == 0 ? "" : "<" + std::string(i, 'B') + ">", i == 1 ? "</H>" : "");
+        r.TreatAsText = (i & 1) != 0;
+        r.isSelfIndent = r.isContentIndent = i == 2 ? INT_MAX : INT_MIN;
+        r.CRLFLeading = r.CRLFFollowed = flags & 16 ? INT_MAX : -7;
+        r.CommentLength = flags & 32 ? INT_MAX : INT_MIN;
+        r.CommentSymbol = flags & 64 ? "" : "**";
+        r.DoGenerateSComment = r.DoGenerateEComment = r.EnableCounter = true;
+        r.StartComment = std::string(40, 'S');
+        r.Index = flags & 128 ? -5 : r.Index;
+    }
+    Data().TagTable.TagCount = flags & 128 ? 1000 : -3;
+    Data().TrimTagList = {"1", "9<", "x<B>", "1" + std::string(300, '<')};
+}
+
+// Splits off the text up to the next "\n%%\n".
+std::string_view TakePart(std::string_view& rest) {
+    const std::size_t cut = rest.find("\n%%\n");
+    const std::string_view part = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 4);
+    return part;
+}
+
+std::string_view SettingsFiles(std::string_view input) {
+    const std::string dir = WorkDir();
+    for (const char* name : {"tag.ini", "options.ini", "trim.ini"}) {
+        if (!platform::WriteFileAtomic(dir + name, std::string(TakePart(input)), false))
+            std::abort();
+    }
+    engine::ReadStyleOptions(dir);
+    engine::ReadTagTable(dir);
+    engine::ReadTrimTags(dir);
+    if (input.find("\n%%\n") != std::string_view::npos) {
+        if (!platform::WriteFileAtomic(dir + "prg.ini", std::string(TakePart(input)), false))
+            std::abort();
+        Data().ProgramDir = dir;
+        engine::ReadProgramSettings();
+        Data().ProgramDir.clear();  // no work files
+    }
+    return input;
+}
+
+std::string WithoutWhitespace(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        if (!engine::IsBlankChar(c)) out += c;
+    return out;
+}
+
+// Whether the run may change the page's whitespace alone: nothing generated, dropped or
+// re-cased, and no tag left open at the end (it gets its ">").
+bool OnlyWhitespaceMayChange(std::string_view page) {
+    const engine::EngineData& d = Data();
+    const engine::StyleOptions& s = d.Style;
+    if (d.RunMode == engine::kTrim) return true;
+    if (s.TagCase != 3 || !s.DoDisableComments || s.DoPurgeComments) return false;
+    if ((d.RunMode == engine::kFormat ? s.UseWhileFormat : s.UseWhileCompress)) return false;
+    if (page.find("<!--~") != std::string_view::npos) return false;
+    const std::size_t lastOpen = page.rfind('<');
+    return lastOpen == std::string_view::npos || page.find('>', lastOpen) != std::string_view::npos;
+}
+
+std::string Process(const std::string& file, std::string_view page) {
+    if (!platform::WriteFileAtomic(file, std::string(page), false)) std::abort();
+    if (engine::ProcessFile(file) != 1) std::abort();
+    // Written as the program writes a page: with the line end the page came with.
+    return engine::JoinLines(Data().OutputLines, Data().PageLineEnd);
+}
+
+// Shows what went wrong (both texts, C-escaped) and stops.
+[[noreturn]] void Fail(const char* what, std::string_view before, std::string_view after) {
+    const auto show = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n') {
+                out += "\\n\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (static_cast<unsigned char>(c) < ' ') {
+                out += "\\x" + std::to_string(static_cast<unsigned char>(c));
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    std::fprintf(stderr, "%s\n--- before:\n%s\n--- after:\n%s\n", what, show(before).c_str(),
+                 show(after).c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint8_t modeByte = bytes[0];
+    const std::uint8_t styleByte = bytes[1];
+    std::string_view input(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+
+    engine::ResetEngineData();
+    engine::ClearTagTable();
+    engine::EngineData& d = Data();
+    d.TagTable.TagCount = 0;
+    d.Clock = [] { return engine::ClockTime{2001, 5, 17, 9, 30}; };
+    const std::uint8_t modes[] = {engine::kCompress, engine::kFormat, engine::kTrim};
+    d.RunMode = modes[modeByte % 3];
+    d.Style.TagCase = 1 + (modeByte >> 2) % 3;
+    d.Style.DoPurgeComments = (modeByte & 0x10) != 0;
+    d.Style.DoDisableComments = (modeByte & 0x20) != 0;
+    d.Style.UseWhileCompress = d.Style.UseWhileFormat = (modeByte & 0x40) != 0;
+    d.Settings.DoAllowTabs = (modeByte & 0x80) != 0;
+    switch (styleByte % kStyleKinds) {
+        case kUsualStyle:
+            UsualStyle();
+            break;
+        case kAbsurdStyle:
+            AbsurdStyle(static_cast<std::uint8_t>(styleByte >> 2));
+            break;
+        case kSettingsFiles:
+            input = SettingsFiles(input);
+            break;
+        default:
+            break;
+    }
+    const std::string file = WorkDir() + ((styleByte & 0x80) != 0 ? "page.xml" : "page.htm");
+    d.CurrentFile = file;
+    const std::string page(input);
+    const std::string out = Process(file, page);
+    if (OnlyWhitespaceMayChange(page) && WithoutWhitespace(out) != WithoutWhitespace(page))
+        Fail("more than whitespace changed", page, out);
+    if (d.RunMode == engine::kCompress) {
+        const std::string again = Process(file, out);
+        if (again != out) Fail("compressed again", out, again);
+    }
+    return 0;
+}

@@ -1,0 +1,215 @@
+// The engine's output, byte for byte, stays what it was: a set of pages run through the
+// tokenizer, the formatter, the compressor and the trimmer with several styles, each result
+// (output, parsed lines and no-format blocks) reduced to a digest and compared with the
+// digests recorded in output_digests.txt. Work on the engine's speed must not change a byte.
+//
+// The real pages are included when REAL_PAGES_DIR names their folder. After a change that
+// means to alter the output, UPDATE_OUTPUT_DIGESTS=1 writes the file anew (then review it).
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "engine/compressor.h"
+#include "engine/formatter.h"
+#include "engine/line_files.h"
+#include "engine/settings_storage.h"
+#include "engine/tokenizer.h"
+#include "engine/trimmer.h"
+#include "platform/file_system.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/engine/test_helpers.h"
+
+namespace engine {
+namespace {
+
+// FNV-1a, 64 bits, over the lines and their ends.
+class Digest {
+  public:
+    void Add(const Lines& lines) {
+        for (const std::string& line : lines) {
+            Add(line);
+            Add("\n");
+        }
+        Add("\x01");
+    }
+    void Add(std::string_view bytes) {
+        for (const char c : bytes)
+            hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    }
+    std::string Hex() const {
+        char text[20];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+        return text;
+    }
+
+  private:
+    std::uint64_t hash_ = 0xCBF29CE484222325u;
+};
+
+// A page that goes through every path of the tokenizer and the formatter: every kind of
+// no-format block, inline and stand-alone tags in odd spellings, long text to wrap, quoted
+// values with blanks and line breaks, stray brackets, TABs and CR LF line ends.
+std::string MixedPage() {
+    const char* const pieces[] = {
+        "<p>Some <b>bold</b> and <i>italic</i> text with a <a href=\"x.htm\">link</a>,\n",
+        "written    over\n   two lines.</p>\n",
+        "<TABLE border=1 cellpadding=\"2\">\n<tr>\n<td><img src=\"a.gif\" alt=\"a  b\"></td>\n",
+        "<td align=left>Cell <font color=red>red</font> text</td></tr>\n</table>\n",
+        "<!-- a comment\n   over two lines -->\n",
+        "<!--~ generated ~-->",
+        "<!--~ not ours -->",
+        "<% server\n script %>",
+        "<pre>\n  kept   as is\n\tTAB\n</pre>\n",
+        "<script language=\"JavaScript\">\nif (a < b) { x = '<p>'; }\n</script>\n",
+        "<style>\n td { padding: 2px; }\n</style>\n",
+        "<textarea name=t>\n  text\n</textarea>\n",
+        "<h1>Head</h1>\n<h3>Sub</h3>\n",
+        "if a < b and c > d then <\n",
+        "<?xml version=\"1.0\"?>\n",
+        "< b >spaced</ b >\n",
+        "<p onclick=\"foo(); // note\nbar();\">x</p>\n",
+        "<div>\n\t<span>in a span</span>\t\t</div>\n",
+        "<br><hr>\n<ul><li>one<li>two</ul>\n",
+        "word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 word11 word12 word13 ",
+        "word14 word15 word16 \"quoted value with blanks inside it\" word17 word18 word19\n",
+        "<em>emphasis</em> <strong>strong</strong> <code>code</code>\r\n",
+        "<td>text only</td>\n",
+        "<td>\n  <b>x</b>\n</td>\n",
+        "</td></tr></TABLE>\n",
+        "<P>\n",
+        "</H2>\n",
+        "<<b>>\n",
+        "<a\nhref=\"x\"\n>multi-line tag</a>\n",
+        "averyveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongwordwithoutanyblank"
+        " and more\n",
+    };
+    std::string page = "<html>\n<head>\n<title>Mixed</title>\n</head>\n<body>\n";
+    std::uint32_t state = 12345;
+    constexpr std::size_t kPieces = sizeof pieces / sizeof pieces[0];
+    while (page.size() < 300'000) {
+        state = state * 1103515245u + 12345u;
+        page += pieces[(state >> 8) % kPieces];
+    }
+    page += "</body>\n</html>\n<!-- left open at the end";
+    return page;
+}
+
+// A style of its own on top of the loaded one: another case, width, excluder and spacing,
+// comments with counters on the table rules.
+void VaryStyle(int variant) {
+    EngineData& d = Data();
+    if (variant == 1) {
+        d.Style.TagCase = 2;
+        d.Style.LineSize = 40;
+        d.Style.BreakExcluder = "<>";
+        d.Style.Spacing = 3;
+        d.Settings.DoAllowTabs = false;
+        d.Style.UseWhileFormat = true;
+        d.Style.UseWhileCompress = true;
+        d.Style.DoPurgeComments = false;
+        for (int i = 1; i <= d.TagTable.TagCount; ++i) {
+            TagRecord& r = d.TagTable[i];
+            if (r.TagOpen == "<TABLE>" || r.TagOpen == "<TR>" || r.TagOpen == "<B>") {
+                r.DoGenerateSComment = r.DoGenerateEComment = true;
+                r.StartComment = r.TagOpen.substr(1, r.TagOpen.size() - 2);
+                r.EndComment = "/" + r.StartComment;
+                r.EnableCounter = true;
+                r.CRLFLeading = 2;
+            }
+        }
+    } else if (variant == 2) {
+        d.Style.TagCase = 3;
+        d.Style.LineSize = 1;
+        d.Style.DoDisableComments = true;
+        d.Style.Spacing = 8;
+    }
+}
+
+class OutputDigestTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(tmp.CopyShippedData()); }
+    void TearDown() override { ResetEngineData(); }
+
+    // Digests of the page with every style and mode, under "name/style/mode".
+    void DigestPage(const std::string& name, const std::string& bytes) {
+        const struct {
+            const char* style;
+            int variant;
+        } styles[] = {{"_default", 0}, {"compact", 0}, {"_default", 1}, {"compact", 2}};
+        for (const auto& s : styles) {
+            for (const int mode : {kFormat, kCompress, kTrim}) {
+                ResetEngineData();
+                EngineData& d = Data();
+                d.StylesDir = tmp.Dir() + "styles/";
+                d.Clock = [] { return ClockTime{2001, 5, 17, 9, 30}; };
+                ASSERT_EQ(LoadStyle(s.style), 1);
+                ReadTrimTags(tmp.Dir());
+                VaryStyle(s.variant);
+                d.PageLineEnd = FirstLineEndOf(bytes);
+                d.SourceText = WithLineEnds(bytes, "\n");
+                if (!d.SourceText.empty() && d.SourceText.back() != '\n') d.SourceText += '\n';
+                if (mode != kTrim) ParseSource();
+                if (mode == kFormat) FormatParsedLines();
+                if (mode == kCompress) CompressParsedLines();
+                if (mode == kTrim) TrimAroundTags();
+                Digest digest;
+                digest.Add(d.OutputLines);
+                digest.Add(d.ParsedLines);
+                digest.Add(d.NoFormatBlocks);
+                const std::string key =
+                    name + "/" + s.style + std::to_string(s.variant) + "/" + std::to_string(mode);
+                digests[key] = digest.Hex();
+            }
+        }
+    }
+
+    testing::TempDir tmp;
+    std::map<std::string, std::string> digests;
+};
+
+TEST_F(OutputDigestTest, OutputStaysByteForByte) {
+    DigestPage("mixed", MixedPage());
+    std::string crLf;
+    for (const char c : MixedPage())
+        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    DigestPage("mixed-crlf", crLf);
+    const char* pages = std::getenv("REAL_PAGES_DIR");
+    if (pages != nullptr) {
+        for (const char* name :
+             {"node-all.html", "vim-version8.html", "R-exts.html", "bashref.html", "R-intro.html",
+              "pgtree/sql-select.html", "pgtree/functions-json.html", "pgtree/index.html"}) {
+            std::string bytes;
+            if (platform::ReadFileBytes(std::string(pages) + "/" + name, bytes))
+                DigestPage(name, bytes);
+        }
+    }
+
+    std::ostringstream written;
+    for (const auto& [key, value] : digests)
+        written << key << ' ' << value << '\n';
+    if (std::getenv("UPDATE_OUTPUT_DIGESTS") != nullptr) {
+        std::ofstream(OUTPUT_DIGESTS) << written.str();
+        GTEST_SKIP() << "digests written to " << OUTPUT_DIGESTS;
+    }
+    std::map<std::string, std::string> recorded;
+    std::ifstream in(OUTPUT_DIGESTS);
+    std::string key, value;
+    while (in >> key >> value)
+        recorded[key] = value;
+    ASSERT_FALSE(recorded.empty()) << "no digests in " << OUTPUT_DIGESTS;
+    int compared = 0;
+    for (const auto& [name, digest] : digests) {
+        const auto it = recorded.find(name);
+        if (it == recorded.end()) continue;  // a page that was not there when recorded
+        EXPECT_EQ(digest, it->second) << name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 24);  // the mixed pages at least
+}
+
+}  // namespace
+}  // namespace engine

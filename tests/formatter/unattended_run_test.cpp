@@ -1,0 +1,85 @@
+// The windowless unattended run: it always ends, with a non-zero status after any error, and
+// says what went wrong on its error stream.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/file_processing.h"
+#include "formatter/unattended_run.h"
+#include "tests/formatter/batch_fakes.h"
+
+namespace formatter {
+namespace {
+
+using testing::kPage;
+using testing::ReadBytes;
+
+class UnattendedRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::ResetEngineData();
+        ASSERT_TRUE(tmp.CopyShippedData()) << "TEST_DATA_DIR is not set";
+        page = tmp.Write("site/page.htm", kPage);
+    }
+    void TearDown() override {
+        engine::SetFreeSpaceQuery({});
+        engine::ResetEngineData();
+    }
+    int Run(const Arguments& arguments) {
+        engine::ResetEngineData();
+        return RunUnattended(tmp.Dir(), arguments, errors);
+    }
+
+    engine::testing::TempDir tmp;
+    std::string page;
+    std::ostringstream errors;
+};
+
+TEST_F(UnattendedRunTest, FormatsWithBackupAndWritesTheSettings) {
+    EXPECT_EQ(Run({"-fab", page}), kExitOk) << errors.str();
+    EXPECT_EQ(ReadBytes(page + ".pbak"), kPage);
+    EXPECT_NE(ReadBytes(page), kPage);
+    EXPECT_NE(ReadBytes(tmp.Dir() + "prg.ini").find("Multi=" + tmp.Dir() + "site/"),
+              std::string::npos);
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(UnattendedRunTest, AnExceptionDuringTheJobEndsTheRunWithAnError) {
+    engine::SetFreeSpaceQuery(
+        [](const std::string&) -> std::optional<std::uint64_t> { throw std::bad_alloc(); });
+    EXPECT_EQ(Run({"-fa", page}), kExitJobFailed);
+    EXPECT_NE(errors.str().find("An internal error stopped this action"), std::string::npos)
+        << errors.str();
+    EXPECT_EQ(ReadBytes(page), kPage);
+}
+
+TEST_F(UnattendedRunTest, SettingsThatCannotBeWrittenEndTheRunWithAnError) {
+    std::filesystem::create_directories(tmp.Dir() + "prg.ini");  // no file can go there
+    EXPECT_EQ(Run({"-fa", page}), kExitJobFailed);
+    EXPECT_NE(errors.str().find("The settings could not be written to:\n" + tmp.Dir() + "prg.ini"),
+              std::string::npos)
+        << errors.str();
+    EXPECT_NE(ReadBytes(page), kPage);  // the job itself was done
+}
+
+TEST_F(UnattendedRunTest, ExitStatusesOfFailures) {
+    EXPECT_EQ(Run({"-ca", page, page}), kExitRefused);
+    EXPECT_NE(errors.str().find("command line refused: Too many parameters."), std::string::npos);
+    engine::SetFreeSpaceQuery([](const std::string&) { return std::optional<std::uint64_t>(0); });
+    EXPECT_EQ(Run({"-fa", page}), engine::kExitDiskFull);
+    EXPECT_NE(errors.str().find("Disk full"), std::string::npos);
+    EXPECT_EQ(ReadBytes(page), kPage);
+    engine::SetFreeSpaceQuery({});
+    std::filesystem::remove_all(tmp.Dir() + "styles");
+    EXPECT_EQ(Run({"-fa", page}), kExitJobFailed);
+    const std::string said = errors.str();
+    const std::size_t first = said.find("No valid Formatting-Style found!");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("No valid Formatting-Style found!", first + 1), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(page), kPage);
+}
+
+}  // namespace
+}  // namespace formatter

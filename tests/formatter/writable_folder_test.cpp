@@ -1,0 +1,168 @@
+// Where the program writes when its own folder is read-only: a folder of the user's, seeded
+// from the shipped files, and the program run end to end from such a folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "formatter/batch_driver.h"
+#include "formatter/command_line.h"
+#include "formatter/writable_folder.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/formatter/batch_fakes.h"
+
+namespace formatter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            ::setenv(name_, old_.c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// Takes every write permission away below root (or gives the owner's back).
+void MakeReadOnly(const fs::path& root, bool readOnly) {
+    const auto change = [readOnly](const fs::path& p) {
+        constexpr fs::perms kWrite =
+            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        fs::permissions(p, readOnly ? kWrite : fs::perms::owner_write,
+                        readOnly ? fs::perm_options::remove : fs::perm_options::add);
+    };
+    change(root);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (!e.is_symlink()) change(e.path());
+}
+
+std::set<std::string> FilesBelow(const fs::path& root) {
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        files.insert(fs::relative(e.path(), root).string() + " " +
+                     std::to_string(e.is_regular_file() ? e.file_size() : 0));
+    return files;
+}
+
+class WritableFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.CopyShippedData());
+        program = tmp.Dir();
+    }
+    void TearDown() override { MakeReadOnly(tmp.path(), false); }
+
+    engine::testing::TempDir tmp;
+    engine::testing::TempDir home;
+    std::string program;
+};
+
+TEST_F(WritableFolderTest, WritableProgramFolderIsUsedAsItIs) {
+    std::string error;
+    EXPECT_EQ(WritableProgramFolder(program, error), program);
+    EXPECT_TRUE(error.empty());
+}
+
+TEST_F(WritableFolderTest, ReadOnlyProgramFolderGivesTheUsersSeededFolder) {
+    const std::string config = home.Dir() + "config/";
+    ScopedEnv env("XDG_CONFIG_HOME", config);
+    home.Write("config/vornichtml/trim.ini", "[TRIMTAGS]\r\n<B>=1\r\n");  // the user's own
+    MakeReadOnly(tmp.path(), true);
+    std::string error;
+    const std::string folder = WritableProgramFolder(program, error);
+    EXPECT_EQ(folder, config + "vornichtml/");
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(ReadBytes(folder + "trim.ini"), "[TRIMTAGS]\r\n<B>=1\r\n");
+    EXPECT_EQ(ReadBytes(folder + "styles/_default/tag.ini"),
+              ReadBytes(program + "styles/_default/tag.ini"));
+    // A file the user removed comes back from the shipped ones; the rest stays.
+    fs::remove(folder + "styles/compact/options.ini");
+    EXPECT_EQ(WritableProgramFolder(program, error), folder);
+    EXPECT_TRUE(fs::is_regular_file(folder + "styles/compact/options.ini"));
+    EXPECT_EQ(ReadBytes(folder + "trim.ini"), "[TRIMTAGS]\r\n<B>=1\r\n");
+
+    ScopedEnv noConfig("XDG_CONFIG_HOME", "relative/path");
+    ScopedEnv homeEnv("HOME", home.Dir() + "h");
+    EXPECT_EQ(UserConfigFolder(), home.Dir() + "h/.config/vornichtml/");
+}
+
+TEST_F(WritableFolderTest, ListJobWritesItsReportToTheUsersFolder) {
+    ScopedEnv env("XDG_CONFIG_HOME", home.Dir() + "config");
+    MakeReadOnly(tmp.path(), true);
+    std::string error;
+    const std::string folder = WritableProgramFolder(program, error);
+    engine::ResetEngineData();
+    engine::EngineData& d = engine::Data();
+    d.ProgramDir = folder;
+    d.StylesDir = folder + "styles/";
+    d.Settings.StyleName = "_default";
+    testing::FakeWindow window;
+    engine::SetHost(&window);
+    const std::string page = home.Write("site/page.htm", testing::kPage);
+    d.RunMode = engine::kFormat;
+    d.JobKind = engine::kFileList;
+    d.JobDir = home.Dir() + "site/";
+    d.JobFiles = {page};
+    const JobResult result = LetsGo(window);
+    engine::SetHost(nullptr);
+    engine::ResetEngineData();
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_NE(ReadBytes(page), testing::kPage);
+    EXPECT_EQ(window.protocol.back(), "Report saved ==> " + folder + "report.txt");
+    EXPECT_TRUE(fs::is_regular_file(folder + "report.txt"));
+}
+
+// The program installed read-only: it formats a page, keeps its settings and work files in the
+// user's folder and leaves its own folder exactly as it was.
+TEST_F(WritableFolderTest, ProgramRunsFromAReadOnlyFolder) {
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    const fs::path exe = fs::path(dataDir) / "vornichtml";
+    if (!fs::exists(exe)) GTEST_SKIP() << "vornichtml is not built";
+    fs::copy(exe, program + "vornichtml");
+    const std::string page = home.Write("site/page.htm", testing::kPage);
+    MakeReadOnly(tmp.path(), true);
+    const std::set<std::string> before = FilesBelow(tmp.path());
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.Dir() + "config"));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(program + "vornichtml"),
+                  {"-fab", QString::fromStdString(page)});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
+
+    const std::string folder = home.Dir() + "config/vornichtml/";
+    EXPECT_NE(ReadBytes(page), testing::kPage);
+    EXPECT_EQ(ReadBytes(page + ".pbak"), testing::kPage);
+    EXPECT_EQ(ReadBytes(folder + "$tmp.htm"), ReadBytes(page));
+    EXPECT_NE(ReadBytes(folder + "prg.ini").find("[POSITION_MAIN]"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(folder + "styles/_default/options.ini"));
+    EXPECT_EQ(FilesBelow(tmp.path()), before);
+}
+
+}  // namespace
+}  // namespace formatter
