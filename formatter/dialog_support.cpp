@@ -1,13 +1,18 @@
 #include "formatter/dialog_support.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 #include "components/fly_over_button.h"
 #include "components/glyphs.h"
 #include "components/picture_panel.h"
+#include "formatter/text_codec.h"
+#include "platform/directory.h"
 
 namespace formatter {
 
@@ -79,6 +84,29 @@ WaitCursor::WaitCursor() {
 
 WaitCursor::~WaitCursor() {
     QGuiApplication::restoreOverrideCursor();
+}
+
+QString CleanFolderPath(const QString& dir) {
+    const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    return clean.isEmpty() ? QStringLiteral("/") : clean;
+}
+
+void FillFolderList(QListWidget* list, const QString& dir) {
+    list->clear();
+    if (dir != QStringLiteral("/")) list->addItem(QStringLiteral(".."));
+    std::vector<platform::DirEntry> entries;
+    platform::ListDirectory(ToEngineText(dir), entries);
+    for (const platform::DirEntry& entry : entries)
+        if (entry.isDirectory && !entry.name.empty() && entry.name.front() != '.')
+            list->addItem(FromEngineText(entry.name));
+}
+
+QString FolderEntryTarget(const QString& dir, const QString& entry) {
+    if (entry == QStringLiteral("..")) {
+        QDir up(dir);
+        return up.cdUp() ? up.absolutePath() : dir;
+    }
+    return WithSlash(dir) + entry;
 }
 
 }  // namespace formatter

@@ -50,3 +50,18 @@ class WaitCursor {
 };
 
 }  // namespace formatter
+
+class QListWidget;
+
+namespace formatter {
+
+// The absolute, clean path of a folder, without trailing "/" (except "/" itself).
+QString CleanFolderPath(const QString& dir);
+
+// The folder list of the tree and file dialogs: ".." (except at "/") and the visible
+// sub-folders of dir.
+void FillFolderList(QListWidget* list, const QString& dir);
+// The folder that an entry of such a list opens: the parent for "..", else the sub-folder.
+QString FolderEntryTarget(const QString& dir, const QString& entry);
+
+}  // namespace formatter

@@ -1,27 +1,37 @@
 #include "formatter/file_chooser.h"
 
-#include <QFileDialog>
+#include "formatter/file_dialog.h"
+#include "formatter/message_box.h"
 
 namespace formatter {
 
-namespace {
+FileChooser::FileChooser(Messages* messages, QImage skin)
+    : ownMessages_(messages ? nullptr : std::make_unique<Messages>()),
+      messages_(messages ? messages : ownMessages_.get()),
+      skin_(std::move(skin)) {}
 
-// The file types the formatter works on, as the tree dialog offers them.
-const char* const kOpenFilter =
-    "HTM(L) only (*.htm *.html);;All HTML file types (*.htm *.html *.asp *.sht *.shtml *.dht "
-    "*.dhtml *.cfm);;ASP (*.asp);;SSI Files (*.sht *.shtml);;Dynamic HTML (*.dht *.dhtml);;"
-    "Cold Fusion (*.cfm);;XML (*.xml);;All files (*)";
-
-}  // namespace
-
-QStringList FileChooser::ChooseFilesToOpen(QWidget* parent, const QString& startDir) {
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Select File(s)"), startDir,
-                                         QString::fromLatin1(kOpenFilter));
+FileChooser::~FileChooser() {
+    delete dialog_.data();
 }
 
-QString FileChooser::ChooseFileToSave(QWidget* parent, const QString& startPath) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), startPath,
-                                        QString::fromLatin1(kOpenFilter));
+TFormFile& FileChooser::Dialog(QWidget* parent) {
+    if (!dialog_) dialog_ = new TFormFile(*messages_, skin_, parent);
+    return *dialog_;
+}
+
+QStringList FileChooser::ChooseFilesToOpen(QWidget* parent, const QString& /*startDir*/) {
+    TFormFile& dialog = Dialog(parent);
+    if (dialog.Execute(false) != TFormFile::Accepted) return {};
+    return dialog.SelectedPaths();
+}
+
+QString FileChooser::SaveFileAs(QWidget* parent, const QString& startPath,
+                                const PageWriter& write) {
+    TFormFile& dialog = Dialog(parent);
+    dialog.SetSaveTarget(startPath, write);
+    const int result = dialog.Execute(true);
+    dialog.SetSaveTarget(QString(), nullptr);
+    return result == TFormFile::Accepted ? dialog.SavedPath() : QString();
 }
 
 QStringList ScriptedFileChooser::ChooseFilesToOpen(QWidget*, const QString&) {
@@ -32,11 +42,15 @@ QStringList ScriptedFileChooser::ChooseFilesToOpen(QWidget*, const QString&) {
     return answer;
 }
 
-QString ScriptedFileChooser::ChooseFileToSave(QWidget*, const QString&) {
+QString ScriptedFileChooser::SaveFileAs(QWidget*, const QString&, const PageWriter& write) {
     ++saveRequests;
     if (saveAnswers.empty()) return {};
     QString answer = saveAnswers.front();
     saveAnswers.pop_front();
+    if (!write(answer)) {
+        ++failedWrites;
+        return {};
+    }
     return answer;
 }
 

@@ -33,6 +33,7 @@
 #include "formatter/find_replace_dialog.h"
 #include "formatter/html_highlighter.h"
 #include "formatter/message_box.h"
+#include "formatter/selection_run.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
@@ -52,6 +53,7 @@ using components::TrsFlyOverButton;
 
 constexpr int kButtonPanelHeight = 56;
 constexpr int kEditorPanelHeight = 34;
+constexpr int kHintRowHeight = 22;  // the hint line under the editor buttons
 constexpr int kMessagePanelHeight = 52;
 constexpr int kHintHidePause = 5000;  // ms
 
@@ -207,11 +209,13 @@ void TForm1::BuildControls() {
         bar->setRange(0, 100);
         bar->setValue(0);
     }
-    Edit1 = new QLineEdit(PanelMsg);
+    // The hint line stands above the editor; a click gives it the focus, so that a part of it
+    // can be selected and copied.
+    Edit1 = new QLineEdit(PanelEditor);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit1->setFrame(false);
-    Edit1->setFocusPolicy(Qt::NoFocus);
+    Edit1->setFocusPolicy(Qt::ClickFocus);
 
     BuildButtons();
     InstallKeys();
@@ -225,9 +229,15 @@ void TForm1::BuildControls() {
     });
     connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         RunCommand([this, at] {
-            if (!PopMenRE->isEmpty()) PopMenRE->exec(REScreen->mapToGlobal(at));
+            if (PopMenRE->isEmpty()) return;
+            PopMenPoP();
+            PopMenRE->exec(REScreen->mapToGlobal(at));
         });
     });
+    connect(REScreen, &QPlainTextEdit::cursorPositionChanged, this,
+            [this] { RunGuarded(*messages_, [this] { ShowTagHint(); }); });
+    connect(Edit1, &QLineEdit::textChanged, this,
+            [this] { RunGuarded(*messages_, [this] { Edit1Change(); }); });
 }
 
 TrsFlyOverButton* TForm1::AddButton(TQelPanel* panel, const char* name, const QString& caption,
@@ -469,8 +479,8 @@ void TForm1::FormResize() {
     const int w = width();
     const int h = height();
     PanelButtons->setGeometry(0, 0, w, kButtonPanelHeight);
-    PanelEditor->setGeometry(0, kButtonPanelHeight, w, kEditorPanelHeight);
-    const int top = kButtonPanelHeight + kEditorPanelHeight;
+    PanelEditor->setGeometry(0, kButtonPanelHeight, w, kEditorPanelHeight + kHintRowHeight);
+    const int top = kButtonPanelHeight + kEditorPanelHeight + kHintRowHeight;
     Notebook1->setGeometry(0, top, w, std::max(0, h - top - kMessagePanelHeight));
     PanelMsg->setGeometry(0, h - kMessagePanelHeight, w, kMessagePanelHeight);
 
@@ -494,7 +504,7 @@ void TForm1::FormResize() {
         repaint[i]->setGeometry(BBrowser->x() - offsets[i], 3, 22, kEditorPanelHeight - 6);
 
     Label1->setGeometry(8, 5, w - 16, 18);
-    Edit1->setGeometry(8, 27, std::max(0, w - 200), 18);
+    Edit1->setGeometry(6, kEditorPanelHeight - 1, std::max(0, w - 200), kHintRowHeight - 3);
     ProgressActFile->setGeometry(w - 184, 30, 84, 12);
     ProgressAll->setGeometry(w - 94, 30, 84, 12);
 }
@@ -649,6 +659,7 @@ void TForm1::SetStylePopup(const std::vector<std::string>& captions) {
         // Menu texts take "&" as the accelerator sign; captions show it as written.
         QAction* action =
             PopMenRE->addAction(FromEngineText(captions[i]).replace('&', QStringLiteral("&&")));
+        action->setData(StylePopupItemData(captions, i));
         const int index = static_cast<int>(i);
         connect(action, &QAction::triggered, this,
                 [this, index] { RunCommand([this, index] { PopupMenuItemClick(index); }); });

@@ -190,8 +190,17 @@ class TForm1 : public QWidget, public engine::EngineHost {
     // while a job runs; else the local files go to DropList and FormDropFiles runs.
     bool TakeDroppedFiles(const QList<QUrl>& urls);
     bool DropsWelcome() const;
-    // An item of the editor's "Format selection with" menu (index into its captions).
+    // The editor's "Format selection with" menu: before it opens, the selection is widened
+    // and the items are offered only for a non-empty one (selection_run.cpp).
+    void PopMenPoP();
+    // An item of that menu (index into its actions): the selection formatted with the item's
+    // style, compressed or trimmed in place, as one undo step.
     void PopupMenuItemClick(int index);
+    // The hint line: the hint of the tag under the caret, its own hint, and Shift+F1
+    // inserting it into the editor (tag_hints.cpp).
+    void ShowTagHint();
+    void Edit1Change();
+    void CopyFromEditToRichEdit();
 
     // --- Accessors ---------------------------------------------------------------------------
     Messages& Msgs() { return *messages_; }
@@ -235,6 +244,9 @@ class TForm1 : public QWidget, public engine::EngineHost {
     std::string CmdLineSwitches;
     QStringList DropList;
     QStringList TagHintList;
+    // After widening the selection: text precedes it on its first line, follows it on its last.
+    bool TextBefore = false;
+    bool TextAfter = false;
 
     // --- Controls (owned by the window) ----------------------------------------------------
     components::TQelPanel* PanelButtons = nullptr;

@@ -27,6 +27,7 @@
 #include "formatter/file_list_dialog.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
+#include "formatter/options_dialog.h"
 #include "formatter/restore_dialog.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
@@ -153,6 +154,7 @@ void TForm1::InstallKeys() {
         {QKeySequence(Qt::ALT | Qt::Key_5), BRepaint5, nullptr, 5},
         {QKeySequence(Qt::CTRL | Qt::Key_F), nullptr, &TForm1::BSearchRepClick, 0},
         {QKeySequence(Qt::CTRL | Qt::Key_R), nullptr, &TForm1::BSearchRepClick, 0},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F1), nullptr, &TForm1::CopyFromEditToRichEdit, 0},
     };
     for (const Key& key : keys) {
         auto* shortcut = new QShortcut(key.keys, this);
@@ -259,7 +261,10 @@ void TForm1::RestoreEditedFile() {
 }
 
 void TForm1::BOptionsClick() {
-    Msgs().Information(QStringLiteral("The options window is not part of this version yet."));
+    TFormOptions options(
+        OptionsEnvironment{&Msgs(), MainSkin(), OptionSkin(), ProgramDir, PreviewDir, geometry()},
+        this);
+    options.exec();
 }
 
 void TForm1::BHelpClick() {
@@ -299,10 +304,11 @@ void TForm1::BSaveAsClick() {
     DeleteBrowserTemp();
     const QString start =
         IsNewPage() ? Q(engine::ProgramIni().ReadString("PATHS", "Multi", "")) : Q(d.CurrentFile);
-    const QString chosen = Chooser().ChooseFileToSave(this, start);
+    // The dialog asks for the name, the overwrite and writes the page there.
+    const QString chosen = Chooser().SaveFileAs(
+        this, start, [this](const QString& file) { return SaveEditorTo(file); });
     if (chosen.isEmpty()) return;
     const QString file = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    if (!SaveEditorOrSay(file)) return;
     d.CurrentFile = E(file);
     d.JobDir = E(FolderOf(file));
     d.JobKind = engine::kSingleFile;
@@ -570,11 +576,6 @@ void TForm1::RunCommandLineJob() {
     formatter::RunCommandLineJob(CommandLine{CmdLinePath, CmdLineSwitches}, view);
 }
 
-// Dropped files and formatting a selection are not handled yet: a drop or a menu item does
-// nothing.
-void TForm1::FormDropFiles() {}
-void TForm1::PopupMenuItemClick(int /*index*/) {}
-
 // --- Choosers ---------------------------------------------------------------------------------
 
 void TForm1::SetFileChooser(FileChooser* chooser) {
@@ -583,7 +584,7 @@ void TForm1::SetFileChooser(FileChooser* chooser) {
 
 FileChooser& TForm1::Chooser() {
     if (chooser_ != nullptr) return *chooser_;
-    if (!ownChooser_) ownChooser_ = std::make_shared<FileChooser>();
+    if (!ownChooser_) ownChooser_ = std::make_shared<FileChooser>(messages_, mainSkin_);
     return *ownChooser_;
 }
 

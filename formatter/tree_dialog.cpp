@@ -25,18 +25,6 @@
 
 namespace formatter {
 
-namespace {
-
-const QString kParentEntry = QStringLiteral("..");
-
-QString CleanDir(const QString& dir) {
-    QString clean = QDir::cleanPath(dir);
-    if (clean.isEmpty()) clean = QStringLiteral("/");
-    return clean;
-}
-
-}  // namespace
-
 QStringList TreeFilterLabels() {
     return {QStringLiteral("HTM(L) only"),  QStringLiteral("All HTML file types"),
             QStringLiteral("ASP"),          QStringLiteral("SSI Files"),
@@ -107,7 +95,7 @@ void TFormTree::FormActivate() {
 
 bool TFormTree::SetDirectory(const QString& dir) {
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
-    directory_ = CleanDir(QFileInfo(dir).absoluteFilePath());
+    directory_ = CleanFolderPath(dir);
     LabelDir->setText(directory_);
     FillList();
     SelectDriveOf(directory_);
@@ -120,13 +108,7 @@ void TFormTree::SomethingChange() {
 }
 
 void TFormTree::LBDirClick(QListWidgetItem* item) {
-    if (item == nullptr) return;
-    if (item->text() == kParentEntry) {
-        QDir up(directory_);
-        if (up.cdUp()) SetDirectory(up.absolutePath());
-        return;
-    }
-    SetDirectory(WithSlash(directory_) + item->text());
+    if (item != nullptr) SetDirectory(FolderEntryTarget(directory_, item->text()));
 }
 
 void TFormTree::FilterComboBox1Change(int index) {
@@ -157,13 +139,7 @@ void TFormTree::SelectDriveOf(const QString& dir) {
 }
 
 void TFormTree::FillList() {
-    LBDir->clear();
-    if (directory_ != QStringLiteral("/")) LBDir->addItem(kParentEntry);
-    std::vector<platform::DirEntry> entries;
-    platform::ListDirectory(ToEngineText(directory_), entries);
-    for (const platform::DirEntry& entry : entries)
-        if (entry.isDirectory && !entry.name.empty() && entry.name.front() != '.')
-            LBDir->addItem(FromEngineText(entry.name));
+    FillFolderList(LBDir, directory_);
 }
 
 }  // namespace formatter

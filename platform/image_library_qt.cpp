@@ -1,0 +1,137 @@
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file_system.h"
+#include "platform/image_library.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int16_t Success = 1;
+constexpr std::int16_t Failure = 0;
+
+// Decodes with Qt's reader for exactly this format (no guessing from the content).
+bool DecodeWithReader(const std::uint8_t* data, std::size_t size, const char* format,
+                      LibraryImage& image) {
+    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(MaxLibraryFileBytes))
+        return false;
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return false;
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize announced = reader.size();
+    if (announced.isValid() &&
+        static_cast<long long>(announced.width()) * announced.height() > MaxLibraryPixels)
+        return false;
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull()) return false;
+    if (static_cast<long long>(decoded.width()) * decoded.height() > MaxLibraryPixels) return false;
+    decoded = decoded.convertToFormat(QImage::Format_ARGB32);
+    if (decoded.isNull()) return false;
+
+    LibraryImage result;
+    result.width = decoded.width();
+    result.height = decoded.height();
+    result.pixels.resize(static_cast<std::size_t>(result.width) * result.height);
+    for (int y = 0; y < result.height; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(decoded.constScanLine(y));
+        std::copy(line, line + result.width,
+                  result.pixels.begin() + static_cast<std::ptrdiff_t>(y) * result.width);
+    }
+    image = std::move(result);
+    return true;
+}
+
+std::int16_t Guarded(const std::function<bool()>& decode) {
+    try {
+        return decode() ? Success : Failure;
+    } catch (...) {
+        return Failure;
+    }
+}
+
+std::int16_t StreamForm(const std::uint8_t* data, std::size_t size, const char* format,
+                        LibraryImage& image) {
+    return Guarded([&] { return DecodeWithReader(data, size, format, image); });
+}
+
+std::int16_t FileForm(const std::string& fileName, const char* format, LibraryImage& image) {
+    return Guarded([&] {
+        std::string bytes;
+        return ReadImageFileBytes(fileName, bytes) &&
+               DecodeWithReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                format, image);
+    });
+}
+
+// The decoder fills a scratch picture, so a failing decoder never touches the caller's.
+bool DecodeGif(const std::uint8_t* data, std::size_t size, LibraryImage& image,
+               const StillGifDecoder& lzw) {
+    if (data == nullptr || size == 0 || !lzw) return false;
+    LibraryImage decoded;
+    if (!lzw(data, size, decoded)) return false;
+    if (decoded.width <= 0 || decoded.height <= 0 ||
+        static_cast<long long>(decoded.width) * decoded.height > MaxLibraryPixels ||
+        decoded.pixels.size() != static_cast<std::size_t>(decoded.width) * decoded.height)
+        return false;
+    image = std::move(decoded);
+    return true;
+}
+
+}  // namespace
+
+bool ReadImageFileBytes(const std::string& fileName, std::string& bytes) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileName, error);
+    if (error || size > static_cast<std::uintmax_t>(MaxLibraryFileBytes)) return false;
+    return ReadFileBytes(fileName, bytes);
+}
+
+int ColorBitsFor(int bitsPerPixel) {
+    if (bitsPerPixel <= 4) return 4;
+    if (bitsPerPixel < 16) return 8;
+    return 24;
+}
+
+std::int16_t rjpg(const std::string& fileName, LibraryImage& image) {
+    return FileForm(fileName, "jpeg", image);
+}
+std::int16_t rpng(const std::string& fileName, LibraryImage& image) {
+    return FileForm(fileName, "png", image);
+}
+std::int16_t rbmp(const std::string& fileName, LibraryImage& image) {
+    return FileForm(fileName, "bmp", image);
+}
+std::int16_t rgif(const std::string& fileName, LibraryImage& image, const StillGifDecoder& lzw) {
+    return Guarded([&] {
+        std::string bytes;
+        return ReadImageFileBytes(fileName, bytes) &&
+               DecodeGif(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image,
+                         lzw);
+    });
+}
+
+std::int16_t rjpgstream(const std::uint8_t* data, std::size_t size, LibraryImage& image) {
+    return StreamForm(data, size, "jpeg", image);
+}
+std::int16_t rpngstream(const std::uint8_t* data, std::size_t size, LibraryImage& image) {
+    return StreamForm(data, size, "png", image);
+}
+std::int16_t rbmpstream(const std::uint8_t* data, std::size_t size, LibraryImage& image) {
+    return StreamForm(data, size, "bmp", image);
+}
+std::int16_t rgifstream(const std::uint8_t* data, std::size_t size, LibraryImage& image,
+                        const StillGifDecoder& lzw) {
+    return Guarded([&] { return DecodeGif(data, size, image, lzw); });
+}
+
+}  // namespace platform

@@ -1,0 +1,526 @@
+// The options and style editor, its tag configuration page, and the new-style and add-tag
+// dialogs; pictures of every page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <map>
+
+#include "components/fly_over_button.h"
+#include "engine/engine_data.h"
+#include "engine/settings_storage.h"
+#include "formatter/add_tag_dialog.h"
+#include "formatter/message_box.h"
+#include "formatter/new_style_dialog.h"
+#include "formatter/options_dialog.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/window_fixture.h"
+
+namespace formatter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+
+QColor Colour(int platform) {
+    return QColor(platform & 0xFF, (platform >> 8) & 0xFF, (platform >> 16) & 0xFF);
+}
+
+// Every file below a folder with its contents.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadBytes(entry.path().string());
+    return files;
+}
+
+// Runs work on the next modal dialog of type D once it is up.
+template <typename D>
+void WithNextDialog(QObject* context, std::function<void(D&)> work) {
+    QTimer::singleShot(0, context, [work] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        work(*dialog);
+        if (dialog->isVisible()) dialog->reject();  // the work did not end it
+    });
+}
+
+void CopyPreviewPages(const engine::testing::TempDir& dir) {
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    fs::copy(fs::path(dataDir) / "preview", dir.path() / "preview");
+}
+
+class OptionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::ResetEngineData();
+        ASSERT_TRUE(dir.CopyShippedData());
+        CopyPreviewPages(dir);
+        engine::EngineData& d = engine::Data();
+        d.ProgramDir = dir.Dir();
+        d.StylesDir = dir.Dir() + "styles/";
+        d.Clock = [] { return engine::ClockTime{2024, 5, 6, 7, 8}; };
+        ASSERT_EQ(engine::LoadStyle("_default"), 1);
+        engine::ReadTrimTags(d.ProgramDir);
+        messages.ScriptAnswers({});
+    }
+    void TearDown() override {
+        options.reset();
+        engine::ResetEngineData();
+    }
+
+    TFormOptions& Open(const QString& previewDir = {}) {
+        OptionsEnvironment env;
+        env.messages = &messages;
+        const char* dataDir = std::getenv("TEST_DATA_DIR");
+        env.mainSkin.load(QString::fromLocal8Bit(dataDir) + "/skin/main.bmp");
+        env.optionSkin.load(QString::fromLocal8Bit(dataDir) + "/skin/option.bmp");
+        env.programDir = QString::fromStdString(dir.Dir());
+        env.previewDir = previewDir.isEmpty() ? env.programDir + "preview/" : previewDir;
+        options = std::make_unique<TFormOptions>(env);
+        options->show();
+        return *options;
+    }
+
+    engine::testing::TempDir dir;
+    Messages messages;
+    std::unique_ptr<TFormOptions> options;
+};
+
+TEST_F(OptionsTest, ShowsTheStoredStyleAndTheFirstSample) {
+    engine::Data().Style.LineSize = 333;  // an edit never saved
+    TFormOptions& o = Open();
+    EXPECT_EQ(o.windowTitle(), "Format & Compress Options");
+    EXPECT_EQ(engine::Data().Style.LineSize, 80);  // read again from the style's files
+    EXPECT_EQ(o.UpDown2->value(), 80);
+    EXPECT_EQ(o.UpDown1->value(), 2);
+    EXPECT_EQ(o.ComboStyle->currentText(), "_default");
+    EXPECT_EQ(o.ComboStyle->count(), 2);
+    EXPECT_EQ(o.ComboPreview->itemText(0), "club.htm");
+    EXPECT_TRUE(o.MemoPreview->toPlainText().contains("Riverside Chess Club"));
+    EXPECT_EQ(o.Notebook1->currentIndex(), 0);
+    EXPECT_EQ(o.CLTrim->count(), static_cast<int>(engine::Data().TrimTagList.size()));
+    EXPECT_EQ(o.CLTrim->item(0)->text(), "<TD>");
+    EXPECT_EQ(o.CLTrim->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(o.StyleModified());
+}
+
+TEST_F(OptionsTest, GeneralAndDocumentationEditsReachTheSettings) {
+    TFormOptions& o = Open();
+    engine::EngineData& d = engine::Data();
+    QTest::keyClicks(o.EditUserInfo, "x");
+    o.EditUserInfo->setText("  <b>Jo</b>  ");
+    EXPECT_EQ(d.Style.UserInfo, "b Jo /b");
+    EXPECT_EQ(o.EditUserInfo->text(), "  <b>Jo</b>  ");  // the field keeps what was typed
+    EXPECT_TRUE(o.EditDokuPrev->text().contains("b Jo /b"));
+
+    struct Ext {
+        const char* typed;
+        const char* field;
+        const char* stored;
+    };
+    for (const Ext& e : {Ext{"bak", ".bak", ".bak"}, Ext{"abcdef", ".abcde", ".abcd"},
+                         Ext{"", ".pbak", ".pbak"}}) {
+        o.EditBack->setText(QString::fromLatin1(e.typed));
+        o.OnGeneralChange();
+        o.EditBackExit();
+        EXPECT_EQ(o.EditBack->text(), e.field) << e.typed;
+        EXPECT_EQ(d.Settings.BackupExt, e.stored) << e.typed;
+    }
+
+    const QColor normal = Colour(kPanelColorNormal);
+    const QColor marked = Colour(kPanelColorMarked);
+    EXPECT_EQ(TFormOptions::PanelColour(o.PanelDisIndent), normal);
+    o.UpDown1->setValue(0);
+    EXPECT_EQ(d.Style.Spacing, 0);
+    for (QWidget* panel : {o.PanelDisIndent, o.PanelSi, o.PanelCi})
+        EXPECT_EQ(TFormOptions::PanelColour(panel), marked) << panel->objectName().toStdString();
+    o.CBDisableComm->setChecked(true);
+    for (QWidget* panel : {o.PanelDisComm, o.PanelAutoComm1, o.PanelAutoComm2, o.PanelAutoComm3})
+        EXPECT_EQ(TFormOptions::PanelColour(panel), marked) << panel->objectName().toStdString();
+    o.UpDown1->setValue(3);
+    o.CBDisableComm->setChecked(false);
+    for (QWidget* panel : {o.PanelDisIndent, o.PanelDisComm, o.PanelAutoComm1})
+        EXPECT_EQ(TFormOptions::PanelColour(panel), normal);
+
+    o.RBLower->setChecked(true);
+    o.CBBreakExcluder->setChecked(true);
+    EXPECT_EQ(d.Style.TagCase, 2);
+    EXPECT_EQ(d.Style.BreakExcluder, "<>");
+    o.EditDescr->setText("my layout");
+    EXPECT_EQ(d.Style.StyleDescription, "my layout");
+    EXPECT_TRUE(o.StyleModified());
+}
+
+TEST_F(OptionsTest, OkWritesStyleAndTrimListCancelDropsTheEdits) {
+    TFormOptions& o = Open();
+    const std::string style = dir.Dir() + "styles/_default/";
+    o.UpDown2->setValue(150);
+    o.CLTrim->item(0)->setCheckState(Qt::Unchecked);
+    fs::remove(dir.path() / "trim.ini");
+    EXPECT_TRUE(o.BOKClick());
+    EXPECT_NE(ReadBytes(style + "options.ini").find("LineSize=150"), std::string::npos);
+    EXPECT_TRUE(fs::exists(style + "tag.ini"));
+    EXPECT_NE(ReadBytes(dir.Dir() + "trim.ini").find("<TD>=0"), std::string::npos);
+
+    // Cancel: the style as stored comes back, so no later run sees the discarded edits.
+    TFormOptions& second = Open();
+    second.UpDown2->setValue(200);
+    second.CLTrim->item(1)->setCheckState(Qt::Unchecked);
+    second.BCancelClick();
+    EXPECT_EQ(engine::Data().Style.LineSize, 150);
+    EXPECT_EQ(engine::Data().TrimTagList[1], "1</TD>");
+    EXPECT_NE(ReadBytes(style + "options.ini").find("LineSize=150"), std::string::npos);
+}
+
+TEST_F(OptionsTest, AFailedWriteKeepsTheDialogOpen) {
+    TFormOptions& o = Open();
+    const std::string style = dir.Dir() + "styles/_default/";
+    fs::remove(style + "tag.ini");
+    fs::create_directory(style + "tag.ini");  // tag.ini cannot be written now
+    EXPECT_FALSE(o.BOKClick());
+    EXPECT_TRUE(o.isVisible());
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(messages.History()[0].text.startsWith("The style could not be saved to:"));
+}
+
+TEST_F(OptionsTest, PreviewWritesNothingAndLeavesTheOutputAlone) {
+    TFormOptions& o = Open();
+    engine::EngineData& d = engine::Data();
+    d.OutputLines = {"kept"};
+    d.Style.UseWhileFormat = true;
+    const auto before = Snapshot(dir.path());
+    o.ManipulatePreviewFile(1);
+    const QStringList formatted = o.MemoPreview->toPlainText().split('\n');
+    EXPECT_TRUE(formatted.front().startsWith("<!--~")) << formatted.front().toStdString();
+    EXPECT_GT(formatted.size(), 20);
+    o.ManipulatePreviewFile(2);
+    EXPECT_LT(o.MemoPreview->toPlainText().split('\n').size(), formatted.size());
+    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_EQ(d.OutputLines, engine::Lines{"kept"});
+    EXPECT_FALSE(d.PreviewRun);
+
+    // A sample that vanished: the error text, and the flag is down again.
+    fs::remove(dir.path() / "preview" / "club.htm");
+    o.ManipulatePreviewFile(1);
+    EXPECT_EQ(o.MemoPreview->toPlainText(), "ERROR: No preview file found");
+    EXPECT_FALSE(d.PreviewRun);
+}
+
+TEST_F(OptionsTest, NoSampleFilesDisableThePreview) {
+    TFormOptions& o = Open(QString::fromStdString(dir.Dir() + "missing/"));
+    EXPECT_EQ(o.ComboPreview->currentText(), "ERROR: No preview file found");
+    EXPECT_FALSE(o.ComboPreview->isEnabled());
+    for (components::TrsFlyOverButton* b : {o.BReload, o.BpreviewF, o.BPreviewC})
+        EXPECT_FALSE(b->isEnabled());
+    o.ManipulatePreviewFile(1);
+    EXPECT_EQ(o.MemoPreview->toPlainText(), "ERROR: No preview file found");
+    EXPECT_FALSE(engine::Data().PreviewRun);
+}
+
+TEST_F(OptionsTest, SwitchingStylesAsksOnlyAfterEdits) {
+    TFormOptions& o = Open();
+    o.ComboStyleChange(o.ComboStyle->findText("_default"));  // already current: nothing
+    EXPECT_TRUE(messages.History().empty());
+
+    o.UpDown2->setValue(120);
+    messages.ScriptAnswers({kAnswerNo});
+    o.ComboStyleChange(o.ComboStyle->findText("compact"));
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_EQ(messages.History()[0].text,
+              "Save changes in style:\n\n\"_default\"\n\nbefore loading another one?");
+    EXPECT_EQ(engine::Data().Style.StyleName, "compact");
+    EXPECT_EQ(ReadBytes(dir.Dir() + "styles/_default/options.ini").find("LineSize=120"),
+              std::string::npos);
+    EXPECT_FALSE(o.StyleModified());
+
+    o.UpDown2->setValue(130);
+    messages.ScriptAnswers({kAnswerYes});
+    o.ComboStyleChange(o.ComboStyle->findText("_default"));
+    EXPECT_NE(ReadBytes(dir.Dir() + "styles/compact/options.ini").find("LineSize=130"),
+              std::string::npos);
+    EXPECT_EQ(o.ComboStyle->currentText(), "_default");
+}
+
+TEST(NewStyleName, IsCleanedAndMustBeNew) {
+    const QStringList existing = {"_default", "DEFAULT"};
+    EXPECT_EQ(CheckNewStyle(" my.style 2 ", existing), "my_style_2");
+    EXPECT_EQ(CheckNewStyle("a/b\\c", existing), "a_b_c");
+    EXPECT_EQ(CheckNewStyle("..", existing), "__");
+    EXPECT_EQ(CheckNewStyle("Default", existing), "");
+    EXPECT_EQ(CheckNewStyle("   ", existing), "");
+}
+
+TEST_F(OptionsTest, NewStyleStartsAsACopyOfTheEditedSettings) {
+    TFormOptions& o = Open();
+    o.UpDown2->setValue(170);
+    // An empty name: OK is disabled and Enter does nothing.
+    WithNextDialog<TFormNewStyle>(&o, [](TFormNewStyle& d) {
+        EXPECT_FALSE(d.BOK->isEnabled());
+        QTest::keyClick(&d, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    });
+    o.BSaveNewStyleClick();
+    EXPECT_EQ(engine::Data().Style.StyleName, "_default");
+    EXPECT_FALSE(fs::exists(dir.path() / "styles" / "options.ini"));
+
+    WithNextDialog<TFormNewStyle>(&o, [](TFormNewStyle& d) {
+        EXPECT_EQ(d.LBExist->count(), 2);
+        QTest::keyClicks(d.EditStyle, "Compact");  // taken
+        EXPECT_FALSE(d.BOK->isEnabled());
+        d.EditStyle->setText(" my.style 2 ");
+        EXPECT_TRUE(d.BOK->isEnabled());
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    o.BSaveNewStyleClick();
+    const std::string made = dir.Dir() + "styles/my_style_2/";
+    EXPECT_NE(ReadBytes(made + "options.ini").find("StyleName=my_style_2"), std::string::npos);
+    EXPECT_NE(ReadBytes(made + "options.ini").find("LineSize=170"), std::string::npos);
+    EXPECT_TRUE(fs::exists(made + "tag.ini"));
+    EXPECT_EQ(engine::Data().Style.StyleName, "my_style_2");
+    EXPECT_EQ(o.ComboStyle->currentText(), "my_style_2");
+    EXPECT_EQ(o.ComboStyle->count(), 3);
+}
+
+TEST(AddTag, NormalisingAndRefusals) {
+    engine::ResetEngineData();
+    engine::EngineData& d = engine::Data();
+    d.TagTable.TagCount = 1;
+    d.TagTable[1].TagOpen = "<cite>";
+    struct Case {
+        const char* typed;
+        const char* tag;
+        const char* refusal;  // start of the message; empty: accepted
+    };
+    const Case cases[] = {
+        {"a href", "<AHREF>", ""},
+        {"</table>", "<TABLE>", ""},
+        {"<pre>", "<PRE>", "Tag: <PRE> is not allowed to add."},
+        {"!--", "<!-->", "Tag: <!--> is not allowed to add."},
+        {"<td>", "<TD>", "Tag: <TD> is not allowed to add."},
+        {"%x", "<%X>", "Tag: <%X> is not allowed to add."},
+        {"<>", "<>", "Tag: <> is invalid"},
+        {" / ", "<>", "Tag: <> is invalid"},
+        {"<CITE>", "<CITE>", "Tag: <CITE> already exists"},
+        {"ABCDEFGHIJKLMNOPQR", "<ABCDEFGHIJKLMNOPQR>", "Tag: <ABCDEFGHIJKLMNOPQR> is invalid"},
+        {"ABCDEFGHIJKLMNOPQ", "<ABCDEFGHIJKLMNOPQ>", ""},
+    };
+    for (const Case& c : cases) {
+        const QString tag = NormalizeNewTag(c.typed);
+        EXPECT_EQ(tag, c.tag) << c.typed;
+        const QString refusal = NewTagRefusal(tag);
+        if (*c.refusal == '\0')
+            EXPECT_TRUE(refusal.isEmpty()) << c.typed;
+        else
+            EXPECT_TRUE(refusal.startsWith(c.refusal)) << c.typed;
+    }
+    d.TagTable.TagCount = 100;
+    EXPECT_EQ(NewTagRefusal("<NEW>"), "Tag cannot be added. Maximum of 100 tags reached.");
+
+    // With 99 rules a tag is accepted as rule 100, closing made from its opening.
+    d.TagTable.TagCount = 99;
+    Messages messages;
+    messages.ScriptAnswers({});
+    TFormAddTag dialog(messages, QImage());
+    dialog.ETag->setText(" new ");
+    dialog.BOKClick();
+    EXPECT_EQ(dialog.result(), components::mrOk);
+    EXPECT_EQ(d.TagTable.TagCount, 100);
+    EXPECT_EQ(d.TagTable[100].SectionName, "<NEW>");
+    EXPECT_EQ(d.TagTable[100].TagOpen, "<NEW>");
+    EXPECT_EQ(d.TagTable[100].TagClose, "</NEW>");
+    EXPECT_FALSE(d.TagTable[100].TreatAsText);
+
+    TFormAddTag full(messages, QImage());
+    full.ETag->setText("more");
+    full.BOKClick();
+    EXPECT_EQ(full.ETag->text(), "<MORE>");
+    EXPECT_NE(full.result(), components::mrOk);
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_EQ(messages.History()[0].kind, MessageKind::kError);
+    engine::ResetEngineData();
+}
+
+TEST(TagGrid, CellTexts) {
+    engine::TagRecord rule;
+    rule.CRLFLeading = 2;
+    rule.CRLFFollowed = 1;
+    rule.CommentSymbol = "#";
+    rule.isSelfIndent = 1;
+    rule.isContentIndent = 0;
+    EXPECT_EQ(TagGridCellText(rule, 2, false, false), "21");
+    EXPECT_EQ(TagGridCellText(rule, 3, true, false), "# ");
+    EXPECT_EQ(TagGridCellText(rule, 3, false, true), " #");
+    EXPECT_EQ(TagGridCellText(rule, 3, true, true), "##");
+    EXPECT_EQ(TagGridCellText(rule, 3, false, false), " ");
+    EXPECT_EQ(TagGridCellText(rule, 4, false, false), "10");
+    EXPECT_EQ(TagGridCellText(rule, 0, true, true), " ");
+}
+
+TEST_F(OptionsTest, TagPageEditsTheSelectedRule) {
+    engine::EngineData& d = engine::Data();
+    // Rule 1 as in the grid example; rule 2 an inline tag with a start comment but no breaks;
+    // rule 3 a stand-alone tag stored without line breaks.
+    d.TagTable[1].TreatAsText = false;
+    d.TagTable[1].CRLFLeading = 2;
+    d.TagTable[1].CRLFFollowed = 1;
+    d.TagTable[1].DoGenerateSComment = true;
+    d.TagTable[1].DoGenerateEComment = false;
+    d.TagTable[1].CommentSymbol = "#";
+    d.TagTable[1].isSelfIndent = 1;
+    d.TagTable[1].isContentIndent = 0;
+    d.TagTable[2].TreatAsText = true;
+    d.TagTable[2].CRLFLeading = 0;
+    d.TagTable[2].DoGenerateSComment = true;
+    d.TagTable[3].TreatAsText = false;
+    d.TagTable[3].CRLFLeading = 0;
+    d.TagTable[3].CRLFFollowed = 0;
+    ASSERT_TRUE(engine::WriteTagTable(d.CurrentStyleDir));
+    TFormOptions& o = Open();
+    o.TabSet1Click(1);
+    auto cells = [&o](int row) {
+        QStringList texts;
+        for (int c = 1; c < 5; ++c)
+            texts << o.TagGrid->item(row - 1, c)->text();
+        return texts;
+    };
+    EXPECT_EQ(cells(1), (QStringList{"S", "21", "# ", "10"}));
+    EXPECT_EQ(cells(2)[0], "A");
+    EXPECT_EQ(cells(2)[2], " ");  // an inline tag gets no comment without a line break
+
+    o.SelectGridRow(2);
+    o.TagGridClick();
+    EXPECT_TRUE(o.PanelAutoComm1->font().italic());
+    EXPECT_EQ(o.UpDownBefore->minimum(), 0);
+    o.RBAlone->setChecked(true);  // stand-alone now: at least one break on each side
+    EXPECT_EQ(o.UpDownBefore->minimum(), 1);
+    EXPECT_EQ(d.TagTable[2].CRLFLeading, 1);
+    EXPECT_EQ(cells(2)[0], "S");
+    EXPECT_FALSE(o.PanelAutoComm1->font().italic());
+
+    o.SelectGridRow(3);
+    o.TagGridClick();
+    EXPECT_EQ(o.UpDownBefore->value(), 1);
+    EXPECT_EQ(d.TagTable[3].CRLFLeading, 1);
+    EXPECT_EQ(d.TagTable[3].CRLFFollowed, 1);
+
+    // Comment text is stored as it is typed; choosing another row keeps it.
+    o.EditScomment->clear();
+    QTest::keyClicks(o.EditScomment, "start here");
+    EXPECT_EQ(d.TagTable[3].StartComment, "start here");
+    o.SelectGridRow(1);
+    o.TagGridClick();
+    EXPECT_EQ(d.TagTable[3].StartComment, "start here");
+    EXPECT_EQ(o.EditScomment->text(), QString::fromStdString(d.TagTable[1].StartComment));
+    EXPECT_TRUE(o.StyleModified());
+}
+
+TEST_F(OptionsTest, AStyleWithoutRulesShowsAnEmptyGrid) {
+    dir.Write("styles/_default/tag.ini", "");
+    ASSERT_EQ(engine::LoadStyle("_default"), 1);
+    TFormOptions& o = Open();
+    o.TabSet1Click(1);
+    EXPECT_EQ(o.TagGrid->rowCount(), 0);
+    EXPECT_EQ(o.GridRow(), 0);
+    EXPECT_FALSE(o.BDelTag->isEnabled());
+    EXPECT_FALSE(o.PanelText->isEnabled());
+    o.TagTypeClick();
+    o.BDelTagClick();
+    EXPECT_TRUE(messages.History().empty());
+    EXPECT_TRUE(o.BOKClick());
+}
+
+TEST_F(OptionsTest, AddingATagSavesRemovingOneDropsUnsavedEdits) {
+    TFormOptions& o = Open();
+    engine::EngineData& d = engine::Data();
+    const int before = d.TagTable.TagCount;
+    o.UpDown2->setValue(90);  // pending edit: saved with the new tag
+    messages.ScriptAnswers({});
+    WithNextDialog<TFormAddTag>(&o, [](TFormAddTag& a) {
+        a.ETag->setText("marquee");
+        a.BOKClick();
+    });
+    o.BAddTagClick();
+    EXPECT_EQ(d.TagTable.TagCount, before + 1);
+    EXPECT_EQ(d.TagTable[before + 1].TagOpen, "<MARQUEE>");
+    EXPECT_EQ(o.TagGrid->rowCount(), before + 1);
+    EXPECT_NE(ReadBytes(d.CurrentStyleDir + "options.ini").find("LineSize=90"), std::string::npos);
+    ASSERT_FALSE(messages.History().empty());
+    EXPECT_TRUE(messages.History().back().text.startsWith(
+        "Tag <MARQUEE> successfully added to the current style!"));
+
+    o.UpDown2->setValue(100);  // not saved by the removal
+    o.SelectGridRow(before + 1);
+    messages.ScriptAnswers({kAnswerYes});
+    o.BDelTagClick();
+    EXPECT_EQ(messages.History().back().text, "Remove tag <MARQUEE> from current style?");
+    EXPECT_EQ(d.TagTable.TagCount, before);
+    EXPECT_EQ(d.Style.LineSize, 90);
+}
+
+TEST_F(OptionsTest, RendersEveryPage) {
+    TFormOptions& o = Open();
+    o.resize(900, 620);
+    const fs::path out = SCREENSHOT_DIR;
+    fs::create_directories(out);
+    const char* names[] = {"options_general.png", "options_tags.png", "options_documentation.png",
+                           "options_trim.png"};
+    o.ManipulatePreviewFile(1);
+    for (int page = 0; page < 4; ++page) {
+        o.TabSet1Click(page);
+        QCoreApplication::processEvents();
+        const QImage picture = o.grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QString::fromStdString((out / names[page]).string())));
+    }
+}
+
+class OptionsFromTheWindowTest : public testing::ShownWindowTest {};
+
+TEST_F(OptionsFromTheWindowTest, F9OpensTheEditorOverTheWindowAndEscDropsTheEdits) {
+    CopyPreviewPages(dir);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int lineSize = engine::Data().Style.LineSize;
+    bool seen = false;
+    WithNextDialog<TFormOptions>(form.get(), [&](TFormOptions& o) {
+        seen = true;
+        EXPECT_EQ(o.geometry().top(), form->geometry().top() + 25);
+        EXPECT_EQ(o.ComboStyle->currentText(), "_default");
+        o.UpDown2->setValue(lineSize + 50);
+        // The preview leaves the window's status line and progress bars alone.
+        form->ShowStatusLine("before");
+        form->InitProgressBar(0, 10);
+        form->SetProgressPos(0, 3);
+        o.BpreviewF->click();
+        EXPECT_FALSE(o.MemoPreview->toPlainText().isEmpty());
+        EXPECT_EQ(form->StatusText(), "before");
+        EXPECT_EQ(form->ProgressBar(0)->value(), 3);
+        EXPECT_EQ(form->ProgressBar(0)->maximum(), 10);
+        QTest::keyClick(&o, Qt::Key_Escape);
+    });
+    QTest::keyClick(form->Editor(), Qt::Key_F9);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(engine::Data().Style.LineSize, lineSize);
+    EXPECT_TRUE(messages.History().empty());
+}
+
+}  // namespace
+}  // namespace formatter
