@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "htmldoc/image_map.h"
 #include "htmldoc/simple_sections.h"
 #include "htmldoc/symbols.h"
+#include "htmldoc/table_model.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 
@@ -49,6 +51,9 @@ const SymbolSet kContent = Set({
 });
 
 constexpr std::size_t kFontStackSize = 25;
+// Lists, CENTER and DIV blocks and tables nest at most this deep; deeper starts are read as
+// unknown tags, so that no page can exhaust the stack.
+constexpr int kMaxNesting = 200;
 
 // ALIGN lower-cased: left 1, center 2, right 3; 0 for a missing or unknown value.
 int AlignOf(const TAttributeList& attributes) {
@@ -57,6 +62,17 @@ int AlignOf(const TAttributeList& attributes) {
     const std::string v = LowerCase1252(a->Text);
     return v == "left" ? 1 : v == "center" ? 2 : v == "right" ? 3 : 0;
 }
+
+// VALIGN lower-cased: top and baseline 0, middle 1, bottom 2; otherwise fallback.
+int VAlignOf(const TAttributeList& attributes, int fallback) {
+    const TAttribute* a = attributes.Find(saVAlign);
+    if (!a) return fallback;
+    const std::string v = LowerCase1252(a->Text);
+    return v == "top" || v == "baseline" ? 0 : v == "middle" ? 1 : v == "bottom" ? 2 : fallback;
+}
+
+// Tables nested deeper than this are not made.
+constexpr int kMaxTableDepth = 40;
 
 std::string TextOf(const TAttributeList& attributes, int code) {
     const TAttribute* a = attributes.Find(code);
@@ -300,7 +316,20 @@ class DocumentBuilder {
         if (In(kListEnds, Symbol())) Next();
     }
 
+    // Counts one level of nesting for its scope; false when the limit is reached.
+    class Nesting {
+      public:
+        explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+        ~Nesting() { --depth_; }
+        bool Allowed() const { return depth_ <= kMaxNesting; }
+
+      private:
+        int& depth_;
+    };
+
     void ParseAlignedBlock(int level, const SymbolSet& endSet) {
+        const Nesting nesting(depth_);
+        if (!nesting.Allowed()) return Next();
         CloseSection();
         const int saved = defaultAlignment_;
         if (Symbol() == syCenter)
@@ -547,9 +576,9 @@ class DocumentBuilder {
         bool applied = false;
         for (const TAttribute& a : Attributes()) {
             if (a.Code == saSize) {
-                int n = a.Number;
+                long long n = a.Number;
                 if (a.Text.size() > 1 && (a.Text[0] == '+' || a.Text[0] == '-')) n += baseFontSize_;
-                size = std::clamp(n, 1, 7);
+                size = static_cast<int>(std::clamp(n, 1LL, 7LL));
                 if (isBaseFont) baseFontSize_ = size;
                 applied = true;
             } else if (a.Code == saColor && !isBaseFont) {
@@ -597,6 +626,8 @@ class DocumentBuilder {
     // ---- lists
 
     void ParseList(int level, int listSymbol, const SymbolSet& endSet) {
+        const Nesting nesting(depth_);
+        if (!nesting.Allowed()) return Next();
         int number = 1;
         char numbering = '1';
         bool plain = false;
@@ -621,7 +652,8 @@ class DocumentBuilder {
             if (sy == syLi) {
                 CloseSection();
                 if (listSymbol == syOl) {
-                    section_ = MakeSection<TOListItem>(level, number++, numbering, Top(), &url_);
+                    section_ = MakeSection<TOListItem>(level, number, numbering, Top(), &url_);
+                    if (number < std::numeric_limits<int>::max()) ++number;
                 } else {
                     auto item = MakeSection<TUListItem>(level, Top(), &url_);
                     item->Plain = plain;
@@ -782,56 +814,144 @@ class DocumentBuilder {
 
     // ---- tables, option lists, maps
 
-    // Until tables are laid out as grids, the cells of a table follow one another in the
-    // enclosing cell, each starting on a line of its own.
+    // A TABLE becomes a table of rows and cells; each cell's content is read by the body loop
+    // into the cell's own TCell. Text between cells goes to the enclosing cell, before the
+    // table. Tables nested deeper than kMaxTableDepth are read as if their TABLE tag were
+    // not there.
     void ParseTable(int level) {
+        const Nesting nesting(depth_);
+        if (!nesting.Allowed()) return Next();
         if (linkOpen_) EndLink();
+        if (tableDepth_ >= kMaxTableDepth) {
+            Next();
+            return;
+        }
+        ++tableDepth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{tableDepth_};
         const std::size_t depth = fonts_.size();
+        TCell* const enclosing = cell_;
         const int savedAlignment = defaultAlignment_;
         const unsigned savedFlags = style_.StyleFlags;
         CloseSection();
+        auto table =
+            std::make_unique<ThtmlTable>(root_, Attributes(), defaultAlignment_, enclosing, level);
+        cell_ = nullptr;
         Next();
-        auto resetCell = [&] {
-            if (linkOpen_) EndLink();
+        std::unique_ptr<TCellList> row;
+        std::unique_ptr<TCellObj> cellObj;  // the cell being read
+        int rowVAlign = 1;
+        int rowAlign = 0;
+        auto popFonts = [&] {
             while (fonts_.size() > depth)
                 PopFont();
             style_.StyleFlags = savedFlags;
-            CloseSection();
         };
-        while (Symbol() != syTableEnd && Symbol() != syEndOfInput) {
-            const int sy = Symbol();
-            if (sy == syText) {
-                ParseBody(level, kTableEnds);
-                CloseSection();
-            } else if (sy == syTd || sy == syTh) {
-                resetCell();
-                const int align = AlignOf(Attributes());
-                defaultAlignment_ = align ? align : (sy == syTh ? 2 : 1);
-                if (sy == syTh)
-                    style_.StyleFlags |= fsBold;
-                else
-                    style_.StyleFlags &= ~static_cast<unsigned>(fsBold);
-                tok_.SkipBlanks();
-                // The guard is up before the cell's first symbol is read, so that text
-                // starting the cell clears it and a later P still gets its space.
-                tok_.ParagraphSpaceGuard = true;
-                Next();
-                ParseBody(level, kTableEnds);
-            } else if (sy == syCaption) {
-                resetCell();
-                defaultAlignment_ = 2;
-                Next();
-                ParseBody(level, kTableEnds);
-                CloseSection();
-                if (Symbol() == syCaptionEnd) Next();
-            } else {
-                if (sy == syTr || sy == syTrEnd || sy == syTdEnd || sy == syThEnd) resetCell();
-                Next();
+        auto finishCell = [&] {
+            if (section_ && cell_) cell_->AddSection(std::move(section_));
+            section_.reset();
+            if (cellObj && row) row->Add(std::move(cellObj));
+            cellObj.reset();
+            cell_ = nullptr;
+        };
+        auto finishRow = [&] {
+            finishCell();
+            if (row) table->Rows.Add(std::move(row));
+        };
+        // Whatever happens (a parse error), what was read stays: the table goes to the
+        // enclosing cell, and the builder is left in that cell.
+        auto finishTable = [&] {
+            if (linkOpen_) EndLink();
+            popFonts();
+            finishRow();
+            cell_ = enclosing;
+            cell_->AddSection(std::move(table));
+            style_.StyleFlags = savedFlags;
+            defaultAlignment_ = savedAlignment;
+        };
+        try {
+            while (Symbol() != syTableEnd && Symbol() != syEndOfInput) {
+                const int sy = Symbol();
+                switch (sy) {
+                    case syText:
+                        cell_ = enclosing;
+                        ParseBody(0, kTableEnds);
+                        CloseSection();
+                        cell_ = cellObj ? &cellObj->Cell : nullptr;
+                        break;
+                    case syTd:
+                    case syTh: {
+                        if (linkOpen_) EndLink();
+                        popFonts();
+                        if (row) {
+                            finishCell();
+                        } else {
+                            row = std::make_unique<TCellList>();
+                            rowVAlign = 1;
+                            rowAlign = 0;
+                        }
+                        defaultAlignment_ = rowAlign ? rowAlign : (sy == syTh ? 2 : 1);
+                        if (const int align = AlignOf(Attributes())) defaultAlignment_ = align;
+                        if (sy == syTh)
+                            style_.StyleFlags |= fsBold;
+                        else
+                            style_.StyleFlags &= ~static_cast<unsigned>(fsBold);
+                        cellObj = std::make_unique<TCellObj>(root_, &Attributes(),
+                                                             VAlignOf(Attributes(), rowVAlign));
+                        cell_ = &cellObj->Cell;
+                        tok_.SkipBlanks();
+                        // The guard is up before the cell's first symbol is read, so that text
+                        // starting the cell clears it and a later P still gets its space.
+                        tok_.ParagraphSpaceGuard = true;
+                        Next();
+                        ParseBody(0, kTableEnds);
+                        break;
+                    }
+                    case syTdEnd:
+                    case syThEnd:
+                        finishCell();
+                        Next();
+                        break;
+                    case syTr:
+                        if (linkOpen_) EndLink();
+                        finishRow();
+                        row = std::make_unique<TCellList>();
+                        rowAlign = AlignOf(Attributes());
+                        rowVAlign = VAlignOf(Attributes(), 1);
+                        row->ApplyRowAttributes(Attributes());
+                        Next();
+                        break;
+                    case syTrEnd:
+                        if (linkOpen_) EndLink();
+                        finishRow();
+                        Next();
+                        break;
+                    case syCaption:
+                        if (linkOpen_) EndLink();
+                        popFonts();
+                        finishCell();
+                        table->CaptionAbove =
+                            LowerCase1252(TextOf(Attributes(), saAlign)) != "bottom";
+                        cell_ = &table->Caption->Cell;
+                        defaultAlignment_ = 2;
+                        Next();
+                        ParseBody(0, kTableEnds);
+                        CloseSection();
+                        cell_ = nullptr;
+                        if (Symbol() == syCaptionEnd) Next();
+                        break;
+                    default:
+                        Next();
+                        break;
+                }
             }
+        } catch (...) {
+            finishTable();
+            throw;
         }
-        resetCell();
-        style_.StyleFlags = savedFlags;
-        defaultAlignment_ = savedAlignment;
+        finishTable();
         Next();
     }
 
@@ -886,7 +1006,9 @@ class DocumentBuilder {
     int defaultAlignment_ = 1;
     int baseFontSize_ = 3;
     ThtmlForm* form_ = nullptr;
+    int tableDepth_ = 0;
     int level_ = 0;  // list level of the preformatted lines being read
+    int depth_ = 0;  // lists, blocks and tables open
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "htmldoc/bitmap.h"
+#include "htmldoc/canvas.h"
 #include "htmldoc/color.h"
 #include "htmldoc/geometry.h"
 
@@ -49,6 +50,41 @@ class ControlWidget {
     // The colour behind a radio button (its cell's or the document's background).
     virtual void SetBackground(Color color) = 0;
     virtual void Repaint() = 0;
+
+    // What the form controls set and read. A widget answers only what its kind has: the text
+    // of an edit, the caption of a button; the lines of a memo; the check of a check box or
+    // radio button; the items of a list or combo box (one item index; per-item selection in a
+    // multi-selection list box). The defaults do nothing.
+    virtual void SetFont(const FontSpec& /*font*/) {}
+    // The inner size; the widget adds its frame.
+    virtual void SetClientSize(int width, int height) { SetSize(width + 4, height + 4); }
+    virtual void SetText(const std::string& /*text*/) {}
+    virtual std::string Text() const { return {}; }
+    virtual void SetMaxLength(int /*length*/) {}
+    // Memo: its lines, and the caret put at the start without a selection.
+    virtual void SetLines(const std::vector<std::string>& /*lines*/) {}
+    virtual std::vector<std::string> Lines() const { return {}; }
+    // Memo: word wrap with a vertical scroll bar, or both scroll bars and no wrap.
+    virtual void SetWordWrap(bool /*wrap*/) {}
+    virtual void SetChecked(bool /*checked*/) {}
+    virtual bool Checked() const { return false; }
+    virtual void SetMultiSelect(bool /*multiple*/) {}
+    virtual void SetItems(const std::vector<std::string>& /*items*/) {}
+    virtual int ItemCount() const { return 0; }
+    virtual std::string ItemText(int /*index*/) const { return {}; }
+    virtual void SetItemSelected(int /*index*/, bool /*selected*/) {}
+    virtual bool ItemSelected(int /*index*/) const { return false; }
+    virtual void SetItemIndex(int /*index*/) {}
+    virtual int ItemIndex() const { return -1; }
+    virtual void SetTopIndex(int /*index*/) {}
+    virtual int TopIndex() const { return 0; }
+
+    // Raised by the widget: a click (buttons, check boxes, radio buttons), the focus coming
+    // and going, and a key pressed (13 for Enter) in an edit or memo. Set by the form code.
+    std::function<void()> OnClick;
+    std::function<void()> OnEnter;
+    std::function<void()> OnExit;
+    std::function<void(int key)> OnKeyDown;
 };
 
 class DocumentHost {

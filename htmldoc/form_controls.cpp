@@ -5,15 +5,64 @@
 #include "htmldoc/attributes.h"
 #include "htmldoc/section_model.h"
 #include "htmldoc/symbols.h"
+#include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 
 namespace htmldoc {
 
+namespace {
+
+// Counts from a page (SIZE, ROWS, COLS) are held to this, so no size overflows.
+constexpr int kMaxControlCount = 500;
+
+// The font of buttons and of the combo box's width: the paint panel's own small font.
+const FontSpec kPanelFont{"Arial", 8};
+
+// A positive count from the attribute, at most kMaxControlCount; otherwise fallback.
+int CountFrom(const TAttributeList& attributes, int code, int fallback) {
+    const TAttribute* a = attributes.Find(code);
+    return a && a->Number > 0 ? std::min(a->Number, kMaxControlCount) : fallback;
+}
+
+std::string TextFrom(const TAttributeList& attributes, int code) {
+    const TAttribute* a = attributes.Find(code);
+    return a ? a->Text : std::string();
+}
+
+std::string LowerTypeOf(const TAttributeList& attributes) {
+    return LowerCase1252(std::string_view(TextFrom(attributes, saType)).substr(0, 20));
+}
+
+// Height and width of "A" in a font on a canvas.
+struct LetterSize {
+    FontId Font;
+    int Height = 0;
+    int Width = 0;
+};
+
+LetterSize MeasureA(Canvas& canvas, const FontSpec& spec) {
+    const FontId font = canvas.createFont(spec);
+    return {font, canvas.metrics(font).height, canvas.textWidth(font, "A")};
+}
+
+// Text of a printed control: black, top-anchored, clipped to the control's inside.
+void DrawClippedText(Canvas& canvas, FontId font, int x, int y, std::string_view text,
+                     const Rect& clip) {
+    TextOptions options;
+    options.anchor = TextAnchor::Top;
+    options.clip = clip;
+    canvas.drawText(font, {x, y}, text, 0, options);
+}
+
+}  // namespace
+
+// ---- the base
+
 TFormControlObj::TFormControlObj(FormControlKind kind, TSectionList& root, ThtmlForm& form,
                                  const TAttributeList& attributes, int position)
     : Kind(kind), TextPos(position), RootList(&root), OwnerForm(&form) {
-    if (const TAttribute* a = attributes.Find(saValue)) ControlValue = a->Text;
-    if (const TAttribute* a = attributes.Find(saName)) ControlName = a->Text;
+    ControlValue = TextFrom(attributes, saValue);
+    ControlName = TextFrom(attributes, saName);
     BaselineAligned = kind == FormControlKind::CheckBox || kind == FormControlKind::Radio;
     if (root.AllControls) root.AllControls->push_back(this);
 }
@@ -30,6 +79,396 @@ bool TFormControlObj::SubmitPair(int, std::string&) {
 void TFormControlObj::FitSize(Canvas&) {}
 void TFormControlObj::SetPendingPoint(int, int) {}
 void TFormControlObj::AddOption(const std::string&, const std::string&, bool) {}
+
+void TFormControlObj::MakeWidget(ControlWidgetKind kind) {
+    WindowControl = RootList->Host().CreateWidget(kind);
+    if (!WindowControl) return;
+    WindowControl->OnEnter = [this] { ControlEntered(); };
+    WindowControl->OnExit = [this] { ControlExited(); };
+}
+
+FontSpec TFormControlObj::FixedControlFont() const {
+    return FontSpec{RootList->Defaults.DefaultFixedFontName, 10, false, false, false, false,
+                    RootList->Defaults.DefaultCharset};
+}
+
+void TFormControlObj::ControlEntered() {
+    TSectionList& root = *RootList;
+    if (root.PrintMode) return;
+    if (root.Events.OnControlEnter) root.Events.OnControlEnter(DocY);
+    if (!root.AllControls) return;
+    for (TFormControlObj* control : *root.AllControls) {
+        ControlWidget* w = control->WindowControl.get();
+        if (control->Drawn || !w) continue;
+        w->SetVisible(true);
+        w->MoveTo(-4000, w->Top());
+    }
+}
+
+void TFormControlObj::ControlExited() {
+    RootList->HideUndrawnControls();
+}
+
+// ---- image and hidden controls
+
+void TImageFormControlObj::SetPendingPoint(int x, int y) {
+    PendingX = x;
+    PendingY = y;
+}
+
+void TImageFormControlObj::SubmitClickPoint() {
+    ClickX = PendingX;
+    ClickY = PendingY;
+    OwnerForm->Submit();
+}
+
+bool TImageFormControlObj::SubmitPair(int index, std::string& pair) {
+    if (ClickX < 0 || index > 1) return false;
+    const std::string prefix = ControlName.empty() ? std::string() : ControlName + ".";
+    if (index == 0) {
+        pair = prefix + "x=" + std::to_string(ClickX);
+    } else {
+        pair = prefix + "y=" + std::to_string(ClickY);
+        ClickX = -1;  // a click is submitted once
+    }
+    return true;
+}
+
+bool THiddenFormControlObj::SubmitPair(int index, std::string& pair) {
+    if (index != 0) return false;
+    pair = Pair(ControlValue);
+    return true;
+}
+
+// ---- edit
+
+TEditFormControlObj::TEditFormControlObj(TSectionList& root, ThtmlForm& form,
+                                         const TAttributeList& attributes, int position)
+    : TFormControlObj(FormControlKind::Edit, root, form, attributes, position) {
+    SizeInChars = CountFrom(attributes, saSize, 20);
+    Password = LowerTypeOf(attributes) == "password";
+    MakeWidget(Password ? ControlWidgetKind::Password : ControlWidgetKind::Edit);
+    if (!WindowControl) return;
+    WindowControl->SetSize(120, 20);
+    WindowControl->SetFont(FixedControlFont());
+    WindowControl->SetText(ControlValue);
+    if (const TAttribute* a = attributes.Find(saMaxLength); a && a->Number > 0)
+        WindowControl->SetMaxLength(a->Number);
+    WindowControl->OnKeyDown = [this](int key) { OwnerForm->EnterKeyDown(*this, key); };
+}
+
+void TEditFormControlObj::FitSize(Canvas& canvas) {
+    if (!WindowControl) return;
+    const LetterSize a = MeasureA(canvas, FixedControlFont());
+    WindowControl->SetSize(a.Width * SizeInChars + 5, WindowControl->Height());
+}
+
+void TEditFormControlObj::ResetValue() {
+    if (WindowControl) WindowControl->SetText(ControlValue);
+}
+
+bool TEditFormControlObj::SubmitPair(int index, std::string& pair) {
+    if (index != 0) return false;
+    pair = Pair(WindowControl ? WindowControl->Text() : ControlValue);
+    return true;
+}
+
+void TEditFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
+    const int w = Width();
+    const int h = Height();
+    DrawFormControlBorder(canvas, x, y, x + w, y + h, false);
+    const FontId font = canvas.createFont(FixedControlFont());
+    std::string text = WindowControl ? WindowControl->Text() : ControlValue;
+    if (Password) text.assign(text.size(), '*');  // a printout shows no password
+    DrawClippedText(canvas, font, x + 4, y + (h - canvas.metrics(font).height) / 2, text,
+                    {x + 4, y, x + w - 8, y + h});
+}
+
+// ---- button
+
+TButtonFormControlObj::TButtonFormControlObj(TSectionList& root, ThtmlForm& form,
+                                             const TAttributeList& attributes, int position)
+    : TFormControlObj(FormControlKind::Button, root, form, attributes, position) {
+    const std::string type = LowerTypeOf(attributes);
+    ButtonKind = type == "submit" ? 0 : type == "reset" ? 1 : 2;
+    OnClickText = TextFrom(attributes, saOnClick);
+    if (ControlValue.empty())
+        ControlValue = ButtonKind == 0 ? "Submit" : ButtonKind == 1 ? "Reset" : "Button";
+    MakeWidget(ControlWidgetKind::Button);
+    if (!WindowControl) return;
+    WindowControl->SetFont(kPanelFont);
+    WindowControl->SetText(ControlValue);
+    WindowControl->OnClick = [this] { ButtonClicked(); };
+}
+
+void TButtonFormControlObj::ButtonClicked() {
+    TSectionList& root = *RootList;
+    if (root.Events.OnObjectClick) root.Events.OnObjectClick(this, OnClickText);
+    if (ButtonKind == 1)
+        OwnerForm->ResetAll();
+    else if (ButtonKind == 0)
+        OwnerForm->Submit(ControlName.empty() ? std::string() : Pair(ControlValue));
+}
+
+void TButtonFormControlObj::FitSize(Canvas& canvas) {
+    if (!WindowControl) return;
+    const LetterSize a = MeasureA(canvas, kPanelFont);
+    WindowControl->SetSize(canvas.textWidth(a.Font, ControlValue) + 20, a.Height + 8);
+}
+
+void TButtonFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
+    const int w = Width();
+    const int h = Height();
+    DrawFormControlBorder(canvas, x, y, x + w, y + h, true);
+    const LetterSize a = MeasureA(canvas, kPanelFont);
+    const int textWidth = canvas.textWidth(a.Font, ControlValue);
+    DrawClippedText(canvas, a.Font, x + (w - textWidth) / 2, y + (h - a.Height) / 2, ControlValue,
+                    {x, y, x + w, y + h});
+}
+
+// ---- check box and radio button
+
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList& root, ThtmlForm& form,
+                                                 const TAttributeList& attributes, int position,
+                                                 FormControlKind kind)
+    : TFormControlObj(kind, root, form, attributes, position) {
+    InitiallyChecked = attributes.Find(saChecked) != nullptr;
+    OnClickText = TextFrom(attributes, saOnClick);
+    const bool radio = kind == FormControlKind::Radio;
+    if (!radio && ControlValue.empty()) ControlValue = "On";
+    MakeWidget(radio ? ControlWidgetKind::RadioButton : ControlWidgetKind::CheckBox);
+    if (!WindowControl) return;
+    WindowControl->SetSize(13, radio ? 14 : 13);
+    WindowControl->SetChecked(InitiallyChecked);
+    WindowControl->OnClick = [this] { BoxClicked(); };
+}
+
+void TCheckBoxFormControlObj::BoxClicked() {
+    if (RootList->Events.OnObjectClick) RootList->Events.OnObjectClick(this, OnClickText);
+}
+
+void TCheckBoxFormControlObj::ResetValue() {
+    if (WindowControl) WindowControl->SetChecked(InitiallyChecked);
+}
+
+bool TCheckBoxFormControlObj::SubmitPair(int index, std::string& pair) {
+    if (index != 0 || !Checked()) return false;
+    pair = Pair(ControlValue);
+    return true;
+}
+
+void TCheckBoxFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
+    DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
+    if (!Checked()) return;
+    const int m = y + Height() / 2;
+    const Point tick[] = {{x + 3, m}, {x + 5, m + 2}, {x + 9, m - 2}};
+    canvas.drawPolyline(tick, Pen{0, 1});
+}
+
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList& root, ThtmlForm& form,
+                                                       const TAttributeList& attributes,
+                                                       int position)
+    : TCheckBoxFormControlObj(root, form, attributes, position, FormControlKind::Radio) {
+    if (WindowControl) WindowControl->OnClick = [this] { RadioClicked(); };
+}
+
+void TRadioButtonFormControlObj::RadioClicked() {
+    OwnerForm->UncheckGroup(*this);
+    BoxClicked();
+}
+
+void TRadioButtonFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
+    DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
+    const Rect circle{x, y, x + 14, y + 14};
+    canvas.drawEllipse(circle, Pen::None(), Brush::Solid(Rgb(255, 255, 255)));
+    const bool mono = canvas.deviceInfo().monochrome;
+    const Pen shadow{mono ? 0 : SysColor(SystemColor::ButtonShadow), mono ? 1 : 2};
+    const Pen light{mono ? 0 : Rgb(192, 192, 192), mono ? 1 : 2};
+    canvas.drawArc(circle, 45, 180, shadow);
+    canvas.drawArc(circle, 225, 180, light);
+    if (Checked()) canvas.drawEllipse({x + 5, y + 5, x + 9, y + 9}, Pen{0, 1}, Brush::Solid(0));
+}
+
+// ---- list and combo boxes
+
+TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& root, ThtmlForm& form,
+                                               const TAttributeList& attributes, int position,
+                                               FormControlKind kind)
+    : TFormControlObj(kind, root, form, attributes, position) {
+    Multiple = attributes.Find(saMultiple) != nullptr;
+    if (const TAttribute* a = attributes.Find(saSize); a && a->Number > 0)
+        VisibleRows = std::min(a->Number, kMaxControlCount);
+}
+
+TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& root, ThtmlForm& form,
+                                               const TAttributeList& attributes, int position)
+    : TListBoxFormControlObj(root, form, attributes, position, FormControlKind::ListBox) {
+    MakeWidget(ControlWidgetKind::ListBox);
+    if (!WindowControl) return;
+    WindowControl->SetFont(FixedControlFont());
+    WindowControl->SetMultiSelect(Multiple);
+}
+
+void TListBoxFormControlObj::AddOption(const std::string& text, const std::string& value,
+                                       bool selected) {
+    Options.push_back({text, TOptionObj{value, selected}});
+    LongestOption = std::max(LongestOption, static_cast<int>(text.size()));
+}
+
+std::string TListBoxFormControlObj::ValueOf(int index) const {
+    const auto& [text, option] = Options[static_cast<std::size_t>(index)];
+    return option.OptionValue.empty() ? text : option.OptionValue;
+}
+
+void TListBoxFormControlObj::FitSize(Canvas& canvas) {
+    if (!WindowControl) return;
+    if (VisibleRows == -1) VisibleRows = std::max(1, std::min(8, static_cast<int>(Options.size())));
+    const LetterSize a = MeasureA(canvas, FixedControlFont());
+    WindowControl->SetClientSize(a.Width * std::min(LongestOption, kMaxControlCount) + 15,
+                                 a.Height * VisibleRows);
+}
+
+// The option texts, and the index of the (last) initially selected option, or 0.
+static std::vector<std::string> OptionTexts(
+    const std::vector<std::pair<std::string, TOptionObj>>& options, int& selected) {
+    std::vector<std::string> texts;
+    texts.reserve(options.size());
+    selected = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        texts.push_back(options[i].first);
+        if (options[i].second.InitiallySelected) selected = static_cast<int>(i);
+    }
+    return texts;
+}
+
+void TListBoxFormControlObj::ResetValue() {
+    if (!WindowControl) return;
+    int selected = 0;
+    WindowControl->SetItems(OptionTexts(Options, selected));
+    if (Multiple) {
+        for (std::size_t i = 0; i < Options.size(); ++i)
+            WindowControl->SetItemSelected(static_cast<int>(i),
+                                           Options[i].second.InitiallySelected);
+    } else {
+        WindowControl->SetItemIndex(selected);
+    }
+    WindowControl->SetTopIndex(0);
+}
+
+bool TListBoxFormControlObj::SubmitPair(int index, std::string& pair) {
+    if (!WindowControl) return false;
+    const int count = std::min(WindowControl->ItemCount(), static_cast<int>(Options.size()));
+    if (index >= count) return false;
+    const bool chosen =
+        Multiple ? WindowControl->ItemSelected(index) : WindowControl->ItemIndex() == index;
+    pair = chosen ? Pair(ValueOf(index)) : std::string();
+    return true;
+}
+
+void TListBoxFormControlObj::DrawItemText(Canvas& canvas, int x, int y, int index, int row) {
+    const FontId font = canvas.createFont(FixedControlFont());
+    const int h = canvas.metrics(font).height;
+    DrawClippedText(canvas, font, x + 4, y + 4 + row * h, WindowControl->ItemText(index),
+                    {x + 4, y + 4, x + Width() - 8, y + Height() - 8});
+}
+
+void TListBoxFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
+    DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
+    if (!WindowControl) return;
+    const int top = std::max(0, WindowControl->TopIndex());
+    const int count = WindowControl->ItemCount();
+    for (int row = 0; row < VisibleRows && top + row < count; ++row)
+        DrawItemText(canvas, x, y, top + row, row);
+}
+
+TComboFormControlObj::TComboFormControlObj(TSectionList& root, ThtmlForm& form,
+                                           const TAttributeList& attributes, int position)
+    : TListBoxFormControlObj(root, form, attributes, position, FormControlKind::ComboBox) {
+    MakeWidget(ControlWidgetKind::ComboBox);
+    if (WindowControl) WindowControl->SetFont(FixedControlFont());
+}
+
+void TComboFormControlObj::FitSize(Canvas& canvas) {
+    if (!WindowControl) return;
+    const LetterSize a = MeasureA(canvas, kPanelFont);
+    WindowControl->SetSize(a.Width * std::min(LongestOption, kMaxControlCount) + 30,
+                           WindowControl->Height());
+}
+
+void TComboFormControlObj::ResetValue() {
+    if (!WindowControl) return;
+    int selected = 0;
+    WindowControl->SetItems(OptionTexts(Options, selected));
+    WindowControl->SetItemIndex(selected);
+}
+
+bool TComboFormControlObj::SubmitPair(int index, std::string& pair) {
+    if (!WindowControl) return false;
+    const int count = std::min(WindowControl->ItemCount(), static_cast<int>(Options.size()));
+    if (index >= count) return false;
+    pair = WindowControl->ItemIndex() == index ? Pair(ValueOf(index)) : std::string();
+    return true;
+}
+
+void TComboFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
+    DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
+    if (!WindowControl) return;
+    const int index = WindowControl->ItemIndex();
+    if (index >= 0 && index < WindowControl->ItemCount()) DrawItemText(canvas, x, y, index, 0);
+}
+
+// ---- text area
+
+TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList& root, ThtmlForm& form,
+                                                 const TAttributeList& attributes, int position)
+    : TFormControlObj(FormControlKind::TextArea, root, form, attributes, position) {
+    RowCount = CountFrom(attributes, saRows, 5);
+    ColumnCount = CountFrom(attributes, saCols, 30);
+    MakeWidget(ControlWidgetKind::Memo);
+    if (!WindowControl) return;
+    WindowControl->SetFont(FixedControlFont());
+    const std::string wrap = LowerCase1252(TextFrom(attributes, saWrap));
+    WindowControl->SetWordWrap(wrap == "soft" || wrap == "hard");
+    WindowControl->OnKeyDown = [this](int key) { OwnerForm->EnterKeyDown(*this, key); };
+}
+
+void TTextAreaFormControlObj::AddLine(std::string line) {
+    InitialLines.push_back(std::move(line));
+}
+
+void TTextAreaFormControlObj::FitSize(Canvas& canvas) {
+    if (!WindowControl) return;
+    const LetterSize a = MeasureA(canvas, FixedControlFont());
+    WindowControl->SetClientSize(a.Width * ColumnCount + 5, a.Height * RowCount + 5);
+}
+
+void TTextAreaFormControlObj::ResetValue() {
+    if (WindowControl) WindowControl->SetLines(InitialLines);
+}
+
+bool TTextAreaFormControlObj::SubmitPair(int index, std::string& pair) {
+    if (index == 0) submitted_ = WindowControl ? WindowControl->Lines() : InitialLines;
+    if (index >= static_cast<int>(submitted_.size())) {
+        submitted_.clear();
+        return false;
+    }
+    pair = Pair(submitted_[static_cast<std::size_t>(index)]);
+    return true;
+}
+
+void TTextAreaFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
+    DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
+    if (!WindowControl) return;
+    const LetterSize a = MeasureA(canvas, FixedControlFont());
+    const std::vector<std::string> lines = WindowControl->Lines();
+    const Rect clip{x + 4, y + 4, x + Width() - 8, y + Height() - 8};
+    const int shown = std::min(static_cast<int>(lines.size()), RowCount);
+    for (int i = 0; i < shown; ++i)
+        DrawClippedText(canvas, a.Font, x + 4, y + 4 + i * a.Height,
+                        lines[static_cast<std::size_t>(i)], clip);
+}
+
+// ---- the form
 
 ThtmlForm::ThtmlForm(TSectionList& root, const TAttributeList* attributes) : RootList(&root) {
     if (!attributes) return;
@@ -70,6 +509,37 @@ void ThtmlForm::ResetAll() {
         control->ResetValue();
 }
 
+void ThtmlForm::UncheckGroup(const TFormControlObj& radio) {
+    if (radio.ControlName.empty()) return;
+    const std::string name = LowerCase1252(radio.ControlName);
+    for (const auto& control : Controls) {
+        if (control.get() == &radio || control->Kind != FormControlKind::Radio) continue;
+        if (control->WindowControl && LowerCase1252(control->ControlName) == name)
+            control->WindowControl->SetChecked(false);
+    }
+}
+
+void ThtmlForm::EnterKeyDown(const TFormControlObj& sender, int key) {
+    if (sender.Kind == FormControlKind::Edit && key == kEnterKey && VisibleCount == 1) Submit();
+}
+
+void ThtmlForm::Submit(const std::string& extraPair) {
+    const auto& handler = RootList->Events.OnFormSubmit;
+    if (!handler) return;
+    std::vector<std::string> results;
+    for (const auto& control : Controls) {
+        std::string pair;
+        for (int index = 0; control->SubmitPair(index, pair); ++index) {
+            if (!pair.empty()) results.push_back(pair);
+            pair.clear();
+        }
+    }
+    if (!extraPair.empty()) results.push_back(extraPair);
+    handler(ActionUrl, TargetName, EncodingType, MethodName, std::move(results));
+}
+
+// ---- making controls
+
 FormControlKind ControlKindFor(int symbol, const TAttributeList& attributes) {
     if (symbol == sySelect) {
         const TAttribute* size = attributes.Find(saSize);
@@ -78,8 +548,7 @@ FormControlKind ControlKindFor(int symbol, const TAttributeList& attributes) {
                    : FormControlKind::ComboBox;
     }
     if (symbol == syTextArea) return FormControlKind::TextArea;
-    const TAttribute* type = attributes.Find(saType);
-    const std::string t = type ? LowerCase1252(std::string_view(type->Text).substr(0, 20)) : "";
+    const std::string t = LowerTypeOf(attributes);
     if (t == "submit" || t == "reset" || t == "button") return FormControlKind::Button;
     if (t == "radio") return FormControlKind::Radio;
     if (t == "checkbox") return FormControlKind::CheckBox;
@@ -89,8 +558,41 @@ FormControlKind ControlKindFor(int symbol, const TAttributeList& attributes) {
 }
 
 TFormControlObj& MakeFormControl(FormControlKind kind, TSectionList& root, ThtmlForm& form,
-                                 const TAttributeList& attributes, int position) {
-    auto control = std::make_unique<TFormControlObj>(kind, root, form, attributes, position);
+                                 const TAttributeList& attributes, int position, TCell* cell) {
+    std::unique_ptr<TFormControlObj> control;
+    switch (kind) {
+        case FormControlKind::Edit:
+            control = std::make_unique<TEditFormControlObj>(root, form, attributes, position);
+            break;
+        case FormControlKind::Button:
+            control = std::make_unique<TButtonFormControlObj>(root, form, attributes, position);
+            break;
+        case FormControlKind::Radio:
+            control =
+                std::make_unique<TRadioButtonFormControlObj>(root, form, attributes, position);
+            break;
+        case FormControlKind::CheckBox:
+            control = std::make_unique<TCheckBoxFormControlObj>(root, form, attributes, position);
+            break;
+        case FormControlKind::Hidden:
+            control =
+                std::make_unique<THiddenFormControlObj>(kind, root, form, attributes, position);
+            break;
+        case FormControlKind::Image:
+            control =
+                std::make_unique<TImageFormControlObj>(kind, root, form, attributes, position);
+            break;
+        case FormControlKind::ListBox:
+            control = std::make_unique<TListBoxFormControlObj>(root, form, attributes, position);
+            break;
+        case FormControlKind::ComboBox:
+            control = std::make_unique<TComboFormControlObj>(root, form, attributes, position);
+            break;
+        case FormControlKind::TextArea:
+            control = std::make_unique<TTextAreaFormControlObj>(root, form, attributes, position);
+            break;
+    }
+    control->OwnerCell = cell;
     TFormControlObj& made = *control;
     form.AddControl(std::move(control));
     return made;

@@ -16,6 +16,8 @@ namespace htmldoc {
 namespace {
 
 constexpr int kPlaceholderMin = 24;
+// Given sizes are kept below this, so that sums of widths cannot overflow.
+constexpr int kMaxGivenSize = 32767;
 
 FontSpec AltFont() {
     FontSpec spec;
@@ -59,11 +61,11 @@ TImageObj::TImageObj(int position, const TAttributeList& attributes) : Pos(posit
                         WidthInPercent = true;
                     }
                 } else {
-                    GivenWidth = a.Number;
+                    GivenWidth = std::clamp(a.Number, 0, kMaxGivenSize);
                 }
                 break;
             case saHeight:
-                GivenHeight = std::max(1, a.Number);
+                GivenHeight = std::clamp(a.Number, 1, kMaxGivenSize);
                 break;
             case saTransp:
                 TranspKind = 1;
@@ -78,7 +80,8 @@ TImageObj::TImageObj(int position, const TAttributeList& attributes) : Pos(posit
                 break;
             }
             case saHSpace:
-                HSpace = std::min(20, std::abs(a.Number));
+                HSpace =
+                    static_cast<int>(std::min(20LL, std::llabs(static_cast<long long>(a.Number))));
                 break;
             default:
                 break;

@@ -64,30 +64,30 @@ void IndentManagerBasic::SetEdges(int left, int right) {
     ListLevelNow = 0;
 }
 
-int IndentManagerBasic::LeftEdgeAt(int y) const {
+// The offset the boxes covering y give one side: the largest BoxX on the left, the smallest on
+// the right (pick), 0 without boxes.
+template <class Pick>
+int IndentManagerBasic::SideOffset(const TFreeList<IndentRec>& boxes, const SideIndex& side, int y,
+                                   Pick pick) const {
     Sync();
     int m = 0;
     if (y >= settledY_) {
-        for (std::size_t i : left_.live)
-            if (Covers(*LeftBoxes[i], y)) m = std::max(m, LeftBoxes[i]->BoxX);
+        for (std::size_t i : side.live)
+            if (Covers(*boxes[i], y)) m = pick(m, boxes[i]->BoxX);
     } else {
-        for (const auto& box : LeftBoxes)
-            if (Covers(*box, y)) m = std::max(m, box->BoxX);
+        for (const auto& box : boxes)
+            if (Covers(*box, y)) m = pick(m, box->BoxX);
     }
-    return LeftEdge + m;
+    return m;
+}
+
+int IndentManagerBasic::LeftEdgeAt(int y) const {
+    return LeftEdge + SideOffset(LeftBoxes, left_, y, [](int a, int b) { return std::max(a, b); });
 }
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
-    Sync();
-    int m = 0;
-    if (y >= settledY_) {
-        for (std::size_t i : right_.live)
-            if (Covers(*RightBoxes[i], y)) m = std::min(m, RightBoxes[i]->BoxX);
-    } else {
-        for (const auto& box : RightBoxes)
-            if (Covers(*box, y)) m = std::min(m, box->BoxX);
-    }
-    return RightEdge + m;
+    return RightEdge +
+           SideOffset(RightBoxes, right_, y, [](int a, int b) { return std::min(a, b); });
 }
 
 void IndentManagerBasic::AddFloatBox(int y, int width, int side, int height) {

@@ -61,6 +61,9 @@ class IndentManagerBasic {
     };
     void Sync() const;
     void Settle(int y);
+    template <class Pick>
+    int SideOffset(const TFreeList<IndentRec>& boxes, const SideIndex& side, int y,
+                   Pick pick) const;
     static void SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side);
     mutable SideIndex left_;
     mutable SideIndex right_;

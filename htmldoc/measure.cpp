@@ -16,10 +16,16 @@ std::size_t MeasureCache::SpecHash::operator()(const FontSpec& s) const {
 const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& spec) {
     if (&canvas != canvas_) {
         fonts_.clear();
+        last_ = nullptr;
         canvas_ = &canvas;
     }
+    if (last_ && *lastSpec_ == spec) return *last_;
     auto it = fonts_.find(spec);
-    if (it != fonts_.end()) return *it->second;
+    if (it != fonts_.end()) {
+        lastSpec_ = &it->first;
+        last_ = it->second.get();
+        return *last_;
+    }
     auto m = std::make_unique<FontMeasure>();
     m->Id = canvas.createFont(spec);
     m->Metrics = canvas.metrics(m->Id);
@@ -28,11 +34,15 @@ const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& spec) {
         m->Advances[static_cast<std::size_t>(b)] =
             canvas.textWidth(m->Id, std::string_view(&c, 1)) - m->Metrics.overhang;
     }
-    return *fonts_.emplace(spec, std::move(m)).first->second;
+    auto added = fonts_.emplace(spec, std::move(m)).first;
+    lastSpec_ = &added->first;
+    last_ = added->second.get();
+    return *last_;
 }
 
 void MeasureCache::Clear() {
     fonts_.clear();
+    last_ = nullptr;
     canvas_ = nullptr;
 }
 

@@ -37,11 +37,21 @@ class MeasureCache {
     const FontMeasure& For(Canvas& canvas, const FontSpec& spec);
     void Clear();
 
+    // A buffer for the width sums of one layout, kept between layouts so that laying out
+    // thousands of sections does not allocate for each.
+    std::vector<int> TakeBuffer() { return std::move(buffer_); }
+    void GiveBack(std::vector<int>&& buffer) {
+        if (buffer.capacity() > buffer_.capacity()) buffer_ = std::move(buffer);
+    }
+
   private:
     struct SpecHash {
         std::size_t operator()(const FontSpec& s) const;
     };
     Canvas* canvas_ = nullptr;
+    const FontSpec* lastSpec_ = nullptr;  // the last font asked for (runs repeat their fonts)
+    const FontMeasure* last_ = nullptr;
+    std::vector<int> buffer_;
     std::unordered_map<FontSpec, std::unique_ptr<FontMeasure>, SpecHash> fonts_;
 };
 

@@ -139,12 +139,22 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
 void TCell::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
     minWidth = 0;
     maxWidth = 0;
-    for (const auto& section : *this) {
+    for (std::size_t i = 0; i < size();) {
         int mn = 0;
         int mx = 0;
-        section->MeasureWidths(canvas, mn, mx);
+        try {
+            (*this)[i]->MeasureWidths(canvas, mn, mx);
+        } catch (const EProcessError& e) {
+            // As in the layout: the section that cannot be laid out goes, and only it (a
+            // table nested in a cell is measured before its cell is laid out).
+            if (RootList) RootList->Host().ShowErrorMessage(e.what());
+            erase(begin() + static_cast<std::ptrdiff_t>(i));
+            tops_.clear();
+            continue;
+        }
         minWidth = std::max(minWidth, mn);
         maxWidth = std::max(maxWidth, mx);
+        ++i;
     }
 }
 
@@ -372,15 +382,19 @@ void TSectionList::ClearDocument() {
     FreeAll();
 }
 
-int TSectionList::CountSelectedText() {
-    if (SelectionStart >= SelectionEnd) return 0;
-    SelTextCount sink;
+void TSectionList::CopySelectionInto(SelTextCount& sink) {
     TextSink = &sink;
     struct Reset {
         SelTextCount*& sink;
         ~Reset() { sink = nullptr; }
     } reset{TextSink};
     CopySelection();
+}
+
+int TSectionList::CountSelectedText() {
+    if (SelectionStart >= SelectionEnd) return 0;
+    SelTextCount sink;
+    CopySelectionInto(sink);
     return sink.Total();
 }
 
@@ -402,12 +416,7 @@ class SelTextCollector : public SelTextCount {
 std::string TSectionList::SelectedText() {
     if (SelectionStart >= SelectionEnd) return {};
     SelTextCollector sink;
-    TextSink = &sink;
-    struct Reset {
-        SelTextCount*& sink;
-        ~Reset() { sink = nullptr; }
-    } reset{TextSink};
-    CopySelection();
+    CopySelectionInto(sink);
     return std::move(sink.text_);
 }
 
@@ -442,6 +451,7 @@ void TSectionList::AnimationTick() {
 }
 
 int TSectionList::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
+    ++LayoutGeneration;
     if (HasAnimationTimer) host_->SetAnimationTimer(false, 50);
     for (const auto& form : Forms)
         form->FitControls(canvas);

@@ -229,6 +229,9 @@ class TSectionList : public TCell {
     std::optional<std::vector<TFormControlObj*>> AllControls;  // absent in a print copy
     std::vector<PendingImage> PendingImages;
     TNameList NameList;  // anchors, filled by the builder
+    // Counts the layouts of the whole document; within one the content cannot change, so a
+    // table laid out twice at the same widths keeps its row heights.
+    unsigned LayoutGeneration = 0;
 
     Canvas& ScreenCanvas() const { return *screen_; }
     DocumentHost& Host() const { return *host_; }
@@ -260,6 +263,9 @@ class TSectionList : public TCell {
     std::string SelectedText();
 
   private:
+    // Runs the selection copy into sink (TextSink is set for the walk only).
+    void CopySelectionInto(SelTextCount& sink);
+
     Canvas* screen_;
     DocumentHost* host_;
     NullDocumentHost nullHost_;

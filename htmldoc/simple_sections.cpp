@@ -80,7 +80,7 @@ THorzLine::THorzLine(const TAttributeList& attributes) {
             case saWidth:
                 if (a.Number > 0) {
                     if (a.Text.find('%') == std::string::npos) {
-                        Width = a.Number;
+                        Width = std::min(a.Number, 32767);
                     } else {
                         Percent = true;
                         if (a.Number <= 100) Width = a.Number;

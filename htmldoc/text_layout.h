@@ -34,6 +34,7 @@ struct TSection::Layout {
             runs.push_back(&root.Measures().For(c, run->RunFont->Spec()));
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
+        prefix = root.Measures().TakeBuffer();
         prefix.resize(t.size() + 1);
         prefix[0] = 0;
         std::size_t run = 0;
@@ -44,6 +45,12 @@ struct TSection::Layout {
             prefix[i + 1] = prefix[i] + runs[run]->Advances[static_cast<unsigned char>(t[i])];
         }
     }
+
+    ~Layout() {
+        if (!prefix.empty()) root.Measures().GiveBack(std::move(prefix));
+    }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
 
     // Width of count characters from start, all in run (without the overhang).
     int Text(const TSection& s, int start, int count, int run) const {

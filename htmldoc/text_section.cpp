@@ -110,7 +110,7 @@ void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextSty
     run->RunFont->SetStyle(run->RunFont->Style() | style.StyleFlags);
     run->Script = static_cast<std::uint8_t>(style.SubSupState);
     if (style.SubSupState == 1 || style.SubSupState == 2)
-        run->RunFont->SetHtmlSize(root.Defaults, MulDiv(run->RunFont->HtmlSize, 3, 4));
+        run->RunFont->SetHtmlSize(root.Defaults, SubSuperscriptSize(run->RunFont->HtmlSize));
 }
 
 void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
@@ -142,8 +142,6 @@ TFormControlObj& TSection::InsertFormControl(int symbol, TSectionList& root, Tht
     }
     return control;
 }
-
-void TSection::PrepareForCell() {}
 
 // ---- lookups
 

@@ -101,7 +101,6 @@ class TSection : public TSectionBase {
     bool CharAtPosition(int position, char& ch, TSectionBase*& section) override;
     void RefreshFonts() override;
     void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) override;
-    void PrepareForCell() override;
 
     // Characters from start (at most max) that fit in width (pictures and controls counted,
     // floating pictures not).

@@ -10,8 +10,9 @@
 
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/control_widgets.h"
+#include "viewer/file_names.h"
 #include "viewer/paint_panel.h"
-#include "viewer/viewer_globals.h"
 
 namespace viewer {
 
@@ -130,15 +131,15 @@ PositionMemo TDocViewer::Position() {
     int index = 0;
     const int y = VScrollPos();
     if (!root_.SectionAtY(y, top, index)) return 0;
-    // The offset keeps to its 16 bits, so a very tall section cannot spill into the index.
-    return (index << 16) | std::min(y - top, 0xFFFF);
+    return (static_cast<PositionMemo>(index) << 32) | static_cast<std::uint32_t>(y - top);
 }
 
 void TDocViewer::SetPosition(PositionMemo memo) {
     if (memo < 0) return;
-    const int index = memo >> 16;
-    if (index >= static_cast<int>(root_.size())) return;
-    ScrollTo(root_.HeightOfFirstSections(index) + (memo & 0xFFFF));
+    const PositionMemo index = memo >> 32;
+    if (index >= static_cast<PositionMemo>(root_.size())) return;
+    ScrollTo(root_.HeightOfFirstSections(static_cast<int>(index)) +
+             static_cast<int>(memo & 0xFFFFFFFF));
 }
 
 void TDocViewer::SetProcessing(bool on) {
@@ -335,15 +336,19 @@ void TDocViewer::RaiseMetaRefresh() {
 
 namespace {
 
-std::string FullPath(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(name), ec);
-    if (ec) p = std::filesystem::path(name);
-    return p.lexically_normal().string();
-}
-
+// The one-picture page of an image file. Quotes and ampersands of the name are written as
+// character references, so every file name reaches the picture as it is.
 std::string ImagePageSource(const std::string& name) {
-    return "<IMG SRC=\"" + name + "\">";
+    std::string source = "<IMG SRC=\"";
+    for (char c : name) {
+        if (c == '"')
+            source += "&#34;";
+        else if (c == '&')
+            source += "&#38;";
+        else
+            source += c;
+    }
+    return source + "\">";
 }
 
 }  // namespace
@@ -377,7 +382,7 @@ void TDocViewer::LoadFile(const std::string& fileName, int kind) {
             failure = std::current_exception();
         }
         const std::string previous = currentFile_;
-        currentFile_ = FullPath(name);
+        currentFile_ = FullPathOf(name);
         currentKind_ = kind;
         FinishLoad(info);
         if (destination.empty() || !ShowAnchor(destination)) {
@@ -658,8 +663,7 @@ void TDocViewer::ShowErrorMessage(const std::string& message) {
 }
 
 std::unique_ptr<htmldoc::ControlWidget> TDocViewer::CreateWidget(htmldoc::ControlWidgetKind kind) {
-    const ControlWidgetFactory& make = Globals().MakeControlWidget;
-    return make ? make(kind, panel_) : nullptr;
+    return MakeControlWidget(kind, panel_);
 }
 
 bool TDocViewer::FocusInDocumentControl() {

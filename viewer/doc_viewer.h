@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <istream>
@@ -42,9 +43,9 @@ class T32ScrollBar;
 enum LoadKind : int { ldHtml = 0, ldText = 1, ldImage = 2 };
 
 // A view position that does not depend on the layout: the index of the top-level section at
-// the view top in the high 16 bits, the pixels from its top in the low 16 bits (0 when there
-// is no section).
-using PositionMemo = int;
+// the view top in the high 32 bits, the pixels from its top in the low 32 bits (0 when there
+// is no section). Negative values name no position.
+using PositionMemo = std::int64_t;
 
 // One history entry's view position and load kind.
 struct PositionObj {
@@ -208,6 +209,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     // The cursor over text (links get the pointing hand, the rest the arrow).
     Qt::CursorShape Cursor() const { return cursor_; }
     void SetCursor(Qt::CursorShape shape) { cursor_ = shape; }
+    // The frame that holds the viewer, when one does (set by the frame).
+    QWidget* OwningFrame = nullptr;
     bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
     void SetTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
 
@@ -303,6 +306,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     void ApplyDefaultsChange(bool relayout, bool repaint);
     void ChangeWithLayout(const std::function<void()>& change);
     int PositionAt(int x, int y, htmldoc::TextHit& hit);
+    // A surface y as the y of the root's hit tests.
+    int DocumentY(int y) const { return y + root_.ViewTop - marginHeight_; }
     void ExtendSelection(int x, int y);
     void AutoScrollStep();
     void DeliverFormSubmit();

@@ -2,13 +2,13 @@
 // by double-click, scrolling while a selection is dragged out of the window, keys, link
 // clicks, the viewer's history, find, form submissions and a page's refresh request.
 #include <QKeyEvent>
-#include <filesystem>
 
 #include "htmldoc/form_controls.h"
 #include "htmldoc/image_object.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 #include "viewer/doc_viewer.h"
+#include "viewer/file_names.h"
 #include "viewer/paint_panel.h"
 
 namespace viewer {
@@ -26,39 +26,18 @@ std::string UpperCased(std::string_view text) {
     return htmldoc::UpperCase1252(text);
 }
 
-// The extension of a file name, from its last dot after the last folder separator.
-std::string ExtensionOf(const std::string& name) {
-    const auto slash = name.find_last_of("/\\");
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return name.substr(dot);
-}
-
-// Everything up to and including the last folder separator ("" when there is none).
-std::string FolderOf(const std::string& name) {
-    const auto slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string FullPathOf(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(name), ec);
-    if (ec) p = std::filesystem::path(name);
-    return p.lexically_normal().string();
-}
-
 }  // namespace
 
 // ---- hit tests
 
 int TDocViewer::PositionAt(int x, int y, htmldoc::TextHit& hit) {
-    return root_.PositionAtPoint(screenCanvas_, x, y + root_.ViewTop - marginHeight_, hit);
+    return root_.PositionAtPoint(screenCanvas_, x, DocumentY(y), hit);
 }
 
 bool TDocViewer::LinkAtPoint(int x, int y, htmldoc::TFormControlObj*& control,
                              std::optional<htmldoc::TUrlTarget>& target) {
     htmldoc::LinkHit hit;
-    const bool found = root_.UrlAtPoint(screenCanvas_, x, y + root_.ViewTop - marginHeight_, hit);
+    const bool found = root_.UrlAtPoint(screenCanvas_, x, DocumentY(y), hit);
     control = hit.Control;
     target = hit.Target;
     return found;
@@ -103,7 +82,7 @@ void TDocViewer::PanelMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
             target = link->Target;
         }
     } else if ((OnImageClick || OnImageOver) &&
-               root_.ImageAtPoint(x, y + root_.ViewTop - marginHeight_, image, imageX, imageY)) {
+               root_.ImageAtPoint(x, DocumentY(y), image, imageX, imageY)) {
         panel_->setCursor(Qt::ArrowCursor);
         if (OnImageOver) OnImageOver(*this, image, shift, imageX, imageY);
     } else {
@@ -165,8 +144,7 @@ void TDocViewer::PanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
     htmldoc::TImageObj* image = nullptr;
     int imageX = 0;
     int imageY = 0;
-    if (OnImageClick || OnRightClick)
-        root_.ImageAtPoint(x, y + root_.ViewTop - marginHeight_, image, imageX, imageY);
+    if (OnImageClick || OnRightClick) root_.ImageAtPoint(x, DocumentY(y), image, imageX, imageY);
     if (OnImageClick && image) OnImageClick(*this, image, button, shift, imageX, imageY);
     htmldoc::TFormControlObj* control = nullptr;
     std::optional<htmldoc::TUrlTarget> link;

@@ -9,6 +9,7 @@
 #include "htmldoc/form_controls.h"
 #include "htmldoc/image_map.h"
 #include "htmldoc/simple_sections.h"
+#include "htmldoc/table_model.h"
 
 namespace htmldoc {
 namespace {
@@ -16,9 +17,38 @@ namespace {
 // One line per section: P (paragraph space), H<n> (heading space), HR, PAGE, or the kind of
 // text section (T text, PRE, UL/OL/DL items) with its level, alignment and text; runs that
 // are not in the first font add [size/flags/link].
-std::string Describe(const TSectionList& root) {
+// A table gives TABLE, then TR per row and TD per cell with the cell's sections indented, and
+// CAPTION (with "below" when it goes under the rows) before the rows when it has content.
+std::string Describe(const TCell& cell);
+
+std::string Indented(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        out += "  " + line + "\n";
+    return out;
+}
+
+std::string DescribeTable(const ThtmlTable& table) {
+    std::string out = "TABLE\n";
+    if (!table.Caption->Cell.empty())
+        out += std::string(table.CaptionAbove ? "CAPTION\n" : "CAPTION below\n") +
+               Indented(Describe(table.Caption->Cell));
+    for (const auto& row : table.Rows) {
+        out += "TR\n";
+        for (const auto& cell : *row)
+            out += "TD\n" + Indented(Describe(cell->Cell));
+    }
+    return out;
+}
+
+std::string Describe(const TCell& root) {
     std::ostringstream out;
     for (const auto& s : root) {
+        if (auto* table = dynamic_cast<const ThtmlTable*>(s.get())) {
+            out << DescribeTable(*table);
+            continue;
+        }
         if (dynamic_cast<const TParagraphSpace*>(s.get())) {
             out << "P\n";
         } else if (auto* h = dynamic_cast<const THeadingSpace*>(s.get())) {
@@ -145,7 +175,8 @@ TEST_F(BuilderTest, AListEndingOnItsCallersEndSymbolLeavesItToTheCaller) {
     // /CENTER ends the list and is then read by the CENTER block, so "b" is not centred.
     EXPECT_EQ(Parse("<CENTER><UL><LI>a</CENTER>b"), "T0 ''\nT0a2 ''\nUL1 'a'\nT0 'b'\n");
     // Two table cells stay two cells.
-    EXPECT_EQ(Parse("<TABLE><TD><UL><LI>a<TD>b</TABLE>"), "T0 ''\nUL1 'a'\nT0 'b'\n");
+    EXPECT_EQ(Parse("<TABLE><TD><UL><LI>a<TD>b</TABLE>"),
+              "T0 ''\nTABLE\nTR\nTD\n  UL1 'a'\nTD\n  T0 'b'\n");
 }
 
 TEST_F(BuilderTest, ListsInsideAListItemsBlockAreOneLevelDeeper) {
@@ -155,8 +186,75 @@ TEST_F(BuilderTest, ListsInsideAListItemsBlockAreOneLevelDeeper) {
 
 TEST_F(BuilderTest, TheParagraphGuardOfACellIsUpBeforeItsFirstSymbol) {
     // A P right at the cell's start gives no space; text first lets a later P give one.
-    EXPECT_EQ(Parse("<TABLE><TD><P>a</TABLE>"), "T0 ''\nT0 'a'\n");
-    EXPECT_EQ(Parse("<TABLE><TD>a<P>b</TABLE>"), "T0 ''\nT0 'a'\nP\nT0 'b'\n");
+    EXPECT_EQ(Parse("<TABLE><TD><P>a</TABLE>"), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n");
+    EXPECT_EQ(Parse("<TABLE><TD>a<P>b</TABLE>"), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n  P\n  T0 'b'\n");
+}
+
+TEST_F(BuilderTest, TablesAreReadAsRowsOfCells) {
+    struct Case {
+        const char* html;
+        const char* sections;
+    } cases[] = {
+        // Text between cells goes before the table.
+        {"<TABLE>text<TR><TD>a</TABLE>", "T0 ''\nT0 'text'\nTABLE\nTR\nTD\n  T0 'a'\n"},
+        // A TD before any TR opens a row.
+        {"<TABLE><TD>a<TD>b</TABLE>", "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\nTD\n  T0 'b'\n"},
+        // Row alignment is the cells' default; a cell's own wins; TH is bold.
+        {"<TABLE><TR ALIGN=right><TD>x<TD ALIGN=left>y<TH>z</TABLE>",
+         "T0 ''\nTABLE\nTR\nTD\n  T0a3 'x'\nTD\n  T0 'y'\nTD\n  T0a3 '[12b]z'\n"},
+        {"<TABLE><TH>h<TD>d</TABLE>after",
+         "T0 ''\nTABLE\nTR\nTD\n  T0a2 '[12b]h'\nTD\n  T0 'd'\nT0 'after'\n"},
+        {"<TABLE><CAPTION ALIGN=BOTTOM>c</CAPTION><TR><TD>a</TR><TR></TR></TABLE>",
+         "T0 ''\nTABLE\nCAPTION below\n  T0a2 'c'\nTR\nTD\n  T0 'a'\nTR\n"},
+        {"<TABLE><CAPTION>c<TD>a</TABLE>", "T0 ''\nTABLE\nCAPTION\n  T0a2 'c'\nTR\nTD\n  T0 'a'\n"},
+        // Fonts and links opened in a cell end with it.
+        {"<TABLE><TD><B><A HREF=x>a<TD>b</TABLE>c",
+         "T0 ''\nTABLE\nTR\nTD\n  T0 '[12bu x]a'\nTD\n  T0 'b'\nT0 'c'\n"},
+        {"<TABLE><TD>a<TABLE><TD>n</TABLE>b</TABLE>",
+         "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n  TABLE\n  TR\n  TD\n    T0 'n'\n  T0 'b'\n"},
+        // An unclosed table keeps what was read.
+        {"<TABLE><TR><TD>a", "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(Parse(c.html), c.sections);
+    }
+    Parse("<TABLE><TR BGCOLOR=red VALIGN=top><TD>a<TD VALIGN=bottom>b</TABLE>");
+    auto& table = dynamic_cast<ThtmlTable&>(*root[1]);
+    EXPECT_TRUE(table.Rows[0]->HasBackground);
+    EXPECT_EQ((*table.Rows[0])[0]->VAlign, 0);
+    EXPECT_EQ((*table.Rows[0])[1]->VAlign, 2);
+}
+
+TEST_F(BuilderTest, AParseErrorInsideATableKeepsWhatWasRead) {
+    for (const char* page : {"<TABLE><TD>a<TD>b<!-- open", "<TABLE><TD>a<TD>b<TABLE><TD>c<!--",
+                             "<TABLE><TD>a<CAPTION>b<!--", "<TABLE><TD>a</TD>b<!--"}) {
+        SCOPED_TRACE(page);
+        EXPECT_THROW(Parse(page), EParseError);
+        EXPECT_EQ(Describe(root).substr(0, 27), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n");
+        int widest = 0;
+        root.LayoutDocument(canvas, 0, 800, widest);
+    }
+}
+
+TEST_F(BuilderTest, DeeplyNestedTablesAreCapped) {
+    std::string page;
+    for (int i = 0; i < 5000; ++i)
+        page += "<TABLE><TR><TD>x";
+    Parse(page);
+    int depth = 0;
+    const TCell* cell = &root;
+    for (;;) {
+        const ThtmlTable* table = nullptr;
+        for (const auto& s : *cell)
+            if ((table = dynamic_cast<const ThtmlTable*>(s.get()))) break;
+        if (!table) break;
+        ++depth;
+        cell = &(*table->Rows[0])[0]->Cell;
+    }
+    EXPECT_EQ(depth, 40);
+    int widest = 0;
+    EXPECT_GT(root.LayoutDocument(canvas, 0, 800, widest), 0);
 }
 
 TEST_F(BuilderTest, FormsMapsAndOptionsAreRead) {
@@ -172,6 +270,21 @@ TEST_F(BuilderTest, FormsMapsAndOptionsAreRead) {
     EXPECT_EQ(root.AllControls->size(), 3u);
     ASSERT_EQ(root.ImageMaps.size(), 1u);  // a MAP without its end is dropped
     EXPECT_EQ(root.ImageMaps[0]->MapName, "NAV");
+}
+
+TEST_F(BuilderTest, DeepNestingIsCappedInsteadOfExhaustingTheStack) {
+    std::string page;
+    for (const char* tag : {"<UL><LI>", "<DIV>", "<TABLE><TD>", "<BLOCKQUOTE>"})
+        for (int i = 0; i < 50000; ++i)
+            page += tag;
+    Parse(page + "end");
+    int deepest = 0;
+    for (const auto& s : root)
+        if (auto* t = dynamic_cast<const TSection*>(s.get()))
+            deepest = std::max(deepest, t->ListLevel);
+    EXPECT_EQ(deepest, 200);
+    int widest = 0;
+    EXPECT_GT(root.LayoutDocument(canvas, 0, 800, widest), 0);
 }
 
 TEST_F(BuilderTest, ParseErrorsAndPlainText) {

@@ -90,6 +90,18 @@ TEST_F(SectionModelTest, AnchorsGoWithTheirSections) {
     EXPECT_TRUE(root.NameList.Entries().empty());
 }
 
+TEST_F(SectionModelTest, AppendedTextFoldsLeadingBlanksAndStopsPast20000Characters) {
+    auto s = Text("");
+    s->AppendText(" a");  // empty section: the blank goes
+    s->AppendText(" ");
+    s->AppendText(" b");  // after a blank: it goes
+    EXPECT_EQ(s->TextBuffer, "a b");
+    auto big = Text(std::string(20000, 'x'));
+    big->AppendText("yy");  // exactly 20000 still takes one more piece
+    big->AppendText("z");
+    EXPECT_EQ(big->Length(), 20002);
+}
+
 TEST_F(SectionModelTest, ThePrintCopyKeepsTheTextAndSettings) {
     root.AddSection(Text("aaaa bbbb cccc"));
     root.ImagesShown = false;

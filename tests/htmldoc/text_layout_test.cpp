@@ -225,6 +225,20 @@ TEST_F(TextLayoutTest, TextIsDrawnOnItsBaselineAndTheSelectionSwapsColours) {
                                     }));
 }
 
+TEST_F(TextLayoutTest, PrintingMovesThePageBreakToTheFirstLineThatDoesNotFit) {
+    Layout("aaaa bbbb cccc", 40);  // three lines of 17 pixels
+    root.PrintMode = true;
+    canvas.clearRecords();
+    root.DrawContents(canvas, Rect{0, 0, 800, 40}, 2000, 0, 0);
+    EXPECT_EQ(root.ClipBottom, 34);
+    EXPECT_EQ(canvas.records().size(), 2u);
+    // Lines taller than the page are printed where they start.
+    canvas.clearRecords();
+    root.DrawContents(canvas, Rect{0, 0, 800, 10}, 2000, 0, 0);
+    EXPECT_EQ(root.ClipBottom, 10);
+    EXPECT_EQ(canvas.records().size(), 3u);
+}
+
 TEST_F(TextLayoutTest, ListMarkers) {
     EXPECT_EQ(ListMarkerText(30, 'A'), "Z.");
     EXPECT_EQ(ListMarkerText(2, 'a'), "b.");

@@ -1,9 +1,11 @@
 // Properties, loading of pages, text files and pictures, anchors, reloads, the scroll range,
 // refresh requests and failures of a load.
+#include <QCoreApplication>
 #include <QImage>
 #include <sstream>
 
 #include "htmldoc/fake_canvas.h"
+#include "htmldoc/text_section.h"
 #include "viewer_fixture.h"
 
 namespace viewer {
@@ -88,6 +90,14 @@ TEST_F(ViewerTest, TextFilesAndPicturesAreShownAsPages) {
     EXPECT_EQ(view->LoadedFileName(), png);
     ASSERT_EQ(view->Root().size(), 1u);
     EXPECT_EQ(view->Root().CharCount, 1);  // the picture's one place
+
+    // Quotes and ampersands in the name reach the picture unchanged.
+    const std::string odd = Write("say \"Q&amp;A\".png", "");
+    view->LoadImageDocument(odd);
+    auto* section = dynamic_cast<htmldoc::TSection*>(view->Root()[0].get());
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->ImageObjects.size(), 1u);
+    EXPECT_EQ(section->ImageObjects[0]->Source, odd);
 }
 
 TEST_F(ViewerTest, BuffersLinesAndStreamsLoadWithoutAFileName) {
@@ -135,6 +145,23 @@ TEST_F(ViewerTest, ScrollRangesReachBeyondSixteenBits) {
     const PositionMemo memo = view->Position();
     view->SetPosition(memo);
     EXPECT_EQ(view->VScrollPos(), 50000);
+}
+
+TEST_F(ViewerTest, ThePositionMemoNamesPlacesInDocumentsOfManySections) {
+    std::string lines;
+    for (int i = 0; i < 40000; ++i)
+        lines += "line\r\n";
+    view->LoadTextDocument(Write("lines.txt", lines));
+    ASSERT_GT(view->Root().size(), 32768u);
+    const int deep = view->DocumentHeight() - 2 * view->SurfaceHeight();
+    view->SetVScrollPos(deep);
+    const PositionMemo memo = view->Position();
+    EXPECT_GT(memo, 0);
+    view->SetVScrollPos(0);
+    view->SetPosition(memo);
+    EXPECT_EQ(view->VScrollPos(), deep);
+    view->SetPosition(-1);  // no position: nothing moves
+    EXPECT_EQ(view->VScrollPos(), deep);
 }
 
 TEST_F(ViewerTest, AResizeLaysOutAgainKeepingThePlace) {
@@ -203,6 +230,27 @@ TEST_F(ViewerTest, ARefreshRequestIsRaisedAfterTheLoad) {
             EXPECT_TRUE(loaded);
         }
     }
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, ScrollingRepaintsOnlyWhatComesIntoViewAndResizesDoNotParse) {
+    view->LoadDocument(Write("long.htm", LongPage(300)));
+    QCoreApplication::processEvents();
+    const int paints = view->Surface().PaintCount();
+    view->VerticalScroll(ScrollRequest::LineDown, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Surface().PaintCount(), paints + 1);
+    EXPECT_EQ(view->Surface().LastPaintArea().height(), 16);
+    EXPECT_EQ(view->Surface().LastPaintArea().bottom(), view->SurfaceHeight() - 1);
+
+    const htmldoc::TSectionBase* first = view->Root()[0].get();
+    view->resize(300, 300);
+    EXPECT_EQ(view->Root()[0].get(), first);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class ViewerTest : public ::testing::Test {
         view = std::make_unique<TDocViewer>();
         view->resize(400, 300);
         view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->ShowMessage = [this](const std::string& message) { messages.push_back(message); };
     }
 

@@ -1,0 +1,110 @@
+// Tables: layout of a page with one table of 2,000 rows and 10 columns at 800 pixels (first
+// layout and relayout at another width), the column-width passes for growing tables (which
+// must stay linear in the cells), and tables nested 8 deep, all on the fake canvas.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "htmldoc/document_builder.h"
+#include "htmldoc/fake_canvas.h"
+#include "htmldoc/table_model.h"
+
+namespace {
+
+using namespace htmldoc;
+
+std::string TablePage(int rows, int columns) {
+    std::string page = "<TABLE BORDER=1 CELLPADDING=2>";
+    for (int r = 0; r < rows; ++r) {
+        page += "<TR>";
+        for (int c = 0; c < columns; ++c) {
+            page += "<TD";
+            if (r % 50 == 0 && c == 0) page += " COLSPAN=2";
+            if (r % 40 == 1 && c == 3) page += " ROWSPAN=3";
+            if (c == 5) page += " WIDTH=12%";
+            page += ">cell " + std::to_string(r) + "." + std::to_string(c);
+            if (c % 3 == 0) page += " with a few more words";
+        }
+    }
+    return page + "</TABLE>";
+}
+
+std::string NestedPage(int depth) {
+    std::string page;
+    for (int i = 0; i < depth; ++i)
+        page += "<TABLE BORDER><TR><TD>level " + std::to_string(i) + "<TD>";
+    page += "innermost";
+    for (int i = 0; i < depth; ++i)
+        page += "</TABLE>";
+    return page;
+}
+
+struct Document {
+    FakeCanvas canvas;
+    TSectionList root{canvas};
+    explicit Document(const std::string& page) {
+        root.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0xFF0000, 0xFFFFFF);
+        DocumentInfo info;
+        ReadDocumentBuffer(root, page, ParseHandlers{}, info);
+    }
+    int Layout(int width) {
+        int widest = 0;
+        return root.LayoutDocument(canvas, 0, width, widest);
+    }
+};
+
+void BM_LayoutTable2000x10(benchmark::State& state) {
+    const std::string page = TablePage(2000, 10);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<Document>(page);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(doc->Layout(800));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayoutTable2000x10)->Unit(benchmark::kMillisecond);
+
+void BM_RelayoutTable2000x10(benchmark::State& state) {
+    Document doc(TablePage(2000, 10));
+    doc.Layout(800);
+    int width = 800;
+    for (auto _ : state) {
+        width = width == 800 ? 640 : 800;
+        benchmark::DoNotOptimize(doc.Layout(width));
+    }
+}
+BENCHMARK(BM_RelayoutTable2000x10)->Unit(benchmark::kMillisecond);
+
+// The minimum and maximum widths of a table of state.range(0) rows of 10 cells.
+void BM_ColumnWidthPasses(benchmark::State& state) {
+    Document doc(TablePage(static_cast<int>(state.range(0)), 10));
+    auto& table = dynamic_cast<ThtmlTable&>(*doc.root[1]);
+    int mn = 0, mx = 0;
+    for (auto _ : state) {
+        table.MeasureWidths(doc.canvas, mn, mx);
+        benchmark::DoNotOptimize(mn + mx);
+    }
+    state.SetComplexityN(state.range(0) * 10);
+}
+BENCHMARK(BM_ColumnWidthPasses)
+    ->RangeMultiplier(4)
+    ->Range(125, 8000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutNestedTables(benchmark::State& state) {
+    Document doc(NestedPage(static_cast<int>(state.range(0))));
+    int width = 800;
+    for (auto _ : state) {
+        width = width == 800 ? 640 : 800;
+        benchmark::DoNotOptimize(doc.Layout(width));
+    }
+}
+BENCHMARK(BM_LayoutNestedTables)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

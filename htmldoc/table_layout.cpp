@@ -1,0 +1,349 @@
+// Layout, drawing and hit tests of tables: the caption, the rows and the cells placed for the
+// column widths; backgrounds, 3-D borders and the border colour; tables moved to the next
+// printed page; points and positions forwarded to the cell that holds them.
+
+#include <algorithm>
+#include <tuple>
+
+#include "htmldoc/table_model.h"
+#include "htmldoc/viewer_utils.h"
+
+namespace htmldoc {
+
+// ---- layout
+
+std::vector<int> ThtmlTable::RowHeights(Canvas& canvas) {
+    const std::size_t rows = Rows.size();
+    std::vector<int> heights(rows, 0);
+    const int frame = 2 * CellPadding + CellSpacing;
+    // Each cell is laid out once, in the pass of its row span; the spans above 1 are handled
+    // in increasing order, each cell only once, so a huge span costs no more than a small one.
+    std::vector<std::tuple<int, std::size_t, int>> spanning;  // span, row, height it needs
+    for (std::size_t r = 0; r < rows; ++r) {
+        int tallest = 0;
+        for (const auto& cellPtr : *Rows[r]) {
+            TCellObj& cell = *cellPtr;
+            if (cell.ColSpan <= 0) continue;
+            int scratchPos = 0;
+            int width = 0;
+            cell.MeasuredHeight = cell.Cell.ComputeLayout(
+                canvas, 0, std::max(0, cell.SpanWidth - frame), width, scratchPos);
+            const int need = std::max(cell.MeasuredHeight, cell.GivenHeight - 2 * CellPadding);
+            if (cell.RowSpan == 1)
+                tallest = std::max(tallest, need);
+            else if (cell.RowSpan > 1)
+                spanning.emplace_back(cell.RowSpan, r, need);
+        }
+        heights[r] = tallest + frame;
+    }
+    std::sort(spanning.begin(), spanning.end());
+    for (std::size_t i = 0; i < spanning.size();) {
+        const auto [span, row, need] = spanning[i];
+        int tallest = need;
+        for (++i; i < spanning.size() && std::get<0>(spanning[i]) == span &&
+                  std::get<1>(spanning[i]) == row;
+             ++i)
+            tallest = std::max(tallest, std::get<2>(spanning[i]));
+        const int h = tallest + frame;
+        int sum = 0;
+        for (std::size_t r = row; r < row + static_cast<std::size_t>(span); ++r)
+            sum += heights[r];
+        if (h <= sum) continue;
+        const int extra = h - sum;
+        for (std::size_t r = row; r < row + static_cast<std::size_t>(span); ++r)
+            heights[r] += extra / span;
+        heights[row + static_cast<std::size_t>(span) - 1] += extra % span;
+    }
+    return heights;
+}
+
+int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
+                              int& pos) {
+    TopY = y;
+    FirstPos = pos;
+    indents.ChangeListLevel(y, ListLevel);
+    const int room = indents.RightEdgeAt(y) - indents.LeftEdgeAt(y);
+    const bool specified = GivenWidth > 0;
+    const int given = WidthInPercent ? MulDiv(room, GivenWidth, 1000) : GivenWidth;
+    const int columnsRoom = std::max((specified ? given : room) - CellSpacing, 20);
+
+    BuildGrid();
+    const bool remembered = memo_.Generation == RootList->LayoutGeneration &&
+                            memo_.OnCanvas == &canvas && memo_.Room == columnsRoom;
+    if (remembered)
+        ColumnWidths = memo_.Widths;
+    else
+        ChooseColumnWidths(canvas, columnsRoom, specified);
+    TableWidth = CellSpacing;
+    for (int c = 0; c < ColumnCount; ++c)
+        TableWidth += ColumnWidths[static_cast<std::size_t>(c)];
+    int captionMax = 0;
+    Caption->Cell.MeasureWidths(canvas, CaptionMinWidth, captionMax);
+    TotalWidth = std::max(TableWidth, CaptionMinWidth);
+
+    for (const auto& row : Rows)
+        for (std::size_t c = 0; c < row->size(); ++c) {
+            TCellObj& cell = *(*row)[c];
+            if (cell.ColSpan <= 0) continue;
+            cell.SpanWidth = 0;
+            for (std::size_t k = c; k < c + static_cast<std::size_t>(cell.ColSpan); ++k)
+                cell.SpanWidth += ColumnWidths[k];
+        }
+    if (!remembered) {
+        memo_.Heights = RowHeights(canvas);
+        memo_.Generation = RootList->LayoutGeneration;
+        memo_.OnCanvas = &canvas;
+        memo_.Room = columnsRoom;
+        memo_.Widths = ColumnWidths;
+    }
+    const std::vector<int>& heights = memo_.Heights;
+
+    int unused = 0;
+    ContentHeight = 0;
+    if (CaptionAbove) {
+        CaptionHeight = Caption->Cell.ComputeLayout(canvas, y, TotalWidth, unused, pos);
+        ContentHeight = CaptionHeight;
+        y += CaptionHeight;
+    }
+    TableHeight = CellSpacing;
+    const int frame = 2 * CellPadding + CellSpacing;
+    for (std::size_t r = 0; r < Rows.size(); ++r) {
+        TCellList& row = *Rows[r];
+        row.RowHeight = heights[r];
+        row.TallestSpan = 0;
+        for (const auto& cellPtr : row) {
+            TCellObj& cell = *cellPtr;
+            cell.SpanHeight = 0;
+            for (std::size_t k = r; k < r + static_cast<std::size_t>(cell.RowSpan); ++k)
+                cell.SpanHeight += heights[k];
+            row.TallestSpan = std::max(row.TallestSpan, cell.SpanHeight);
+        }
+        for (const auto& cellPtr : row) {
+            TCellObj& cell = *cellPtr;
+            if (cell.Cell.empty()) continue;
+            const int spare = cell.SpanHeight - cell.MeasuredHeight - frame;
+            cell.ContentOffset = cell.VAlign == 1 ? spare / 2 : cell.VAlign == 2 ? spare : 0;
+            cell.Cell.ComputeLayout(canvas, y + CellSpacing + CellPadding + cell.ContentOffset,
+                                    std::max(0, cell.SpanWidth - frame), unused, pos);
+        }
+        y += row.RowHeight;
+        ContentHeight += row.RowHeight;
+        TableHeight += row.RowHeight;
+    }
+    ContentHeight += CellSpacing;
+    if (!CaptionAbove) {
+        CaptionHeight =
+            Caption->Cell.ComputeLayout(canvas, TopY + TableHeight, TotalWidth, unused, pos);
+        ContentHeight += CaptionHeight;
+    }
+
+    CaptionOffset = 0;
+    if (TotalWidth < room) {
+        if (TableAlignment == 2)
+            CaptionOffset = (room - TotalWidth) / 2;
+        else if (TableAlignment == 3)
+            CaptionOffset = room - TotalWidth;
+    }
+    CaptionOffset += indents.LeftEdgeAt(TopY);
+    RowsOffset = (TotalWidth - TableWidth) / 2 + CaptionOffset;
+    CharCount = pos - FirstPos;
+    maxWidth = TotalWidth;
+
+    PaintHeight = ContentHeight;
+    if (IsFloating) {
+        indents.AddFloatBox(TopY, TotalWidth + HSpace + 1, TableAlignment, ContentHeight);
+        ContentHeight = 0;
+    }
+    return ContentHeight;
+}
+
+// ---- drawing
+
+int ThtmlTable::DrawSection(Canvas& canvas, const Rect& clip, IndentManager&, int x, int y) {
+    TSectionList& root = *RootList;
+    const int ys = y - root.ViewTop;
+    const int below = y + ContentHeight;
+    if (root.PrintMode && ys > (clip.top + clip.bottom) / 2 && root.ClipBottom < below &&
+        ContentHeight < clip.bottom - clip.top) {
+        // Moved to the next page as a whole.
+        root.ClipBottom = std::min(root.ClipBottom, ys);
+        return below;
+    }
+    if (ys + PaintHeight < clip.top || ys >= clip.bottom ||
+        (root.PrintMode && y >= root.ClipBottom))
+        return below;
+
+    const int left = x + RowsOffset;
+    DrawnLeft = left;
+    DrawnTop = y;
+    int rowsTop = y;
+    if (CaptionAbove)
+        rowsTop = Caption->Cell.DrawContents(canvas, clip, TotalWidth, x + CaptionOffset, y);
+
+    std::optional<Region> region;
+    if (HasBorderColor) {
+        region = Region{{left, std::max(clip.top - 1, rowsTop - root.ViewTop), left + TableWidth,
+                         std::min(clip.bottom, rowsTop + TableHeight - root.ViewTop)},
+                        {}};
+    }
+    int rowY = rowsTop;
+    for (std::size_t r = 0; r < Rows.size(); ++r) {
+        DrawRow(canvas, clip, r, rowY, left, region ? &*region : nullptr);
+        rowY += Rows[r]->RowHeight;
+    }
+    if (region && !region->bounds.isEmpty())
+        canvas.fillRegion(*region, BorderColor | kPaletteRelativeFlag);
+    if (Border)
+        DrawBorder3D(canvas, root.PrintMode, root.BackgroundColor, left, rowsTop - root.ViewTop,
+                     left + TableWidth - 1, rowY + CellSpacing - root.ViewTop - 1, true);
+    if (!CaptionAbove)
+        Caption->Cell.DrawContents(canvas, clip, TotalWidth, x + CaptionOffset,
+                                   rowsTop + TableHeight);
+    return below;
+}
+
+void ThtmlTable::DrawRow(Canvas& canvas, const Rect& clip, std::size_t index, int y, int x,
+                         Region* region) {
+    TSectionList& root = *RootList;
+    TCellList& row = *Rows[index];
+    const int ys = y - root.ViewTop;
+    if (root.PrintMode && ys > (clip.top + clip.bottom) / 2 &&
+        ys + row.TallestSpan > root.ClipBottom && row.TallestSpan < clip.bottom - clip.top) {
+        root.ClipBottom = std::min(root.ClipBottom, ys + (index > 0 ? CellSpacing / 2 : 0));
+        return;
+    }
+    if (ys + row.TallestSpan < clip.top || ys >= clip.bottom ||
+        (root.PrintMode && root.ClipBottom <= y))
+        return;
+    int cellX = x;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        TCellObj& cell = *row[c];
+        const int columnX = cellX;
+        cellX += ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)];
+        if (cell.Cell.empty()) continue;
+        const int right = columnX + cell.SpanWidth;
+        const int bottom = ys + cell.SpanHeight;
+        if (cell.Cell.HasBackground)
+            canvas.fillRect({columnX + CellSpacing, ys + CellSpacing, right, bottom},
+                            cell.Cell.BackgroundColor | kPaletteRelativeFlag);
+        cell.Cell.DrawContents(canvas, clip, cell.SpanWidth - 2 * CellPadding - CellSpacing,
+                               columnX + CellSpacing + CellPadding,
+                               y + CellSpacing + CellPadding + cell.ContentOffset);
+        if (Border)
+            DrawBorder3D(canvas, root.PrintMode, root.BackgroundColor, columnX + CellSpacing - 1,
+                         ys + CellSpacing - 1, right, bottom, false);
+        if (region) {
+            region->holes.push_back(
+                Border
+                    ? Rect{columnX + CellSpacing - 1, ys + CellSpacing - 1, right + 1, bottom + 1}
+                    : Rect{columnX + CellSpacing, ys + CellSpacing, right, bottom});
+        }
+    }
+}
+
+// ---- hit tests
+
+bool ThtmlTable::InCaption(int x) const {
+    const int left = DrawnLeft + CaptionOffset - RowsOffset;
+    return x >= left && x <= left + TotalWidth;
+}
+
+TCellObj* ThtmlTable::CellAt(int x, int y, int& rowTop) {
+    int top = 0;
+    for (const auto& row : Rows) {
+        if (y >= top && y < top + row->TallestSpan) {
+            int columnX = DrawnLeft;
+            for (std::size_t c = 0; c < row->size(); ++c) {
+                TCellObj& cell = *(*row)[c];
+                if (x >= columnX && x < columnX + cell.SpanWidth && y < top + cell.SpanHeight) {
+                    rowTop = top;
+                    return &cell;
+                }
+                columnX += ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)];
+            }
+        }
+        top += row->RowHeight;
+        if (top > y) break;  // later rows start below the point
+    }
+    return nullptr;
+}
+
+TCell* ThtmlTable::ContentAt(int x, int y, int& offset) {
+    const int rowsTop = CaptionAbove ? CaptionHeight : 0;
+    const bool inCaption = CaptionAbove ? y < CaptionHeight : y >= TableHeight;
+    if (inCaption) {
+        if (!InCaption(x)) return nullptr;
+        offset = CaptionAbove ? 0 : TableHeight;
+        return &Caption->Cell;
+    }
+    if (!InRows(x)) return nullptr;
+    int rowTop = 0;
+    TCellObj* found = CellAt(x, y - rowsTop, rowTop);
+    if (!found) return nullptr;
+    offset = rowsTop + rowTop + CellSpacing + CellPadding + found->ContentOffset;
+    return &found->Cell;
+}
+
+bool ThtmlTable::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
+    int offset = 0;
+    TCell* cell = y > PaintHeight ? nullptr : ContentAt(x, y, offset);
+    return cell && cell->UrlAtPoint(canvas, x, y - offset, hit);
+}
+
+bool ThtmlTable::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY) {
+    int offset = 0;
+    TCell* cell = y > PaintHeight ? nullptr : ContentAt(x, y, offset);
+    return cell && cell->ImageAtPoint(x, y - offset, image, imageX, imageY);
+}
+
+int ThtmlTable::PositionAtPoint(Canvas& canvas, int x, int y, TextHit& hit) {
+    int offset = 0;
+    TCell* cell = y > ContentHeight ? nullptr : ContentAt(x, y, offset);
+    if (!cell) return -1;
+    const int pos = cell->PositionAtPoint(canvas, x, y - offset, hit);
+    hit.LineTop += offset;
+    return pos;
+}
+
+// ---- queries by position and text, in document order
+
+template <class F>
+bool ThtmlTable::AnyContent(F&& ask) {
+    if (CaptionAbove && ask(Caption->Cell)) return true;
+    for (const auto& row : Rows)
+        for (const auto& cell : *row)
+            if (ask(cell->Cell)) return true;
+    return !CaptionAbove && ask(Caption->Cell);
+}
+
+int ThtmlTable::SearchFrom(int position, std::string_view text, bool matchCase) {
+    int found = -1;
+    AnyContent([&](TCell& cell) {
+        found = cell.SearchFrom(position, text, matchCase);
+        return found >= 0;
+    });
+    return found;
+}
+
+bool ThtmlTable::PointOfPosition(Canvas& canvas, int position, int& x, int& y) {
+    if (CharCount == 0 || position > FirstPos + CharCount) return false;
+    return AnyContent([&](TCell& cell) { return cell.PointOfPosition(canvas, position, x, y); });
+}
+
+bool ThtmlTable::CharAtPosition(int position, char& ch, TSectionBase*& section) {
+    if (CharCount == 0 || position < FirstPos || position > FirstPos + CharCount) return false;
+    if (Caption->Cell.CharAtPosition(position, ch, section)) return true;
+    for (const auto& row : Rows)
+        for (const auto& cell : *row)
+            if (cell->Cell.CharAtPosition(position, ch, section)) return true;
+    return false;
+}
+
+void ThtmlTable::CopySelectionText() {
+    AnyContent([](TCell& cell) {
+        cell.CopySelection();
+        return false;
+    });
+}
+
+}  // namespace htmldoc
