@@ -8,6 +8,7 @@
 
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/file_names.h"
 
 namespace viewer {
 
@@ -50,8 +51,8 @@ TFrameViewer::~TFrameViewer() {
     // Framesets kept by the history are children too; they go with the control.
     history_.clear();
     current_ = nullptr;
-    for (TFrameSet* set : findChildren<TFrameSet*>(Qt::FindDirectChildrenOnly))
-        delete set;
+    for (QObject* child : children())
+        if (auto* set = dynamic_cast<TFrameSet*>(child)) delete set;
 }
 
 TFrameSet* TFrameViewer::NewFrameSet() {
@@ -331,9 +332,7 @@ std::string TFrameViewer::ExpandName(const std::string& name) {
     if (Upper(base) == "DOSPATH") return r;
     if (!base.empty()) return htmldoc::UrlToFilePath(base) + r;
     if (TDocViewer* v = CurrentViewer()) return v->ExpandName(r);
-    const std::string& file = current_->CurrentFile;
-    const auto slash = file.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + r;
+    return FolderOf(current_->CurrentFile) + r;
 }
 
 std::string TFrameViewer::GetActiveTarget() const {

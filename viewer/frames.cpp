@@ -10,6 +10,7 @@
 #include "htmldoc/symbols.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/file_names.h"
 #include "viewer/frame_sizes.h"
 #include "viewer/frame_viewer.h"
 
@@ -21,18 +22,6 @@ std::string Upper(std::string_view text) {
     return htmldoc::UpperCase1252(text);
 }
 
-std::string FolderPart(const std::string& name) {
-    const auto slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string FullPath(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(name), ec);
-    if (ec) p = std::filesystem::path(name);
-    return p.lexically_normal().string();
-}
-
 bool FileExists(const std::string& name) {
     std::error_code ec;
     return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
@@ -40,10 +29,7 @@ bool FileExists(const std::string& name) {
 
 // The extension, lower-cased and cut to five characters.
 std::string ShortExtension(const std::string& name) {
-    const auto slash = name.find_last_of("/\\");
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return htmldoc::LowerCase1252(name.substr(dot, 5));
+    return htmldoc::LowerCase1252(ExtensionOf(name).substr(0, 5));
 }
 
 class QtRefreshTimer : public RefreshTimer {
@@ -247,7 +233,7 @@ void TSubFrameSet::NewFrame(const htmldoc::TAttributeList* attributes,
 
 TFrame& TSubFrameSet::AddFrame(const htmldoc::TAttributeList* attributes,
                                const std::string& documentName, const std::string& documentBase) {
-    auto* frame = new TFrame(*this, FolderPart(documentName), MasterSet, attributes, documentBase);
+    auto* frame = new TFrame(*this, FolderOf(documentName), MasterSet, attributes, documentBase);
     List.push_back(frame);
     frame->SetBounds(rect().adjusted(OuterBorder, OuterBorder, -OuterBorder, -OuterBorder));
     frame->show();
@@ -280,7 +266,7 @@ bool TSubFrameSet::NearBoundary(int x, int y) const {
 }
 
 void TSubFrameSet::DrawDragLine(int x, int y) {
-    if (!dragLine_) dragLine_ = std::make_unique<QRubberBand>(QRubberBand::Line, this);
+    if (!dragLine_) dragLine_ = new QRubberBand(QRubberBand::Line, this);
     if (Rows)
         dragLine_->setGeometry(0, y - 1, width(), 2);
     else
@@ -377,7 +363,7 @@ void TSubFrameSet::ReleaseContents() {
     Released = true;
 }
 
-void TSubFrameSet::RestoreContents(int position) {
+void TSubFrameSet::RestoreContents(PositionMemo position) {
     for (TFrameBase* child : List)
         child->RestoreContents(position);
     if (RefreshDelay > 0 && refreshTimer_) StartRefreshTimer();
@@ -454,7 +440,7 @@ void TSubFrameSet::StartRefreshTimer() {
     std::string file = htmldoc::UrlToFilePath(RefreshUrl);
     // A relative name is relative to the folder of the frameset's document.
     if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
-        file = FolderPart(MasterSet->CurrentFile) + file;
+        file = FolderOf(MasterSet->CurrentFile) + file;
     RefreshFile = file;
     if (!FileExists(SplitDestination(file).first)) return;
     if (!refreshTimer_) refreshTimer_ = Viewer().NewRefreshTimer();
@@ -481,8 +467,8 @@ TFrameSet::~TFrameSet() {
     // The frames leave the lists while they go, so they go while the lists are alive (also
     // those waiting for a deferred delete).
     List.clear();
-    for (TFrameBase* child : findChildren<TFrameBase*>(Qt::FindDirectChildrenOnly))
-        delete child;
+    for (QObject* child : children())
+        if (auto* frame = dynamic_cast<TFrameBase*>(child)) delete frame;
 }
 
 void TFrameSet::CompleteFrameset(const htmldoc::DocumentInfo& info) {
@@ -647,7 +633,7 @@ void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& des
         kind = request.Kind;
         source = request.NewName.empty() ? name : request.NewName;
     } else {
-        source = FullPath(name);
+        source = FullPathOf(name);
         CurrentFile = source;
     }
     RefreshDelay = 0;
@@ -713,9 +699,9 @@ TFrame::TFrame(TSubFrameSet& owner, const std::string& basePath, TFrameSet* mast
                         if (!absolute) {
                             const std::string& base = documentBase;
                             if (!base.empty() && Upper(base) != "DOSPATH")
-                                n = FolderPart(htmldoc::UrlToFilePath(base)) + n;
+                                n = FolderOf(htmldoc::UrlToFilePath(base)) + n;
                             else if (!base.empty())
-                                n = FullPath(n);
+                                n = FullPathOf(n);
                             else
                                 n = basePath + n;
                         }
@@ -805,6 +791,7 @@ void TFrame::RepaintFrame() {
 void TFrame::CreateViewer() {
     auto* viewer = new TDocViewer(this);
     Viewer = viewer;
+    viewer->OwningFrame = this;
     TFrameViewer& fv = FrameViewer();
     if (MasterSet->BorderSize == 0) viewer->SetBorderStyle(htNone);
     if (NoScroll) viewer->SetScrollBars(ssNone);
@@ -1115,7 +1102,7 @@ void TFrame::ReleaseContents() {
     Released = true;
 }
 
-void TFrame::RestoreContents(int position) {
+void TFrame::RestoreContents(PositionMemo position) {
     if (Source.empty()) return;
     if (FrameSet) {
         for (TFrameBase* child : FrameSet->List)
@@ -1150,8 +1137,7 @@ void TFrame::RefreshEvent(TDocViewer& sender, int delay, const std::string& url)
     std::string file = htmldoc::UrlToFilePath(url);
     // A relative name is relative to the folder of the page that asks for the refresh.
     if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
-        file =
-            FolderPart(sender.LoadedFileName().empty() ? Source : sender.LoadedFileName()) + file;
+        file = FolderOf(sender.LoadedFileName().empty() ? Source : sender.LoadedFileName()) + file;
     RefreshFile = file;
     if (!FileExists(SplitDestination(file).first)) return;
     if (!refreshTimer_) refreshTimer_ = FrameViewer().NewRefreshTimer();

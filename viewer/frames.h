@@ -72,7 +72,7 @@ class TFrameBase : public QWidget {
     // True when a child cannot be resized; lower/upper: the first/last one is fixed.
     virtual bool CheckNoResize(bool& lowerFixed, bool& upperFixed) = 0;
     virtual void LoadSources() = 0;
-    virtual void RestoreContents(int position) = 0;
+    virtual void RestoreContents(PositionMemo position) = 0;  // < 0: the saved one
     virtual void ReleaseContents() = 0;
     virtual void PlaceFrames(int left, int top, int width, int height) = 0;
     // Places the children inside the current bounds.
@@ -119,7 +119,7 @@ class TSubFrameSet : public TFrameBase, public htmldoc::FramesetBuilder {
     void FrameMouseUp(QWidget& sender, Qt::MouseButton button, int x, int y) override;
     bool CheckNoResize(bool& lowerFixed, bool& upperFixed) override;
     void LoadSources() override;
-    void RestoreContents(int position) override;
+    void RestoreContents(PositionMemo position) override;
     void ReleaseContents() override;
     void PlaceFrames(int left, int top, int width, int height) override;
     void LayoutContents() override { SetFrameBounds(); }
@@ -157,7 +157,7 @@ class TSubFrameSet : public TFrameBase, public htmldoc::FramesetBuilder {
     TFrameViewer& Viewer() const;
 
     std::unique_ptr<RefreshTimer> refreshTimer_;
-    std::unique_ptr<QRubberBand> dragLine_;
+    QRubberBand* dragLine_ = nullptr;  // a child, made on the first drag
 };
 
 class TFrameSet : public TSubFrameSet {
@@ -219,7 +219,7 @@ class TFrame : public TFrameBase {
     void FrameMouseUp(QWidget& sender, Qt::MouseButton button, int x, int y) override;
     bool CheckNoResize(bool& lowerFixed, bool& upperFixed) override;
     void LoadSources() override;
-    void RestoreContents(int position) override;
+    void RestoreContents(PositionMemo position) override;
     void ReleaseContents() override;
     void PlaceFrames(int left, int top, int width, int height) override;
     void LayoutContents() override;
