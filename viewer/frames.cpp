@@ -517,23 +517,22 @@ bool TFrameSet::RequestEventAssigned() const {
 bool TFrameSet::RequestDocument(const std::string& name, DocumentRequest& request) {
     request = DocumentRequest();
     TFrameViewer& fv = FrameViewer;
+    bool answered = false;
     if (fv.OnStringsRequest) {
         request.Kind = htmldoc::skStringList;
-        return fv.OnStringsRequest(fv, name, request.Strings);
-    }
-    if (fv.OnStreamRequest) {
+        answered = fv.OnStringsRequest(fv, name, request.Strings);
+    } else if (fv.OnStreamRequest) {
         request.Kind = htmldoc::skStream;
-        return fv.OnStreamRequest(fv, name, request.Stream) && request.Stream;
-    }
-    if (fv.OnBufferRequest) {
+        answered = fv.OnStreamRequest(fv, name, request.Stream) && request.Stream;
+    } else if (fv.OnBufferRequest) {
         request.Kind = htmldoc::skMemoryBlock;
-        return fv.OnBufferRequest(fv, name, request.Buffer) && !request.Buffer.empty();
+        answered = fv.OnBufferRequest(fv, name, request.Buffer) && !request.Buffer.empty();
+    } else if (fv.OnFileRequest) {
+        answered = fv.OnFileRequest(fv, name, request.NewName) && !request.NewName.empty();
     }
-    if (fv.OnFileRequest) {
-        request.Kind = htmldoc::skTextFile;
-        return fv.OnFileRequest(fv, name, request.NewName) && !request.NewName.empty();
-    }
-    return false;
+    // Unanswered, the name is read as a file.
+    if (!answered) request = DocumentRequest();
+    return answered;
 }
 
 TDocViewer* TFrameSet::CurrentViewer() const {
@@ -867,7 +866,6 @@ void TFrame::LoadSources() {
     } else if (MasterSet->RequestDocument(Source, request)) {
         name = request.NewName.empty() ? Source : request.NewName;
     } else {
-        request = DocumentRequest();
         name = fv.ExpandName(Source);
     }
     ++MasterSet->NestLevel;
@@ -1120,7 +1118,7 @@ void TFrame::RestoreContents(PositionMemo position) {
                 Viewer->LoadTextDocument(Source);
             } else {
                 DocumentRequest request;
-                if (!MasterSet->RequestDocument(Source, request)) request = DocumentRequest();
+                MasterSet->RequestDocument(Source, request);
                 LoadRequested(request, request.NewName.empty() ? Source : request.NewName, "",
                               false);
             }

@@ -476,5 +476,28 @@ TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(FrameViewerTest, DocumentsCanComeFromARequestEvent) {
+    std::vector<std::string> asked;
+    fv->OnStringsRequest = [&](TFrameViewer&, const std::string& src,
+                               std::vector<std::string>& lines) {
+        asked.push_back(src);
+        if (src == "set")
+            lines = {"<title>Asked</title><frameset cols=\"*,*\">",
+                     "<frame name=a src=\"pa#end\"><frame name=b src=pb></frameset>"};
+        else if (src == "pa")
+            lines = {LongPage("PA"), "<a name=end>end</a>"};
+        return !lines.empty();
+    };
+    fv->OpenFrameset("set");
+    EXPECT_EQ(fv->LoadedFileName(), "set");
+    EXPECT_EQ(Set().Title, "Asked");
+    EXPECT_EQ(Title(Frame("a")), "PA");
+    EXPECT_GT(Frame("a").Viewer->VScrollPos(), 0);  // at its anchor
+    // Unanswered, the name is read as a file, which is missing here: the error page.
+    ASSERT_NE(Frame("b").Viewer, nullptr);
+    EXPECT_GE(Frame("b").Viewer->Root().SearchFrom(0, "Can't load", true), 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"set", "pa", "pb"}));
+}
+
 }  // namespace
 }  // namespace viewer
