@@ -52,6 +52,22 @@ class QtRefreshTimer : public RefreshTimer {
     std::function<void()> fired_;
 };
 
+// Resolves a refresh URL (a relative name against the folder of the page that asks for it)
+// and, when it names an existing file, starts the timer (made when missing) to fire after
+// the delay. Answers the file name.
+std::string StartRefresh(TFrameViewer& viewer, std::unique_ptr<RefreshTimer>& timer,
+                         const std::string& url, const std::string& page, int delaySeconds,
+                         std::function<void()> fired) {
+    std::string file = htmldoc::UrlToFilePath(url);
+    if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
+        file = FolderOf(page) + file;
+    if (!FileExists(SplitDestination(file).first)) return file;
+    if (!timer) timer = viewer.NewRefreshTimer();
+    timer->Start(delaySeconds * 1000,
+                 [&viewer, fired = std::move(fired)] { viewer.Guarded(fired); });
+    return file;
+}
+
 htmldoc::FrameSource SourceOf(int kind, const std::string& name, DocumentRequest& request) {
     htmldoc::FrameSource source;
     source.Kind = kind;
@@ -437,15 +453,8 @@ void TSubFrameSet::MetaEvent(const std::string& httpEquiv, const std::string& na
 }
 
 void TSubFrameSet::StartRefreshTimer() {
-    std::string file = htmldoc::UrlToFilePath(RefreshUrl);
-    // A relative name is relative to the folder of the frameset's document.
-    if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
-        file = FolderOf(MasterSet->CurrentFile) + file;
-    RefreshFile = file;
-    if (!FileExists(SplitDestination(file).first)) return;
-    if (!refreshTimer_) refreshTimer_ = Viewer().NewRefreshTimer();
-    refreshTimer_->Start(RefreshDelay * 1000,
-                         [this] { Viewer().Guarded([this] { RefreshTimerFired(); }); });
+    RefreshFile = StartRefresh(Viewer(), refreshTimer_, RefreshUrl, MasterSet->CurrentFile,
+                               RefreshDelay, [this] { RefreshTimerFired(); });
 }
 
 void TSubFrameSet::RefreshTimerFired() {
@@ -1132,15 +1141,9 @@ void TFrame::RestoreContents(PositionMemo position) {
 
 void TFrame::RefreshEvent(TDocViewer& sender, int delay, const std::string& url) {
     if (!(FrameViewer().fvOptions & fvMetaRefresh)) return;
-    std::string file = htmldoc::UrlToFilePath(url);
-    // A relative name is relative to the folder of the page that asks for the refresh.
-    if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
-        file = FolderOf(sender.LoadedFileName().empty() ? Source : sender.LoadedFileName()) + file;
-    RefreshFile = file;
-    if (!FileExists(SplitDestination(file).first)) return;
-    if (!refreshTimer_) refreshTimer_ = FrameViewer().NewRefreshTimer();
-    refreshTimer_->Start(delay * 1000,
-                         [this] { FrameViewer().Guarded([this] { RefreshTimerTimer(); }); });
+    const std::string& page = sender.LoadedFileName().empty() ? Source : sender.LoadedFileName();
+    RefreshFile = StartRefresh(FrameViewer(), refreshTimer_, url, page, delay,
+                               [this] { RefreshTimerTimer(); });
 }
 
 void TFrame::RefreshTimerTimer() {
