@@ -9,6 +9,7 @@
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 #include "viewer/file_names.h"
+#include "viewer/processing_scope.h"
 
 namespace viewer {
 
@@ -17,24 +18,6 @@ namespace {
 std::string Upper(std::string_view text) {
     return htmldoc::UpperCase1252(text);
 }
-
-// Sets the busy flag and raises OnProcessing for the time of one operation.
-class BusyScope {
-  public:
-    explicit BusyScope(std::function<void(bool)> set) : set_(std::move(set)) { set_(true); }
-    ~BusyScope() {
-        try {
-            set_(false);
-        } catch (...) {
-            // A processing handler that fails cannot stop the operation from ending.
-        }
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    std::function<void(bool)> set_;
-};
 
 }  // namespace
 
@@ -388,7 +371,7 @@ void TFrameViewer::ShowFrameSet(TFrameSet& set) {
 }
 
 void TFrameViewer::OpenFrameset(const std::string& name) {
-    BusyScope busy([this](bool on) { SetProcessing(on, viewersBusy_); });
+    ProcessingScope busy([this](bool on) { SetProcessing(on, viewersBusy_); }, false);
     const auto [n, d] = SplitDestination(name);
     processingViewers_.clear();
     SoundOff(*this);
@@ -420,7 +403,7 @@ void TFrameViewer::OpenFrameset(const std::string& name) {
 }
 
 void TFrameViewer::ReloadDocument() {
-    BusyScope busy([this](bool on) { SetProcessing(on, viewersBusy_); });
+    ProcessingScope busy([this](bool on) { SetProcessing(on, viewersBusy_); }, false);
     processingViewers_.clear();
     current_->ReleaseContents();
     current_->RestoreContents(-1);
@@ -641,7 +624,7 @@ void TFrameViewer::HotSpotClick(TDocViewer& viewer, const std::string& url, bool
     }
     auto [n, d] = SplitDestination(url);
     if (!n.empty() && !current_->RequestEventAssigned()) n = viewer.ExpandName(n);
-    BusyScope busy([this](bool on) { SetProcessing(on, viewersBusy_); });
+    ProcessingScope busy([this](bool on) { SetProcessing(on, viewersBusy_); }, false);
     if (frame && current_->Viewers.size() == 1 && !n.empty() &&
         Upper(n) != Upper(current_->CurrentFile))
         wholeSet = true;
