@@ -52,6 +52,23 @@ class QtRefreshTimer : public RefreshTimer {
     std::function<void()> fired_;
 };
 
+// Names the document being read for the time of one load (include handlers resolve their
+// relative names against its folder).
+class ReadingScope {
+  public:
+    ReadingScope(TFrameViewer& viewer, const std::string& name)
+        : viewer_(viewer), saved_(viewer.ReadingDocument()) {
+        viewer_.SetReadingDocument(name);
+    }
+    ~ReadingScope() { viewer_.SetReadingDocument(saved_); }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+  private:
+    TFrameViewer& viewer_;
+    std::string saved_;
+};
+
 // Resolves a refresh URL (a relative name against the folder of the page that asks for it)
 // and, when it names an existing file, starts the timer (made when missing) to fire after
 // the delay. Answers the file name.
@@ -645,6 +662,7 @@ void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& des
         CurrentFile = source;
     }
     RefreshDelay = 0;
+    const ReadingScope reading(FrameViewer, source);
     if (!image && !text &&
         htmldoc::HoldsFrameset(SourceOf(kind, source, request), FrameViewer.OnInclude)) {
         htmldoc::DocumentInfo info;
@@ -878,6 +896,7 @@ void TFrame::LoadSources() {
         name = fv.ExpandName(Source);
     }
     ++MasterSet->NestLevel;
+    const ReadingScope reading(fv, name);
     try {
         if (!image && !text &&
             htmldoc::HoldsFrameset(SourceOf(request.Kind, name, request), fv.OnInclude)) {
@@ -937,6 +956,7 @@ void TFrame::LoadFrameFile(const std::string& name, const std::string& destinati
         !request.NewName.empty())
         n = request.NewName;
     try {
+        const ReadingScope reading(fv, n);
         bool isFrameset = false;
         if (different && !image && !text) {
             try {
@@ -1120,6 +1140,7 @@ void TFrame::RestoreContents(PositionMemo position) {
         FrameViewer().ConfigureViewer(*Viewer);
         Viewer->SetBase(MasterSet->Base);
         const bool requested = MasterSet->RequestEventAssigned();
+        const ReadingScope reading(FrameViewer(), Source);
         try {
             if (IsImageFile(Source) && !requested) {
                 Viewer->LoadImageDocument(Source);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +172,53 @@ TEST_F(FrameViewerTest, AFramesetDocumentIsSizedAndEveryFrameLoaded) {
     EXPECT_EQ(fv->SelLength(), 0);
     fv->resize(600, 600);
     EXPECT_EQ(main.geometry(), QRect(2, 102, 596, 496));
+}
+
+TEST_F(FrameViewerTest, FramesAndSizeEntriesAreMatched) {
+    Write("p.htm", Page("P"));
+    struct Case {
+        std::string frameset;
+        bool rows;
+        std::vector<int> edges;
+    } cases[] = {
+        // COLS replaces a ROWS list of one entry.
+        {"rows=* cols=\"50%,50%\"><frame src=p.htm><frame src=p.htm>", false, {0, 300, 600}},
+        // More frames than entries: the others get a weight of one.
+        {"rows=\"200\"><frame src=p.htm><frame src=p.htm><frame src=p.htm>",
+         true,
+         {0, 200, 300, 400}},
+        // More entries than frames: empty frames fill the set.
+        {"cols=\"*,*,*\"><frame src=p.htm>", false, {0, 200, 400, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameset);
+        Write("set.htm", "<frameset " + c.frameset + "</frameset>");
+        fv->LoadDocument(Path("set.htm"));
+        EXPECT_EQ(Set().Rows, c.rows);
+        EXPECT_EQ(Set().Edges, c.edges);
+        EXPECT_EQ(Set().Frames.size(), c.edges.size() - 1);
+        EXPECT_EQ(Set().Viewers.size(),
+                  c.frameset.find("<frame src=p.htm><frame") != std::string::npos
+                      ? Set().Frames.size()
+                      : 1u);
+    }
+}
+
+TEST_F(FrameViewerTest, IncludesAreToldTheDocumentBeingRead) {
+    std::vector<std::string> reading;
+    fv->OnInclude = [&](const std::string& command, std::vector<std::string>) {
+        reading.push_back(command + " " + fv->ReadingDocument());
+        return std::string("<b>included</b>");
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    Write("sub/page.htm", "<title>Page</title><!--#date -->");
+    Write("set.htm", "<!--#top --><frameset rows=*><frame src=\"sub/page.htm\"></frameset>");
+    fv->LoadDocument(Path("set.htm"));
+    // Each document is read twice: the frameset test, then the frames or the page.
+    const std::string set = "top " + Path("set.htm"), page = "date " + Path("sub/page.htm");
+    EXPECT_EQ(reading, (std::vector<std::string>{set, set, page, page}));
+    EXPECT_EQ(fv->ReadingDocument(), "");
+    EXPECT_GE(Set().Frames.front()->Viewer->Root().SearchFrom(0, "included", true), 0);
 }
 
 TEST_F(FrameViewerTest, TheHelpContentsFramesetShowsContentsBesideThePage) {
