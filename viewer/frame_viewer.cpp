@@ -629,7 +629,7 @@ void TFrameViewer::HotSpotClick(TDocViewer& viewer, const std::string& url, bool
         Upper(n) != Upper(current_->CurrentFile))
         wholeSet = true;
     if (wholeSet)
-        OpenFrameset(n + d);
+        OpenFrameset((n.empty() ? current_->CurrentFile : n) + d);  // "#name": this document
     else
         frame->LoadFrameFile(n, d, true);
 }

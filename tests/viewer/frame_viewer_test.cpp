@@ -187,6 +187,8 @@ TEST_F(FrameViewerTest, FramesAndSizeEntriesAreMatched) {
         {"rows=\"200\"><frame src=p.htm><frame src=p.htm><frame src=p.htm>",
          true,
          {0, 200, 300, 400}},
+        // A size of too many digits is clamped; the frameset stays.
+        {"rows=\"99999999999999999999,*\"><frame src=p.htm><frame src=p.htm>", true, {0, 400, 400}},
         // More entries than frames: empty frames fill the set.
         {"cols=\"*,*,*\"><frame src=p.htm>", false, {0, 200, 400, 600}},
     };
@@ -320,6 +322,12 @@ TEST_F(FrameViewerTest, ParentAndTopFromANestedFrameset) {
             EXPECT_EQ(fv->LoadedFileName(), Path("new.htm"));
         }
     }
+    // "_top" with only an anchor stays in this document.
+    LinkPage("inner.htm", "#here", "_top");
+    fv->LoadDocument(Path("outer.htm"));
+    ClickLink(Frame("inner"));
+    EXPECT_EQ(fv->LoadedFileName(), Path("outer.htm"));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(FrameViewerTest, BackUndoesFrameNavigationsNewestFirst) {
