@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "htmldoc/qt_canvas.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 #include "viewer/file_names.h"
@@ -24,6 +25,7 @@ std::string Upper(std::string_view text) {
 TFrameViewer::TFrameViewer(QWidget* parent) : QWidget(parent) {
     resize(150, 150);
     setFocusPolicy(Qt::NoFocus);
+    ApplyOwnColor();
     current_ = NewFrameSet();
     current_->OuterBorder = 2;
     current_->SetBevel(2);
@@ -36,6 +38,18 @@ TFrameViewer::~TFrameViewer() {
     current_ = nullptr;
     for (QObject* child : children())
         if (auto* set = dynamic_cast<TFrameSet*>(child)) delete set;
+}
+
+// The control and its framesets show the default background where no page covers them.
+void TFrameViewer::ApplyOwnColor() {
+    const htmldoc::QtCanvas canvas(htmldoc::DeviceInfo{}, nullptr,
+                                   htmldoc::SystemColorsFromPalette(palette()));
+    const htmldoc::Color c = canvas.resolveColor(defBackground_);
+    QPalette p = palette();
+    p.setColor(QPalette::Window,
+               QColor(htmldoc::RedOf(c), htmldoc::GreenOf(c), htmldoc::BlueOf(c)));
+    setPalette(p);
+    setAutoFillBackground(true);
 }
 
 TFrameSet* TFrameViewer::NewFrameSet() {
@@ -203,6 +217,7 @@ void TFrameViewer::SetHistoryMaxCount(int count) {
 void TFrameViewer::SetDefBackground(htmldoc::Color color) {
     if (color == defBackground_) return;
     defBackground_ = color;
+    ApplyOwnColor();
     ForEachViewer([&](TDocViewer& v) { v.SetDefBackground(color); });
 }
 

@@ -199,6 +199,7 @@ class TFrameViewer : public QWidget {
     void StoreAndInsertCurrent();
     void SetProcessing(bool own, bool viewers);
     void SetPrintMargin(int which, double cm);
+    void ApplyOwnColor();
     template <typename Change>
     void ForEachViewer(Change&& change);
 

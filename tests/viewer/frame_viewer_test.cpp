@@ -143,6 +143,12 @@ TEST_F(FrameViewerTest, ADocumentIsOneFrameWithOneViewer) {
     EXPECT_TRUE(fv->SearchText("Paragraph 79", false));
     EXPECT_EQ(v->geometry().width(), 600 - 2 * 2);  // inside the frame's bevel
     EXPECT_EQ(fv->HistoryCount(), 1);
+    // Settings reach the viewer shown and the control itself.
+    fv->SetDefBackground(0x00FFFFFF);
+    fv->SetDefFontSize(14);
+    EXPECT_EQ(v->DefBackground(), 0x00FFFFFFu);
+    EXPECT_EQ(v->DefFontSize(), 14);
+    EXPECT_EQ(fv->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_THROW(fv->LoadDocument(Path("missing.htm")), std::runtime_error);
     EXPECT_EQ(fv->LoadedFileName(), Path("one.htm"));
 }
