@@ -509,6 +509,14 @@ TEST_F(FrameViewerTest, BordersDragBetweenNeighboursButNotBesideNoResize) {
     EXPECT_EQ(set.Edges[1], 200);
     EXPECT_EQ(set.List[1]->width(), 0);
     EXPECT_EQ(set.List[0]->width(), 200);
+
+    // With the mouse: the first frame's edge next to the second (its bevel) starts a drag.
+    QWidget* first = set.List[0];
+    QTest::mouseMove(first, QPoint(199, 50));
+    EXPECT_EQ(first->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(199, 50));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(149, 50));
+    EXPECT_EQ(set.Edges[1], 149);
 }
 
 TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
