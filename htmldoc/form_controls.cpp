@@ -180,8 +180,10 @@ void TEditFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     const FontId font = canvas.createFont(FixedControlFont());
     std::string text = WindowControl ? WindowControl->Text() : ControlValue;
     if (Password) text.assign(text.size(), '*');  // a printout shows no password
+    // Printed text keeps 4 pixels inside the control on the left and right (and, for lists,
+    // combo boxes and text areas, at the top and bottom).
     DrawClippedText(canvas, font, x + 4, y + (h - canvas.metrics(font).height) / 2, text,
-                    {x + 4, y, x + w - 8, y + h});
+                    {x + 4, y, x + w - 4, y + h});
 }
 
 // ---- button
@@ -369,7 +371,7 @@ void TListBoxFormControlObj::DrawItemText(Canvas& canvas, int x, int y, int inde
     const FontId font = canvas.createFont(FixedControlFont());
     const int h = canvas.metrics(font).height;
     DrawClippedText(canvas, font, x + 4, y + 4 + row * h, WindowControl->ItemText(index),
-                    {x + 4, y + 4, x + Width() - 8, y + Height() - 8});
+                    {x + 4, y + 4, x + Width() - 4, y + Height() - 4});
 }
 
 void TListBoxFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
@@ -461,7 +463,7 @@ void TTextAreaFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     if (!WindowControl) return;
     const LetterSize a = MeasureA(canvas, FixedControlFont());
     const std::vector<std::string> lines = WindowControl->Lines();
-    const Rect clip{x + 4, y + 4, x + Width() - 8, y + Height() - 8};
+    const Rect clip{x + 4, y + 4, x + Width() - 4, y + Height() - 4};
     const int shown = std::min(static_cast<int>(lines.size()), RowCount);
     for (int i = 0; i < shown; ++i)
         DrawClippedText(canvas, a.Font, x + 4, y + 4 + i * a.Height,

@@ -80,9 +80,11 @@ int TSection::DrawSection(Canvas& canvas, const Rect& clip, IndentManager& inden
     TSectionList& root = *RootList;
     const int bottom = y + ContentHeight;
     if (y - root.ViewTop + PaintHeight < clip.top || y - root.ViewTop >= clip.bottom) return bottom;
+    // Relative to this section: a selection that began in an earlier one starts below 0.
+    // An empty range (start = end) means nothing is selected here.
     int selStart = root.SelectionStart - FirstPos;
     int selEnd = root.SelectionEnd - FirstPos;
-    if (root.PrintMode || root.SelectionStart >= root.SelectionEnd) selStart = selEnd = -1;
+    if (root.PrintMode || root.SelectionStart >= root.SelectionEnd) selStart = selEnd = 0;
 
     for (std::size_t i = 0; i < LineRecords.size(); ++i) {
         LineRec& line = LineRecords[i];
@@ -174,7 +176,7 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
         int runIndex = 0;
         const TFontObj& run = *FontRuns.RunAt(p, runIndex);
         int sel = kNoChange;
-        if (selStart >= 0) {
+        if (selStart < selEnd) {
             if (p >= selStart && p < selEnd)
                 sel = selEnd - p;
             else if (p < selStart)
@@ -182,7 +184,7 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
         }
         const int count = std::max(1, std::min({FontRuns.RunLengthAt(p, Length()), i, k, sel,
                                                 p < inkEnd ? inkEnd - p : end - p}));
-        const bool selected = selStart >= 0 && p >= selStart && p < selEnd;
+        const bool selected = p >= selStart && p < selEnd;
         if (p >= inkEnd && !selected) {
             x += l.Text(*this, p, count, runIndex);
             p += count;

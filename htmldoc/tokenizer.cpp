@@ -1,6 +1,7 @@
 #include "htmldoc/tokenizer.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
@@ -79,7 +80,9 @@ void HtmlTokenizer::ResetSource(int kind) {
 
 bool HtmlTokenizer::SetSourceFile(const std::string& path) {
     ResetSource(skTextFile);
-    file_.open(path, std::ios::binary);
+    // A folder opens for reading on this system but gives no bytes: it counts as unopenable.
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) file_.open(path, std::ios::binary);
     chunk_.resize(kFileChunk);
     return file_.is_open();
 }

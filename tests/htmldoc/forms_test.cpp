@@ -375,6 +375,28 @@ TEST_F(FormsTest, PrintedControlsAreLikenesses) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), "pick"), printed.end());
 }
 
+// The text of a printed edit, list, combo box or text area keeps 4 pixels inside the control
+// on every side, so a list box's rows and a combo box's item are not cut off at the bottom.
+TEST_F(FormsTest, PrintedTextKeepsFourPixelsInsideTheControl) {
+    Parse(
+        "<FORM><INPUT VALUE=v><SELECT SIZE=2><OPTION>a<OPTION>b</SELECT>"
+        "<SELECT><OPTION>c</SELECT><TEXTAREA ROWS=2>d</TEXTAREA></FORM>");
+    Layout();
+    FakeCanvas printer(DeviceInfo{600, true, false});
+    for (std::size_t i = 0; i < 4; ++i) {
+        printer.clearRecords();
+        Control(i).DrawOnCanvas(printer, 10, 20);
+        const FakeWidget& w = Widget(i);
+        const int top = i == 0 ? 20 : 24;  // an edit's line is centred, its clip full height
+        const int bottom = i == 0 ? 20 + w.H : 20 + w.H - 4;
+        for (const DrawRecord& r : printer.records())
+            if (r.kind == DrawRecord::Kind::Text)
+                EXPECT_EQ(r.textOptions.clip,
+                          std::optional<Rect>(Rect{14, top, 10 + w.W - 4, bottom}))
+                    << r.text;
+    }
+}
+
 TEST_F(FormsTest, WithoutWidgetsControlsTakeNoRoomAndSubmitWhatTheyHave) {
     TSectionList bare(canvas);
     bare.Events.OnFormSubmit = root.Events.OnFormSubmit;

@@ -223,6 +223,18 @@ TEST_F(TextLayoutTest, TextIsDrawnOnItsBaselineAndTheSelectionSwapsColours) {
                                         R"(text F0 (8,13) "b" #FFFFFF on #000000)",
                                         R"(text F0 (16,13) "c" #000000)",
                                     }));
+    // A selection that begins in an earlier section is drawn in every section it reaches.
+    Layout("ab<BR>cd<BR>ef", 200);
+    root.SelectionStart = 1;
+    root.SelectionEnd = 5;
+    Draw();
+    EXPECT_EQ(canvas.recordLines(), (std::vector<std::string>{
+                                        R"(text F0 (0,13) "a" #000000)",
+                                        R"(text F0 (8,13) "b" #FFFFFF on #000000)",
+                                        R"(text F0 (0,30) "cd" #FFFFFF on #000000)",
+                                        R"(text F0 (0,47) "e" #FFFFFF on #000000)",
+                                        R"(text F0 (8,47) "f" #000000)",
+                                    }));
 }
 
 TEST_F(TextLayoutTest, BlanksEndingALineAreDrawnOnlyWhenSelected) {

@@ -317,6 +317,9 @@ TEST(TokenizerSourceTest, EverySourceGivesTheSameSymbolsAndStaysAtTheEnd) {
         std::filesystem::remove(path);
         EXPECT_FALSE(t.SetSourceFile(path.string()));
         EXPECT_TRUE(Symbols(t).empty());
+        // A folder is no page, though the system lets it be opened for reading.
+        EXPECT_FALSE(t.SetSourceFile(std::filesystem::temp_directory_path().string()));
+        EXPECT_TRUE(Symbols(t).empty());
     }
 }
 
