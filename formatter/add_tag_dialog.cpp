@@ -50,8 +50,9 @@ QString NewTagRefusal(const QString& tag) {
     const engine::EngineData& d = engine::Data();
     const std::string key = ToEngineText(tag);
     // A tag whose closing ("</" + name) the rule's fields cannot hold whole would be cut into
-    // another tag: refused.
-    if (key.size() < 3 || key.size() + 1 > engine::kMaxTagText)
+    // another tag, and one with a "]" cannot name its section of tag.ini: refused.
+    if (key.size() < 3 || key.size() + 1 > engine::kMaxTagText ||
+        key.find(']') != std::string::npos)
         return QStringLiteral("Tag: ") + tag + QStringLiteral(" is invalid and cannot be added.");
     if (engine::FindNoFormatPair(key) != 0 || tag.contains(QStringLiteral("<!--")) ||
         tag.contains(QStringLiteral("<%")))

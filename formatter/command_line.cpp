@@ -64,8 +64,12 @@ void ClearCommandLine(CommandLine& line) {
 }
 
 bool AsksUnattended(const Arguments& arguments) {
-    return !arguments.empty() && arguments.front().starts_with('-') &&
-           Has(engine::UpperCaseText(arguments.front()), 'A');
+    if (arguments.empty() || !arguments.front().starts_with('-') ||
+        !Has(engine::UpperCaseText(arguments.front()), 'A'))
+        return false;
+    // A single argument is the page to open, even one named like a switch word.
+    std::error_code ec;
+    return arguments.size() > 1 || !std::filesystem::is_regular_file(arguments.front(), ec);
 }
 
 std::string ExpandLongPath(const std::string& path) {

@@ -34,7 +34,8 @@ void ClearCommandLine(CommandLine& line);
 
 using Arguments = std::vector<std::string>;
 
-// The first argument is a switch word with the letter A: the run is unattended.
+// The first argument is a switch word with the letter A (and not the only argument naming a
+// page): the run is unattended.
 bool AsksUnattended(const Arguments& arguments);
 
 // Reads the arguments (without the program name), as the bytes they were given in. Sets

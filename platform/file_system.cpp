@@ -193,6 +193,12 @@ bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool dur
 
     const std::string temp = TempNameBeside(target);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    // A page the user may write in a folder he may not: no file can be made beside it, so it
+    // is rewritten in place.
+    if (fd < 0 && userFile && regular && (errno == EACCES || errno == EPERM)) {
+        std::string bytes;
+        return JoinPieces(pieces, bytes) && WriteInPlace(real, bytes);
+    }
     if (fd < 0) return FailWithErrno();
     if (userFile && regular) KeepOwnerAndMode(fd, old, mode);
     bool ok = WritePieces(fd, pieces) && (!durable || ::fsync(fd) == 0 || FailWithErrno());

@@ -70,6 +70,23 @@ TEST_F(ParseCommandLineTest, SwitchWordsGiveModeAndState) {
     }
 }
 
+// A page whose name looks like a switch word with the letter A is still a page to open when it
+// is the only argument; without such a page the word asks for an unattended run.
+TEST_F(ParseCommandLineTest, OnlyArgumentNamingAPageIsNeverASwitchWord) {
+    const std::string page = Page("-a.htm");
+    const fs::path kept = fs::current_path();
+    fs::current_path(SiteDir());
+    EXPECT_FALSE(AsksUnattended({"-a.htm"}));
+    EXPECT_TRUE(AsksUnattended({"-fa"}));
+    EXPECT_TRUE(AsksUnattended({"-fa", "-a.htm"}));
+    CommandLine line;
+    const ParseOutcome outcome = ParseCommandLine({"-a.htm"}, line);
+    fs::current_path(kept);
+    EXPECT_EQ(engine::Data().CmdLineState, -1);
+    EXPECT_EQ(line.Path, page);
+    EXPECT_FALSE(outcome.refusedUnattended);
+}
+
 TEST_F(ParseCommandLineTest, PathIsMadeAbsoluteAndCleaned) {
     const std::string page = Page("sub/page.htm");
     const QString saved = QDir::currentPath();

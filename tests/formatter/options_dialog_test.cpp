@@ -321,6 +321,8 @@ TEST(AddTag, NormalisingAndRefusals) {
         {"<CITE>", "<CITE>", "Tag: <CITE> already exists"},
         {"ABCDEFGHIJKLMNOPQR", "<ABCDEFGHIJKLMNOPQR>", "Tag: <ABCDEFGHIJKLMNOPQR> is invalid"},
         {"ABCDEFGHIJKLMNOPQ", "<ABCDEFGHIJKLMNOPQ>", ""},
+        // A rule is stored under its tag as a section name, which cannot hold a "]".
+        {"a]b", "<A]B>", "Tag: <A]B> is invalid"},
     };
     for (const Case& c : cases) {
         const QString tag = NormalizeNewTag(c.typed);

@@ -3,6 +3,7 @@
 // save, and a write-protected page is refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,6 +146,38 @@ TEST(FileWrite, WriteProtectedPageIsRefused) {
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(MayWrite(dir.Dir() + "new.htm"));
     fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+// A page the user may write stays writable when its folder is not (a shared web folder): it is
+// rewritten in place, and no temporary file is left behind.
+TEST(FileWrite, WritablePageInAWriteProtectedFolderIsRewrittenInPlace) {
+    TempDir dir;
+    const std::string page = dir.Write("page.htm", "old text that is long");
+    const auto write = [&page] { return WriteFileAtomic(page, "new", true, WriteKind::kUserFile); };
+    bool written = false;
+    if (::geteuid() == 0) {
+        // The administrator may write anywhere: the write is made as a user who owns the page
+        // but not its folder.
+        constexpr uid_t kUser = 65534;
+        ASSERT_EQ(::chown(page.c_str(), kUser, kUser), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool asUser = ::setgid(kUser) == 0 && ::setuid(kUser) == 0;
+            ::_exit(asUser && write() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else {
+        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        written = write();
+        fs::permissions(dir.path(), fs::perms::owner_all);
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadRaw(page), "new");
+    EXPECT_EQ(EntriesIn(dir.Dir()), 1u);
 }
 
 TEST(FileWrite, StaleTemporariesOfAKilledRunAreRemoved) {
