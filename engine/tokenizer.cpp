@@ -71,13 +71,15 @@ int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
 }
 
-// Reads a tag from the source into t: TAB and LF outside quoted attribute values read as blanks,
-// the tag name in the style's case. True when its blanks and brackets need no normalising (as
-// for nearly every tag); a line break inside a quoted value always needs TidyTagText.
+// Reads a tag from the source onto the end of t: TAB and LF outside quoted attribute values read
+// as blanks, the tag name in the style's case. True when its blanks and brackets need no
+// normalising (as for nearly every tag); a line break inside a quoted value always needs
+// TidyTagText.
 bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
-    t.assign(raw);
-    char* s = t.data();
-    const std::size_t n = t.size();
+    const std::size_t at = t.size();
+    t.append(raw);
+    char* s = t.data() + at;
+    const std::size_t n = raw.size();
     tagCase = TagCaseFor(raw, tagCase);
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
@@ -198,11 +200,15 @@ std::string TidyTagText(std::string_view tag) {
     return out;
 }
 
-// Blanks folded and the brackets normalised unless the tag is tidy, with one blank behind when
-// the source had whitespace after the tag.
-void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
-    if (!tidy) tag = TidyTagText(tag);
-    if (blankAfter) tag += ' ';
+// The tag at the end of t from position at: blanks folded and the brackets normalised unless
+// the tag is tidy, with one blank behind when the source had whitespace after the tag.
+void TidyTag(std::string& t, std::size_t at, bool tidy, bool blankAfter) {
+    if (!tidy) {
+        const std::string tidied = TidyTagText(std::string_view(t).substr(at));
+        t.resize(at);
+        t += tidied;
+    }
+    if (blankAfter) t += ' ';
 }
 
 // The folding of a text line into out (room for text.size() characters): leading blanks
@@ -452,22 +458,24 @@ class Tokenizer {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
+    // The tag is read straight onto the end of LineBuffer.
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
-        std::string& tag = tag_;
+        std::string& line = d_.LineBuffer;
         const std::string_view raw = RawTagAt(src_, p);
-        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
         std::size_t next = p + raw.size();
-        if (tag.size() < 2) {  // a "<" at the very end
-            d_.LineBuffer += tag;
+        if (raw.size() < 2) {  // a "<" at the very end
+            line += raw;
             return next;
         }
+        // Reading keeps the character after the "<" (a "/" stays a "/").
         const TagRecord& slot = d_.TagTable[t];
-        if (slot.CRLFLeading > 0 && tag[1] != '/') FlushTextLine();
+        if (slot.CRLFLeading > 0 && raw[1] != '/') FlushTextLine();
+        const std::size_t at = line.size();
+        const bool tidy = ReadSourceTag(raw, tagCase_, line);
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, tidy, blank);
-        d_.LineBuffer += tag;
-        if (slot.CRLFFollowed > 0 && tag.size() > 1 && tag[1] == '/') FlushTextLine();
+        TidyTag(line, at, tidy, blank);
+        if (slot.CRLFFollowed > 0 && line.size() > at + 1 && line[at + 1] == '/') FlushTextLine();
         return next;
     }
 
@@ -480,7 +488,7 @@ class Tokenizer {
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, tidy, blank);
+        TidyTag(tag, 0, tidy, blank);
         return next;
     }
 
@@ -653,19 +661,6 @@ std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view 
     if (row >= d.NoFormatBlocks.size() || d.NoFormatBlocks[row] != marker) return std::nullopt;
     const std::size_t next = number < rows.size() ? rows[number] : d.NoFormatBlocks.size();
     return std::span<const std::string>(d.NoFormatBlocks.data() + row + 1, next - row - 1);
-}
-
-std::string_view RawTagAt(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return {};
-    const std::size_t gt = text.find('>', pos);
-    return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
-}
-
-bool StartsTagAt(std::string_view s, std::size_t p) {
-    if (p + 1 >= s.size()) return false;
-    const char c = s[p + 1];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
-           c == '%';
 }
 
 bool IsBlockTag(std::string_view tag) {
