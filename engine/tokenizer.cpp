@@ -141,6 +141,28 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
            s[n - 2] != '>' && s[n - 2] != ' ';
 }
 
+// ReadSourceTag for a tag of at most eight characters, none of them a control character, blank,
+// quote or non-ASCII character (as "<code>" or "</a>", most tags of a page), read as one word:
+// all of it is name and ">". word holds the tag's n characters from the lowest byte up, and
+// whatever follows them. False, with nothing read, for any other tag.
+bool ReadPlainShortTag(std::uint64_t word, std::size_t n, int tagCase, std::string& t, bool& tidy) {
+    if (n < 3 || n > 8) return false;
+    const std::uint64_t inTag = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    const std::uint64_t odd = BytesInRange(word, 0, ' ') | BytesEqual(word, '"') |
+                              BytesEqual(word, '\'') | (word & kHighBits);
+    if ((odd & inTag) != 0) return false;
+    const auto at = [word](std::size_t k) { return static_cast<char>(word >> (8 * k)); };
+    if (at(1) != '?') {  // a processing instruction keeps its case
+        if (tagCase == 1) word ^= BytesInRange(word, 'a', 'z') >> 2;
+        if (tagCase == 2) word ^= BytesInRange(word, 'A', 'Z') >> 2;
+    }
+    char bytes[8];
+    std::memcpy(bytes, &word, 8);
+    t.append(bytes, n);
+    tidy = at(0) == '<' && at(1) != '<' && at(n - 1) == '>' && at(n - 2) != '>';
+    return true;
+}
+
 // The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
 // made one, outside quoted attribute values; a quoted value keeps its blanks, TABs and line
 // breaks as written (a line break as the page's line end, like every line end of the output). In a
@@ -458,6 +480,15 @@ class Tokenizer {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
+    // ReadSourceTag for the tag raw at p.
+    bool ReadTag(std::size_t p, std::string_view raw, std::string& t) const {
+        bool tidy = false;
+        if (p + 8 <= n_ &&
+            ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(), tagCase_, t, tidy))
+            return tidy;
+        return ReadSourceTag(raw, tagCase_, t);
+    }
+
     // The tag is read straight onto the end of LineBuffer.
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
         std::string& line = d_.LineBuffer;
@@ -471,7 +502,7 @@ class Tokenizer {
         const TagRecord& slot = d_.TagTable[t];
         if (slot.CRLFLeading > 0 && raw[1] != '/') FlushTextLine();
         const std::size_t at = line.size();
-        const bool tidy = ReadSourceTag(raw, tagCase_, line);
+        const bool tidy = ReadTag(p, raw, line);
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(line, at, tidy, blank);
@@ -484,7 +515,7 @@ class Tokenizer {
         blockBefore_ = 0;
         std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
         const std::string_view raw = RawTagAt(src_, p);
-        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
+        const bool tidy = ReadTag(p, raw, tag);
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
