@@ -197,11 +197,12 @@ void BuildIndented(const EngineData& d, std::string& out, std::string_view line)
     const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
     const std::size_t blanks = width - 8 * tabs;
     const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
-    out.reserve(base.size() + tabs + blanks + line.size());
-    out.append(base);
-    out.append(tabs, '\t');
-    out.append(blanks, ' ');
-    out.append(line);
+    // Filled with blanks at once; the other parts are copied over them.
+    out.assign(base.size() + tabs + blanks + line.size(), ' ');
+    char* const w = out.data();
+    std::memcpy(w, base.data(), base.size());
+    std::memset(w + base.size(), '\t', tabs);
+    std::memcpy(w + base.size() + tabs + blanks, line.data(), line.size());
 }
 
 // The indented line goes out as EmitFormatted sends it; an output line is built in place in
@@ -284,12 +285,12 @@ void EmitTagComment(int direction, TagRecord& record) {
     EmitFormatted(kToOutput, line);
 }
 
-// Key of the tag that ends the line (trailing blanks ignored); empty when none does.
-std::string LastTagOfLine(std::string_view line) {
+// The tag that ends the line (trailing blanks ignored); empty when none does.
+std::string_view LastTagOfLine(std::string_view line) {
     line = WithoutTrailingBlanks(line);
     if (line.size() < 2 || line.back() != '>') return {};
     const std::size_t open = line.rfind('<');
-    return TagKey(line.substr(open == std::string_view::npos ? 0 : open));
+    return line.substr(open == std::string_view::npos ? 0 : open);
 }
 
 // One formatter run.
@@ -400,7 +401,8 @@ class FormatRun {
     // A text line that begins with an inline tag; a line such as "<B>x</B>" also gets the
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
-        const std::string last = LastTagOfLine(line);
+        const std::string_view lastTag = LastTagOfLine(line);
+        const std::string_view last = lastTag.empty() ? lastTag : lastKey_.KeyOf(lastTag);
         EmitBlankLines(*rule_, 1);
         EmitTagComment(1, *rule_);
         EmitWrapped(d_, out_, kToOutput, line);
@@ -440,6 +442,7 @@ class FormatRun {
     KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
     KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
     KeyBuffer keyBuffer_;
+    KeyBuffer lastKey_;                 // the key of the tag that ends an inline line
     std::string out_;                   // the output line being built
     TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied
     int currentSlot_ = -1;              // its slot (0: the default rule)
