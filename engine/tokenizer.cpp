@@ -480,6 +480,16 @@ class Tokenizer {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
+    // RawTagAt(src_, p); a tag that ends within eight characters is found in one word.
+    std::string_view TagAt(std::size_t p) const {
+        if (p + 8 <= n_) {
+            const std::uint64_t gt = BytesEqual(LoadWord(src_.data() + p), '>');
+            if (gt != 0)
+                return {src_.data() + p, static_cast<std::size_t>(std::countr_zero(gt)) / 8 + 1};
+        }
+        return RawTagAt(src_, p);
+    }
+
     // ReadSourceTag for the tag raw at p.
     bool ReadTag(std::size_t p, std::string_view raw, std::string& t) const {
         bool tidy = false;
@@ -492,7 +502,7 @@ class Tokenizer {
     // The tag is read straight onto the end of LineBuffer.
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
         std::string& line = d_.LineBuffer;
-        const std::string_view raw = RawTagAt(src_, p);
+        const std::string_view raw = TagAt(p);
         std::size_t next = p + raw.size();
         if (raw.size() < 2) {  // a "<" at the very end
             line += raw;
@@ -514,7 +524,7 @@ class Tokenizer {
         d_.LineBuffer.clear();  // whitespace left before the tag goes
         blockBefore_ = 0;
         std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
-        const std::string_view raw = RawTagAt(src_, p);
+        const std::string_view raw = TagAt(p);
         const bool tidy = ReadTag(p, raw, tag);
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
