@@ -93,6 +93,12 @@ TEST(KeyBufferTest, KeysEqualTagKey) {
                                  "<1%2>........",
                                  "<TD\tx=1>....",
                                  "<",
+                                 "x>",
+                                 "</P",
+                                 "<a b",
+                                 "<h1 ",
+                                 "<Td>",
+                                 "<TBODY>",
                                  "",
                                  "<abcdefghijklmnopqrstuvwxyz0123456789>"};
     KeyBuffer buffer;
