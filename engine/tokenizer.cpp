@@ -114,14 +114,20 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
             if (i < n) quote = 0;
             continue;
         }
-        // Eight characters that are no blank or quote change nothing but lastSeen.
+        // Characters that are no blank, control character or quote change nothing but
+        // lastSeen: they are passed over eight at a time, up to the next other one.
         while (i + 8 <= n) {
             const std::uint64_t x = LoadWord(s + i);
-            const bool plain = !HasByteBelow(x, 0x21) && !HasByte(x, '"') && !HasByte(x, '\'');
-            if (!plain) break;
-            blankBefore = false;
-            lastSeen = s[i + 7];
-            i += 8;
+            const std::uint64_t others =
+                BytesInRange(x, 0, ' ') | BytesEqual(x, '"') | BytesEqual(x, '\'');
+            const std::size_t plain =
+                others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+            if (plain > 0) {
+                blankBefore = false;
+                lastSeen = s[i + plain - 1];
+                i += plain;
+            }
+            if (plain < 8) break;
         }
         if (i >= n) break;
         const char c = s[i];
