@@ -228,14 +228,17 @@ std::string TidyTagText(std::string_view tag) {
     return out;
 }
 
+// TidyTagText on the tag at the end of t from position at (rare: kept out of the callers).
+[[gnu::noinline]] void TidyTagAt(std::string& t, std::size_t at) {
+    const std::string tidied = TidyTagText(std::string_view(t).substr(at));
+    t.resize(at);
+    t += tidied;
+}
+
 // The tag at the end of t from position at: blanks folded and the brackets normalised unless
 // the tag is tidy, with one blank behind when the source had whitespace after the tag.
-void TidyTag(std::string& t, std::size_t at, bool tidy, bool blankAfter) {
-    if (!tidy) {
-        const std::string tidied = TidyTagText(std::string_view(t).substr(at));
-        t.resize(at);
-        t += tidied;
-    }
+inline void TidyTag(std::string& t, std::size_t at, bool tidy, bool blankAfter) {
+    if (!tidy) TidyTagAt(t, at);
     if (blankAfter) t += ' ';
 }
 
