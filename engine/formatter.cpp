@@ -200,8 +200,8 @@ void BuildIndented(const EngineData& d, std::string& out, std::string_view line)
     // Filled with blanks at once; the other parts are copied over them.
     out.assign(base.size() + tabs + blanks + line.size(), ' ');
     char* const w = out.data();
-    std::memcpy(w, base.data(), base.size());
-    std::memset(w + base.size(), '\t', tabs);
+    if (!base.empty()) std::memcpy(w, base.data(), base.size());
+    if (tabs > 0) std::memset(w + base.size(), '\t', tabs);
     std::memcpy(w + base.size() + tabs + blanks, line.data(), line.size());
 }
 
