@@ -40,24 +40,7 @@ class KeyBuffer {
                 return key_;
             }
         }
-        std::size_t n = 0;
-        // The word is built in a register: each character comes in at the top, so that the
-        // first one ends in the lowest byte after the final shift.
-        std::uint64_t word = 0;
-        const auto take = [&](char k) {
-            chars_[n++] = k;
-            word = (word >> 8) | (static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << 56);
-        };
-        while (n < text.size()) {
-            const char k = kKeyChars[static_cast<unsigned char>(text[n])];
-            if (k == 0) break;
-            if (n == kShort - 1) return Long(text);
-            take(k);
-        }
-        if (n < text.size()) take('>');
-        key_ = std::string_view(chars_.data(), n);
-        word_ = n == 0 || n > 8 ? 0 : word >> (8 * (8 - n));
-        return key_;
+        return KeyOfChars(text);
     }
 
     // KeyHash of the key last returned.
@@ -104,6 +87,29 @@ class KeyBuffer {
         std::memcpy(chars_.data(), &word, 8);
         word_ = word;
         return n + 1;
+    }
+
+    // KeyOf for the keys that ShortKeyOfWord leaves, character by character (kept out of
+    // KeyOf, so that the usual short key takes few instructions).
+    [[gnu::noinline]] std::string_view KeyOfChars(std::string_view text) {
+        std::size_t n = 0;
+        // The word is built in a register: each character comes in at the top, so that the
+        // first one ends in the lowest byte after the final shift.
+        std::uint64_t word = 0;
+        const auto take = [&](char k) {
+            chars_[n++] = k;
+            word = (word >> 8) | (static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << 56);
+        };
+        while (n < text.size()) {
+            const char k = kKeyChars[static_cast<unsigned char>(text[n])];
+            if (k == 0) break;
+            if (n == kShort - 1) return Long(text);
+            take(k);
+        }
+        if (n < text.size()) take('>');
+        key_ = std::string_view(chars_.data(), n);
+        word_ = n == 0 || n > 8 ? 0 : word >> (8 * (8 - n));
+        return key_;
     }
 
     std::string_view Long(std::string_view text) {
