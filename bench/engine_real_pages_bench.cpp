@@ -11,6 +11,7 @@
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
 #include "engine/line_files.h"
+#include "engine/line_output.h"
 #include "engine/settings_storage.h"
 #include "engine/tokenizer.h"
 #include "platform/file_system.h"
@@ -78,6 +79,9 @@ void BM_RealStep(benchmark::State& state, const std::string& page, int kind) {
             Data().SourceText = text;
             engine::ParseSource();
         } else {
+            // The output list is emptied as a run's tokenizer empties it, so that each run
+            // writes the same lines rather than adding to the last run's.
+            engine::RecycleLines(engine::kToOutput);
             engine::FormatParsedLines();
         }
         benchmark::DoNotOptimize(Data().OutputLines.data());

@@ -29,6 +29,15 @@ constexpr bool HasByte(std::uint64_t x, char c) {
     return ((y - kEachByte) & ~y & kHighBits) != 0;
 }
 
+// The high bit of every byte of x that lies in lo..hi (hi below 128), and no other bit.
+constexpr std::uint64_t BytesInRange(std::uint64_t x, unsigned char lo, unsigned char hi) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t low = x & kLow7;  // the sums below stay inside their bytes
+    const std::uint64_t atLeastLo = low + kEachByte * static_cast<unsigned char>(128 - lo);
+    const std::uint64_t aboveHi = low + kEachByte * static_cast<unsigned char>(127 - hi);
+    return atLeastLo & ~aboveHi & ~x & kHighBits;
+}
+
 // Whether one of the bytes of x is below limit (limit at most 128).
 constexpr bool HasByteBelow(std::uint64_t x, unsigned char limit) {
     return ((x - kEachByte * limit) & ~x & kHighBits) != 0;

@@ -86,19 +86,17 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
-// Calls visit(position, character) for every blank, and every quote (quotes set) or "<" and
-// ">" (otherwise), of line from position from up to stop, in order, until visit answers true.
-// Looks at eight characters at a time: most characters of a line are none of these. Answers
-// the position visit stopped at, npos when it never did.
+// Calls visit(position, character) for every blank, "<" and ">" of line from position from up
+// to stop, in order, until visit answers true. Looks at eight characters at a time: most
+// characters of a line are none of these. Answers the position visit stopped at, npos when it
+// never did.
 template <typename Visit>
-std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t stop, bool quotes,
+std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t stop,
                           Visit&& visit) {
     std::size_t i = from;
     for (; i + 8 <= stop; i += 8) {
         const std::uint64_t x = LoadWord(line.data() + i);
-        std::uint64_t hits =
-            BytesEqual(x, ' ') |
-            (quotes ? BytesEqual(x, '"') : BytesEqual(x, '<') | BytesEqual(x, '>'));
+        std::uint64_t hits = BytesEqual(x, ' ') | BytesEqual(x, '<') | BytesEqual(x, '>');
         while (hits != 0) {
             const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
             if (visit(at, line[at])) return at;
@@ -107,10 +105,53 @@ std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t s
     }
     for (; i < stop; ++i) {
         const char c = line[i];
-        const bool special = c == ' ' || (quotes ? c == '"' : c == '<' || c == '>');
-        if (special && visit(i, c)) return i;
+        if ((c == ' ' || c == '<' || c == '>') && visit(i, c)) return i;
     }
     return std::string_view::npos;
+}
+
+// The blanks of x (high bit of their bytes) that lie outside quoted values, given whether a
+// value is open before its first byte; inQuote becomes the state after its last byte. Whether
+// a byte lies in a value is the parity of the quotes up to it.
+inline std::uint64_t BlanksOutsideQuotes(std::uint64_t x, bool& inQuote) {
+    const std::uint64_t quotes = BytesEqual(x, '"');
+    if (quotes == 0) return inQuote ? 0 : BytesEqual(x, ' ');
+    // Byte k of the product counts the quotes in bytes 0..k (at most 8: no carries).
+    std::uint64_t parity = ((quotes >> 7) * kEachByte) & kEachByte;
+    if (inQuote) parity ^= kEachByte;
+    inQuote = (parity >> 56) != 0;
+    return BytesEqual(x, ' ') & ~(parity << 7);
+}
+
+// FindCut where blanks inside quoted values are no candidates, eight characters at a time.
+std::size_t FindCutOutsideQuotes(std::string_view line, std::size_t limit) {
+    constexpr std::size_t kNoCut = std::string_view::npos;
+    const char* const s = line.data();
+    const std::size_t n = line.size();
+    const std::size_t head = std::min(limit, n);
+    bool inQuote = false;
+    const auto candidate = [&](std::size_t at) {
+        if (s[at] == '"') inQuote = !inQuote;
+        return s[at] == ' ' && !inQuote;
+    };
+    std::size_t lastGood = kNoCut;
+    std::size_t i = 0;
+    for (; i + 8 <= head; i += 8) {
+        const std::uint64_t good = BlanksOutsideQuotes(LoadWord(s + i), inQuote);
+        if (good != 0) lastGood = i + static_cast<std::size_t>(63 - std::countl_zero(good)) / 8;
+    }
+    for (; i < head; ++i) {
+        if (candidate(i)) lastGood = i;
+    }
+    if (lastGood != kNoCut) return lastGood;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t good = BlanksOutsideQuotes(LoadWord(s + i), inQuote);
+        if (good != 0) return i + static_cast<std::size_t>(std::countr_zero(good)) / 8;
+    }
+    for (; i < n; ++i) {
+        if (candidate(i)) return i;
+    }
+    return kNoCut;
 }
 
 // The blank at which a line longer than limit is cut: the last break candidate within the
@@ -118,29 +159,24 @@ std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t s
 // longer than the limit stays whole). Blanks inside quoted values (quotes) or inside tags
 // (otherwise) are no candidates.
 std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
+    if (quotes) return FindCutOutsideQuotes(line, limit);
+    // Inside a tag: the last "<" or ">" seen was a "<".
     bool excluded = false;
-    const auto exclusion = [&excluded, quotes](char c) {
-        if (quotes) {
-            excluded = !excluded;
-        } else {
-            excluded = c == '<';
-        }
-    };
     // A candidate within the limit is the cut whatever follows it: the last one there wins.
     std::size_t lastGood = std::string_view::npos;
     const std::size_t head = std::min(limit, line.size());
-    VisitCutChars(line, 0, head, quotes, [&](std::size_t at, char c) {
+    VisitCutChars(line, 0, head, [&](std::size_t at, char c) {
         if (c != ' ') {
-            exclusion(c);
+            excluded = c == '<';
         } else if (!excluded) {
             lastGood = at;  // 1-based position at + 1 is within the limit
         }
         return false;
     });
     if (lastGood != std::string_view::npos) return lastGood;
-    return VisitCutChars(line, head, line.size(), quotes, [&](std::size_t, char c) {
+    return VisitCutChars(line, head, line.size(), [&](std::size_t, char c) {
         if (c != ' ') {
-            exclusion(c);
+            excluded = c == '<';
             return false;
         }
         return !excluded;
@@ -161,11 +197,12 @@ void BuildIndented(const EngineData& d, std::string& out, std::string_view line)
     const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
     const std::size_t blanks = width - 8 * tabs;
     const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
-    out.reserve(base.size() + tabs + blanks + line.size());
-    out.append(base);
-    out.append(tabs, '\t');
-    out.append(blanks, ' ');
-    out.append(line);
+    // Filled with blanks at once; the other parts are copied over them.
+    out.assign(base.size() + tabs + blanks + line.size(), ' ');
+    char* const w = out.data();
+    if (!base.empty()) std::memcpy(w, base.data(), base.size());
+    if (tabs > 0) std::memset(w + base.size(), '\t', tabs);
+    std::memcpy(w + base.size() + tabs + blanks, line.data(), line.size());
 }
 
 // The indented line goes out as EmitFormatted sends it; an output line is built in place in
@@ -248,12 +285,12 @@ void EmitTagComment(int direction, TagRecord& record) {
     EmitFormatted(kToOutput, line);
 }
 
-// Key of the tag that ends the line (trailing blanks ignored); empty when none does.
-std::string LastTagOfLine(std::string_view line) {
+// The tag that ends the line (trailing blanks ignored); empty when none does.
+std::string_view LastTagOfLine(std::string_view line) {
     line = WithoutTrailingBlanks(line);
     if (line.size() < 2 || line.back() != '>') return {};
     const std::size_t open = line.rfind('<');
-    return TagKey(line.substr(open == std::string_view::npos ? 0 : open));
+    return line.substr(open == std::string_view::npos ? 0 : open);
 }
 
 // One formatter run.
@@ -364,7 +401,8 @@ class FormatRun {
     // A text line that begins with an inline tag; a line such as "<B>x</B>" also gets the
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
-        const std::string last = LastTagOfLine(line);
+        const std::string_view lastTag = LastTagOfLine(line);
+        const std::string_view last = lastTag.empty() ? lastTag : lastKey_.KeyOf(lastTag);
         EmitBlankLines(*rule_, 1);
         EmitTagComment(1, *rule_);
         EmitWrapped(d_, out_, kToOutput, line);
@@ -404,6 +442,7 @@ class FormatRun {
     KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
     KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
     KeyBuffer keyBuffer_;
+    KeyBuffer lastKey_;                 // the key of the tag that ends an inline line
     std::string out_;                   // the output line being built
     TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied
     int currentSlot_ = -1;              // its slot (0: the default rule)

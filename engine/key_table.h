@@ -4,6 +4,7 @@
 // time; the engine fills it from the style alone and only looks the source's tags up in it.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/byte_scan.h"
 #include "engine/tag_rules.h"
 #include "platform/seeded_hash.h"
 
@@ -32,24 +34,13 @@ class KeyBuffer {
             (text.starts_with("<!--") || text.starts_with("<%"))) {
             return Long(text);
         }
-        std::size_t n = 0;
-        // The word is built in a register: each character comes in at the top, so that the
-        // first one ends in the lowest byte after the final shift.
-        std::uint64_t word = 0;
-        const auto take = [&](char k) {
-            chars_[n++] = k;
-            word = (word >> 8) | (static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << 56);
-        };
-        while (n < text.size()) {
-            const char k = kKeyChars[static_cast<unsigned char>(text[n])];
-            if (k == 0) break;
-            if (n == kShort - 1) return Long(text);
-            take(k);
+        if (text.size() >= 8) {
+            if (const std::size_t n = ShortKeyOfWord(LoadWord(text.data())); n != 0) {
+                key_ = std::string_view(chars_.data(), n);
+                return key_;
+            }
         }
-        if (n < text.size()) take('>');
-        key_ = std::string_view(chars_.data(), n);
-        word_ = n == 0 || n > 8 ? 0 : word >> (8 * (8 - n));
-        return key_;
+        return KeyOfChars(text);
     }
 
     // KeyHash of the key last returned.
@@ -79,6 +70,47 @@ class KeyBuffer {
             t[static_cast<unsigned char>(c)] = c;
         return t;
     }();
+
+    // The key of a text that goes on after it and whose first eight characters are x, when
+    // the key has fewer than eight characters before its ">": its characters upper-cased into
+    // chars_ and word_. Answers its length, 0 when the key is longer.
+    std::size_t ShortKeyOfWord(std::uint64_t x) {
+        const std::uint64_t letters = BytesInRange(x | (kEachByte * 0x20), 'a', 'z');
+        const std::uint64_t keyChars = letters | BytesInRange(x, '0', '9') | BytesEqual(x, '<') |
+                                       BytesEqual(x, '/') | BytesEqual(x, '%');
+        const std::uint64_t others = ~keyChars & kHighBits;
+        if (others == 0) return 0;
+        const auto n = static_cast<std::size_t>(std::countr_zero(others)) / 8;
+        const std::uint64_t upper = x & ~(letters >> 2);
+        const std::uint64_t inKey = (std::uint64_t{1} << (8 * n)) - 1;
+        const std::uint64_t word = (upper & inKey) | (std::uint64_t{'>'} << (8 * n));
+        std::memcpy(chars_.data(), &word, 8);
+        word_ = word;
+        return n + 1;
+    }
+
+    // KeyOf for the keys that ShortKeyOfWord leaves, character by character (kept out of
+    // KeyOf, so that the usual short key takes few instructions).
+    [[gnu::noinline]] std::string_view KeyOfChars(std::string_view text) {
+        std::size_t n = 0;
+        // The word is built in a register: each character comes in at the top, so that the
+        // first one ends in the lowest byte after the final shift.
+        std::uint64_t word = 0;
+        const auto take = [&](char k) {
+            chars_[n++] = k;
+            word = (word >> 8) | (static_cast<std::uint64_t>(static_cast<unsigned char>(k)) << 56);
+        };
+        while (n < text.size()) {
+            const char k = kKeyChars[static_cast<unsigned char>(text[n])];
+            if (k == 0) break;
+            if (n == kShort - 1) return Long(text);
+            take(k);
+        }
+        if (n < text.size()) take('>');
+        key_ = std::string_view(chars_.data(), n);
+        word_ = n == 0 || n > 8 ? 0 : word >> (8 * (8 - n));
+        return key_;
+    }
 
     std::string_view Long(std::string_view text) {
         long_ = TagKey(text);

@@ -71,13 +71,15 @@ int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
 }
 
-// Reads a tag from the source into t: TAB and LF outside quoted attribute values read as blanks,
-// the tag name in the style's case. True when its blanks and brackets need no normalising (as
-// for nearly every tag); a line break inside a quoted value always needs TidyTagText.
+// Reads a tag from the source onto the end of t: TAB and LF outside quoted attribute values read
+// as blanks, the tag name in the style's case. True when its blanks and brackets need no
+// normalising (as for nearly every tag); a line break inside a quoted value always needs
+// TidyTagText.
 bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
-    t.assign(raw);
-    char* s = t.data();
-    const std::size_t n = t.size();
+    const std::size_t at = t.size();
+    t.append(raw);
+    char* s = t.data() + at;
+    const std::size_t n = raw.size();
     tagCase = TagCaseFor(raw, tagCase);
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
@@ -112,14 +114,20 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
             if (i < n) quote = 0;
             continue;
         }
-        // Eight characters that are no blank or quote change nothing but lastSeen.
+        // Characters that are no blank, control character or quote change nothing but
+        // lastSeen: they are passed over eight at a time, up to the next other one.
         while (i + 8 <= n) {
             const std::uint64_t x = LoadWord(s + i);
-            const bool plain = !HasByteBelow(x, 0x21) && !HasByte(x, '"') && !HasByte(x, '\'');
-            if (!plain) break;
-            blankBefore = false;
-            lastSeen = s[i + 7];
-            i += 8;
+            const std::uint64_t others =
+                BytesInRange(x, 0, ' ') | BytesEqual(x, '"') | BytesEqual(x, '\'');
+            const std::size_t plain =
+                others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+            if (plain > 0) {
+                blankBefore = false;
+                lastSeen = s[i + plain - 1];
+                i += plain;
+            }
+            if (plain < 8) break;
         }
         if (i >= n) break;
         const char c = s[i];
@@ -137,6 +145,28 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     }
     return !untidy && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
            s[n - 2] != '>' && s[n - 2] != ' ';
+}
+
+// ReadSourceTag for a tag of at most eight characters, none of them a control character, blank,
+// quote or non-ASCII character (as "<code>" or "</a>", most tags of a page), read as one word:
+// all of it is name and ">". word holds the tag's n characters from the lowest byte up, and
+// whatever follows them. False, with nothing read, for any other tag.
+bool ReadPlainShortTag(std::uint64_t word, std::size_t n, int tagCase, std::string& t, bool& tidy) {
+    if (n < 3 || n > 8) return false;
+    const std::uint64_t inTag = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    const std::uint64_t odd = BytesInRange(word, 0, ' ') | BytesEqual(word, '"') |
+                              BytesEqual(word, '\'') | (word & kHighBits);
+    if ((odd & inTag) != 0) return false;
+    const auto at = [word](std::size_t k) { return static_cast<char>(word >> (8 * k)); };
+    if (at(1) != '?') {  // a processing instruction keeps its case
+        if (tagCase == 1) word ^= BytesInRange(word, 'a', 'z') >> 2;
+        if (tagCase == 2) word ^= BytesInRange(word, 'A', 'Z') >> 2;
+    }
+    char bytes[8];
+    std::memcpy(bytes, &word, 8);
+    t.append(bytes, n);
+    tidy = at(0) == '<' && at(1) != '<' && at(n - 1) == '>' && at(n - 2) != '>';
+    return true;
 }
 
 // The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
@@ -198,11 +228,18 @@ std::string TidyTagText(std::string_view tag) {
     return out;
 }
 
-// Blanks folded and the brackets normalised unless the tag is tidy, with one blank behind when
-// the source had whitespace after the tag.
-void TidyTag(std::string& tag, bool tidy, bool blankAfter) {
-    if (!tidy) tag = TidyTagText(tag);
-    if (blankAfter) tag += ' ';
+// TidyTagText on the tag at the end of t from position at (rare: kept out of the callers).
+[[gnu::noinline]] void TidyTagAt(std::string& t, std::size_t at) {
+    const std::string tidied = TidyTagText(std::string_view(t).substr(at));
+    t.resize(at);
+    t += tidied;
+}
+
+// The tag at the end of t from position at: blanks folded and the brackets normalised unless
+// the tag is tidy, with one blank behind when the source had whitespace after the tag.
+inline void TidyTag(std::string& t, std::size_t at, bool tidy, bool blankAfter) {
+    if (!tidy) TidyTagAt(t, at);
+    if (blankAfter) t += ' ';
 }
 
 // The folding of a text line into out (room for text.size() characters): leading blanks
@@ -452,22 +489,43 @@ class Tokenizer {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
+    // RawTagAt(src_, p); a tag that ends within eight characters is found in one word.
+    std::string_view TagAt(std::size_t p) const {
+        if (p + 8 <= n_) {
+            const std::uint64_t gt = BytesEqual(LoadWord(src_.data() + p), '>');
+            if (gt != 0)
+                return {src_.data() + p, static_cast<std::size_t>(std::countr_zero(gt)) / 8 + 1};
+        }
+        return RawTagAt(src_, p);
+    }
+
+    // ReadSourceTag for the tag raw at p.
+    bool ReadTag(std::size_t p, std::string_view raw, std::string& t) const {
+        bool tidy = false;
+        if (p + 8 <= n_ &&
+            ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(), tagCase_, t, tidy))
+            return tidy;
+        return ReadSourceTag(raw, tagCase_, t);
+    }
+
+    // The tag is read straight onto the end of LineBuffer.
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
-        std::string& tag = tag_;
-        const std::string_view raw = RawTagAt(src_, p);
-        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
+        std::string& line = d_.LineBuffer;
+        const std::string_view raw = TagAt(p);
         std::size_t next = p + raw.size();
-        if (tag.size() < 2) {  // a "<" at the very end
-            d_.LineBuffer += tag;
+        if (raw.size() < 2) {  // a "<" at the very end
+            line += raw;
             return next;
         }
+        // Reading keeps the character after the "<" (a "/" stays a "/").
         const TagRecord& slot = d_.TagTable[t];
-        if (slot.CRLFLeading > 0 && tag[1] != '/') FlushTextLine();
+        if (slot.CRLFLeading > 0 && raw[1] != '/') FlushTextLine();
+        const std::size_t at = line.size();
+        const bool tidy = ReadTag(p, raw, line);
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, tidy, blank);
-        d_.LineBuffer += tag;
-        if (slot.CRLFFollowed > 0 && tag.size() > 1 && tag[1] == '/') FlushTextLine();
+        TidyTag(line, at, tidy, blank);
+        if (slot.CRLFFollowed > 0 && line.size() > at + 1 && line[at + 1] == '/') FlushTextLine();
         return next;
     }
 
@@ -475,12 +533,12 @@ class Tokenizer {
         d_.LineBuffer.clear();  // whitespace left before the tag goes
         blockBefore_ = 0;
         std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
-        const std::string_view raw = RawTagAt(src_, p);
-        const bool tidy = ReadSourceTag(raw, tagCase_, tag);
+        const std::string_view raw = TagAt(p);
+        const bool tidy = ReadTag(p, raw, tag);
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, tidy, blank);
+        TidyTag(tag, 0, tidy, blank);
         return next;
     }
 
@@ -653,19 +711,6 @@ std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view 
     if (row >= d.NoFormatBlocks.size() || d.NoFormatBlocks[row] != marker) return std::nullopt;
     const std::size_t next = number < rows.size() ? rows[number] : d.NoFormatBlocks.size();
     return std::span<const std::string>(d.NoFormatBlocks.data() + row + 1, next - row - 1);
-}
-
-std::string_view RawTagAt(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return {};
-    const std::size_t gt = text.find('>', pos);
-    return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
-}
-
-bool StartsTagAt(std::string_view s, std::size_t p) {
-    if (p + 1 >= s.size()) return false;
-    const char c = s[p + 1];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
-           c == '%';
 }
 
 bool IsBlockTag(std::string_view tag) {

@@ -24,11 +24,20 @@ bool IsParsedMarker(std::size_t i);
 std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view marker);
 
 // The tag that starts at pos (a "<") through the next ">", or through the end of the text.
-std::string_view RawTagAt(std::string_view text, std::size_t pos);
+inline std::string_view RawTagAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return {};
+    const std::size_t gt = text.find('>', pos);
+    return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
+}
 
 // Whether the "<" at p starts a tag: a letter, "/", "!", "?" or "%" follows it. Any other "<"
 // (as in "a < b") is text.
-bool StartsTagAt(std::string_view s, std::size_t p);
+inline bool StartsTagAt(std::string_view s, std::size_t p) {
+    if (p + 1 >= s.size()) return false;
+    const char c = s[p + 1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
+           c == '%';
+}
 
 // True when the tag's key is one after which following whitespace is not kept as a blank.
 bool IsBlockTag(std::string_view tag);

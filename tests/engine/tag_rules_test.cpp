@@ -69,6 +69,50 @@ TEST(KeyTableTest, GrowsAndFindsEveryKey) {
     EXPECT_EQ(*table.Find(key, buffer.Hash()), 43);
 }
 
+TEST(KeyBufferTest, KeysEqualTagKey) {
+    // Short texts, texts read a word at a time, keys of seven and eight characters, keys with
+    // digits, "%" and non-ASCII characters, and keys cut off by the end of the text.
+    const char* const texts[] = {"<b>",
+                                 "<b",
+                                 "</code>x yz",
+                                 "<code>abc",
+                                 "<a href=\"x\">",
+                                 "<h1 class=a>",
+                                 "<Tbody>......",
+                                 "<abcdefg>......",
+                                 "<abcdefgh>...",
+                                 "<abcdefgh",
+                                 "<q42 x=1>",
+                                 "<%= x %>",
+                                 "<!-- c -->",
+                                 "<!--~ c ~-->",
+                                 "<x\xC4y>.........",
+                                 "<\x80abcdef>",
+                                 "< b>.........",
+                                 "<p/>........",
+                                 "<1%2>........",
+                                 "<TD\tx=1>....",
+                                 "<",
+                                 "x>",
+                                 "</P",
+                                 "<a b",
+                                 "<h1 ",
+                                 "<Td>",
+                                 "<TBODY>",
+                                 "",
+                                 "<abcdefghijklmnopqrstuvwxyz0123456789>"};
+    KeyBuffer buffer;
+    for (const char* text : texts) {
+        EXPECT_EQ(buffer.KeyOf(text), TagKey(text)) << text;
+        EXPECT_EQ(buffer.Hash(), KeyHash(TagKey(text))) << text;
+        const std::string_view key = buffer.Key();
+        // The word, when there is one, is the key's characters from the lowest byte up.
+        std::uint64_t word = 0;
+        if (key.size() <= 8) std::memcpy(&word, key.data(), key.size());
+        if (buffer.Word() != 0) EXPECT_EQ(buffer.Word(), word) << text;
+    }
+}
+
 TEST_F(EngineTest, CutOffKeyMatchesAnyRuleStartingWithIt) {
     AddRule("<TABLE>", "</TABLE>");
     TagRecord r;
