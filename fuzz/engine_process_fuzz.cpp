@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,13 @@ enum StyleKind { kNoRules, kUsualStyle, kAbsurdStyle, kSettingsFiles, kStyleKind
 
 const std::string& WorkDir() {
     static const std::string dir = [] {
-        char name[] = "/tmp/engine_process_fuzz.XXXXXX";
+        // Kept in plain storage: the folder goes at exit, after the strings are gone.
+        static char name[] = "/tmp/engine_process_fuzz.XXXXXX";
         if (::mkdtemp(name) == nullptr) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(name, ec);
+        });
         return std::string(name) + "/";
     }();
     return dir;
