@@ -10,10 +10,10 @@
 namespace {
 
 std::vector<std::uint8_t> AnimationGif() {
-    gif_test::GifSpec spec;
-    spec.width = 400;
-    spec.height = 300;
-    spec.loopCount = 0;
+    gif_test::GifSpec desc;
+    desc.width = 400;
+    desc.height = 300;
+    desc.loopCount = 0;
     for (int i = 0; i < 10; ++i) {
         gif_test::FrameSpec frame = gif_test::Solid(i * 20, i * 10, 200, 150, 0);
         for (std::size_t p = 0; p < frame.pixels.size(); ++p)
@@ -22,9 +22,9 @@ std::vector<std::uint8_t> AnimationGif() {
         frame.transparent = true;
         frame.disposal = i % 4;
         frame.delay = 1;
-        spec.frames.push_back(frame);
+        desc.frames.push_back(frame);
     }
-    return gif_test::BuildGif(spec);
+    return gif_test::BuildGif(desc);
 }
 
 void BM_ComposeFrames(benchmark::State& state) {

@@ -11,20 +11,20 @@ namespace {
 
 // Noise in short runs, so the code table fills and restarts as in real photographs.
 std::vector<std::uint8_t> PictureGif(int side) {
-    gif_test::GifSpec spec;
-    spec.width = spec.height = side;
-    spec.globalBits = 8;
-    spec.globalColors.resize(256);
+    gif_test::GifSpec desc;
+    desc.width = desc.height = side;
+    desc.globalBits = 8;
+    desc.globalColors.resize(256);
     for (int i = 0; i < 256; ++i)
-        spec.globalColors[i] = static_cast<std::uint32_t>(i * 0x010101);
+        desc.globalColors[i] = static_cast<std::uint32_t>(i * 0x010101);
     gif_test::FrameSpec frame = gif_test::Solid(0, 0, side, side, 0);
     std::mt19937 random(1);
     for (std::size_t i = 0; i < frame.pixels.size(); i += 4)
         std::fill_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(i),
                     std::min<std::size_t>(4, frame.pixels.size() - i),
                     static_cast<std::uint8_t>(random()));
-    spec.frames = {frame};
-    return gif_test::BuildGif(spec);
+    desc.frames = {frame};
+    return gif_test::BuildGif(desc);
 }
 
 void BM_DecodeGif(benchmark::State& state) {

@@ -13,9 +13,9 @@ std::size_t FontSpecHash::operator()(const FontSpec& s) const noexcept {
     return h;
 }
 
-std::pair<FontId, bool> FontRegistry::intern(const FontSpec& spec) {
-    const auto [it, added] = ids_.try_emplace(spec, static_cast<int>(specs_.size()));
-    if (added) specs_.push_back(spec);
+std::pair<FontId, bool> FontRegistry::intern(const FontSpec& desc) {
+    const auto [it, added] = ids_.try_emplace(desc, static_cast<int>(specs_.size()));
+    if (added) specs_.push_back(desc);
     return {FontId{it->second}, added};
 }
 

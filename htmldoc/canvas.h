@@ -50,12 +50,12 @@ struct FontSpecHash {
 // The fonts one canvas has made: the same description always gets the same id, found by hash.
 class FontRegistry {
   public:
-    // The id of spec, and whether it is new.
-    std::pair<FontId, bool> intern(const FontSpec& spec);
+    // The id of desc, and whether it is new.
+    std::pair<FontId, bool> intern(const FontSpec& desc);
     bool contains(FontId font) const {
         return font.valid() && static_cast<std::size_t>(font.value) < specs_.size();
     }
-    const FontSpec& spec(FontId font) const {
+    const FontSpec& desc(FontId font) const {
         return specs_.at(static_cast<std::size_t>(font.value));
     }
     int size() const { return static_cast<int>(specs_.size()); }
@@ -125,7 +125,7 @@ class Canvas {
     Color resolveColor(Color c) const { return systemColors().resolve(c); }
 
     // Measuring. createFont answers the same id for the same description.
-    virtual FontId createFont(const FontSpec& spec) = 0;
+    virtual FontId createFont(const FontSpec& desc) = 0;
     virtual FontMetrics metrics(FontId font) = 0;
     // The advance of the bytes in the font, overhang included (the engine subtracts it where
     // the layout rules say so).

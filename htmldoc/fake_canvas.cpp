@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::string_view kNarrow = " iljtfr.,;:'!|";
 
-int PixelSize(const FontSpec& spec, int dpi) {
-    return MulDiv(spec.pointSize, dpi, 72);
+int PixelSize(const FontSpec& desc, int dpi) {
+    return MulDiv(desc.pointSize, dpi, 72);
 }
 
 std::string Hex(Color c) {
@@ -90,12 +90,12 @@ std::string DrawRecord::ToString() const {
 
 FakeCanvas::FakeCanvas(DeviceInfo info) : info_(info) {}
 
-FontId FakeCanvas::createFont(const FontSpec& spec) {
-    return fonts_.intern(spec).first;
+FontId FakeCanvas::createFont(const FontSpec& desc) {
+    return fonts_.intern(desc).first;
 }
 
 FontMetrics FakeCanvas::metrics(FontId font) {
-    const FontSpec& s = spec(font);
+    const FontSpec& s = desc(font);
     FontMetrics m;
     m.height = PixelSize(s, info_.dpi);
     m.ascent = MulDiv(m.height, 3, 4);
@@ -106,7 +106,7 @@ FontMetrics FakeCanvas::metrics(FontId font) {
 }
 
 int FakeCanvas::charWidth(FontId font, unsigned char ch) const {
-    const FontSpec& s = spec(font);
+    const FontSpec& s = desc(font);
     int base = 8;
     if (kNarrow.find(static_cast<char>(ch)) != std::string_view::npos) base = 4;
     if (ch == 'W' || ch == 'M') base = 14;
@@ -118,7 +118,7 @@ int FakeCanvas::textWidth(FontId font, std::string_view bytes) {
     int w = 0;
     for (char c : bytes)
         w += charWidth(font, static_cast<unsigned char>(c));
-    return w + (spec(font).italic ? 2 : 0);
+    return w + (desc(font).italic ? 2 : 0);
 }
 
 DrawRecord& FakeCanvas::add(DrawRecord::Kind kind) {

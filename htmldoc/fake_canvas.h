@@ -59,7 +59,7 @@ class FakeCanvas : public Canvas {
     const SystemColorTable& systemColors() const override { return colors_; }
     SystemColorTable& systemColors() { return colors_; }
 
-    FontId createFont(const FontSpec& spec) override;
+    FontId createFont(const FontSpec& desc) override;
     FontMetrics metrics(FontId font) override;
     int textWidth(FontId font, std::string_view bytes) override;
 
@@ -83,7 +83,7 @@ class FakeCanvas : public Canvas {
     std::vector<std::string> recordLines() const;
     void clearRecords() { records_.clear(); }
 
-    const FontSpec& spec(FontId font) const { return fonts_.spec(font); }
+    const FontSpec& desc(FontId font) const { return fonts_.desc(font); }
     int fontsCreated() const { return fonts_.size(); }
     int widthCalls() const { return widthCalls_; }
     int clipDepth() const { return clipDepth_; }

@@ -53,7 +53,7 @@ class TMyFont {
     unsigned Style() const;
     Color FontColor() const { return color_; }
     std::uint8_t Charset() const { return spec_.charset; }
-    const FontSpec& Spec() const { return spec_; }
+    const FontSpec& Desc() const { return spec_; }
 
     void SetName(std::string name);
     void SetSize(int points);
@@ -108,7 +108,7 @@ class TFontObj {
     // The link colour for link text, the text colour for everything else.
     void ApplyDefaults(const FontDefaults& root);
     // The run's font on a canvas.
-    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont->Spec()); }
+    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont->Desc()); }
 
   private:
     Canvas* screen_;

@@ -40,8 +40,8 @@ struct LetterSize {
     int Width = 0;
 };
 
-LetterSize MeasureA(Canvas& canvas, const FontSpec& spec) {
-    const FontId font = canvas.createFont(spec);
+LetterSize MeasureA(Canvas& canvas, const FontSpec& desc) {
+    const FontId font = canvas.createFont(desc);
     return {font, canvas.metrics(font).height, canvas.textWidth(font, "A")};
 }
 

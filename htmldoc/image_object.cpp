@@ -39,10 +39,10 @@ constexpr int kPlaceholderMin = 24;
 constexpr int kPlaceholderInset = 4;
 
 FontSpec AltFont() {
-    FontSpec spec;
-    spec.family = "Arial";
-    spec.pointSize = 8;
-    return spec;
+    FontSpec desc;
+    desc.family = "Arial";
+    desc.pointSize = 8;
+    return desc;
 }
 
 int ClampSize(int value) {

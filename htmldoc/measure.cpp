@@ -13,28 +13,28 @@ std::size_t MeasureCache::SpecHash::operator()(const FontSpec& s) const {
     return h;
 }
 
-const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& spec) {
+const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
     if (&canvas != canvas_) {
         fonts_.clear();
         last_ = nullptr;
         canvas_ = &canvas;
     }
-    if (last_ && *lastSpec_ == spec) return *last_;
-    auto it = fonts_.find(spec);
+    if (last_ && *lastSpec_ == desc) return *last_;
+    auto it = fonts_.find(desc);
     if (it != fonts_.end()) {
         lastSpec_ = &it->first;
         last_ = it->second.get();
         return *last_;
     }
     auto m = std::make_unique<FontMeasure>();
-    m->Id = canvas.createFont(spec);
+    m->Id = canvas.createFont(desc);
     m->Metrics = canvas.metrics(m->Id);
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
         m->Advances[static_cast<std::size_t>(b)] =
             canvas.textWidth(m->Id, std::string_view(&c, 1)) - m->Metrics.overhang;
     }
-    auto added = fonts_.emplace(spec, std::move(m)).first;
+    auto added = fonts_.emplace(desc, std::move(m)).first;
     lastSpec_ = &added->first;
     last_ = added->second.get();
     return *last_;

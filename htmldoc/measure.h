@@ -34,7 +34,7 @@ struct FontMeasure {
 class MeasureCache {
   public:
     // The measure of the font on the canvas; made on first use.
-    const FontMeasure& For(Canvas& canvas, const FontSpec& spec);
+    const FontMeasure& For(Canvas& canvas, const FontSpec& desc);
     void Clear();
 
     // A buffer for the width sums of one layout, kept between layouts so that laying out

@@ -141,15 +141,15 @@ const QFont& QtCanvas::qfont(FontId font) const {
     return entry(font).font;
 }
 
-FontId QtCanvas::createFont(const FontSpec& spec) {
-    const auto [id, added] = registry_.intern(spec);
+FontId QtCanvas::createFont(const FontSpec& desc) {
+    const auto [id, added] = registry_.intern(desc);
     if (!added) return id;
-    QFont f(ResolveFontFamily(spec.family));
-    f.setPixelSize(std::max(1, MulDiv(spec.pointSize, info_.dpi, 72)));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    f.setStrikeOut(spec.strikeOut);
+    QFont f(ResolveFontFamily(desc.family));
+    f.setPixelSize(std::max(1, MulDiv(desc.pointSize, info_.dpi, 72)));
+    f.setBold(desc.bold);
+    f.setItalic(desc.italic);
+    f.setUnderline(desc.underline);
+    f.setStrikeOut(desc.strikeOut);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);  // whole-pixel advances
     QFontMetrics fm(f);

@@ -53,7 +53,7 @@ class QtCanvas : public Canvas {
     const SystemColorTable& systemColors() const override { return colors_; }
     void setSystemColors(const SystemColorTable& colors) { colors_ = colors; }
 
-    FontId createFont(const FontSpec& spec) override;
+    FontId createFont(const FontSpec& desc) override;
     FontMetrics metrics(FontId font) override;
     int textWidth(FontId font, std::string_view bytes) override;
 

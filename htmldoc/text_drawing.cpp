@@ -57,7 +57,7 @@ void TSection::DrawListMarker(Canvas& canvas, const LineRec& line, int x, int te
     TSectionList& root = *RootList;
     if (ListKind == lkOrdered) {
         const std::string marker = ListMarkerText(ListNumber, NumberingStyle());
-        const FontMeasure& m = root.Measures().For(canvas, SectionFont->Spec());
+        const FontMeasure& m = root.Measures().For(canvas, SectionFont->Desc());
         const int w = m.Sum(marker);
         canvas.drawText(m.Id, {LineLeftX + x - 5 - w, textBottom - line.LineDescent - root.ViewTop},
                         marker, SectionFont->FontColor());

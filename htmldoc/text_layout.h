@@ -31,7 +31,7 @@ struct TSection::Layout {
     Layout(TSection& s, Canvas& c, bool withPrefix) : canvas(c), root(*s.RootList) {
         runs.reserve(s.FontRuns.size());
         for (const auto& run : s.FontRuns)
-            runs.push_back(&root.Measures().For(c, run->RunFont->Spec()));
+            runs.push_back(&root.Measures().For(c, run->RunFont->Desc()));
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();

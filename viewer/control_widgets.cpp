@@ -52,13 +52,13 @@ std::string ToDocument(const QString& text) {
 }
 
 // A control's font as the document's canvas makes it for the screen.
-QFont FontFor(const htmldoc::FontSpec& spec) {
-    QFont f(htmldoc::ResolveFontFamily(spec.family));
-    f.setPixelSize(std::max(1, htmldoc::MulDiv(spec.pointSize, 96, 72)));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    f.setStrikeOut(spec.strikeOut);
+QFont FontFor(const htmldoc::FontSpec& desc) {
+    QFont f(htmldoc::ResolveFontFamily(desc.family));
+    f.setPixelSize(std::max(1, htmldoc::MulDiv(desc.pointSize, 96, 72)));
+    f.setBold(desc.bold);
+    f.setItalic(desc.italic);
+    f.setUnderline(desc.underline);
+    f.setStrikeOut(desc.strikeOut);
     return f;
 }
 

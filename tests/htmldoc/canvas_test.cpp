@@ -100,16 +100,16 @@ TEST_F(QtCanvasTest, DocumentFontsMapToInstalledFamiliesWithAddingWidths) {
     EXPECT_EQ(m.height, m.ascent + m.descent);
     EXPECT_GE(m.externalLeading, 0);
     // Measured widths are what Qt advances when it draws the whole string.
-    for (const FontSpec& spec : {FontSpec{"Arial", 12}, FontSpec{"Times New Roman", 11, true},
+    for (const FontSpec& desc : {FontSpec{"Arial", 12}, FontSpec{"Times New Roman", 11, true},
                                  FontSpec{"Courier New", 10, false, true}}) {
-        const FontId id = canvas.createFont(spec);
+        const FontId id = canvas.createFont(desc);
         const char* text =
             "AVAWA To the lazy dog's «"
             "café», 1.5 ";
         EXPECT_EQ(canvas.textWidth(id, text),
                   QFontMetrics(canvas.qfont(id))
                       .horizontalAdvance(QString::fromUtf16(Windows1252ToUtf16(text).c_str())))
-            << spec.family;
+            << desc.family;
     }
     EXPECT_EQ(canvas.textWidth(f, "\x80"), canvas.textWidth(f, "\x80"));  // euro sign measured
     EXPECT_GT(canvas.textWidth(f, "\x80"), 0);

@@ -33,10 +33,10 @@ FrameSpec Timed(FrameSpec frame, int delay, int disposal = 0) {
 
 // Two one-pixel frames, red then green, with the given delays (hundredths of a second).
 std::vector<std::uint8_t> RedGreen(int loopCount, int delay1, int delay2) {
-    GifSpec spec;
-    spec.loopCount = loopCount;
-    spec.frames = {Timed(Solid(0, 0, 1, 1, 1), delay1), Timed(Solid(0, 0, 1, 1, 2), delay2)};
-    return BuildGif(spec);
+    GifSpec desc;
+    desc.loopCount = loopCount;
+    desc.frames = {Timed(Solid(0, 0, 1, 1, 1), delay1), Timed(Solid(0, 0, 1, 1, 2), delay2)};
+    return BuildGif(desc);
 }
 
 // Screen 3 x 1: frame 1 red everywhere, frame 2 green at x = 1 with the disposal under test,
@@ -51,14 +51,14 @@ class GifDisposal : public testing::TestWithParam<DisposalCase> {};
 
 TEST_P(GifDisposal, ComposesPixelByPixel) {
     const DisposalCase& c = GetParam();
-    GifSpec spec;
-    spec.width = 3;
+    GifSpec desc;
+    desc.width = 3;
     FrameSpec third = Timed(Solid(2, 0, 1, 1, 3), 1);
     third.transparent = true;  // index 0 is transparent, so the file has a mask
-    spec.frames = {Timed(Solid(0, 0, 3, 1, 1), 1), Timed(Solid(1, 0, 1, 1, 2), 1, c.disposal),
+    desc.frames = {Timed(Solid(0, 0, 3, 1, 1), 1), Timed(Solid(1, 0, 1, 1, 2), 1, c.disposal),
                    third};
     FakeClock time;
-    auto image = Load(BuildGif(spec), time);
+    auto image = Load(BuildGif(desc), time);
     EXPECT_EQ(image->Picture().pixels, (std::vector<std::uint32_t>{Red, Red, Red}));
     image->SetCurrentFrame(2);
     EXPECT_EQ(image->Picture().pixels, (std::vector<std::uint32_t>{Red, Green, Red}));
@@ -75,14 +75,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, GifDisposal,
                                          DisposalCase{3, {Red, Red, Blue}, {1, 1, 1}}));
 
 TEST(GifAnimation, TransparentPixelsLeaveWhatLiesBeneath) {
-    GifSpec spec;
-    spec.width = 3;
+    GifSpec desc;
+    desc.width = 3;
     FrameSpec second = Timed(Solid(0, 0, 3, 1, 0), 1);
     second.pixels = {2, 0, 3};
     second.transparent = true;
-    spec.frames = {Timed(Solid(0, 0, 2, 1, 1), 1), second};
+    desc.frames = {Timed(Solid(0, 0, 2, 1, 1), 1), second};
     FakeClock time;
-    auto image = Load(BuildGif(spec), time);
+    auto image = Load(BuildGif(desc), time);
     // Frame 1 leaves x = 2 uncovered: transparent in the picture drawn.
     auto drawn = [&] { return CombineWithMask(image->Picture(), image->PictureMask()).pixels; };
     EXPECT_EQ(drawn(), (std::vector<std::uint32_t>{Red, Red, 0u}));
@@ -168,12 +168,12 @@ TEST(GifAnimation, PlaysAsOftenAsTheLoopCountSays) {
 // Frame 2 (left in place) covers x = 1; coming back to frame 1, which covers only x = 0,
 // starts from a clear picture, by the loop and by a restart alike.
 TEST(GifAnimation, RestartingClearsThePicture) {
-    GifSpec spec;
-    spec.width = 2;
-    spec.loopCount = 0;
-    spec.frames = {Timed(Solid(0, 0, 1, 1, 1), 10, 1), Timed(Solid(1, 0, 1, 1, 2), 10, 1)};
+    GifSpec desc;
+    desc.width = 2;
+    desc.loopCount = 0;
+    desc.frames = {Timed(Solid(0, 0, 1, 1, 1), 10, 1), Timed(Solid(1, 0, 1, 1, 2), 10, 1)};
     FakeClock time;
-    auto image = Load(BuildGif(spec), time);
+    auto image = Load(BuildGif(desc), time);
     image->SetCurrentFrame(2);
     EXPECT_EQ(image->Picture().pixels, (std::vector<std::uint32_t>{Red, Green}));
     image->SetCurrentFrame(1);
@@ -189,10 +189,10 @@ TEST(GifAnimation, RestartingClearsThePicture) {
 }
 
 TEST(GifAnimation, SetCurrentFrameWrapsOutOfRangeNumbers) {
-    GifSpec spec;
-    spec.frames = {Solid(0, 0, 1, 1, 1), Solid(0, 0, 1, 1, 2), Solid(0, 0, 1, 1, 3)};
+    GifSpec desc;
+    desc.frames = {Solid(0, 0, 1, 1, 1), Solid(0, 0, 1, 1, 2), Solid(0, 0, 1, 1, 3)};
     FakeClock time;
-    auto image = Load(BuildGif(spec), time);
+    auto image = Load(BuildGif(desc), time);
     image->SetCurrentFrame(9);
     EXPECT_EQ(image->CurrentFrame(), 1);
     image->SetCurrentFrame(0);
@@ -201,9 +201,9 @@ TEST(GifAnimation, SetCurrentFrameWrapsOutOfRangeNumbers) {
 }
 
 TEST(GifAnimation, LoadersTakeOnlyAnimatedFiles) {
-    GifSpec spec;
-    spec.frames = {Solid(0, 0, 1, 1, 1)};
-    auto still = BuildGif(spec);
+    GifSpec desc;
+    desc.frames = {Solid(0, 0, 1, 1, 1)};
+    auto still = BuildGif(desc);
     bool notAnimated = false;
     EXPECT_EQ(CreateAnimatedGifFromStream(still.data(), still.size(), notAnimated), nullptr);
     EXPECT_TRUE(notAnimated);
@@ -214,8 +214,8 @@ TEST(GifAnimation, LoadersTakeOnlyAnimatedFiles) {
               nullptr);
     EXPECT_TRUE(notAnimated);
 
-    spec.frames.push_back(Solid(0, 0, 1, 1, 2));
-    auto animated = BuildGif(spec);
+    desc.frames.push_back(Solid(0, 0, 1, 1, 2));
+    auto animated = BuildGif(desc);
     auto image = CreateAnimatedGifFromStream(animated.data(), animated.size(), notAnimated);
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(notAnimated);
@@ -234,10 +234,10 @@ TEST(GifAnimation, LoadersTakeOnlyAnimatedFiles) {
 }
 
 TEST(GifAnimation, ACopyHasItsOwnPictureAndOutlivesTheOriginal) {
-    GifSpec spec;
-    spec.frames = {Solid(0, 0, 1, 1, 1), Solid(0, 0, 1, 1, 2)};
+    GifSpec desc;
+    desc.frames = {Solid(0, 0, 1, 1, 1), Solid(0, 0, 1, 1, 2)};
     FakeClock time;
-    auto original = Load(BuildGif(spec), time);
+    auto original = Load(BuildGif(desc), time);
     original->SetCurrentFrame(2);
     auto copy = original->CreateCopy();
     original.reset();
@@ -248,9 +248,9 @@ TEST(GifAnimation, ACopyHasItsOwnPictureAndOutlivesTheOriginal) {
 }
 
 TEST(GifAnimation, CountingMakesNoPictures) {
-    GifSpec spec;
-    spec.frames = {Solid(0, 0, 2, 2, 1), Solid(0, 0, 1, 1, 2)};
-    const auto bytes = BuildGif(spec);
+    GifSpec desc;
+    desc.frames = {Solid(0, 0, 2, 2, 1), Solid(0, 0, 1, 1, 2)};
+    const auto bytes = BuildGif(desc);
     TGIFImage image;
     ASSERT_TRUE(image.CountFramesInStream(bytes.data(), bytes.size()));
     EXPECT_EQ(image.FrameCount(), 2);
@@ -264,13 +264,13 @@ TEST(GifAnimation, CountingMakesNoPictures) {
 }
 
 TEST(GifAnimation, EveryTruncationLoadsSafely) {
-    GifSpec spec;
-    spec.width = 3;
-    spec.height = 2;
+    GifSpec desc;
+    desc.width = 3;
+    desc.height = 2;
     FrameSpec second = Timed(Solid(1, 1, 2, 1, 2), 3, 3);
     second.transparent = true;
-    spec.frames = {Timed(Solid(0, 0, 3, 2, 1), 2, 2), second};
-    const auto bytes = BuildGif(spec);
+    desc.frames = {Timed(Solid(0, 0, 3, 2, 1), 2, 2), second};
+    const auto bytes = BuildGif(desc);
     FakeClock time;
     FakeCanvas canvas;
     for (std::size_t n = 0; n <= bytes.size(); ++n) {

@@ -164,25 +164,25 @@ inline std::vector<std::uint8_t> InterlacedRows(const FrameSpec& frame) {
     return rows;
 }
 
-inline std::vector<std::uint8_t> BuildGif(const GifSpec& spec) {
+inline std::vector<std::uint8_t> BuildGif(const GifSpec& desc) {
     std::vector<std::uint8_t> out = {'G', 'I', 'F'};
-    out.insert(out.end(), spec.version.begin(), spec.version.end());
-    Put16(out, spec.width);
-    Put16(out, spec.height);
-    out.push_back(spec.globalBits > 0 ? static_cast<std::uint8_t>(0x80 | (spec.globalBits - 1))
+    out.insert(out.end(), desc.version.begin(), desc.version.end());
+    Put16(out, desc.width);
+    Put16(out, desc.height);
+    out.push_back(desc.globalBits > 0 ? static_cast<std::uint8_t>(0x80 | (desc.globalBits - 1))
                                       : 0);
     out.push_back(0);
     out.push_back(0);
-    if (spec.globalBits > 0) PutColorTable(out, spec.globalColors, spec.globalBits);
-    if (spec.loopCount >= 0) {
+    if (desc.globalBits > 0) PutColorTable(out, desc.globalColors, desc.globalBits);
+    if (desc.loopCount >= 0) {
         const std::string id = "NETSCAPE2.0";
         out.insert(out.end(), {0x21, 0xFF, 11});
         out.insert(out.end(), id.begin(), id.end());
         out.insert(out.end(), {3, 1});
-        Put16(out, spec.loopCount);
+        Put16(out, desc.loopCount);
         out.push_back(0);
     }
-    for (const FrameSpec& frame : spec.frames) {
+    for (const FrameSpec& frame : desc.frames) {
         if (!frame.comment.empty()) {
             out.insert(out.end(), {0x21, 0xFE});
             PutSubBlocks(out,
@@ -205,7 +205,7 @@ inline std::vector<std::uint8_t> BuildGif(const GifSpec& spec) {
             static_cast<std::uint8_t>((frame.localBits > 0 ? 0x80 | (frame.localBits - 1) : 0) |
                                       (frame.interlaced ? 0x40 : 0)));
         if (frame.localBits > 0) PutColorTable(out, frame.localColors, frame.localBits);
-        const int bits = frame.localBits > 0 ? frame.localBits : spec.globalBits;
+        const int bits = frame.localBits > 0 ? frame.localBits : desc.globalBits;
         const int minimumSize = frame.minimumSize > 0 ? frame.minimumSize : std::max(2, bits);
         out.push_back(static_cast<std::uint8_t>(minimumSize));
         PutSubBlocks(out,
@@ -231,10 +231,10 @@ inline FrameSpec Solid(int left, int top, int width, int height, std::uint8_t in
 // Two frames: an opaque one cleared after it, then an interlaced transparent one with its own
 // colour table that restores what lay beneath; looping forever.
 inline std::vector<std::uint8_t> TwoFrameFile() {
-    GifSpec spec;
-    spec.width = 6;
-    spec.height = 5;
-    spec.loopCount = 0;
+    GifSpec desc;
+    desc.width = 6;
+    desc.height = 5;
+    desc.loopCount = 0;
     FrameSpec first = Solid(0, 0, 6, 5, 1);
     first.control = true;
     first.delay = 5;
@@ -247,8 +247,8 @@ inline std::vector<std::uint8_t> TwoFrameFile() {
     second.interlaced = true;
     second.localBits = 3;
     second.localColors = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
-    spec.frames = {first, second};
-    return BuildGif(spec);
+    desc.frames = {first, second};
+    return BuildGif(desc);
 }
 
 }  // namespace gif_test

@@ -81,11 +81,11 @@ TEST_P(GifRoundTrip, DecodesWhatWasEncoded) {
     frame.lzw = c.lzw;
     frame.blockSize = c.blockSize;
     frame.interlaced = c.interlaced;
-    GifSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.frames = {frame};
-    const GifFile file = Read(BuildGif(spec));
+    GifSpec desc;
+    desc.width = c.width;
+    desc.height = c.height;
+    desc.frames = {frame};
+    const GifFile file = Read(BuildGif(desc));
     ASSERT_EQ(file.Frames.size(), 1u);
     const Bitmap& image = file.Frames[0].Image;
     ASSERT_EQ(image.pixels.size(), frame.pixels.size());
@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GifDecoder, ReadsTimingDisposalLoopsAndComments) {
-    GifSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.loopCount = 3;
+    GifSpec desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.loopCount = 3;
     FrameSpec first = Solid(0, 0, 2, 1, 1);
     first.control = true;
     first.delay = 10;
@@ -123,8 +123,8 @@ TEST(GifDecoder, ReadsTimingDisposalLoopsAndComments) {
     second.control = true;
     second.delay = 50;
     second.disposal = 7;  // 4 to 7 read as 2
-    spec.frames = {first, second};
-    const GifFile file = Read(BuildGif(spec));
+    desc.frames = {first, second};
+    const GifFile file = Read(BuildGif(desc));
     EXPECT_EQ(file.LoopCount, 3);
     ASSERT_EQ(file.Frames.size(), 2u);
     EXPECT_EQ(file.Frames[0].Delay, 100);
@@ -134,26 +134,26 @@ TEST(GifDecoder, ReadsTimingDisposalLoopsAndComments) {
     EXPECT_EQ(file.Frames[1].Disposal, 2);
     EXPECT_EQ(file.Frames[1].Comment, "");
 
-    spec.loopCount = -1;
-    EXPECT_EQ(Read(BuildGif(spec)).LoopCount, 1);
+    desc.loopCount = -1;
+    EXPECT_EQ(Read(BuildGif(desc)).LoopCount, 1);
 }
 
 TEST(GifDecoder, GrowsTheScreenToCoverEveryImage) {
-    GifSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.frames = {Solid(0, 0, 2, 2, 1), Solid(3, 1, 2, 4, 2)};
-    const GifFile file = Read(BuildGif(spec));
+    GifSpec desc;
+    desc.width = 2;
+    desc.height = 2;
+    desc.frames = {Solid(0, 0, 2, 2, 1), Solid(3, 1, 2, 4, 2)};
+    const GifFile file = Read(BuildGif(desc));
     EXPECT_EQ(file.Width, 5);
     EXPECT_EQ(file.Height, 5);
 }
 
 TEST(GifDecoder, AcceptsAnyVersionAndRefusesWhatIsNoGif) {
-    GifSpec spec;
-    spec.frames = {Solid(0, 0, 1, 1, 3)};
+    GifSpec desc;
+    desc.frames = {Solid(0, 0, 1, 1, 3)};
     for (const char* version : {"87a", "89a", "XYZ"}) {
-        spec.version = version;
-        EXPECT_EQ(Read(BuildGif(spec)).Frames.size(), 1u) << version;
+        desc.version = version;
+        EXPECT_EQ(Read(BuildGif(desc)).Frames.size(), 1u) << version;
     }
     GifFile file;
     std::string error;
@@ -166,34 +166,34 @@ TEST(GifDecoder, AcceptsAnyVersionAndRefusesWhatIsNoGif) {
 }
 
 TEST(GifDecoder, KeepsTheFirst256Images) {
-    GifSpec spec;
-    spec.frames.assign(300, Solid(0, 0, 1, 1, 1));
-    EXPECT_EQ(Read(BuildGif(spec)).Frames.size(), 256u);
-    EXPECT_EQ(Read(BuildGif(spec), GifReading::CountOnly).Frames.size(), 256u);
+    GifSpec desc;
+    desc.frames.assign(300, Solid(0, 0, 1, 1, 1));
+    EXPECT_EQ(Read(BuildGif(desc)).Frames.size(), 256u);
+    EXPECT_EQ(Read(BuildGif(desc), GifReading::CountOnly).Frames.size(), 256u);
 }
 
 TEST(GifDecoder, RefusesAScreenTooLargeAndStopsAtImagesPastTheLimits) {
-    GifSpec spec;
-    spec.width = 65535;
-    spec.height = 65535;
-    spec.frames = {Solid(0, 0, 1, 1, 1)};
+    GifSpec desc;
+    desc.width = 65535;
+    desc.height = 65535;
+    desc.frames = {Solid(0, 0, 1, 1, 1)};
     GifFile file;
     std::string error;
-    auto bytes = BuildGif(spec);
+    auto bytes = BuildGif(desc);
     EXPECT_FALSE(ReadGif(bytes.data(), bytes.size(), GifReading::Full, file, &error));
     EXPECT_EQ(error, "the GIF picture is too large");
 
     // An image far off a small screen would make it too large: reading ends before it.
-    spec.width = spec.height = 2;
-    spec.frames = {Solid(0, 0, 1, 1, 1), Solid(65000, 65000, 1, 1, 1)};
-    EXPECT_EQ(Read(BuildGif(spec)).Frames.size(), 1u);
+    desc.width = desc.height = 2;
+    desc.frames = {Solid(0, 0, 1, 1, 1), Solid(65000, 65000, 1, 1, 1)};
+    EXPECT_EQ(Read(BuildGif(desc)).Frames.size(), 1u);
 
     // Images together may hold no more than the pixel limit; the image past it is not read.
     // (Their data is one pixel each: the rest of an image left out by the file stays black.)
     FrameSpec large = Solid(0, 0, 1, 1, 1);
     large.width = large.height = 4000;
-    spec.frames.assign(5, large);
-    const GifFile counted = Read(BuildGif(spec), GifReading::CountOnly);
+    desc.frames.assign(5, large);
+    const GifFile counted = Read(BuildGif(desc), GifReading::CountOnly);
     EXPECT_EQ(static_cast<long long>(counted.Frames.size()), GifMaxTotalPixels / (4000LL * 4000));
 }
 
@@ -201,11 +201,11 @@ TEST(GifDecoder, RefusesAScreenTooLargeAndStopsAtImagesPastTheLimits) {
 // first one looks like.
 TEST(GifDecoder, CorruptImageData) {
     auto fileWith = [](std::vector<std::uint8_t> imageData, int minimumSize = 2) {
-        GifSpec spec;
-        spec.width = 4;
-        spec.height = 1;
-        spec.frames = {Solid(0, 0, 4, 1, 1)};
-        auto bytes = BuildGif(spec);
+        GifSpec desc;
+        desc.width = 4;
+        desc.height = 1;
+        desc.frames = {Solid(0, 0, 4, 1, 1)};
+        auto bytes = BuildGif(desc);
         bytes.resize(bytes.size() - 1);  // the trailer
         bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0, 4, 0, 1, 0, 0});
         bytes.push_back(static_cast<std::uint8_t>(minimumSize));
@@ -260,17 +260,17 @@ TEST(GifDecoder, CorruptImageData) {
 TEST(GifDecoder, ChecksTablesAndIndicesAgainstTheFile) {
     // Pixel values past a 2-entry table use its last entry; a transparent index outside the
     // table marks nothing.
-    GifSpec spec;
-    spec.width = 4;
-    spec.globalBits = 1;
+    GifSpec desc;
+    desc.width = 4;
+    desc.globalBits = 1;
     FrameSpec frame = Solid(0, 0, 4, 1, 0);
     frame.pixels = {0, 1, 2, 3};
     frame.minimumSize = 2;
     frame.control = true;
     frame.transparent = true;
     frame.transparentIndex = 2;
-    spec.frames = {frame};
-    GifFile file = Read(BuildGif(spec));
+    desc.frames = {frame};
+    GifFile file = Read(BuildGif(desc));
     ASSERT_EQ(file.Frames.size(), 1u);
     EXPECT_FALSE(file.Frames[0].Transparent);
     EXPECT_FALSE(file.Transparent);
@@ -279,31 +279,31 @@ TEST(GifDecoder, ChecksTablesAndIndicesAgainstTheFile) {
     // Minimum code size 11: pixel codes up to 2047 are clamped too.
     frame.minimumSize = 11;
     frame.control = false;
-    spec.frames = {frame};
-    file = Read(BuildGif(spec));
+    desc.frames = {frame};
+    file = Read(BuildGif(desc));
     ASSERT_EQ(file.Frames.size(), 1u);
     EXPECT_EQ(file.Frames[0].Image.pixels, (std::vector<std::uint32_t>{Black, Red, Red, Red}));
 
     // An image with a larger table of its own before does not widen the global table.
     FrameSpec wide = Solid(0, 0, 1, 1, 0);
     wide.localBits = 8;
-    spec.frames = {wide, frame};
-    file = Read(BuildGif(spec));
+    desc.frames = {wide, frame};
+    file = Read(BuildGif(desc));
     ASSERT_EQ(file.Frames.size(), 2u);
     EXPECT_EQ(file.ColorBits, 8);
     EXPECT_EQ(file.Frames[1].Image.pixels, (std::vector<std::uint32_t>{Black, Red, Red, Red}));
 
     // Without any colour table every pixel is black.
-    spec.frames = {frame};
-    spec.globalBits = 0;
-    file = Read(BuildGif(spec));
+    desc.frames = {frame};
+    desc.globalBits = 0;
+    file = Read(BuildGif(desc));
     EXPECT_EQ(file.Frames[0].Image.pixels, std::vector<std::uint32_t>(4, Black));
 }
 
 TEST(GifDecoder, SkipsUnknownAndOddlySizedBlocks) {
-    GifSpec spec;
-    spec.frames = {Solid(0, 0, 1, 1, 2)};
-    auto bytes = BuildGif(spec);
+    GifSpec desc;
+    desc.frames = {Solid(0, 0, 1, 1, 2)};
+    auto bytes = BuildGif(desc);
     const std::size_t imageAt = bytes.size() - 1 - 15;  // image block of 1 x 1 with 2 data bytes
     ASSERT_EQ(bytes[imageAt], 0x2C);
     // An unknown extension, a plain text block, a graphic control block of size 0 and one of

@@ -56,17 +56,17 @@ TEST(ImageLoading, KindFromTheFirstBytes) {
 
 std::vector<std::uint8_t> GifWithControl(const std::string& version, int tableBits, bool control,
                                          int index) {
-    gif_test::GifSpec spec;
-    spec.version = version;
-    spec.globalBits = tableBits;
-    spec.globalColors = {0x000000, 0x112233, 0x445566, 0x778899};
+    gif_test::GifSpec desc;
+    desc.version = version;
+    desc.globalBits = tableBits;
+    desc.globalColors = {0x000000, 0x112233, 0x445566, 0x778899};
     gif_test::FrameSpec frame = gif_test::Solid(0, 0, 2, 2, 1);
     frame.minimumSize = 2;
     frame.control = control;
     frame.transparent = true;
     frame.transparentIndex = index;
-    spec.frames = {frame};
-    return gif_test::BuildGif(spec);
+    desc.frames = {frame};
+    return gif_test::BuildGif(desc);
 }
 
 TEST(ImageLoading, GifTransparentColour) {
@@ -161,16 +161,16 @@ TEST(ImageLoading, LoadsPngJpegBmpAndGifByTheirBytes) {
 
 TEST(ImageLoading, TransparencyGivesAMask) {
     // GIF: the transparent entry's colour is masked out.
-    gif_test::GifSpec spec;
-    spec.width = 2;
-    spec.globalColors = {0x000000, 0x112233, 0x445566, 0x778899};
+    gif_test::GifSpec desc;
+    desc.width = 2;
+    desc.globalColors = {0x000000, 0x112233, 0x445566, 0x778899};
     gif_test::FrameSpec frame = gif_test::Solid(0, 0, 2, 1, 1);
     frame.pixels = {1, 2};
     frame.control = true;
     frame.transparent = true;
     frame.transparentIndex = 2;
-    spec.frames = {frame};
-    const auto gif = gif_test::BuildGif(spec);
+    desc.frames = {frame};
+    const auto gif = gif_test::BuildGif(desc);
     std::uint8_t kind = TransparencyNone;
     std::unique_ptr<Mask> mask;
     auto bitmap = LoadImageStream(gif.data(), gif.size(), kind, mask);

@@ -43,12 +43,12 @@ FrameSpec Timed(FrameSpec frame, int delay) {
 
 // Two frames of 4 x 2, red then green, 10 hundredths of a second each, looping endlessly.
 std::vector<std::uint8_t> TwoFrameGif() {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.loopCount = 0;
-    spec.frames = {Timed(Solid(0, 0, 4, 2, 1), 10), Timed(Solid(0, 0, 4, 2, 2), 10)};
-    return BuildGif(spec);
+    GifSpec desc;
+    desc.width = 4;
+    desc.height = 2;
+    desc.loopCount = 0;
+    desc.frames = {Timed(Solid(0, 0, 4, 2, 1), 10), Timed(Solid(0, 0, 4, 2, 2), 10)};
+    return BuildGif(desc);
 }
 
 class RecordingHost : public NullDocumentHost {
@@ -122,10 +122,10 @@ class ImageObjectTest : public ::testing::Test {
         return found;
     }
     int AltWidth(const std::string& alt) {
-        FontSpec spec;
-        spec.family = "Arial";
-        spec.pointSize = 8;
-        return canvas.textWidth(canvas.createFont(spec), alt);
+        FontSpec desc;
+        desc.family = "Arial";
+        desc.pointSize = 8;
+        return canvas.textWidth(canvas.createFont(desc), alt);
     }
 
     FakeCanvas canvas;
