@@ -185,9 +185,16 @@ TFormOptions::TFormOptions(OptionsEnvironment environment, QWidget* parent)
     BuildTagPage();
     BuildDokuPage();
     BuildTrimPage();
+    // A page wider than the dialog scrolls sideways instead of widening the dialog beyond the
+    // main window it is placed over.
     for (QWidget* page : {static_cast<QWidget*>(PanelGeneral), static_cast<QWidget*>(PanelTagOpt),
-                          static_cast<QWidget*>(PanelDoku), static_cast<QWidget*>(PanelTrim)})
-        Notebook1->addWidget(page);
+                          static_cast<QWidget*>(PanelDoku), static_cast<QWidget*>(PanelTrim)}) {
+        auto* scroller = new QScrollArea(Notebook1);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(page);
+        Notebook1->addWidget(scroller);
+    }
     outer->addWidget(Notebook1);
 
     TabSet1 = new QTabBar(this);
@@ -393,7 +400,11 @@ void TFormOptions::BuildButtons() {
         TrsFlyOverButton* b = MakeDialogButton(PanelButton, name, QString::fromLatin1(caption),
                                                glyph, components::mrNone);
         b->setToolTip(QString::fromLatin1(hint));
-        b->setFixedWidth(width);
+        // A narrow dialog squeezes the buttons down to their glyph and caption.
+        const int glyphAndMargins = 28;
+        b->setMinimumWidth(
+            std::min(width, b->fontMetrics().horizontalAdvance(b->Caption()) + glyphAndMargins));
+        b->setMaximumWidth(width);
         row->addWidget(b);
         return b;
     };

@@ -490,6 +490,7 @@ TEST_F(OptionsTest, FitsOverTheMainWindowWithTheTrimTagsInSixColumns) {
         options->show();
         return *options;
     }();
+    EXPECT_EQ(o.geometry(), QRect(54, 75, 792, 490));
     o.TabSet1Click(3);
     QCoreApplication::processEvents();
     ASSERT_GE(o.CLTrim->count(), 7);
