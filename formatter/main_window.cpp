@@ -399,7 +399,18 @@ void TForm1::showEvent(QShowEvent* e) {
     // keeps new windows from taking the focus); the first-activation work, such as the job of
     // a command line, must not wait for a click that may never come.
     QMetaObject::invokeMethod(
-        this, [this] { RunFirstActivation(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            RunGuarded(*messages_, [this] { OpenPendingFile(); });
+            RunFirstActivation();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::OpenPendingFile() {
+    if (!fileOpenPending_) return;
+    fileOpenPending_ = false;
+    RunCommandLineJob();
 }
 
 void TForm1::RunFirstActivation() {
@@ -416,7 +427,9 @@ void TForm1::FormShow() {
     if (d.CmdLineState == 0) ShowPage(kPageProtocol);
     Edit1->setText(QString::fromLatin1(kHintLine));
     Edit1->setCursorPosition(0);
-    if (d.CmdLineState != 0 && CmdLineSwitches.empty()) RunCommandLineJob();
+    // The page named alone opens once the window is on screen, so that what is said about it
+    // (a page too large for the editor, say) appears over the window and not before it.
+    fileOpenPending_ = d.CmdLineState != 0 && CmdLineSwitches.empty();
 }
 
 void TForm1::LoadTagHints() {
@@ -430,6 +443,7 @@ void TForm1::LoadTagHints() {
 void TForm1::FormActivate() {
     if (!FirstActivation) return;
     FirstActivation = false;
+    OpenPendingFile();
     engine::EngineData& d = engine::Data();
     if (d.CmdLineState != 0 && !CmdLineSwitches.empty()) RunCommandLineJob();
     SetEditorModified(false);

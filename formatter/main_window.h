@@ -324,6 +324,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void ReleaseAtom();
     // FormActivate's work, once: on the first activation, or right after the first showing.
     void RunFirstActivation();
+    // The page named alone on the command line, opened right after the first showing.
+    void OpenPendingFile();
     void QuitProgram();
     bool FilterKey(QObject* watched, QKeyEvent* key);
     // Drags and drops of files over any part of the window; true when the event is dealt with.
@@ -349,6 +351,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     FileEncoding editorEncoding_;
     int jobDepth_ = 0;
     bool shown_ = false;
+    bool fileOpenPending_ = false;
     bool loadingEditor_ = false;
     bool snapshotCurrent_ = false;  // the snapshot holds the editor's text as it stands
     bool pageTooLarge_ = false;     // the selected page is processed without the editor

@@ -379,18 +379,20 @@ void TForm1::BUndoClick() {
 void TForm1::BBrowserClick() {
     const QString current = Q(engine::Data().CurrentFile);
     if (current.isEmpty()) return;
-    if (!EditorModified()) {
-        Desktop().OpenDocument(current);
-        return;
+    QString shown = current;
+    if (EditorModified()) {
+        DeleteBrowserTemp();
+        shown = FolderOf(current) + BrowserTempName;
+        if (!SaveEditorTo(shown)) {
+            Msgs().Error(QStringLiteral("Could not write the browser copy:\r\n") + shown);
+            return;
+        }
+        BrowserTempWritten = shown;
     }
-    DeleteBrowserTemp();
-    const QString copy = FolderOf(current) + BrowserTempName;
-    if (!SaveEditorTo(copy)) {
-        Msgs().Error(QStringLiteral("Could not write the browser copy:\r\n") + copy);
-        return;
-    }
-    BrowserTempWritten = copy;
-    Desktop().OpenDocument(copy);
+    // What the browser makes of the page is its own affair; only a desktop that cannot even
+    // start its opener is worth a word.
+    if (!Desktop().OpenDocument(shown))
+        Msgs().Error(QStringLiteral("No default browser could be started to show:\r\n") + shown);
 }
 
 void TForm1::DeleteBrowserTemp() {

@@ -15,10 +15,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -48,6 +52,7 @@ using components::TQelPanel;
 using components::TrsFlyOverButton;
 
 const char* const kNoPreviewFile = "ERROR: No preview file found";
+constexpr int kTrimColumns = 6;  // the trim page lists its tags in this many columns
 
 QColor FromPlatform(int value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
@@ -114,6 +119,34 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption) 
     return box;
 }
 
+// A check list whose items stand in a fixed number of equal columns across its width, filled
+// row by row; more rows than fit scroll.
+class ColumnCheckList : public QListWidget {
+  public:
+    ColumnCheckList(int columns, QWidget* parent) : QListWidget(parent), columns_(columns) {
+        setFlow(QListView::LeftToRight);
+        setWrapping(true);
+        setResizeMode(QListView::Adjust);
+        setUniformItemSizes(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QListWidget::resizeEvent(e);
+        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
+        const int row = std::max(fontMetrics().height(), indicator) + 4;
+        // The list keeps room for a vertical scroll bar while it wraps, shown or not.
+        int room = viewport()->width();
+        if (!verticalScrollBar()->isVisible())
+            room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        setGridSize(QSize(std::max(1, room / columns_), row));
+    }
+
+  private:
+    int columns_;
+};
+
 }  // namespace
 
 QSpinBox* MakeSpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int step) {
@@ -152,9 +185,16 @@ TFormOptions::TFormOptions(OptionsEnvironment environment, QWidget* parent)
     BuildTagPage();
     BuildDokuPage();
     BuildTrimPage();
+    // A page wider than the dialog scrolls sideways instead of widening the dialog beyond the
+    // main window it is placed over.
     for (QWidget* page : {static_cast<QWidget*>(PanelGeneral), static_cast<QWidget*>(PanelTagOpt),
-                          static_cast<QWidget*>(PanelDoku), static_cast<QWidget*>(PanelTrim)})
-        Notebook1->addWidget(page);
+                          static_cast<QWidget*>(PanelDoku), static_cast<QWidget*>(PanelTrim)}) {
+        auto* scroller = new QScrollArea(Notebook1);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(page);
+        Notebook1->addWidget(scroller);
+    }
     outer->addWidget(Notebook1);
 
     TabSet1 = new QTabBar(this);
@@ -342,12 +382,9 @@ void TFormOptions::BuildTrimPage() {
     auto* layout = new QVBoxLayout(PanelTrim);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->addWidget(new QLabel(QStringLiteral("Select tags to trim:"), PanelTrim));
-    CLTrim = new QListWidget(PanelTrim);
+    CLTrim = new ColumnCheckList(kTrimColumns, PanelTrim);
     CLTrim->setObjectName(QStringLiteral("CLTrim"));
     CLTrim->setFont(CourierFont());
-    CLTrim->setFlow(QListView::TopToBottom);
-    CLTrim->setWrapping(true);
-    CLTrim->setResizeMode(QListView::Adjust);
     CLTrim->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(CLTrim, 1);
 }
@@ -363,7 +400,11 @@ void TFormOptions::BuildButtons() {
         TrsFlyOverButton* b = MakeDialogButton(PanelButton, name, QString::fromLatin1(caption),
                                                glyph, components::mrNone);
         b->setToolTip(QString::fromLatin1(hint));
-        b->setFixedWidth(width);
+        // A narrow dialog squeezes the buttons down to their glyph and caption.
+        const int glyphAndMargins = 28;
+        b->setMinimumWidth(
+            std::min(width, b->fontMetrics().horizontalAdvance(b->Caption()) + glyphAndMargins));
+        b->setMaximumWidth(width);
         row->addWidget(b);
         return b;
     };

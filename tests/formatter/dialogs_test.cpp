@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <climits>
 #include <filesystem>
@@ -143,6 +144,35 @@ TEST_F(DialogsTest, RestoreDialogShowsTheBackupAndAnswersEnterAndEsc) {
     EXPECT_EQ(form.RERestore->toPlainText(), "<P>backup</P>\n");
     EXPECT_EQ(AnswerWithKey(form, Qt::Key_Escape, [&] { return form.Execute(); }),
               components::mrCancel);
+}
+
+// A backup a little longer than the dialog: the view opens on the first line, and so does its
+// scroll bar.
+TEST_F(DialogsTest, RestoreDialogOpensAtTheTopOfALongBackup) {
+    std::string text;
+    for (int i = 1; i <= 25; ++i)
+        text += "<P>line " + std::to_string(i) + " " + std::string(300, 'x') + "</P>\r\n";
+    engine::Data().BackupFile = dir.Write("long.htm.pbak", text);
+    TFormRestore form{QImage()};
+    int value = -1;
+    int maximum = -1;
+    int firstShown = -1;
+    QImage picture;
+    QTimer::singleShot(0, &form, [&] {
+        const QScrollBar* bar = form.RERestore->verticalScrollBar();
+        value = bar->value();
+        maximum = bar->maximum();
+        firstShown = form.RERestore->cursorForPosition(QPoint(2, 2)).blockNumber();
+        picture = form.grab().toImage();
+        form.reject();
+    });
+    form.Execute();
+    const std::filesystem::path out = SCREENSHOT_DIR;
+    std::filesystem::create_directories(out);
+    picture.save(QString::fromStdString((out / "restore_long.png").string()));
+    EXPECT_EQ(firstShown, 0);
+    EXPECT_GT(maximum, 0);
+    EXPECT_EQ(value, 0);
 }
 
 TEST_F(DialogsTest, TreeDialogRefusesOnlyTheFileSystemRoot) {

@@ -310,6 +310,19 @@ TEST_F(CommandsTest, BrowserCopyIsWrittenBesideTheFileAndExactlyItIsDeleted) {
     EXPECT_TRUE(fs::is_directory(copy2));
 }
 
+TEST_F(CommandsTest, BrowserThatCannotBeStartedIsReported) {
+    const std::string page = OpenFile("site/page.htm", kPage);
+    shell.result = false;  // as on a desktop without an opener
+    form->BBrowserClick();
+    ASSERT_EQ(shell.calls.size(), 1u);
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_EQ(messages.History()[0].kind, MessageKind::kError);
+    EXPECT_TRUE(messages.History()[0].text.contains(Q(page)));
+    shell.result = true;
+    form->BBrowserClick();
+    EXPECT_EQ(messages.History().size(), 1u);
+}
+
 TEST_F(CommandsTest, HelpStartsTheBrowserOrSaysItIsMissing) {
     form->BHelpClick();
     EXPECT_TRUE(shell.calls.empty());

@@ -434,6 +434,43 @@ TEST_F(MainWindowTest, PageTooLargeForTheEditorIsKeptOutOfIt) {
     EXPECT_EQ(ReadAll(page), big);
 }
 
+// The page named alone on the command line opens once the window is on screen, so that what
+// is said about it shows over the window; activating the window first still opens it.
+TEST_F(MainWindowTest, PageNamedAloneOpensAfterTheWindowIsShown) {
+    const std::string big = "<HTML><p>" + std::string(kEditorMaxLine + 10, 'x') + "</p></HTML>";
+    const QString bigPage = QString::fromStdString(dir.Write("big.htm", big));
+    auto start = [this](const QString& page) {
+        StartOptions options;
+        options.programDir = QString::fromStdString(dir.Dir());
+        options.arguments = {page};
+        options.messages = &messages;
+        options.shell = &shell;
+        return std::make_unique<TForm1>(std::move(options));
+    };
+    auto form = start(bigPage);
+    form->show();
+    EXPECT_TRUE(messages.History().empty());  // nothing said before the window is up
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_TRUE(form->windowHandle()->isVisible());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(messages.History()[0].text.contains("The editor cannot show"));
+    EXPECT_TRUE(form->PageTooLarge());
+    EXPECT_FALSE(form->FirstActivation);
+
+    const QString small = QString::fromStdString(dir.Write("small.htm", "<HTML>small</HTML>"));
+    form.reset();
+    messages.ClearHistory();
+    form = start(small);
+    form->show();
+    form->FormActivate();
+    EXPECT_EQ(form->Editor()->toPlainText(), "<HTML>small</HTML>");
+    EXPECT_FALSE(form->EditorModified());
+    QCoreApplication::processEvents();  // opened once only
+    EXPECT_EQ(form->Editor()->toPlainText(), "<HTML>small</HTML>");
+    EXPECT_TRUE(messages.History().empty());
+}
+
 TEST_F(MainWindowTest, ColouringOffShowsTheFileInTheTextColour) {
     WritePrgIni("[COLORS]\nDoColorTags=0\nTextCol=65280\n");  // 0x00FF00: green
     auto form = FormWithFile("plain.htm", "<P class=\"a\">x<!-- c --></P>\r\n");

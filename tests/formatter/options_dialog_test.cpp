@@ -477,6 +477,44 @@ TEST_F(OptionsTest, AddingATagSavesRemovingOneDropsUnsavedEdits) {
     EXPECT_EQ(d.Style.LineSize, 90);
 }
 
+// Placed over a main window of a common size, the dialog takes that window's width less 8
+// pixels; the trim tags stand in six columns, filled row by row.
+TEST_F(OptionsTest, FitsOverTheMainWindowWithTheTrimTagsInSixColumns) {
+    TFormOptions& o = [&]() -> TFormOptions& {
+        OptionsEnvironment env;
+        env.messages = &messages;
+        env.programDir = QString::fromStdString(dir.Dir());
+        env.previewDir = env.programDir + "preview/";
+        env.mainGeometry = QRect(50, 50, 800, 520);
+        options = std::make_unique<TFormOptions>(env);
+        options->show();
+        return *options;
+    }();
+    EXPECT_EQ(o.geometry(), QRect(54, 75, 792, 490));
+    o.TabSet1Click(3);
+    QCoreApplication::processEvents();
+    ASSERT_GE(o.CLTrim->count(), 7);
+    const QRect first = o.CLTrim->visualItemRect(o.CLTrim->item(0));
+    const int columnWidth = o.CLTrim->visualItemRect(o.CLTrim->item(1)).left() - first.left();
+    EXPECT_GT(columnWidth * 6, o.CLTrim->viewport()->width() * 9 / 10);  // across the width
+    for (int i = 1; i < 6; ++i) {
+        const QRect r = o.CLTrim->visualItemRect(o.CLTrim->item(i));
+        EXPECT_EQ(r.top(), first.top()) << i;
+        EXPECT_EQ(r.left() - first.left(), i * columnWidth) << i;
+    }
+    const QRect seventh = o.CLTrim->visualItemRect(o.CLTrim->item(6));
+    EXPECT_EQ(seventh.left(), first.left());
+    EXPECT_GT(seventh.top(), first.top());
+    for (int page = 0; page < 4; ++page) {
+        o.TabSet1Click(page);
+        QCoreApplication::processEvents();
+        const fs::path out =
+            fs::path(SCREENSHOT_DIR) / ("options_narrow_" + std::to_string(page) + ".png");
+        fs::create_directories(out.parent_path());
+        EXPECT_TRUE(o.grab().toImage().save(QString::fromStdString(out.string())));
+    }
+}
+
 TEST_F(OptionsTest, RendersEveryPage) {
     TFormOptions& o = Open();
     o.resize(900, 620);
