@@ -71,9 +71,6 @@ int VAlignOf(const TAttributeList& attributes, int fallback) {
     return v == "top" || v == "baseline" ? 0 : v == "middle" ? 1 : v == "bottom" ? 2 : fallback;
 }
 
-// Tables nested deeper than this are not made.
-constexpr int kMaxTableDepth = 40;
-
 std::string TextOf(const TAttributeList& attributes, int code) {
     const TAttribute* a = attributes.Find(code);
     return a ? a->Text : std::string();
@@ -816,21 +813,11 @@ class DocumentBuilder {
 
     // A TABLE becomes a table of rows and cells; each cell's content is read by the body loop
     // into the cell's own TCell. Text between cells goes to the enclosing cell, before the
-    // table. Tables nested deeper than kMaxTableDepth are read as if their TABLE tag were
-    // not there.
+    // table.
     void ParseTable(int level) {
         const Nesting nesting(depth_);
         if (!nesting.Allowed()) return Next();
         if (linkOpen_) EndLink();
-        if (tableDepth_ >= kMaxTableDepth) {
-            Next();
-            return;
-        }
-        ++tableDepth_;
-        struct Leave {
-            int& depth;
-            ~Leave() { --depth; }
-        } leave{tableDepth_};
         const std::size_t depth = fonts_.size();
         TCell* const enclosing = cell_;
         const int savedAlignment = defaultAlignment_;
@@ -1006,7 +993,6 @@ class DocumentBuilder {
     int defaultAlignment_ = 1;
     int baseFontSize_ = 3;
     ThtmlForm* form_ = nullptr;
-    int tableDepth_ = 0;
     int level_ = 0;  // list level of the preformatted lines being read
     int depth_ = 0;  // lists, blocks and tables open
 };

@@ -15,6 +15,9 @@ QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHe
     image.fill(QColor(RedOf(bg), GreenOf(bg), BlueOf(bg)));
     QPainter painter(&image);
     canvas.setPainter(&painter);
+    // The page's background picture, tiled from the document's top left.
+    if (const auto background = root.FetchBackgroundImage())
+        canvas.tileBitmap(*background, Rect{0, 0, image.width(), image.height()}, Point{0, 0});
     root.SetViewTop(0);
     root.DrawContents(canvas, Rect{0, 0, image.width(), image.height()}, 2000, kRenderMarginWidth,
                       kRenderMarginHeight);

@@ -354,6 +354,7 @@ void TSectionList::ChangeBackgroundColor(Color color) {
 
 void TSectionList::SetBackgroundName(const std::string& name) {
     BackgroundImage.reset();
+    BackgroundUse.Release();
     BackgroundName = name;
     BackgroundFetched = false;
 }
@@ -370,6 +371,7 @@ void TSectionList::SetViewTop(int y) {
 void TSectionList::ClearDocument() {
     NameList.Clear();
     BackgroundImage.reset();
+    BackgroundUse.Release();
     BackgroundName.reset();
     BackgroundFetched = false;
     if (AllControls) AllControls->clear();

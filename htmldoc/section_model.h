@@ -21,6 +21,7 @@
 #include "htmldoc/document_host.h"
 #include "htmldoc/fonts.h"
 #include "htmldoc/free_list.h"
+#include "htmldoc/image_cache.h"
 #include "htmldoc/indent_manager.h"
 #include "htmldoc/measure.h"
 #include "htmldoc/url_target.h"
@@ -35,6 +36,7 @@ class ThtmlForm;
 class TMapItem;
 class SelTextCount;
 class AnimatedPicture;
+struct FetchedImage;
 
 // Raised by a section's layout when it cannot be laid out (a table with too many columns);
 // the cell shows the message and drops the section.
@@ -217,6 +219,7 @@ class TSectionList : public TCell {
 
     // Background picture (BODY BACKGROUND); the picture is the image cache's.
     std::shared_ptr<const Bitmap> BackgroundImage;
+    ImageUse BackgroundUse;
     std::optional<std::string> BackgroundName;
     bool BackgroundFetched = false;
 
@@ -253,6 +256,18 @@ class TSectionList : public TCell {
     void HideUndrawnControls();
     // One step of the animation timer.
     void AnimationTick();
+
+    // Pictures (image_object.cpp). FetchImage gives the picture of a name from the image
+    // cache, the viewer's events or a file, and puts what it loaded into the cache;
+    // transparency is in/out (in: TransparencyCorner asks for a corner-colour mask; out: the
+    // kind of the mask given).
+    FetchedImage FetchImage(const std::string& name, std::uint8_t& transparency);
+    // The BODY BACKGROUND picture, fetched once per document while images are shown.
+    std::shared_ptr<const Bitmap> FetchBackgroundImage();
+    // The data of a picture answered with "wait" has come: every picture waiting for the name
+    // (and the background) takes it. True when something waited for it; the viewer then lays
+    // the document out again and repaints.
+    bool InsertImage(const std::string& name, const std::vector<std::uint8_t>& data);
 
     int ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) override;
     // The whole document from position 0 (what the viewer calls).

@@ -124,6 +124,11 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
     const int baseline = y - line.LineDescent;
     bool firstOnLine = true;
     const int end = line.LineStart + line.LineChars;
+    // The blanks a line ends in are not drawn unless selected (an underlined link broken
+    // after a blank would otherwise be underlined past its last word).
+    int inkEnd = end;
+    while (inkEnd > line.LineStart && TextBuffer[static_cast<std::size_t>(inkEnd - 1)] == ' ')
+        --inkEnd;
     for (int p = line.LineStart; p < end;) {
         const int i = ImageObjects.DistanceToNextImage(p);
         const int k = DistanceToNextControl(p);
@@ -175,12 +180,18 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
             else if (p < selStart)
                 sel = selStart - p;
         }
-        const int count =
-            std::max(1, std::min({FontRuns.RunLengthAt(p, Length()), i, k, sel, end - p}));
+        const int count = std::max(1, std::min({FontRuns.RunLengthAt(p, Length()), i, k, sel,
+                                                p < inkEnd ? inkEnd - p : end - p}));
+        const bool selected = selStart >= 0 && p >= selStart && p < selEnd;
+        if (p >= inkEnd && !selected) {
+            x += l.Text(*this, p, count, runIndex);
+            p += count;
+            continue;
+        }
         const FontMeasure& m = *l.runs[static_cast<std::size_t>(runIndex)];
         Color color = run.RunFont->FontColor();
         TextOptions options;
-        if (selStart >= 0 && p >= selStart && p < selEnd) {
+        if (selected) {
             options.background = color;
             color = root.BackgroundColor;
         }

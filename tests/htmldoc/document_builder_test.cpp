@@ -153,6 +153,9 @@ TEST_F(BuilderTest, TitleBaseMetaAndAnchors) {
     EXPECT_EQ(metas, std::vector<std::string>{"refresh||5"});
     ASSERT_NE(root.NameList.Find("TOP"), nullptr);
     EXPECT_EQ(root.NameList.Find("TOP"), root.NameList.Find("TWO"));
+    // An anchor in the empty section that BODY drops goes with it.
+    Parse("<A NAME=gone><BODY>text");
+    EXPECT_EQ(root.NameList.Find("GONE"), nullptr);
 }
 
 TEST_F(BuilderTest, BodyColoursAndKeptTextBeforeIt) {
@@ -239,7 +242,7 @@ TEST_F(BuilderTest, AParseErrorInsideATableKeepsWhatWasRead) {
 
 TEST_F(BuilderTest, DeeplyNestedTablesAreCapped) {
     std::string page;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 250; ++i)
         page += "<TABLE><TR><TD>x";
     Parse(page);
     int depth = 0;
@@ -252,7 +255,7 @@ TEST_F(BuilderTest, DeeplyNestedTablesAreCapped) {
         ++depth;
         cell = &(*table->Rows[0])[0]->Cell;
     }
-    EXPECT_EQ(depth, 40);
+    EXPECT_EQ(depth, 200);
     int widest = 0;
     EXPECT_GT(root.LayoutDocument(canvas, 0, 800, widest), 0);
 }

@@ -511,5 +511,28 @@ TEST_F(TableTest, PointsAndPositionsReachTheRightCell) {
     EXPECT_EQ(root.SelectedText(), "left\r\nright\r\n");
 }
 
+TEST_F(TableTest, FillersNeverAnswerTheirSpanningCellDoes) {
+    ThtmlTable& t = Build(
+        "<TABLE CELLPADDING=0 CELLSPACING=0><TR><TD ROWSPAN=2>a<BR>b<BR>c<BR>d<TD>x"
+        "<TR><TD>y<TR><TD COLSPAN=2>wwwwwwwwwwwwwwwwwwwwwwwwwwwwww</TABLE>");
+    Layout(800);
+    root.DrawContents(canvas, {0, 0, 800, 600}, 800, 0, 0);
+    auto charAt = [&](int x, int y) {
+        TextHit hit;
+        const int pos = root.PositionAtPoint(canvas, x, y, hit);
+        char ch = '?';
+        TSectionBase* section = nullptr;
+        if (pos >= 0) root.CharAtPosition(pos, ch, section);
+        return ch;
+    };
+    const int rowTwo = t.TopY + t.Rows[0]->RowHeight;
+    // Below the row-spanning cell (a filler of the second row): its lower lines.
+    EXPECT_EQ(charAt(t.DrawnLeft + 2, rowTwo + t.Rows[1]->RowHeight - 3), 'd');
+    EXPECT_EQ(charAt(t.DrawnLeft + t.ColumnWidths[0] + 2, rowTwo + t.Rows[1]->RowHeight / 2), 'y');
+    // Right of the column-spanning cell's start (its filler): the spanning cell.
+    const int rowThree = rowTwo + t.Rows[1]->RowHeight;
+    EXPECT_EQ(charAt(t.DrawnLeft + t.ColumnWidths[0] + 20, rowThree + 2), 'w');
+}
+
 }  // namespace
 }  // namespace htmldoc

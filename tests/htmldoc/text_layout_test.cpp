@@ -225,6 +225,24 @@ TEST_F(TextLayoutTest, TextIsDrawnOnItsBaselineAndTheSelectionSwapsColours) {
                                     }));
 }
 
+TEST_F(TextLayoutTest, BlanksEndingALineAreDrawnOnlyWhenSelected) {
+    Layout("aaaa bbbb cccc", 80);
+    Draw();
+    EXPECT_EQ(canvas.recordLines(), (std::vector<std::string>{
+                                        R"(text F0 (0,13) "aaaa bbbb" #000000)",
+                                        R"(text F0 (0,30) "cccc" #000000)",
+                                    }));
+    root.SelectionStart = 5;
+    root.SelectionEnd = 14;
+    Draw();
+    EXPECT_EQ(canvas.recordLines(), (std::vector<std::string>{
+                                        R"(text F0 (0,13) "aaaa " #000000)",
+                                        R"(text F0 (36,13) "bbbb" #FFFFFF on #000000)",
+                                        R"(text F0 (68,13) " " #FFFFFF on #000000)",
+                                        R"(text F0 (0,30) "cccc" #FFFFFF on #000000)",
+                                    }));
+}
+
 TEST_F(TextLayoutTest, PrintingMovesThePageBreakToTheFirstLineThatDoesNotFit) {
     Layout("aaaa bbbb cccc", 40);  // three lines of 17 pixels
     root.PrintMode = true;
