@@ -29,7 +29,6 @@
 #include "helpbrowser/page_includes.h"
 #include "helpbrowser/print_decoration.h"
 #include "htmldoc/form_controls.h"
-#include "htmldoc/tokenizer.h"
 #include "viewer/frames.h"
 #include "viewer/printing.h"
 
@@ -468,11 +467,11 @@ void TFormBrowser::FrameViewerObjectClick(void* object, const std::string& onCli
 
 std::string TFormBrowser::FrameViewerInclude(const std::string& command,
                                              const std::vector<std::string>& params) {
-    // A relative file name is found beside the page that asks for it.
-    const std::string& page = htmldoc::FileBeingRead();
-    const std::string folder =
-        page.empty() ? FolderOf(FrameViewer->LoadedFileName()) : FolderOf(page);
-    return IncludeText(command, params, folder, QDateTime::currentDateTime());
+    // A relative file name is found beside the document that asks for it.
+    const std::string& document = FrameViewer->ReadingDocument();
+    return IncludeText(command, params,
+                       FolderOf(document.empty() ? FrameViewer->LoadedFileName() : document),
+                       QDateTime::currentDateTime());
 }
 
 // ---- dropped files

@@ -100,10 +100,8 @@ class FramesetReader {
                     }
                     break;
                 case syNoFrames:
-                    SkipNoFrames();
-                    break;
                 case syScript:
-                    tok_.ReadScriptContents(handlers_.OnScript);
+                    SkipNoFramesOrScript();
                     break;
                 case syBgSound:
                     if (const TAttribute* src = tok_.AttributeList.Find(saSrc);
@@ -128,7 +126,12 @@ class FramesetReader {
   private:
     int Symbol() const { return tok_.CurrentSymbol; }
 
-    void SkipNoFrames() {
+    // Reads past a NOFRAMES block (up to its end tag) or a SCRIPT (through the script handler).
+    void SkipNoFramesOrScript() {
+        if (Symbol() == syScript) {
+            tok_.ReadScriptContents(handlers_.OnScript);
+            return;
+        }
         while (Symbol() != syNoFramesEnd && Symbol() != syEndOfInput)
             tok_.ReadSymbol();
     }
@@ -168,10 +171,8 @@ class FramesetReader {
                     }
                     break;
                 case syNoFrames:
-                    SkipNoFrames();
-                    break;
                 case syScript:
-                    tok_.ReadScriptContents(handlers_.OnScript);
+                    SkipNoFramesOrScript();
                     break;
                 default:
                     break;

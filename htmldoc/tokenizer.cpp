@@ -53,31 +53,12 @@ class FlagScope {
     bool& flag_;
 };
 
-std::string& FileSlot() {
-    static std::string file;
-    return file;
-}
-
 }  // namespace
 
-const std::string& FileBeingRead() {
-    return FileSlot();
-}
-
 HtmlTokenizer::HtmlTokenizer() = default;
-
-HtmlTokenizer::~HtmlTokenizer() {
-    ForgetFile();
-}
-
-void HtmlTokenizer::ForgetFile() {
-    if (!fileReadBefore_) return;
-    FileSlot() = *fileReadBefore_;
-    fileReadBefore_.reset();
-}
+HtmlTokenizer::~HtmlTokenizer() = default;
 
 void HtmlTokenizer::ResetSource(int kind) {
-    ForgetFile();
     SourceKind = SavedSourceKind = kind;
     pos_ = end_ = nullptr;
     pushback_ = -1;
@@ -98,8 +79,6 @@ void HtmlTokenizer::ResetSource(int kind) {
 
 bool HtmlTokenizer::SetSourceFile(const std::string& path) {
     ResetSource(skTextFile);
-    fileReadBefore_ = FileSlot();
-    FileSlot() = path;
     file_.open(path, std::ios::binary);
     chunk_.resize(kFileChunk);
     return file_.is_open();

@@ -11,7 +11,6 @@
 #include <functional>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,10 +37,6 @@ inline constexpr unsigned char kLineEndChar = 13;
 // tokenizer keeps its own copy of the answer.
 using TIncludeType =
     std::function<std::string(const std::string& command, std::vector<std::string> params)>;
-// The file a tokenizer reads at present, as it was named ("" while none reads a file): an
-// include handler finds relative names beside it. One parse runs at a time.
-const std::string& FileBeingRead();
-
 // The script handler: the LANGUAGE of the SCRIPT tag and the script's text (lines joined with
 // CR LF).
 using TScriptEvent = std::function<void(const std::string& language, std::string script)>;
@@ -131,7 +126,6 @@ class HtmlTokenizer {
     };
 
     void ResetSource(int kind);
-    void ForgetFile();
     void SlowNextRawChar();
     void AfterAngleBracket();
     int ReadByte() { return pos_ < end_ ? *pos_++ : Refill(); }
@@ -162,8 +156,7 @@ class HtmlTokenizer {
     bool rawMode_ = false;
 
     std::ifstream file_;
-    std::optional<std::string> fileReadBefore_;  // FileBeingRead before SetSourceFile
-    std::vector<unsigned char> chunk_;           // file and stream chunks
+    std::vector<unsigned char> chunk_;  // file and stream chunks
     const std::vector<std::string>* lines_ = nullptr;
     std::size_t nextLine_ = 0;
     std::string line_;

@@ -14,35 +14,11 @@
 #include "viewer/control_widgets.h"
 #include "viewer/file_names.h"
 #include "viewer/paint_panel.h"
+#include "viewer/processing_scope.h"
 
 namespace viewer {
 
 namespace {
-
-// Raises the processing flag for one operation (and the hourglass when asked), lowering both
-// again however the operation ends.
-class ProcessingScope {
-  public:
-    ProcessingScope(std::function<void(bool)> set, bool hourglass)
-        : set_(std::move(set)), hourglass_(hourglass && qApp) {
-        if (hourglass_) QApplication::setOverrideCursor(Qt::WaitCursor);
-        set_(true);
-    }
-    ~ProcessingScope() {
-        if (hourglass_) QApplication::restoreOverrideCursor();
-        try {
-            set_(false);
-        } catch (...) {
-            // A processing handler that fails cannot stop the operation from ending.
-        }
-    }
-    ProcessingScope(const ProcessingScope&) = delete;
-    ProcessingScope& operator=(const ProcessingScope&) = delete;
-
-  private:
-    std::function<void(bool)> set_;
-    bool hourglass_;
-};
 
 QString ToQString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -240,6 +216,7 @@ void TDocViewer::SetScrollBars(TScrollStyle style) {
     {
         ProcessingScope scope([this](bool on) { SetProcessing(on); }, false);
         LayoutDocument();
+        ScrollTo(VScrollPos());
     }
     panel_->update();
 }
@@ -663,7 +640,10 @@ void TDocViewer::InvalidatePanel(const htmldoc::Rect& area) {
 }
 
 void TDocViewer::ShowErrorMessage(const std::string& message) {
-    ReportError(message);
+    // Shown once the layout that dropped the section has finished: a message box in the middle
+    // of a layout would run events against a half-laid-out document.
+    QMetaObject::invokeMethod(
+        this, [this, message] { ReportError(message); }, Qt::QueuedConnection);
 }
 
 std::unique_ptr<htmldoc::ControlWidget> TDocViewer::CreateWidget(htmldoc::ControlWidgetKind kind) {

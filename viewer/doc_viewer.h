@@ -285,6 +285,7 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -319,7 +320,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     void MoveViewTop(int y, bool scrollContents);
     void SetHScrollPos(int x);
     void ReportError(const std::string& message);
-    void KeyScroll(int key);
+    // Scrolls for a navigation key; false for every other key.
+    bool KeyScroll(int key);
 
     htmldoc::QtCanvas screenCanvas_;
     htmldoc::TSectionList root_;

@@ -1,7 +1,9 @@
 // The viewer's interaction: the link under the mouse and the cursors, selection by dragging and
 // by double-click, scrolling while a selection is dragged out of the window, keys, link
 // clicks, the viewer's history, find, form submissions and a page's refresh request.
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "htmldoc/form_controls.h"
 #include "htmldoc/image_object.h"
@@ -167,7 +169,12 @@ void TDocViewer::PanelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
     linkClickArmed_ = false;
     if (!armed || root_.SelectionStart < root_.SelectionEnd || !LinkAtPoint(x, y, control, link))
         return;
-    if (control) return;  // an image submit button submits its own form
+    if (control) {
+        // A picture that submits its form: the point clicked goes with the form.
+        if (auto* image = dynamic_cast<htmldoc::TImageFormControlObj*>(control))
+            image->SubmitClickPoint();
+        return;
+    }
     if (!link) return;
     hotSpotUrl_ = link->Url;
     hotSpotTarget_ = link->Target;
@@ -218,8 +225,17 @@ void TDocViewer::keyPressEvent(QKeyEvent* event) {
             char c = static_cast<char>(text[0].unicode());
             OnKeyPress(*this, c);
         }
-        KeyScroll(key);
+        // Keys the viewer has no use for go on to the windows around it.
+        if (!KeyScroll(key)) event->ignore();
     });
+}
+
+void TDocViewer::wheelEvent(QWheelEvent* event) {
+    // The wheel turns the vertical bar, as over the bar itself.
+    if (vBar_->isVisible())
+        QCoreApplication::sendEvent(vBar_, event);
+    else
+        event->ignore();
 }
 
 void TDocViewer::keyReleaseEvent(QKeyEvent* event) {
@@ -229,7 +245,7 @@ void TDocViewer::keyReleaseEvent(QKeyEvent* event) {
     });
 }
 
-void TDocViewer::KeyScroll(int key) {
+bool TDocViewer::KeyScroll(int key) {
     const int position = VScrollPos();
     int wanted = position;
     switch (key) {
@@ -256,14 +272,14 @@ void TDocViewer::KeyScroll(int key) {
             const int step = key == Qt::Key_Left ? -hBar_->singleStep() : hBar_->singleStep();
             SetHScrollPos(hScroll_ + step);
             panel_->update();
-            return;
+            return true;
         }
         default:
-            return;
+            return false;
     }
     const int y = ClampViewTop(wanted, documentHeight_, SurfaceHeight());
-    if (y == position) return;
-    MoveViewTop(y, std::abs(y - position) == vBar_->SmallChange);
+    if (y != position) MoveViewTop(y, std::abs(y - position) == vBar_->SmallChange);
+    return true;
 }
 
 // ---- links

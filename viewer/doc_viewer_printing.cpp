@@ -4,6 +4,7 @@
 
 #include "viewer/doc_viewer.h"
 #include "viewer/printing.h"
+#include "viewer/processing_scope.h"
 
 namespace viewer {
 
@@ -30,6 +31,7 @@ class PrinterSwap {
 void TDocViewer::PrintPages(int fromPage, int toPage) {
     printPageCounter_ = 0;
     if (processing_ || root_.empty()) return;
+    ProcessingScope processing([this](bool on) { SetProcessing(on); }, true);
     SyncRootEvents();
     htmldoc::TSectionList copy(root_);
     copy.ViewTop = 0;

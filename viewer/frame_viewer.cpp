@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "htmldoc/qt_canvas.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 #include "viewer/file_names.h"
+#include "viewer/processing_scope.h"
 
 namespace viewer {
 
@@ -18,29 +20,12 @@ std::string Upper(std::string_view text) {
     return htmldoc::UpperCase1252(text);
 }
 
-// Sets the busy flag and raises OnProcessing for the time of one operation.
-class BusyScope {
-  public:
-    explicit BusyScope(std::function<void(bool)> set) : set_(std::move(set)) { set_(true); }
-    ~BusyScope() {
-        try {
-            set_(false);
-        } catch (...) {
-            // A processing handler that fails cannot stop the operation from ending.
-        }
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    std::function<void(bool)> set_;
-};
-
 }  // namespace
 
 TFrameViewer::TFrameViewer(QWidget* parent) : QWidget(parent) {
     resize(150, 150);
     setFocusPolicy(Qt::NoFocus);
+    ApplyOwnColor();
     current_ = NewFrameSet();
     current_->OuterBorder = 2;
     current_->SetBevel(2);
@@ -53,6 +38,18 @@ TFrameViewer::~TFrameViewer() {
     current_ = nullptr;
     for (QObject* child : children())
         if (auto* set = dynamic_cast<TFrameSet*>(child)) delete set;
+}
+
+// The control and its framesets show the default background where no page covers them.
+void TFrameViewer::ApplyOwnColor() {
+    const htmldoc::QtCanvas canvas(htmldoc::DeviceInfo{}, nullptr,
+                                   htmldoc::SystemColorsFromPalette(palette()));
+    const htmldoc::Color c = canvas.resolveColor(defBackground_);
+    QPalette p = palette();
+    p.setColor(QPalette::Window,
+               QColor(htmldoc::RedOf(c), htmldoc::GreenOf(c), htmldoc::BlueOf(c)));
+    setPalette(p);
+    setAutoFillBackground(true);
 }
 
 TFrameSet* TFrameViewer::NewFrameSet() {
@@ -220,6 +217,7 @@ void TFrameViewer::SetHistoryMaxCount(int count) {
 void TFrameViewer::SetDefBackground(htmldoc::Color color) {
     if (color == defBackground_) return;
     defBackground_ = color;
+    ApplyOwnColor();
     ForEachViewer([&](TDocViewer& v) { v.SetDefBackground(color); });
 }
 
@@ -388,7 +386,7 @@ void TFrameViewer::ShowFrameSet(TFrameSet& set) {
 }
 
 void TFrameViewer::OpenFrameset(const std::string& name) {
-    BusyScope busy([this](bool on) { SetProcessing(on, viewersBusy_); });
+    ProcessingScope busy([this](bool on) { SetProcessing(on, viewersBusy_); }, false);
     const auto [n, d] = SplitDestination(name);
     processingViewers_.clear();
     SoundOff(*this);
@@ -420,7 +418,7 @@ void TFrameViewer::OpenFrameset(const std::string& name) {
 }
 
 void TFrameViewer::ReloadDocument() {
-    BusyScope busy([this](bool on) { SetProcessing(on, viewersBusy_); });
+    ProcessingScope busy([this](bool on) { SetProcessing(on, viewersBusy_); }, false);
     processingViewers_.clear();
     current_->ReleaseContents();
     current_->RestoreContents(-1);
@@ -641,12 +639,12 @@ void TFrameViewer::HotSpotClick(TDocViewer& viewer, const std::string& url, bool
     }
     auto [n, d] = SplitDestination(url);
     if (!n.empty() && !current_->RequestEventAssigned()) n = viewer.ExpandName(n);
-    BusyScope busy([this](bool on) { SetProcessing(on, viewersBusy_); });
+    ProcessingScope busy([this](bool on) { SetProcessing(on, viewersBusy_); }, false);
     if (frame && current_->Viewers.size() == 1 && !n.empty() &&
         Upper(n) != Upper(current_->CurrentFile))
         wholeSet = true;
     if (wholeSet)
-        OpenFrameset(n + d);
+        OpenFrameset((n.empty() ? current_->CurrentFile : n) + d);  // "#name": this document
     else
         frame->LoadFrameFile(n, d, true);
 }

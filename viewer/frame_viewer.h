@@ -170,6 +170,10 @@ class TFrameViewer : public QWidget {
     void Guarded(const std::function<void()>& work);
     const std::string& LinkUrl() const { return linkUrl_; }
     const std::string& LinkTarget() const { return linkTarget_; }
+    // The document whose text is being read (a full file name, or the name given to a request
+    // event); empty between loads. Include handlers resolve relative names against its folder.
+    const std::string& ReadingDocument() const { return readingDocument_; }
+    void SetReadingDocument(const std::string& name) { readingDocument_ = name; }
     // True while a history entry refers to set.
     bool InHistory(const TFrameSet* set) const;
 
@@ -195,6 +199,7 @@ class TFrameViewer : public QWidget {
     void StoreAndInsertCurrent();
     void SetProcessing(bool own, bool viewers);
     void SetPrintMargin(int which, double cm);
+    void ApplyOwnColor();
     template <typename Change>
     void ForEachViewer(Change&& change);
 
@@ -219,6 +224,7 @@ class TFrameViewer : public QWidget {
     int charSet_ = 1;
     std::string serverRoot_;
     int sequence_ = 10;
+    std::string readingDocument_;
     TFrameSet* current_ = nullptr;
 };
 

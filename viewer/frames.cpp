@@ -52,6 +52,39 @@ class QtRefreshTimer : public RefreshTimer {
     std::function<void()> fired_;
 };
 
+// Names the document being read for the time of one load (include handlers resolve their
+// relative names against its folder).
+class ReadingScope {
+  public:
+    ReadingScope(TFrameViewer& viewer, const std::string& name)
+        : viewer_(viewer), saved_(viewer.ReadingDocument()) {
+        viewer_.SetReadingDocument(name);
+    }
+    ~ReadingScope() { viewer_.SetReadingDocument(saved_); }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+  private:
+    TFrameViewer& viewer_;
+    std::string saved_;
+};
+
+// Resolves a refresh URL (a relative name against the folder of the page that asks for it)
+// and, when it names an existing file, starts the timer (made when missing) to fire after
+// the delay. Answers the file name.
+std::string StartRefresh(TFrameViewer& viewer, std::unique_ptr<RefreshTimer>& timer,
+                         const std::string& url, const std::string& page, int delaySeconds,
+                         std::function<void()> fired) {
+    std::string file = htmldoc::UrlToFilePath(url);
+    if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
+        file = FolderOf(page) + file;
+    if (!FileExists(SplitDestination(file).first)) return file;
+    if (!timer) timer = viewer.NewRefreshTimer();
+    timer->Start(delaySeconds * 1000,
+                 [&viewer, fired = std::move(fired)] { viewer.Guarded(fired); });
+    return file;
+}
+
 htmldoc::FrameSource SourceOf(int kind, const std::string& name, DocumentRequest& request) {
     htmldoc::FrameSource source;
     source.Kind = kind;
@@ -437,15 +470,8 @@ void TSubFrameSet::MetaEvent(const std::string& httpEquiv, const std::string& na
 }
 
 void TSubFrameSet::StartRefreshTimer() {
-    std::string file = htmldoc::UrlToFilePath(RefreshUrl);
-    // A relative name is relative to the folder of the frameset's document.
-    if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
-        file = FolderOf(MasterSet->CurrentFile) + file;
-    RefreshFile = file;
-    if (!FileExists(SplitDestination(file).first)) return;
-    if (!refreshTimer_) refreshTimer_ = Viewer().NewRefreshTimer();
-    refreshTimer_->Start(RefreshDelay * 1000,
-                         [this] { Viewer().Guarded([this] { RefreshTimerFired(); }); });
+    RefreshFile = StartRefresh(Viewer(), refreshTimer_, RefreshUrl, MasterSet->CurrentFile,
+                               RefreshDelay, [this] { RefreshTimerFired(); });
 }
 
 void TSubFrameSet::RefreshTimerFired() {
@@ -517,23 +543,22 @@ bool TFrameSet::RequestEventAssigned() const {
 bool TFrameSet::RequestDocument(const std::string& name, DocumentRequest& request) {
     request = DocumentRequest();
     TFrameViewer& fv = FrameViewer;
+    bool answered = false;
     if (fv.OnStringsRequest) {
         request.Kind = htmldoc::skStringList;
-        return fv.OnStringsRequest(fv, name, request.Strings);
-    }
-    if (fv.OnStreamRequest) {
+        answered = fv.OnStringsRequest(fv, name, request.Strings);
+    } else if (fv.OnStreamRequest) {
         request.Kind = htmldoc::skStream;
-        return fv.OnStreamRequest(fv, name, request.Stream) && request.Stream;
-    }
-    if (fv.OnBufferRequest) {
+        answered = fv.OnStreamRequest(fv, name, request.Stream) && request.Stream;
+    } else if (fv.OnBufferRequest) {
         request.Kind = htmldoc::skMemoryBlock;
-        return fv.OnBufferRequest(fv, name, request.Buffer) && !request.Buffer.empty();
+        answered = fv.OnBufferRequest(fv, name, request.Buffer) && !request.Buffer.empty();
+    } else if (fv.OnFileRequest) {
+        answered = fv.OnFileRequest(fv, name, request.NewName) && !request.NewName.empty();
     }
-    if (fv.OnFileRequest) {
-        request.Kind = htmldoc::skTextFile;
-        return fv.OnFileRequest(fv, name, request.NewName) && !request.NewName.empty();
-    }
-    return false;
+    // Unanswered, the name is read as a file.
+    if (!answered) request = DocumentRequest();
+    return answered;
 }
 
 TDocViewer* TFrameSet::CurrentViewer() const {
@@ -637,6 +662,7 @@ void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& des
         CurrentFile = source;
     }
     RefreshDelay = 0;
+    const ReadingScope reading(FrameViewer, source);
     if (!image && !text &&
         htmldoc::HoldsFrameset(SourceOf(kind, source, request), FrameViewer.OnInclude)) {
         htmldoc::DocumentInfo info;
@@ -867,10 +893,10 @@ void TFrame::LoadSources() {
     } else if (MasterSet->RequestDocument(Source, request)) {
         name = request.NewName.empty() ? Source : request.NewName;
     } else {
-        request = DocumentRequest();
         name = fv.ExpandName(Source);
     }
     ++MasterSet->NestLevel;
+    const ReadingScope reading(fv, name);
     try {
         if (!image && !text &&
             htmldoc::HoldsFrameset(SourceOf(request.Kind, name, request), fv.OnInclude)) {
@@ -930,6 +956,7 @@ void TFrame::LoadFrameFile(const std::string& name, const std::string& destinati
         !request.NewName.empty())
         n = request.NewName;
     try {
+        const ReadingScope reading(fv, n);
         bool isFrameset = false;
         if (different && !image && !text) {
             try {
@@ -1113,6 +1140,7 @@ void TFrame::RestoreContents(PositionMemo position) {
         FrameViewer().ConfigureViewer(*Viewer);
         Viewer->SetBase(MasterSet->Base);
         const bool requested = MasterSet->RequestEventAssigned();
+        const ReadingScope reading(FrameViewer(), Source);
         try {
             if (IsImageFile(Source) && !requested) {
                 Viewer->LoadImageDocument(Source);
@@ -1120,7 +1148,7 @@ void TFrame::RestoreContents(PositionMemo position) {
                 Viewer->LoadTextDocument(Source);
             } else {
                 DocumentRequest request;
-                if (!MasterSet->RequestDocument(Source, request)) request = DocumentRequest();
+                MasterSet->RequestDocument(Source, request);
                 LoadRequested(request, request.NewName.empty() ? Source : request.NewName, "",
                               false);
             }
@@ -1134,15 +1162,9 @@ void TFrame::RestoreContents(PositionMemo position) {
 
 void TFrame::RefreshEvent(TDocViewer& sender, int delay, const std::string& url) {
     if (!(FrameViewer().fvOptions & fvMetaRefresh)) return;
-    std::string file = htmldoc::UrlToFilePath(url);
-    // A relative name is relative to the folder of the page that asks for the refresh.
-    if (!file.empty() && file[0] != '/' && !(file.size() > 1 && file[1] == ':'))
-        file = FolderOf(sender.LoadedFileName().empty() ? Source : sender.LoadedFileName()) + file;
-    RefreshFile = file;
-    if (!FileExists(SplitDestination(file).first)) return;
-    if (!refreshTimer_) refreshTimer_ = FrameViewer().NewRefreshTimer();
-    refreshTimer_->Start(delay * 1000,
-                         [this] { FrameViewer().Guarded([this] { RefreshTimerTimer(); }); });
+    const std::string& page = sender.LoadedFileName().empty() ? Source : sender.LoadedFileName();
+    RefreshFile = StartRefresh(FrameViewer(), refreshTimer_, url, page, delay,
+                               [this] { RefreshTimerTimer(); });
 }
 
 void TFrame::RefreshTimerTimer() {

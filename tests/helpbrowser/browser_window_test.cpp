@@ -307,7 +307,8 @@ TEST_F(BrowserTest, PageObjectsSpeakAndSubmissionsAreShown) {
     QStringList results;
     for (int i = 0; i < form->SubmitForm->ResultBox->count(); ++i)
         results << form->SubmitForm->ResultBox->item(i)->text();
-    EXPECT_TRUE(results.contains("go=Go")) << results.join('|').toStdString();
+    EXPECT_TRUE(results.contains("t=typed")) << results.join('|').toStdString();
+    EXPECT_TRUE(results.contains("go=Go"));
     form->SubmitForm->Button1->click();
     EXPECT_FALSE(form->SubmitForm->isVisible());
 }

@@ -272,29 +272,6 @@ TEST(TokenizerIncludeTest, DirectiveTextIsSplicedInOnce) {
     EXPECT_EQ(Symbols(empty), (std::vector<Sym>{{syText, "ab"}}));
 }
 
-TEST(TokenizerIncludeTest, TheHandlerLearnsWhichFileIsRead) {
-    const auto path = std::filesystem::temp_directory_path() / "htmldoc_tokenizer_include.htm";
-    std::ofstream(path, std::ios::binary) << "a<!--#include file=\"x\"-->b";
-    std::vector<std::string> seen;
-    {
-        HtmlTokenizer t;
-        t.OnInclude = [&](const std::string&, std::vector<std::string>) {
-            seen.push_back(FileBeingRead());
-            HtmlTokenizer other;  // a buffer read meanwhile names no file
-            other.SetSourceBuffer("x");
-            seen.push_back(FileBeingRead());
-            return std::string();
-        };
-        ASSERT_TRUE(t.SetSourceFile(path.string()));
-        Symbols(t);
-        t.SetSourceBuffer("c<!--#include file=\"x\"-->d");  // the same tokenizer, no file now
-        Symbols(t);
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{path.string(), path.string(), "", ""}));
-    EXPECT_EQ(FileBeingRead(), "");  // the tokenizer is gone
-    std::filesystem::remove(path);
-}
-
 TEST(TokenizerSourceTest, EverySourceGivesTheSameSymbolsAndStaysAtTheEnd) {
     std::string page = "<P align=center>";
     for (int i = 0; i < 60; ++i)

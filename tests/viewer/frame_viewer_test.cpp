@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,12 @@ TEST_F(FrameViewerTest, ADocumentIsOneFrameWithOneViewer) {
     EXPECT_TRUE(fv->SearchText("Paragraph 79", false));
     EXPECT_EQ(v->geometry().width(), 600 - 2 * 2);  // inside the frame's bevel
     EXPECT_EQ(fv->HistoryCount(), 1);
+    // Settings reach the viewer shown and the control itself.
+    fv->SetDefBackground(0x00FFFFFF);
+    fv->SetDefFontSize(14);
+    EXPECT_EQ(v->DefBackground(), 0x00FFFFFFu);
+    EXPECT_EQ(v->DefFontSize(), 14);
+    EXPECT_EQ(fv->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_THROW(fv->LoadDocument(Path("missing.htm")), std::runtime_error);
     EXPECT_EQ(fv->LoadedFileName(), Path("one.htm"));
 }
@@ -171,6 +178,55 @@ TEST_F(FrameViewerTest, AFramesetDocumentIsSizedAndEveryFrameLoaded) {
     EXPECT_EQ(fv->SelLength(), 0);
     fv->resize(600, 600);
     EXPECT_EQ(main.geometry(), QRect(2, 102, 596, 496));
+}
+
+TEST_F(FrameViewerTest, FramesAndSizeEntriesAreMatched) {
+    Write("p.htm", Page("P"));
+    struct Case {
+        std::string frameset;
+        bool rows;
+        std::vector<int> edges;
+    } cases[] = {
+        // COLS replaces a ROWS list of one entry.
+        {"rows=* cols=\"50%,50%\"><frame src=p.htm><frame src=p.htm>", false, {0, 300, 600}},
+        // More frames than entries: the others get a weight of one.
+        {"rows=\"200\"><frame src=p.htm><frame src=p.htm><frame src=p.htm>",
+         true,
+         {0, 200, 300, 400}},
+        // A size of too many digits is clamped; the frameset stays.
+        {"rows=\"99999999999999999999,*\"><frame src=p.htm><frame src=p.htm>", true, {0, 400, 400}},
+        // More entries than frames: empty frames fill the set.
+        {"cols=\"*,*,*\"><frame src=p.htm>", false, {0, 200, 400, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameset);
+        Write("set.htm", "<frameset " + c.frameset + "</frameset>");
+        fv->LoadDocument(Path("set.htm"));
+        EXPECT_EQ(Set().Rows, c.rows);
+        EXPECT_EQ(Set().Edges, c.edges);
+        EXPECT_EQ(Set().Frames.size(), c.edges.size() - 1);
+        EXPECT_EQ(Set().Viewers.size(),
+                  c.frameset.find("<frame src=p.htm><frame") != std::string::npos
+                      ? Set().Frames.size()
+                      : 1u);
+    }
+}
+
+TEST_F(FrameViewerTest, IncludesAreToldTheDocumentBeingRead) {
+    std::vector<std::string> reading;
+    fv->OnInclude = [&](const std::string& command, std::vector<std::string>) {
+        reading.push_back(command + " " + fv->ReadingDocument());
+        return std::string("<b>included</b>");
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    Write("sub/page.htm", "<title>Page</title><!--#date -->");
+    Write("set.htm", "<!--#top --><frameset rows=*><frame src=\"sub/page.htm\"></frameset>");
+    fv->LoadDocument(Path("set.htm"));
+    // Each document is read twice: the frameset test, then the frames or the page.
+    const std::string set = "top " + Path("set.htm"), page = "date " + Path("sub/page.htm");
+    EXPECT_EQ(reading, (std::vector<std::string>{set, set, page, page}));
+    EXPECT_EQ(fv->ReadingDocument(), "");
+    EXPECT_GE(Set().Frames.front()->Viewer->Root().SearchFrom(0, "included", true), 0);
 }
 
 TEST_F(FrameViewerTest, TheHelpContentsFramesetShowsContentsBesideThePage) {
@@ -272,6 +328,12 @@ TEST_F(FrameViewerTest, ParentAndTopFromANestedFrameset) {
             EXPECT_EQ(fv->LoadedFileName(), Path("new.htm"));
         }
     }
+    // "_top" with only an anchor stays in this document.
+    LinkPage("inner.htm", "#here", "_top");
+    fv->LoadDocument(Path("outer.htm"));
+    ClickLink(Frame("inner"));
+    EXPECT_EQ(fv->LoadedFileName(), Path("outer.htm"));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(FrameViewerTest, BackUndoesFrameNavigationsNewestFirst) {
@@ -447,6 +509,14 @@ TEST_F(FrameViewerTest, BordersDragBetweenNeighboursButNotBesideNoResize) {
     EXPECT_EQ(set.Edges[1], 200);
     EXPECT_EQ(set.List[1]->width(), 0);
     EXPECT_EQ(set.List[0]->width(), 200);
+
+    // With the mouse: the first frame's edge next to the second (its bevel) starts a drag.
+    QWidget* first = set.List[0];
+    QTest::mouseMove(first, QPoint(199, 50));
+    EXPECT_EQ(first->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(199, 50));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(149, 50));
+    EXPECT_EQ(set.Edges[1], 149);
 }
 
 TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
@@ -474,6 +544,29 @@ TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
     fv->LoadDocument(Path("gone.htm"));
     EXPECT_FALSE(timers.FireOne());
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FrameViewerTest, DocumentsCanComeFromARequestEvent) {
+    std::vector<std::string> asked;
+    fv->OnStringsRequest = [&](TFrameViewer&, const std::string& src,
+                               std::vector<std::string>& lines) {
+        asked.push_back(src);
+        if (src == "set")
+            lines = {"<title>Asked</title><frameset cols=\"*,*\">",
+                     "<frame name=a src=\"pa#end\"><frame name=b src=pb></frameset>"};
+        else if (src == "pa")
+            lines = {LongPage("PA"), "<a name=end>end</a>"};
+        return !lines.empty();
+    };
+    fv->OpenFrameset("set");
+    EXPECT_EQ(fv->LoadedFileName(), "set");
+    EXPECT_EQ(Set().Title, "Asked");
+    EXPECT_EQ(Title(Frame("a")), "PA");
+    EXPECT_GT(Frame("a").Viewer->VScrollPos(), 0);  // at its anchor
+    // Unanswered, the name is read as a file, which is missing here: the error page.
+    ASSERT_NE(Frame("b").Viewer, nullptr);
+    EXPECT_GE(Frame("b").Viewer->Root().SearchFrom(0, "Can't load", true), 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"set", "pa", "pb"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // viewer's history and find.
 #include <QCoreApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "viewer_fixture.h"
 
@@ -98,6 +99,13 @@ TEST_F(InteractionTest, KeysScrollByLinesPagesAndEnds) {
         EXPECT_EQ(view->VScrollPos(), c.to) << c.key;
         EXPECT_EQ(view->Root().ViewTop, c.to);
     }
+    // The wheel scrolls through the bar: three lines of the bar's step per notch.
+    view->SetVScrollPos(0);
+    QWheelEvent wheel(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.get(), &wheel);
+    EXPECT_GT(view->VScrollPos(), 0);
+    EXPECT_EQ(view->Root().ViewTop, view->VScrollPos());
 }
 
 TEST_F(InteractionTest, LinksGoToAnchorsPagesAndPictures) {
@@ -226,6 +234,9 @@ TEST_F(ViewerTest, FormControlWidgetsLiveOnTheSurface) {
         w->MoveTo(10, 30);
         EXPECT_EQ(w->Width(), 80);
         EXPECT_EQ(w->Left(), 10);
+        w->SetClientSize(60, 30);  // the widget's frame comes around the inside
+        EXPECT_GT(w->Width(), 60);
+        EXPECT_EQ(w->Width() - 60, w->Height() - 30);
         EXPECT_FALSE(view->FocusInDocumentControl());
         w.reset();
         EXPECT_TRUE(view->Surface().children().empty());
@@ -295,6 +306,42 @@ TEST_F(ViewerTest, WideLinesScrollSideways) {
     view->HorizontalBar().setValue(100000);
     EXPECT_EQ(view->HScrollPos(), view->HorizontalBar().maximum());
     EXPECT_LE(view->HScrollPos(), 2000 + 2 * view->MarginWidth());  // lines count 2000 at most
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+// Two viewers side by side in one window, as two frames hold them.
+TEST_F(ViewerTest, ViewersInsideAnotherWindowRaiseTheirOwnEvents) {
+    QWidget window;
+    window.resize(600, 300);
+    TDocViewer left(&window);
+    TDocViewer right(&window);
+    left.setGeometry(0, 0, 300, 300);
+    right.setGeometry(300, 0, 300, 300);
+    right.SetBorderStyle(htNone);
+    right.SetScrollBars(ssNone);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    left.LoadFromBuffer("<a href=\"l.htm\">left link</a>");
+    right.LoadFromBuffer("<a href=\"r.htm\">right link</a>");
+    std::vector<std::string> clicks;
+    std::vector<TDocViewer*> entered;
+    for (TDocViewer* v : {&left, &right}) {
+        v->OnHotSpotClick = [&](TDocViewer& sender, const std::string& src, bool& handled) {
+            clicks.push_back((&sender == &left ? "left " : "right ") + src);
+            handled = true;
+        };
+        v->OnEnter = [&](TDocViewer& sender) { entered.push_back(&sender); };
+    }
+    QTest::mouseClick(&right.Surface(), Qt::LeftButton, {}, QPoint(right.MarginWidth() + 5, 10));
+    QTest::mouseClick(&left.Surface(), Qt::LeftButton, {}, QPoint(left.MarginWidth() + 6, 11));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"right r.htm", "left l.htm"}));
+    EXPECT_EQ(entered, (std::vector<TDocViewer*>{&right, &left}));
+    EXPECT_EQ(right.Surface().geometry(), QRect(0, 0, 300, 300));  // no border, no bars
 }
 
 }  // namespace

@@ -277,3 +277,22 @@ TEST_F(ViewerTest, ScrollingRepaintsOnlyWhatComesIntoViewAndResizesDoNotParse) {
 
 }  // namespace
 }  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, ATableTheLayoutDropsIsReportedAfterTheLayout) {
+    std::string row;
+    for (int i = 0; i < 31; ++i)
+        row += "<td>c";
+    view->LoadFromBuffer("before<table><tr>" + row + "</table>after");
+    EXPECT_TRUE(messages.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages, (std::vector<std::string>{"Table has too many Columns"}));
+    view->Root().SelectionStart = 0;
+    view->Root().SelectionEnd = 100;
+    EXPECT_EQ(view->SelectedText().find('c'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace viewer

@@ -26,6 +26,8 @@ is narrow.</dl>
 preformatted   text
     keeps its   blanks
 </pre>
+<form action="find.cgi">Find <input name=q value="words" size=12> <input type=checkbox name=c checked>
+case <select name=s><option>all<option selected>titles</select> <input type=submit value="Go"></form>
 <center>Centred line</center>
 <p align="right">Right-aligned line</p>
 </body></html>)";

@@ -1,0 +1,127 @@
+// Forms in the viewer: real widgets placed on their lines, submitted by a button, by Enter in
+// the only edit, and by a click on a submitting picture, with what the user typed and chose.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "viewer_fixture.h"
+
+namespace viewer {
+namespace {
+
+class FormsTest : public ViewerTest {
+  protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        view->OnFormSubmit = [this](TDocViewer&, const std::string& action, const std::string&,
+                                    const std::string&, const std::string& method,
+                                    std::vector<std::string> results) {
+            submitted.push_back(action + " " + method);
+            pairs = std::move(results);
+        };
+    }
+    template <typename W>
+    W* Find() const {
+        return view->Surface().findChild<W*>();
+    }
+    // Loads a page and paints it, so its controls are placed.
+    void Show(const std::string& page) {
+        view->LoadFromBuffer(page);
+        view->Surface().repaint();
+    }
+
+    std::vector<std::string> submitted;
+    std::vector<std::string> pairs;
+};
+
+TEST_F(FormsTest, AButtonSubmitsWhatTheUserTypedAndChose) {
+    Show(
+        "<form action=\"go.cgi\" method=post>Find <input name=q value=hi>"
+        "<select name=s><option>a<option selected>b<option>c</select>"
+        "<textarea name=t>one</textarea><input type=submit value=Go></form>");
+    auto* edit = Find<QLineEdit>();
+    auto* combo = Find<QComboBox>();
+    auto* memo = Find<QPlainTextEdit>();
+    auto* button = Find<QPushButton>();
+    ASSERT_TRUE(edit && combo && memo && button);
+    EXPECT_EQ(edit->text(), "hi");
+    EXPECT_EQ(combo->currentText(), "b");
+    EXPECT_EQ(button->text(), "Go");
+    EXPECT_GE(edit->y(), 0);  // placed on its line
+    EXPECT_LT(edit->y(), view->SurfaceHeight());
+
+    edit->setText(QString::fromUtf8("caf\u00e9"));
+    combo->setCurrentIndex(2);
+    memo->setPlainText("two\nlines");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(submitted.empty());  // delivered after the click
+    QCoreApplication::processEvents();
+    ASSERT_EQ(submitted, (std::vector<std::string>{"go.cgi post"}));
+    const std::vector<std::string> expected{"q=caf\xE9", "s=c", "t=two", "t=lines"};
+    EXPECT_EQ(pairs, expected);
+}
+
+TEST_F(FormsTest, EnterInTheOnlyEditSubmits) {
+    Show("<form action=\"find.cgi\"><input name=q></form>");
+    auto* edit = Find<QLineEdit>();
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"q=abc"}));
+}
+
+TEST_F(FormsTest, AClickOnASubmittingPictureSendsThePoint) {
+    Show(
+        "<form action=\"map.cgi\"><input type=image name=pt src=\"m.gif\" width=60 "
+        "height=40></form>");
+    const int x = view->MarginWidth() + 12;
+    const int y = view->MarginHeight() + 9;
+    view->PanelMouseMove(Qt::NoButton, {}, x, y);
+    EXPECT_EQ(view->Surface().cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&view->Surface(), Qt::LeftButton, {}, QPoint(x, y));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(submitted.size(), 1u);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].substr(0, 5), "pt.x=");
+    EXPECT_EQ(pairs[1].substr(0, 5), "pt.y=");
+}
+
+TEST_F(FormsTest, ControlsScrolledOutOfViewAreHiddenAndComeBack) {
+    Show("<form><input name=q></form>" + LongPage(200));
+    auto* edit = Find<QLineEdit>();
+    ASSERT_TRUE(edit);
+    const int top = edit->y();
+    EXPECT_TRUE(edit->isVisible());
+    view->SetVScrollPos(2000);
+    view->Surface().repaint();
+    EXPECT_FALSE(edit->isVisible());
+    QTest::keyClick(view.get(), Qt::Key_Home);
+    view->Surface().repaint();
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->y(), top);
+}
+
+}  // namespace
+}  // namespace viewer
+
+namespace viewer {
+namespace {
+
+TEST_F(ViewerTest, AFocusedControlGoesWithItsPage) {
+    view->LoadFromBuffer("<form><input name=a><input name=b></form>");
+    view->Surface().repaint();
+    auto* edit = view->Surface().findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    EXPECT_TRUE(view->FocusInDocumentControl());
+    view->LoadFromBuffer("plain");
+    EXPECT_TRUE(view->Surface().findChildren<QLineEdit*>().isEmpty());
+    view.reset();  // and with the viewer
+}
+
+}  // namespace
+}  // namespace viewer
