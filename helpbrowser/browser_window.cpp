@@ -125,9 +125,12 @@ TFormBrowser::TFormBrowser(BrowserSetup setup, QWidget* parent)
 }
 
 TFormBrowser::~TFormBrowser() {
-    // The viewer's events call back into the window; none may arrive once it goes.
+    // The viewer goes first, while the launcher and the messages it may call still live;
+    // the events that would look at the viewer itself are cut before.
     FrameViewer->OnProcessing = nullptr;
     FrameViewer->OnHistoryChange = nullptr;
+    delete FrameViewer;
+    FrameViewer = nullptr;
 }
 
 void TFormBrowser::BuildToolPanel() {

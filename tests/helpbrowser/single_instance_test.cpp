@@ -41,6 +41,15 @@ class SingleInstanceTest : public BrowserTest {
     engine::testing::TempDir runtime;
 };
 
+TEST(ProgramPlaceTest, TheProgramLiesInTheFormattersHelpFolderBesideItsPages) {
+    // The formatter's Help button starts <its folder>/help/Tolmer without arguments.
+    const fs::path help = HELP_DIR;
+    EXPECT_EQ(fs::path(TOLMER_PROGRAM), help / "Tolmer");
+    EXPECT_TRUE(fs::exists(help.parent_path() / "vornichtml"));
+    EXPECT_TRUE(fs::exists(help / "help.ini"));
+    EXPECT_TRUE(fs::exists(help / "eng" / "index.htm"));
+}
+
 TEST_F(SingleInstanceTest, ASecondStartEndsWithZeroWhileTheFirstRunsOn) {
     QProcess first;
     Start(first);
