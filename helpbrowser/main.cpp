@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     helpbrowser::BrowserSetup setup;
     setup.ProgramDir = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString();
     helpbrowser::TFormBrowser form(std::move(setup));
-    instance.SetWakeHandler([&form] { form.Wake(); });
+    instance.SetWakeHandler([&form] { form.Guarded([&form] { form.Wake(); }); });
     form.show();
     return QApplication::exec();
 }
