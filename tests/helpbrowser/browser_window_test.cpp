@@ -243,6 +243,10 @@ TEST_F(BrowserTest, PagesArePrintedWithTheirHeaderAndFooter) {
     form->Print1->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
     dialogs.print = true;
+    dialogs.range_from = dialogs.range_to = 2;  // the page has no second page
+    form->Print1->trigger();
+    EXPECT_FALSE(QFile::exists(pdf));
+    dialogs.range_from = dialogs.range_to = 1;
     form->Print1->trigger();
     ASSERT_TRUE(QFile::exists(pdf));
 
