@@ -135,7 +135,8 @@ struct ViewerEvents {
     // (SRC) -> picture; an empty answer means "none".
     std::function<BitmapAnswer(const std::string& src)> OnBitmapRequest;
     std::function<ImageStreamAnswer(const std::string& src)> OnImageRequest;
-    // (control object, its ONCLICK text) for buttons, check boxes and radio buttons.
+    // (control object, its ONCLICK text) for buttons, check boxes and radio buttons; the object
+    // is always handed as a TFormControlObj*.
     std::function<void(void* object, const std::string& onClick)> OnObjectClick;
     // (action, target, encoding type, method, the name=value results).
     std::function<void(const std::string& action, const std::string& target,

@@ -205,7 +205,8 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList& root, ThtmlForm& form
 
 void TButtonFormControlObj::ButtonClicked() {
     TSectionList& root = *RootList;
-    if (root.Events.OnObjectClick) root.Events.OnObjectClick(this, OnClickText);
+    if (root.Events.OnObjectClick)
+        root.Events.OnObjectClick(static_cast<TFormControlObj*>(this), OnClickText);
     if (ButtonKind == 1)
         OwnerForm->ResetAll();
     else if (ButtonKind == 0)
@@ -246,7 +247,8 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList& root, ThtmlForm& 
 }
 
 void TCheckBoxFormControlObj::BoxClicked() {
-    if (RootList->Events.OnObjectClick) RootList->Events.OnObjectClick(this, OnClickText);
+    if (RootList->Events.OnObjectClick)
+        RootList->Events.OnObjectClick(static_cast<TFormControlObj*>(this), OnClickText);
 }
 
 void TCheckBoxFormControlObj::ResetValue() {

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <filesystem>
 
+#include "htmldoc/image_loading.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
 #include "viewer/control_widgets.h"
@@ -204,9 +205,9 @@ void TDocViewer::SetDefHotSpotColor(htmldoc::Color color) {
 }
 
 void TDocViewer::SetImageCacheCount(int count) {
-    count = std::clamp(count, 0, 20);
-    if (count == imageCacheCount_) return;
-    imageCacheCount_ = count;
+    imageCacheCount_ = std::clamp(count, 0, 20);
+    // One cache serves every viewer: the count given last holds.
+    htmldoc::Images().BitmapList.ChangeCacheLimit(imageCacheCount_);
 }
 
 void TDocViewer::SetScrollBars(TScrollStyle style) {
@@ -293,6 +294,8 @@ void TDocViewer::SyncRootEvents() {
 void TDocViewer::PrepareDocument() {
     SyncRootEvents();
     root_.ClearDocument();
+    // Pictures the cleared document used age; those unused for too many documents go.
+    htmldoc::Images().BitmapList.AgeAndPurge();
     root_.ApplyViewerDefaults(defFontName_, defPreFontName_, root_.Defaults.BaseFontSize,
                               defFontColor_, defHotSpotColor_, defBackground_);
     caret_ = 0;
@@ -304,6 +307,7 @@ void TDocViewer::FinishLoad(const htmldoc::DocumentInfo& info) {
     base_ = info.Base.empty() ? explicitBase_ : info.Base;
     baseTarget_ = info.BaseTarget;
     layingOut_ = false;
+    root_.FetchBackgroundImage();
     LayoutDocument();
 }
 

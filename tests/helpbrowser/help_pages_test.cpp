@@ -125,10 +125,12 @@ std::set<std::string> Anchors(const std::string& page) {
     return anchors;
 }
 
+// The files of the help folder; the browser program that the build puts there is none of them.
 std::vector<fs::path> Files(const fs::path& dir) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().filename() != "Tolmer")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }

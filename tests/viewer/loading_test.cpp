@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "htmldoc/fake_canvas.h"
+#include "htmldoc/image_loading.h"
 #include "htmldoc/text_section.h"
 #include "viewer_fixture.h"
 
@@ -198,6 +199,27 @@ TEST_F(ViewerTest, TheBackgroundTilesFromTheScrollPosition) {
         ASSERT_EQ(canvas.records().size(), 1u);
         EXPECT_EQ(canvas.records()[0].kind, htmldoc::DrawRecord::Kind::FillRect);
     }
+}
+
+TEST_F(ViewerTest, APageBackgroundPictureIsFetchedAndCachedPicturesAgeWithEachLoad) {
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(QColor(0, 200, 0));
+    const std::string png = Path("tile.png");
+    ASSERT_TRUE(tile.save(QString::fromStdString(png)));
+    view->LoadDocument(Write("back.htm", "<body background=\"tile.png\">text"));
+    ASSERT_TRUE(view->Root().BackgroundImage);
+    EXPECT_EQ(view->Surface().grab().toImage().pixelColor(390, 290), QColor(0, 200, 0));
+
+    // The count of documents an unused picture outlives is the cache's limit.
+    htmldoc::TStringBitmapList& cache = htmldoc::Images().BitmapList;
+    view->SetImageCacheCount(2);
+    EXPECT_EQ(cache.CacheLimit(), 2);
+    const std::string plain = Write("plain.htm", "no pictures");
+    for (int load = 1; load <= 3; ++load) {
+        view->LoadDocument(plain);
+        EXPECT_EQ(cache.Find(png) != nullptr, load <= 2) << load;
+    }
+    view->SetImageCacheCount(5);
 }
 
 TEST_F(ViewerTest, ARefreshRequestIsRaisedAfterTheLoad) {

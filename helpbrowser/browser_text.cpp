@@ -1,0 +1,39 @@
+#include "helpbrowser/browser_text.h"
+
+#include <array>
+#include <unordered_map>
+
+#include "htmldoc/windows1252.h"
+
+namespace helpbrowser {
+
+QString FromWindows1252(std::string_view bytes) {
+    return QString::fromStdU16String(htmldoc::Windows1252ToUtf16(bytes));
+}
+
+std::string ToWindows1252(const QString& text) {
+    static const std::unordered_map<char16_t, char> kBytes = [] {
+        std::unordered_map<char16_t, char> bytes;
+        for (int b = 255; b >= 0; --b)
+            bytes[htmldoc::Windows1252ToUnicode(static_cast<unsigned char>(b))] =
+                static_cast<char>(b);
+        return bytes;
+    }();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const auto at = kBytes.find(c.unicode());
+        out += at == kBytes.end() ? '?' : at->second;
+    }
+    return out;
+}
+
+QString FromLocal(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToLocal(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+}  // namespace helpbrowser

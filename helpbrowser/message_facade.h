@@ -1,0 +1,26 @@
+#pragma once
+// The one way the help browser talks to the user in message boxes. Texts are shown as plain
+// text. Tests put a recorder in its place.
+
+#include <QString>
+
+class QWidget;
+
+namespace helpbrowser {
+
+class Messages {
+  public:
+    explicit Messages(QWidget* parent = nullptr) : parent_(parent) {}
+    virtual ~Messages() = default;
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    // A plain message with an OK button.
+    virtual void Information(const QString& text);
+    // Something failed (a page that cannot be loaded, a program that cannot be started).
+    virtual void Error(const QString& text);
+
+  private:
+    QWidget* parent_;
+};
+
+}  // namespace helpbrowser
