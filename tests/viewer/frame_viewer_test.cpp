@@ -14,6 +14,7 @@
 
 #include "viewer/frame_viewer.h"
 #include "viewer/paint_panel.h"
+#include "viewer_fixture.h"
 
 namespace viewer {
 namespace {
@@ -48,7 +49,7 @@ struct FakeTimers {
     }
 };
 
-class FrameViewerTest : public ::testing::Test {
+class FrameViewerTest : public PageFolderTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -66,14 +67,6 @@ class FrameViewerTest : public ::testing::Test {
         Flush();
     }
 
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    std::string Path(const std::string& name) const {
-        return dir.path().toStdString() + "/" + name;
-    }
     static std::string Page(const std::string& title, const std::string& body = "") {
         return "<title>" + title + "</title>" + body + " text";
     }
@@ -122,7 +115,6 @@ class FrameViewerTest : public ::testing::Test {
         fv->LoadDocument(Path("two.htm"));
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<TFrameViewer> fv;
     std::vector<std::string> messages;
     FakeTimers timers;
