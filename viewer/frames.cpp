@@ -10,6 +10,7 @@
 #include "htmldoc/symbols.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/error_report.h"
 #include "viewer/file_names.h"
 #include "viewer/frame_sizes.h"
 #include "viewer/frame_viewer.h"
@@ -174,13 +175,9 @@ TFrameBase* TFrameBase::ParentFrame() const {
 }
 
 void TFrameBase::Guarded(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        if (MasterSet) MasterSet->FrameViewer.ReportError(e.what());
-    } catch (...) {
-        if (MasterSet) MasterSet->FrameViewer.ReportError("Unknown error");
-    }
+    RunReportingErrors(work, [this](const std::string& message) {
+        if (MasterSet) MasterSet->FrameViewer.ReportError(message);
+    });
 }
 
 void TFrameBase::mousePressEvent(QMouseEvent* event) {
