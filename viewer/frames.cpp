@@ -14,6 +14,7 @@
 #include "viewer/file_names.h"
 #include "viewer/frame_sizes.h"
 #include "viewer/frame_viewer.h"
+#include "viewer/meta_refresh.h"
 
 namespace viewer {
 
@@ -451,18 +452,10 @@ void TSubFrameSet::MetaEvent(const std::string& httpEquiv, const std::string& na
                              const std::string& content) {
     TFrameViewer& fv = Viewer();
     if (fv.OnMeta) fv.OnMeta(*this, httpEquiv, name, content);
-    if (!(fv.fvOptions & fvMetaRefresh) || Upper(httpEquiv) != "REFRESH") return;
-    int delay = -1;
-    if (const auto semicolon = content.find(';'); semicolon != std::string::npos) {
-        const std::string number = htmldoc::TrimBlanks(content.substr(0, semicolon));
-        if (!number.empty() && number.size() < 9 &&
-            number.find_first_not_of("0123456789") == std::string::npos)
-            delay = std::stoi(number);
-    }
-    const auto url = Upper(content).find("URL=");
-    if (delay > 0 && url != std::string::npos) {
-        RefreshUrl = content.substr(url + 4);
-        RefreshDelay = delay;
+    if (!(fv.fvOptions & fvMetaRefresh)) return;
+    if (auto refresh = ReadMetaRefresh(httpEquiv, content)) {
+        RefreshUrl = std::move(refresh->Url);
+        RefreshDelay = refresh->Delay;
     }
 }
 
