@@ -82,7 +82,9 @@ std::string StartRefresh(TFrameViewer& viewer, std::unique_ptr<RefreshTimer>& ti
         file = FolderOf(page) + file;
     if (!FileExists(SplitDestination(file).first)) return file;
     if (!timer) timer = viewer.NewRefreshTimer();
-    timer->Start(delaySeconds * 1000,
+    // A delay of more seconds than the timer's milliseconds can count waits as long as it can.
+    const long long milliseconds = std::min(delaySeconds * 1000LL, 0x7FFFFFFFLL);
+    timer->Start(static_cast<int>(milliseconds),
                  [&viewer, fired = std::move(fired)] { viewer.Guarded(fired); });
     return file;
 }

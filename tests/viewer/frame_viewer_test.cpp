@@ -538,6 +538,25 @@ TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(FrameViewerTest, ARefreshDelayBeyondTheTimersRangeWaitsAsLongAsItCan) {
+    fv->fvOptions = fvMetaRefresh;
+    Write("next.htm", Page("Next"));
+    for (const char* delay : {"2147484", "999999999"}) {
+        SCOPED_TRACE(delay);
+        Write("far.htm", std::string("<meta http-equiv=refresh content=\"") + delay +
+                             "; url=next.htm\">" + Page("Far"));
+        fv->LoadDocument(Path("far.htm"));
+        Flush();
+        int running = 0;
+        for (const FakeTimers::Timer* t : timers.timers)
+            if (t->active) {
+                ++running;
+                EXPECT_EQ(t->interval, 2147483647);
+            }
+        EXPECT_EQ(running, 1);
+    }
+}
+
 TEST_F(FrameViewerTest, DocumentsCanComeFromARequestEvent) {
     std::vector<std::string> asked;
     fv->OnStringsRequest = [&](TFrameViewer&, const std::string& src,
