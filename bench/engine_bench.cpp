@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/engine_bench_runs.h"
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
@@ -84,13 +85,7 @@ const std::string& Page() {
 void BM_TokenizeAndFormat(benchmark::State& state) {
     SetUpStyle();
     const std::string& page = Page();
-    for (auto _ : state) {
-        Data().SourceText = page;
-        engine::ParseSource();
-        engine::FormatParsedLines();
-        benchmark::DoNotOptimize(Data().OutputLines.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    engine_bench::TokenizeAndFormatRuns(state, page);
     state.counters["lines"] = static_cast<double>(Data().OutputLines.size());
 }
 BENCHMARK(BM_TokenizeAndFormat)->Unit(benchmark::kMillisecond);

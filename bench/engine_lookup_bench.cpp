@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/engine_bench_runs.h"
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
 #include "engine/settings_storage.h"
@@ -42,13 +43,7 @@ std::string DistinctTagPage(int names) {
 void BM_FormatDistinctTagNames(benchmark::State& state) {
     SetUpStyle();
     const std::string page = DistinctTagPage(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        Data().SourceText = page;
-        engine::ParseSource();
-        engine::FormatParsedLines();
-        benchmark::DoNotOptimize(Data().OutputLines.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    engine_bench::TokenizeAndFormatRuns(state, page);
 }
 BENCHMARK(BM_FormatDistinctTagNames)
     ->RangeMultiplier(16)

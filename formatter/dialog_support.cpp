@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "components/fly_over_button.h"
 #include "components/glyphs.h"
 #include "components/picture_panel.h"
+#include "formatter/message_box.h"
 #include "formatter/text_codec.h"
 #include "platform/directory.h"
 
@@ -123,6 +125,25 @@ QString FolderEntryTarget(const QString& dir, const QString& entry) {
         return up.cdUp() ? up.absolutePath() : dir;
     }
     return WithSlash(dir) + entry;
+}
+
+void ConnectFolderControls(QObject* owner, Messages& messages, QComboBox* drives,
+                           QListWidget* folders, QComboBox* filter,
+                           std::function<void(const QString& root)> openRoot,
+                           std::function<void(QListWidgetItem* entry)> openEntry,
+                           std::function<void(int index)> takeFilter) {
+    QObject::connect(drives, &QComboBox::activated, owner,
+                     [&messages, drives, openRoot = std::move(openRoot)](int index) {
+                         RunGuarded(messages, [&] { openRoot(drives->itemText(index)); });
+                     });
+    QObject::connect(folders, &QListWidget::itemClicked, owner,
+                     [&messages, openEntry = std::move(openEntry)](QListWidgetItem* item) {
+                         RunGuarded(messages, [&] { openEntry(item); });
+                     });
+    QObject::connect(filter, &QComboBox::currentIndexChanged, owner,
+                     [&messages, takeFilter = std::move(takeFilter)](int index) {
+                         RunGuarded(messages, [&] { takeFilter(index); });
+                     });
 }
 
 }  // namespace formatter

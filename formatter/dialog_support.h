@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QDialog;
 class QHBoxLayout;
@@ -57,9 +58,14 @@ class WaitCursor {
 
 }  // namespace formatter
 
+class QComboBox;
 class QListWidget;
+class QListWidgetItem;
+class QObject;
 
 namespace formatter {
+
+class Messages;
 
 // The absolute, clean path of a folder, without trailing "/" (except "/" itself).
 QString CleanFolderPath(const QString& dir);
@@ -69,5 +75,13 @@ QString CleanFolderPath(const QString& dir);
 void FillFolderList(QListWidget* list, const QString& dir);
 // The folder that an entry of such a list opens: the parent for "..", else the sub-folder.
 QString FolderEntryTarget(const QString& dir, const QString& entry);
+
+// Wires the controls the tree and file dialogs share, each handler run through RunGuarded:
+// choosing a drive opens its root, clicking a folder entry opens it, another filter is taken.
+void ConnectFolderControls(QObject* owner, Messages& messages, QComboBox* drives,
+                           QListWidget* folders, QComboBox* filter,
+                           std::function<void(const QString& root)> openRoot,
+                           std::function<void(QListWidgetItem* entry)> openEntry,
+                           std::function<void(int index)> takeFilter);
 
 }  // namespace formatter

@@ -62,15 +62,11 @@ TFormTree::TFormTree(Messages& messages, const QImage& skin, QWidget* parent)
 
     FillDrives();
     auto guarded = [this](auto work) { RunGuarded(messages_, work); };
-    connect(CBDrive, &QComboBox::activated, this, [this, guarded](int index) {
-        guarded([this, index] { SetDirectory(CBDrive->itemText(index)); });
-    });
-    connect(LBDir, &QListWidget::itemClicked, this, [this, guarded](QListWidgetItem* item) {
-        guarded([this, item] { LBDirClick(item); });
-    });
-    connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, [this, guarded](int index) {
-        guarded([this, index] { FilterComboBox1Change(index); });
-    });
+    ConnectFolderControls(
+        this, messages_, CBDrive, LBDir, FilterComboBox1,
+        [this](const QString& root) { SetDirectory(root); },
+        [this](QListWidgetItem* item) { LBDirClick(item); },
+        [this](int index) { FilterComboBox1Change(index); });
     connect(BOK, &QAbstractButton::clicked, this,
             [this, guarded] { guarded([this] { BOKClick(); }); });
 }

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
 #include <filesystem>
@@ -19,10 +18,6 @@
 namespace viewer {
 
 namespace {
-
-QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return htmldoc::UpperCase1252(a) == htmldoc::UpperCase1252(b);
@@ -126,11 +121,7 @@ void TDocViewer::SetProcessing(bool on) {
 }
 
 void TDocViewer::ReportError(const std::string& message) {
-    if (ShowMessage) {
-        ShowMessage(message);
-        return;
-    }
-    QMessageBox::critical(window(), QApplication::applicationDisplayName(), ToQString(message));
+    ReportViewerError(ShowMessage, this, message);
 }
 
 // ---- properties

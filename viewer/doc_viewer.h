@@ -26,6 +26,7 @@
 #include "htmldoc/document_host.h"
 #include "htmldoc/qt_canvas.h"
 #include "htmldoc/section_model.h"
+#include "viewer/error_report.h"
 #include "viewer/scroll_arithmetic.h"
 
 namespace htmldoc {
@@ -271,13 +272,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     // Runs work as an event handler must: any exception is shown through ShowMessage.
     template <typename Work>
     void Guarded(Work&& work) {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            ReportError(e.what());
-        } catch (...) {
-            ReportError("Unknown error");
-        }
+        RunReportingErrors(std::forward<Work>(work),
+                           [this](const std::string& message) { ReportError(message); });
     }
 
   protected:

@@ -11,6 +11,7 @@
 #include "htmldoc/windows1252.h"
 #include "viewer/doc_viewer.h"
 #include "viewer/file_names.h"
+#include "viewer/meta_refresh.h"
 #include "viewer/paint_panel.h"
 
 namespace viewer {
@@ -450,18 +451,10 @@ void TDocViewer::FormControlEntered(int documentY) {
 void TDocViewer::MetaEvent(const std::string& httpEquiv, const std::string& name,
                            const std::string& content) {
     if (OnMeta) OnMeta(*this, httpEquiv, name, content);
-    if (!OnMetaRefresh || UpperCased(httpEquiv) != "REFRESH") return;
-    int delay = -1;
-    if (const auto semicolon = content.find(';'); semicolon != std::string::npos) {
-        const std::string number = htmldoc::TrimBlanks(content.substr(0, semicolon));
-        if (!number.empty() && number.size() < 10 &&
-            number.find_first_not_of("0123456789") == std::string::npos)
-            delay = std::stoi(number);
-    }
-    const auto url = UpperCased(content).find("URL=");
-    if (delay > 0 && url != std::string::npos) {
-        refreshUrl_ = content.substr(url + 4);
-        refreshDelay_ = delay;
+    if (!OnMetaRefresh) return;
+    if (auto refresh = ReadMetaRefresh(httpEquiv, content)) {
+        refreshUrl_ = std::move(refresh->Url);
+        refreshDelay_ = refresh->Delay;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "viewer/frame_viewer.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QResizeEvent>
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "htmldoc/qt_canvas.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/error_report.h"
 #include "viewer/file_names.h"
 #include "viewer/processing_scope.h"
 
@@ -63,22 +63,11 @@ void TFrameViewer::resizeEvent(QResizeEvent*) {
 }
 
 void TFrameViewer::ReportError(const std::string& message) {
-    if (ShowMessage) {
-        ShowMessage(message);
-        return;
-    }
-    QMessageBox::critical(window(), QApplication::applicationDisplayName(),
-                          QString::fromStdString(message));
+    ReportViewerError(ShowMessage, this, message);
 }
 
 void TFrameViewer::Guarded(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ReportError(e.what());
-    } catch (...) {
-        ReportError("Unknown error");
-    }
+    RunReportingErrors(work, [this](const std::string& message) { ReportError(message); });
 }
 
 std::unique_ptr<RefreshTimer> TFrameViewer::NewRefreshTimer() {

@@ -10,9 +10,11 @@
 #include "htmldoc/symbols.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/error_report.h"
 #include "viewer/file_names.h"
 #include "viewer/frame_sizes.h"
 #include "viewer/frame_viewer.h"
+#include "viewer/meta_refresh.h"
 
 namespace viewer {
 
@@ -80,7 +82,9 @@ std::string StartRefresh(TFrameViewer& viewer, std::unique_ptr<RefreshTimer>& ti
         file = FolderOf(page) + file;
     if (!FileExists(SplitDestination(file).first)) return file;
     if (!timer) timer = viewer.NewRefreshTimer();
-    timer->Start(delaySeconds * 1000,
+    // A delay of more seconds than the timer's milliseconds can count waits as long as it can.
+    const long long milliseconds = std::min(delaySeconds * 1000LL, 0x7FFFFFFFLL);
+    timer->Start(static_cast<int>(milliseconds),
                  [&viewer, fired = std::move(fired)] { viewer.Guarded(fired); });
     return file;
 }
@@ -174,13 +178,9 @@ TFrameBase* TFrameBase::ParentFrame() const {
 }
 
 void TFrameBase::Guarded(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        if (MasterSet) MasterSet->FrameViewer.ReportError(e.what());
-    } catch (...) {
-        if (MasterSet) MasterSet->FrameViewer.ReportError("Unknown error");
-    }
+    RunReportingErrors(work, [this](const std::string& message) {
+        if (MasterSet) MasterSet->FrameViewer.ReportError(message);
+    });
 }
 
 void TFrameBase::mousePressEvent(QMouseEvent* event) {
@@ -454,18 +454,10 @@ void TSubFrameSet::MetaEvent(const std::string& httpEquiv, const std::string& na
                              const std::string& content) {
     TFrameViewer& fv = Viewer();
     if (fv.OnMeta) fv.OnMeta(*this, httpEquiv, name, content);
-    if (!(fv.fvOptions & fvMetaRefresh) || Upper(httpEquiv) != "REFRESH") return;
-    int delay = -1;
-    if (const auto semicolon = content.find(';'); semicolon != std::string::npos) {
-        const std::string number = htmldoc::TrimBlanks(content.substr(0, semicolon));
-        if (!number.empty() && number.size() < 9 &&
-            number.find_first_not_of("0123456789") == std::string::npos)
-            delay = std::stoi(number);
-    }
-    const auto url = Upper(content).find("URL=");
-    if (delay > 0 && url != std::string::npos) {
-        RefreshUrl = content.substr(url + 4);
-        RefreshDelay = delay;
+    if (!(fv.fvOptions & fvMetaRefresh)) return;
+    if (auto refresh = ReadMetaRefresh(httpEquiv, content)) {
+        RefreshUrl = std::move(refresh->Url);
+        RefreshDelay = refresh->Delay;
     }
 }
 

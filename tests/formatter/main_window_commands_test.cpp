@@ -24,6 +24,7 @@
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/window_fixture.h"
 
 namespace formatter {
 namespace {
@@ -50,25 +51,9 @@ class DialogAnswerer {
     QObject context_;
 };
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public testing::ShownWindowTest {
   protected:
-    void SetUp() override {
-        engine::ResetEngineData();
-        ASSERT_TRUE(dir.CopyShippedData());
-        messages.ScriptAnswers({});
-        StartOptions options;
-        options.programDir = Q(dir.Dir());
-        options.messages = &messages;
-        options.shell = &shell;
-        form = std::make_unique<TForm1>(std::move(options));
-        form->SetFileChooser(&chooser);
-        form->show();
-        form->FormActivate();
-    }
-    void TearDown() override {
-        form.reset();
-        engine::ResetEngineData();
-    }
+    void BeforeShow() override { form->SetFileChooser(&chooser); }
 
     static QString Q(const std::string& text) { return QString::fromStdString(text); }
     std::string Editor() const { return ToEngineText(form->Editor()->toPlainText()); }
@@ -96,12 +81,8 @@ class CommandsTest : public ::testing::Test {
         return texts;
     }
 
-    engine::testing::TempDir dir;
-    Messages messages;
-    RecordingShell shell;
     ScriptedFileChooser chooser;
     DialogAnswerer dialogs;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(CommandsTest, ButtonStatesFollowJobKindAndModifiedFlag) {

@@ -25,6 +25,7 @@ class ShownWindowTest : public ::testing::Test {
         options.messages = &messages;
         options.shell = &shell;
         form = std::make_unique<TForm1>(std::move(options));
+        BeforeShow();
         form->show();
         form->FormActivate();
     }
@@ -32,6 +33,8 @@ class ShownWindowTest : public ::testing::Test {
         form.reset();
         engine::ResetEngineData();
     }
+    // Called between making the window and showing it, for a test's own stand-ins.
+    virtual void BeforeShow() {}
 
     engine::testing::TempDir dir;
     Messages messages;

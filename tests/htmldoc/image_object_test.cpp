@@ -19,6 +19,7 @@
 #include "htmldoc/image_map.h"
 #include "htmldoc/text_section.h"
 #include "tests/htmldoc/gif_builder.h"
+#include "tests/htmldoc/page_layout.h"
 
 namespace htmldoc {
 namespace {
@@ -71,16 +72,10 @@ class ImageObjectTest : public ::testing::Test {
 
     // Parses and lays out html; pictures named "WxH" are answered by OnBitmapRequest.
     int Load(const std::string& html, int width = 400) {
-        root.ClearDocument();
-        root.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0x0000FF, 0xFFFFFF);
-        DocumentInfo info;
-        ReadDocumentBuffer(root, html, ParseHandlers{}, info);
+        page_test::ReadPage(root, html, 0x0000FF);
         return Relayout(width);
     }
-    int Relayout(int width) {
-        int widest = 0;
-        return root.LayoutDocument(canvas, 0, width, widest);
-    }
+    int Relayout(int width) { return page_test::LayOutPage(root, canvas, width); }
     void UseSizedBitmaps() {
         root.Events.OnBitmapRequest = [this](const std::string& src) {
             ++requests;
@@ -94,7 +89,7 @@ class ImageObjectTest : public ::testing::Test {
     }
     void Draw() {
         canvas.clearRecords();
-        root.DrawContents(canvas, Rect{0, 0, 2000, 2000}, 2000, 0, 0);
+        page_test::DrawPage(root, canvas);
     }
     std::vector<TImageObj*> AllImages() {
         std::vector<TImageObj*> images;

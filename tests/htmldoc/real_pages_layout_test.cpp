@@ -2,29 +2,26 @@
 // out at 300, 800 and 2000 pixels and drawn whole without an error.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
+#include "tests/real_pages.h"
 
 namespace htmldoc {
 namespace {
 
 TEST(RealPagesLayoutTest, EveryPageIsBuiltLaidOutAndDrawn) {
-    const char* dir = std::getenv("REAL_PAGES_DIR");
-    if (!dir || !*dir || !std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "REAL_PAGES_DIR is not set or not a folder";
+    const std::filesystem::path dir = real_pages::Folder();
+    if (dir.empty()) GTEST_SKIP() << "REAL_PAGES_DIR is not set or not a folder";
     std::size_t pages = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        const auto ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".html" && ext != ".htm")) continue;
-        SCOPED_TRACE(entry.path().string());
+    for (const std::filesystem::path& page : real_pages::HtmlFilesBelow(dir)) {
+        SCOPED_TRACE(page.string());
         FakeCanvas canvas;
         TSectionList root(canvas);
         root.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0x00FF0000u, 0x00FFFFFFu);
         DocumentInfo info;
-        ASSERT_NO_THROW(ReadDocumentFile(root, entry.path().string(), ParseHandlers{}, info));
+        ASSERT_NO_THROW(ReadDocumentFile(root, page.string(), ParseHandlers{}, info));
         EXPECT_FALSE(root.empty());
         for (int width : {300, 800, 2000}) {
             int widest = 0;

@@ -2,12 +2,12 @@
 // an error, as a file, a memory block and a stream.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "htmldoc/tokenizer.h"
+#include "tests/real_pages.h"
 
 namespace htmldoc {
 namespace {
@@ -41,21 +41,18 @@ Counts TokenizeAll(HtmlTokenizer& t) {
 }
 
 TEST(RealPagesTest, EveryPageIsTokenizedToItsEnd) {
-    const char* dir = std::getenv("REAL_PAGES_DIR");
-    if (!dir || !*dir || !std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "REAL_PAGES_DIR is not set or not a folder";
+    const std::filesystem::path dir = real_pages::Folder();
+    if (dir.empty()) GTEST_SKIP() << "REAL_PAGES_DIR is not set or not a folder";
     std::size_t pages = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        const auto ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".html" && ext != ".htm")) continue;
-        SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
+    for (const std::filesystem::path& path : real_pages::HtmlFilesBelow(dir)) {
+        SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
         std::stringstream data;
         data << in.rdbuf();
         const std::string page = data.str();
 
         HtmlTokenizer fromFile, fromBlock, fromStream;
-        ASSERT_TRUE(fromFile.SetSourceFile(entry.path().string()));
+        ASSERT_TRUE(fromFile.SetSourceFile(path.string()));
         fromBlock.SetSourceBuffer(page);
         std::istringstream stream(page);
         fromStream.SetSourceStream(stream);

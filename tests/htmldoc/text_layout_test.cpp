@@ -9,6 +9,7 @@
 #include "htmldoc/fake_canvas.h"
 #include "htmldoc/simple_sections.h"
 #include "htmldoc/viewer_utils.h"
+#include "tests/htmldoc/page_layout.h"
 
 namespace htmldoc {
 namespace {
@@ -26,19 +27,13 @@ std::ostream& operator<<(std::ostream& out, const Line& l) {
 class TextLayoutTest : public ::testing::Test {
   protected:
     int Layout(const std::string& html, int width) {
-        root.ClearDocument();
-        root.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0xFF0000, 0xFFFFFF);
-        DocumentInfo info;
-        ReadDocumentBuffer(root, html, ParseHandlers{}, info);
+        page_test::ReadPage(root, html);
         return Relayout(width);
     }
-    int Relayout(int width) {
-        int widest = 0;
-        return root.LayoutDocument(canvas, 0, width, widest);
-    }
+    int Relayout(int width) { return page_test::LayOutPage(root, canvas, width); }
     void Draw() {
         canvas.clearRecords();
-        root.DrawContents(canvas, Rect{0, 0, 2000, 2000}, 2000, 0, 0);
+        page_test::DrawPage(root, canvas);
     }
     // The first section with text (the builder always starts with an empty one).
     TSection& Text(int n = 0) {

@@ -14,6 +14,7 @@
 
 #include "viewer/frame_viewer.h"
 #include "viewer/paint_panel.h"
+#include "viewer_fixture.h"
 
 namespace viewer {
 namespace {
@@ -48,7 +49,7 @@ struct FakeTimers {
     }
 };
 
-class FrameViewerTest : public ::testing::Test {
+class FrameViewerTest : public PageFolderTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -66,14 +67,6 @@ class FrameViewerTest : public ::testing::Test {
         Flush();
     }
 
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    std::string Path(const std::string& name) const {
-        return dir.path().toStdString() + "/" + name;
-    }
     static std::string Page(const std::string& title, const std::string& body = "") {
         return "<title>" + title + "</title>" + body + " text";
     }
@@ -122,7 +115,6 @@ class FrameViewerTest : public ::testing::Test {
         fv->LoadDocument(Path("two.htm"));
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<TFrameViewer> fv;
     std::vector<std::string> messages;
     FakeTimers timers;
@@ -544,6 +536,25 @@ TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
     fv->LoadDocument(Path("gone.htm"));
     EXPECT_FALSE(timers.FireOne());
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FrameViewerTest, ARefreshDelayBeyondTheTimersRangeWaitsAsLongAsItCan) {
+    fv->fvOptions = fvMetaRefresh;
+    Write("next.htm", Page("Next"));
+    for (const char* delay : {"2147484", "999999999"}) {
+        SCOPED_TRACE(delay);
+        Write("far.htm", std::string("<meta http-equiv=refresh content=\"") + delay +
+                             "; url=next.htm\">" + Page("Far"));
+        fv->LoadDocument(Path("far.htm"));
+        Flush();
+        int running = 0;
+        for (const FakeTimers::Timer* t : timers.timers)
+            if (t->active) {
+                ++running;
+                EXPECT_EQ(t->interval, 2147483647);
+            }
+        EXPECT_EQ(running, 1);
+    }
 }
 
 TEST_F(FrameViewerTest, DocumentsCanComeFromARequestEvent) {

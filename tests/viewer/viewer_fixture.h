@@ -1,5 +1,6 @@
 #pragma once
 // A viewer of 400 x 300 on a folder of test pages; messages are recorded instead of shown.
+// The folder alone serves the frame viewer's tests.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,23 @@
 
 namespace viewer {
 
-class ViewerTest : public ::testing::Test {
+// A test with a temporary folder of pages.
+class PageFolderTest : public ::testing::Test {
+  protected:
+    // Writes a file into the test folder and answers its full name.
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = Path(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string Path(const std::string& name) const {
+        return dir.path().toStdString() + "/" + name;
+    }
+
+    QTemporaryDir dir;
+};
+
+class ViewerTest : public PageFolderTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -26,15 +43,6 @@ class ViewerTest : public ::testing::Test {
         view->ShowMessage = [this](const std::string& message) { messages.push_back(message); };
     }
 
-    // Writes a file into the test folder and answers its full name.
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    std::string Path(const std::string& name) const {
-        return dir.path().toStdString() + "/" + name;
-    }
     // A page of n numbered paragraphs, each with an anchor named "pN".
     static std::string LongPage(int n, const std::string& title = "Long") {
         std::string page = "<title>" + title + "</title>";
@@ -44,7 +52,6 @@ class ViewerTest : public ::testing::Test {
         return page;
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<TDocViewer> view;
     std::vector<std::string> messages;
 };

@@ -1,0 +1,26 @@
+#pragma once
+// The timed loop the engine benchmarks share.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/engine_data.h"
+#include "engine/formatter.h"
+#include "engine/tokenizer.h"
+
+namespace engine_bench {
+
+// Tokenizes and formats page once a run with the current style; counts page's bytes a run.
+inline void TokenizeAndFormatRuns(benchmark::State& state, const std::string& page) {
+    for (auto _ : state) {
+        engine::Data().SourceText = page;
+        engine::ParseSource();
+        engine::FormatParsedLines();
+        benchmark::DoNotOptimize(engine::Data().OutputLines.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
+}  // namespace engine_bench
