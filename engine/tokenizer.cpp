@@ -84,8 +84,10 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
     // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
-    // blank can start in it.
+    // blank can start in it. Its last character counts for a quote that follows it, as it does
+    // when the tag is tidied ("<a="x  y">" has a quoted value).
     std::size_t i = 0;
+    char lastSeen = 0;
     for (; i < n; ++i) {
         const char c = s[i];
         if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>') {
@@ -93,11 +95,11 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
             if (c == ' ' || c == '\n' || c == '\t' || c == '"' || c == '>') break;
         }
         s[i] = cased[static_cast<unsigned char>(c)];
+        lastSeen = c;
     }
     bool untidy = false;
     bool blankBefore = false;
     char quote = 0;
-    char lastSeen = 0;
     for (; i < n; ++i) {
         if (quote != 0) {
             // The rest of a quoted value at once: up to its closing quote, eight characters at

@@ -116,6 +116,8 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<td><tr>\n<!--note  in\n two lines--></td>",
         "<td><table>\n<!--<><l",
         "<td><tr>\n<!--x</td><b>",
+        // A quote right after an "=" in a tag's name opens a value wherever the tag stands.
+        "<td><table>\n</td=\"=\"  x>",
     };
     for (const bool purge : {true, false}) {
         Data().Style.DoPurgeComments = purge;
