@@ -697,15 +697,25 @@ class Tokenizer {
             ++q;
         if (q > end) return end;
         if (FirstTextFrom(q) <= end) return kNone;
-        // A comment that the cell does not close runs on past the cell's end (to its "-->"):
-        // the cell is then no cell of tags alone, or compressing the page again would read
-        // that comment's text as tags.
+        return ClosesItsBlocks(q, end) ? end : kNone;
+    }
+
+    // Whether every block in the tags of a cell from q to end closes within the cell: a
+    // comment, script or "<PRE>" ... that does not runs on past the cell's end, and the cell is
+    // then no cell of tags alone (or compressing the page again would read it otherwise).
+    bool ClosesItsBlocks(std::size_t q, std::size_t end) {
         const std::string_view cell = std::string_view(src_).substr(0, end + 1);
-        for (std::size_t c = cell.find("<!--", p); c != kNone; c = cell.find("<!--", c)) {
-            c = CommentEnd(cell, c);
-            if (c == kNone) return kNone;
+        for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
+            keyBuffer_.KeyOf(cell.substr(i));
+            const int pair = CommentAt(cell, i) ? kPairComment : InfoOfKey().pair;
+            if (pair != 0 && pair != kPairTd) {
+                // As in the page: a comment's "-->" may share its "--" ("<!-->").
+                i = FindNoCase(cell, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close, i + 1);
+                if (i == kNone) return false;
+            }
+            i = cell.find('>', i);  // a tag runs to its first ">"
         }
-        return end;
+        return true;
     }
 
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {

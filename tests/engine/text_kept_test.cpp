@@ -116,6 +116,8 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<td><tr>\n<!--note  in\n two lines--></td>",
         "<td><table>\n<!--<><l",
         "<td><tr>\n<!--x</td><b>",
+        "<td><!-- x -->\n<% y",
+        "<td><!-->\n<script src=x",
         // A quote right after an "=" in a tag's name opens a value wherever the tag stands.
         "<td><table>\n</td=\"=\"  x>",
     };
