@@ -84,8 +84,10 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
     // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
-    // blank can start in it.
+    // blank can start in it. Its last character counts for a quote that follows it, as it does
+    // when the tag is tidied ("<a="x  y">" has a quoted value).
     std::size_t i = 0;
+    char lastSeen = 0;
     for (; i < n; ++i) {
         const char c = s[i];
         if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>') {
@@ -93,11 +95,11 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
             if (c == ' ' || c == '\n' || c == '\t' || c == '"' || c == '>') break;
         }
         s[i] = cased[static_cast<unsigned char>(c)];
+        lastSeen = c;
     }
     bool untidy = false;
     bool blankBefore = false;
     char quote = 0;
-    char lastSeen = 0;
     for (; i < n; ++i) {
         if (quote != 0) {
             // The rest of a quoted value at once: up to its closing quote, eight characters at
@@ -169,18 +171,49 @@ bool ReadPlainShortTag(std::uint64_t word, std::size_t n, int tagCase, std::stri
     return true;
 }
 
+// Where the comment that begins at position at of the text ends: the position after its
+// "-->" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
+std::size_t CommentEnd(std::string_view s, std::size_t at) {
+    const std::size_t close = s.find("-->", at + 2);
+    return close == std::string_view::npos ? close : close + 3;
+}
+
+bool CommentAt(std::string_view s, std::size_t at) {
+    return s.compare(at, 4, "<!--") == 0;
+}
+
+// A comment in a tag-only cell stays as written, as it does anywhere else in the page (its
+// line breaks as the page's line end).
+void AppendComment(std::string_view comment, std::string& out) {
+    for (const char c : comment) {
+        if (c == '\n') {
+            out += Data().PageLineEnd;
+        } else {
+            out += c;
+        }
+    }
+}
+
 // The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
-// made one, outside quoted attribute values; a quoted value keeps its blanks, TABs and line
-// breaks as written (a line break as the page's line end, like every line end of the output). In a
-// cell of several tags (cell set) a value ends with its tag at the latest. Answers where a value
-// left open at the end begins (npos when none is).
+// made one, outside quoted attribute values and comments; a quoted value keeps its blanks, TABs
+// and line breaks as written (a line break as the page's line end, like every line end of the
+// output). In a cell of several tags (cell set) a value ends with its tag at the latest. Answers
+// where a value left open at the end begins (npos when none is).
 std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = false) {
     out.clear();
     out.reserve(s.size() + 8);
     char quote = 0;
     char lastSeen = 0;
     std::size_t openAt = std::string::npos;
-    for (const char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (cell && quote == 0 && c == '<' && CommentAt(s, i)) {
+            const std::size_t end = std::min(CommentEnd(s, i), s.size());
+            AppendComment(s.substr(i, end - i), out);
+            lastSeen = '>';
+            i = end - 1;
+            continue;
+        }
         if (quote != 0) {
             if (c == '\n') {
                 out += Data().PageLineEnd;
@@ -300,13 +333,20 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
 }
 
 // Every tag name of a tag-only cell in the style's case; the rest of each tag (which runs to
-// its first ">"), quoted values and processing instructions stay as written.
+// its first ">"), quoted values, comments and processing instructions stay as written.
 void CaseTagNames(std::string& cell, int tagCase) {
     char quote = 0;
     char lastSeen = 0;
     bool inTag = false;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
+        if (quote == 0 && !inTag && c == '<' && CommentAt(cell, i)) {
+            const std::size_t end = CommentEnd(cell, i);
+            if (end == std::string::npos) return;
+            i = end - 1;
+            lastSeen = '>';
+            continue;
+        }
         if (quote != 0) {
             if (c == quote || c == '>') quote = 0;
             if (c == '>') inTag = false;
@@ -656,7 +696,26 @@ class Tokenizer {
         while (q < n_ && IsSourceBlank(src_[q]))
             ++q;
         if (q > end) return end;
-        return FirstTextFrom(q) <= end ? kNone : end;
+        if (FirstTextFrom(q) <= end) return kNone;
+        return ClosesItsBlocks(q, end) ? end : kNone;
+    }
+
+    // Whether every block in the tags of a cell from q to end closes within the cell: a
+    // comment, script or "<PRE>" ... that does not runs on past the cell's end, and the cell is
+    // then no cell of tags alone (or compressing the page again would read it otherwise).
+    bool ClosesItsBlocks(std::size_t q, std::size_t end) {
+        const std::string_view cell = std::string_view(src_).substr(0, end + 1);
+        for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
+            keyBuffer_.KeyOf(cell.substr(i));
+            const int pair = CommentAt(cell, i) ? kPairComment : InfoOfKey().pair;
+            if (pair != 0 && pair != kPairTd) {
+                // As in the page: a comment's "-->" may share its "--" ("<!-->").
+                i = FindNoCase(cell, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close, i + 1);
+                if (i == kNone) return false;
+            }
+            i = cell.find('>', i);  // a tag runs to its first ">"
+        }
+        return true;
     }
 
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {

@@ -109,6 +109,17 @@ TEST_F(TextKeptTest, CompressingCompressedOutputChangesNothing) {
         "<td><tr></table>\n<p><l\n</td>\nx",
         "[<<!-->r!-#<<!-- x -->%<p>x<<!--~ y ~-->z",
         "<td><tr></table>\n<p><!)</td x>\n<p>",
+        // A cell that holds tags alone once compressed keeps its comments as written, and a
+        // comment that runs on past the cell's end makes it no such cell.
+        "<td><tr>\n<!--t",
+        "<td><!-->\n<!--l",
+        "<td><tr>\n<!--note  in\n two lines--></td>",
+        "<td><table>\n<!--<><l",
+        "<td><tr>\n<!--x</td><b>",
+        "<td><!-- x -->\n<% y",
+        "<td><!-->\n<script src=x",
+        // A quote right after an "=" in a tag's name opens a value wherever the tag stands.
+        "<td><table>\n</td=\"=\"  x>",
     };
     for (const bool purge : {true, false}) {
         Data().Style.DoPurgeComments = purge;
