@@ -96,7 +96,7 @@ void BM_Tokenize(benchmark::State& state) {
     for (auto _ : state) {
         Data().SourceText = page;
         engine::ParseSource();
-        benchmark::DoNotOptimize(Data().ParsedLines.data());
+        benchmark::DoNotOptimize(Data().ParsedLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
@@ -110,7 +110,7 @@ void BM_Format(benchmark::State& state) {
     for (auto _ : state) {
         Data().OutputLines.clear();
         engine::FormatParsedLines();
-        benchmark::DoNotOptimize(Data().OutputLines.data());
+        benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
@@ -125,7 +125,7 @@ void BM_Compress(benchmark::State& state) {
     for (auto _ : state) {
         Data().OutputLines.clear();
         engine::CompressParsedLines();
-        benchmark::DoNotOptimize(Data().OutputLines.data());
+        benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
@@ -138,7 +138,7 @@ void BM_TokenizeAndCompress(benchmark::State& state) {
         Data().SourceText = page;
         engine::ParseSource();
         engine::CompressParsedLines();
-        benchmark::DoNotOptimize(Data().OutputLines.data());
+        benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }

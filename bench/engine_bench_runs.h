@@ -18,7 +18,7 @@ inline void TokenizeAndFormatRuns(benchmark::State& state, const std::string& pa
         engine::Data().SourceText = page;
         engine::ParseSource();
         engine::FormatParsedLines();
-        benchmark::DoNotOptimize(engine::Data().OutputLines.data());
+        benchmark::DoNotOptimize(engine::Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }

@@ -60,7 +60,7 @@ void BM_RealPage(benchmark::State& state, const std::string& page, const std::st
         } else {
             engine::CompressParsedLines();
         }
-        benchmark::DoNotOptimize(Data().OutputLines.data());
+        benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -81,10 +81,10 @@ void BM_RealStep(benchmark::State& state, const std::string& page, int kind) {
         } else {
             // The output list is emptied as a run's tokenizer empties it, so that each run
             // writes the same lines rather than adding to the last run's.
-            engine::RecycleLines(engine::kToOutput);
+            Data().OutputLines.clear();
             engine::FormatParsedLines();
         }
-        benchmark::DoNotOptimize(Data().OutputLines.data());
+        benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -11,13 +11,13 @@ namespace engine {
 namespace {
 
 // Server-side includes ("<!--#include ...>") are commands to the web server, not comments.
-bool IsServerSideInclude(std::span<const std::string> lines) {
+bool IsServerSideInclude(const LineRange& lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");
 }
 
 // A comment that runs to the end of the page without its "-->" is kept, not purged: what
 // follows it is the rest of the page.
-bool IsUnterminatedComment(std::span<const std::string> lines) {
+bool IsUnterminatedComment(const LineRange& lines) {
     return lines.empty() || !lines.back().ends_with("-->");
 }
 
@@ -85,7 +85,7 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
     if (marker.find("<TD>") != std::string_view::npos) {
         // A table cell of tags alone is one folded line; it stays in the joined line, so that
         // a cell that became tags alone through compressing is compressed again the same way.
-        for (const std::string& cellLine : *lines) {
+        for (const std::string_view cellLine : *lines) {
             compressed += cellLine;
             last = cellLine;
         }
@@ -94,7 +94,7 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
     }
     last = {};
     EndCompressedLine(compressed);
-    for (const std::string& blockLine : *lines)
+    for (const std::string_view blockLine : *lines)
         EmitLineText(kToOutput, blockLine);
 }
 
@@ -123,7 +123,6 @@ void CompressParsedLines() {
             last = d.ParsedLines[i];
         }
     }
-    ReleaseSpareLines(kToOutput);
     SetProgressPos(0, ProgressValue(n));
     SetProgressPos(0, 0);
     EndCompressedLine(compressed, !d.PartialRun);

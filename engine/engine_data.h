@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_host.h"
+#include "engine/line_list.h"
 
 namespace platform {
 class IniFile;
@@ -158,14 +159,13 @@ struct EngineData {
     // "\n" (also for a page without any). Its result is written back with it.
     std::string_view PageLineEnd = "\n";
     std::int64_t SourceLength = 0;
-    std::string LineBuffer;
     std::string LastBlockMarker;
-    Lines ParsedLines;
+    LineList ParsedLines;
     // Tokenizer's own record of which ParsedLines entries are block markers (parallel to
     // ParsedLines), so that a text line beginning "###" is never mistaken for one.
     std::vector<bool> ParsedIsMarker;
-    Lines NoFormatBlocks;
-    Lines OutputLines;
+    LineList NoFormatBlocks;
+    LineList OutputLines;
     Lines TrimTagList;
     Lines JobFiles;
     Lines StyleList;
@@ -206,14 +206,6 @@ struct EngineData {
     std::vector<bool> BlockBlankAfter;
     // Where the documentation header takes the date and time from; empty: the local clock.
     std::function<ClockTime()> Clock;
-    // The previous run's lines of OutputLines, ParsedLines and NoFormatBlocks (indexed by
-    // EmitTarget - 1); each new line of a list takes over the memory of the spare line in the
-    // same row (see RecycleLines).
-    struct SpareLineList {
-        Lines lines;
-        std::size_t next = 0;  // first row not yet taken over
-    };
-    std::array<SpareLineList, 3> SpareLines;
 };
 
 // The one instance of the working data.

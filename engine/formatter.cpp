@@ -183,26 +183,39 @@ std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
     });
 }
 
-// The indentation of IndentLevel (and BaseIndent in a selection run) and the line into out;
-// an empty line and one that begins with a TAB are taken as they stand.
-void BuildIndented(const EngineData& d, std::string& out, std::string_view line) {
-    out.clear();
-    if (line.empty() || line[0] == '\t') {
-        out.append(line);
-        return;
-    }
+// The indentation of IndentLevel (and BaseIndent in a selection run) in front of a line.
+struct Indentation {
+    std::string_view base;
+    std::size_t tabs = 0;
+    std::size_t blanks = 0;
+
+    std::size_t size() const { return base.size() + tabs + blanks; }
+};
+
+// The indentation of the line; an empty line and one that begins with a TAB get none.
+Indentation IndentationOf(const EngineData& d, std::string_view line) {
+    if (line.empty() || line[0] == '\t') return {};
     const long long columns =
         std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
     const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
     const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
-    const std::size_t blanks = width - 8 * tabs;
-    const std::string_view base = d.PartialRun ? std::string_view(d.BaseIndent) : "";
-    // Filled with blanks at once; the other parts are copied over them.
-    out.assign(base.size() + tabs + blanks + line.size(), ' ');
-    char* const w = out.data();
-    if (!base.empty()) std::memcpy(w, base.data(), base.size());
-    if (tabs > 0) std::memset(w + base.size(), '\t', tabs);
-    std::memcpy(w + base.size() + tabs + blanks, line.data(), line.size());
+    return {d.PartialRun ? std::string_view(d.BaseIndent) : "", tabs, width - 8 * tabs};
+}
+
+// Writes the indentation and the line to w (room for both); answers where the writing ended.
+char* WriteIndented(const Indentation& indent, std::string_view line, char* w) {
+    if (!indent.base.empty()) w = std::copy(indent.base.begin(), indent.base.end(), w);
+    w = std::fill_n(w, indent.tabs, '\t');
+    w = std::fill_n(w, indent.blanks, ' ');
+    if (!line.empty()) std::memcpy(w, line.data(), line.size());
+    return w + line.size();
+}
+
+// The indented line into out.
+void BuildIndented(const EngineData& d, std::string& out, std::string_view line) {
+    const Indentation indent = IndentationOf(d, line);
+    out.resize(indent.size() + line.size());
+    WriteIndented(indent, line, out.data());
 }
 
 // The indented line goes out as EmitFormatted sends it; an output line is built in place in
@@ -210,14 +223,19 @@ void BuildIndented(const EngineData& d, std::string& out, std::string_view line)
 void EmitIndentedLine(EngineData& d, std::string& buffer, int target, std::string_view text,
                       bool onlyIfNotEmpty = true) {
     if (onlyIfNotEmpty && text.empty()) return;  // only an empty text gives an empty line
-    std::string* line = target == kToOutput && !d.PreviewRun ? NewLine(d, target) : nullptr;
-    if (line == nullptr) {
+    LineList* list = target == kToOutput ? ListOf(d, target) : nullptr;
+    if (list == nullptr) {
         BuildIndented(d, buffer, text);
         EmitFormatted(target, buffer, onlyIfNotEmpty);
         return;
     }
-    BuildIndented(d, *line, text);
-    line->resize(WithoutTrailingBlanks(*line).size());  // so never one blank
+    const Indentation indent = IndentationOf(d, text);
+    char* const start = list->Room(indent.size() + text.size());
+    const char* end = WriteIndented(indent, text, start);
+    while (end > start && end[-1] == ' ')  // so never one blank
+        --end;
+    list->Extend(static_cast<std::size_t>(end - start));
+    list->CloseLine();
 }
 
 // EmitWrappedText with the pieces built in buffer.
@@ -303,7 +321,6 @@ class FormatRun {
         BuildRuleIndex();
         const std::size_t n = d_.ParsedLines.size();
         d_.IndentLevel = 0;
-        d_.LineBuffer.clear();  // lines are taken straight from ParsedLines
         if (!d_.PartialRun) {
             InitProgressBar(0, ProgressValue(n));
             ShowStatusLine("Formatting: " + d_.CurrentFile);
@@ -315,7 +332,7 @@ class FormatRun {
         const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
         for (std::size_t i = 0; i < n; ++i) {
             if ((i & 0x3Fu) == 0) PumpMessages();  // cheap, but most lines take nanoseconds
-            const std::string& line = d_.ParsedLines[i];
+            const std::string_view line = d_.ParsedLines[i];
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
             if (i < markers.size() && markers[i]) {
                 FormatNoFormatBlock(line);
@@ -326,7 +343,6 @@ class FormatRun {
             }
         }
         if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
-        ReleaseSpareLines(kToOutput);
         SetProgressPos(0, ProgressValue(n));
         SetProgressPos(0, 0);
         // The caller shows "Formatted and saved: " once the result really is saved.
@@ -413,17 +429,17 @@ class FormatRun {
         }
     }
 
-    void FormatNoFormatBlock(const std::string& marker) {
+    void FormatNoFormatBlock(std::string_view marker) {
         const auto lines = NoFormatBlockLines(marker);
         if (!lines) return;
-        const bool td = marker.find("<TD>") != std::string::npos;
+        const bool td = marker.find("<TD>") != std::string_view::npos;
         if (td) {
             LookupRule("<TD>");
             EmitBlankLines(*rule_, 1);
             AddIndent(rule_->isSelfIndent);
             EmitTagComment(1, *rule_);
         }
-        for (const std::string& blockLine : *lines) {
+        for (const std::string_view blockLine : *lines) {
             // Table cells are formatted lines; the other blocks are copied unchanged.
             if (td) {
                 EmitIndentedLine(d_, out_, kToOutput, blockLine, false);

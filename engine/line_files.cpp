@@ -7,27 +7,31 @@
 
 namespace engine {
 
-std::string JoinLines(const Lines& lines, std::string_view lineEnd) {
+namespace {
+
+template <typename List>
+std::string JoinAll(const List& lines, std::string_view lineEnd) {
     std::size_t size = 0;
-    for (const std::string& line : lines)
+    for (const std::string_view line : lines)
         size += line.size() + lineEnd.size();
     std::string text;
     text.reserve(size);
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         text += line;
         text += lineEnd;
     }
     return text;
 }
 
-bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
-                     platform::WriteKind kind, std::string_view lineEnd) {
+template <typename List>
+bool SaveAll(const std::string& path, const List& lines, bool durable, platform::WriteKind kind,
+             std::string_view lineEnd) {
     // The lines go out in pieces of a few hundred kilobytes, never joined as a whole.
     constexpr std::size_t kPiece = 256 * 1024;
     const auto pieces = [&](const platform::PieceWriter& write) {
         std::string piece;
         piece.reserve(kPiece + 4096);
-        for (const std::string& line : lines) {
+        for (const std::string_view line : lines) {
             if (line.size() >= kPiece) {
                 if (!write(piece) || !write(line)) return false;
                 piece.clear();
@@ -43,6 +47,40 @@ bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
         return write(piece);
     };
     return platform::WriteFileAtomic(path, pieces, durable, kind);
+}
+
+// Calls add(line) for each line of text, split at CR LF, CR or LF.
+template <typename Add>
+void ForEachLine(std::string_view text, Add&& add) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') continue;
+        add(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) add(text.substr(start));
+}
+
+}  // namespace
+
+std::string JoinLines(const Lines& lines, std::string_view lineEnd) {
+    return JoinAll(lines, lineEnd);
+}
+
+std::string JoinLines(const LineList& lines, std::string_view lineEnd) {
+    return JoinAll(lines, lineEnd);
+}
+
+bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
+                     platform::WriteKind kind, std::string_view lineEnd) {
+    return SaveAll(path, lines, durable, kind, lineEnd);
+}
+
+bool SaveLinesToFile(const std::string& path, const LineList& lines, bool durable,
+                     platform::WriteKind kind, std::string_view lineEnd) {
+    return SaveAll(path, lines, durable, kind, lineEnd);
 }
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
@@ -79,16 +117,13 @@ std::string_view FirstLineEndOf(std::string_view text) {
 
 Lines SplitLines(std::string_view text) {
     Lines lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
+    ForEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+void SplitLinesInto(std::string_view text, LineList& lines) {
+    lines.clear();
+    ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
 }
 
 }  // namespace engine

@@ -18,21 +18,11 @@ void EmitLineIfNotEmpty(int target, std::string& line);
 // EmitLine(target, line, false) for a line held elsewhere (the text is copied).
 void EmitLineText(int target, std::string_view line);
 
-// For a line built in place: appends an empty line to the target's list and returns it (with
-// the memory of the spare line of its row, see RecycleLines). The caller builds the line
-// before anything else is appended and leaves it as EmitLine would have appended it (never
-// exactly one blank). nullptr when the target has no list (the output of a preview run goes
-// to the host): EmitLine is the way then.
-std::string* NewLine(EngineData& d, int target);
-
-// Empties the list of the target (kToOutput, kToParsed or kToNoFormat), keeping its lines for
-// their memory: each line appended next takes over the memory of the line that stood in its
-// row, so that a run over a large file does not allocate and free every line again. Lines
-// not taken over are let go by ReleaseSpareLines or the next recycling of the list.
-void RecycleLines(int target);
-// Lets go of the spare lines of the target that the run did not take over (runs call it when
-// they are done with a list, so that no more than the lists stays allocated between runs).
-void ReleaseSpareLines(int target);
+// The list of the target (kToOutput, kToParsed or kToNoFormat), for a line built in place in it
+// (see LineList::Open); the caller leaves the line as EmitLine would have appended it (never
+// exactly one blank) and, for kToParsed, adds its entry to ParsedIsMarker. nullptr when the
+// target has no list (the output of a preview run goes to the host): EmitLine is the way then.
+LineList* ListOf(EngineData& d, int target);
 
 // A count or position as a progress-bar value (capped at the largest int).
 int ProgressValue(std::size_t n);

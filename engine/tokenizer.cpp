@@ -71,15 +71,13 @@ int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
 }
 
-// Reads a tag from the source onto the end of t: TAB and LF outside quoted attribute values read
-// as blanks, the tag name in the style's case. True when its blanks and brackets need no
-// normalising (as for nearly every tag); a line break inside a quoted value always needs
-// TidyTagText.
-bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
-    const std::size_t at = t.size();
-    t.append(raw);
-    char* s = t.data() + at;
+// Reads a tag from the source into s (room for raw.size() characters): TAB and LF outside quoted
+// attribute values read as blanks, the tag name in the style's case. True when its blanks and
+// brackets need no normalising (as for nearly every tag); a line break inside a quoted value
+// always needs TidyTagText.
+bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
     const std::size_t n = raw.size();
+    if (n > 0) std::memcpy(s, raw.data(), n);
     tagCase = TagCaseFor(raw, tagCase);
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
@@ -152,8 +150,9 @@ bool ReadSourceTag(std::string_view raw, int tagCase, std::string& t) {
 // ReadSourceTag for a tag of at most eight characters, none of them a control character, blank,
 // quote or non-ASCII character (as "<code>" or "</a>", most tags of a page), read as one word:
 // all of it is name and ">". word holds the tag's n characters from the lowest byte up, and
-// whatever follows them. False, with nothing read, for any other tag.
-bool ReadPlainShortTag(std::uint64_t word, std::size_t n, int tagCase, std::string& t, bool& tidy) {
+// whatever follows them; all eight are written to out. False, with nothing read, for any other
+// tag.
+bool ReadPlainShortTag(std::uint64_t word, std::size_t n, int tagCase, char* out, bool& tidy) {
     if (n < 3 || n > 8) return false;
     const std::uint64_t inTag = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
     const std::uint64_t odd = BytesInRange(word, 0, ' ') | BytesEqual(word, '"') |
@@ -164,9 +163,7 @@ bool ReadPlainShortTag(std::uint64_t word, std::size_t n, int tagCase, std::stri
         if (tagCase == 1) word ^= BytesInRange(word, 'a', 'z') >> 2;
         if (tagCase == 2) word ^= BytesInRange(word, 'A', 'Z') >> 2;
     }
-    char bytes[8];
-    std::memcpy(bytes, &word, 8);
-    t.append(bytes, n);
+    std::memcpy(out, &word, 8);
     tidy = at(0) == '<' && at(1) != '<' && at(n - 1) == '>' && at(n - 2) != '>';
     return true;
 }
@@ -261,36 +258,40 @@ std::string TidyTagText(std::string_view tag) {
     return out;
 }
 
-// TidyTagText on the tag at the end of t from position at (rare: kept out of the callers).
-[[gnu::noinline]] void TidyTagAt(std::string& t, std::size_t at) {
-    const std::string tidied = TidyTagText(std::string_view(t).substr(at));
-    t.resize(at);
-    t += tidied;
+// TidyTagText on the tag at the end of the list's text from position at (rare: kept out of the
+// callers).
+[[gnu::noinline]] void TidyTagAt(LineList& list, std::size_t at) {
+    const std::string tidied = TidyTagText(list.Text().substr(at));
+    list.CutText(at);
+    list.Append(tidied);
 }
 
-// The tag at the end of t from position at: blanks folded and the brackets normalised unless
-// the tag is tidy, with one blank behind when the source had whitespace after the tag.
-inline void TidyTag(std::string& t, std::size_t at, bool tidy, bool blankAfter) {
-    if (!tidy) TidyTagAt(t, at);
-    if (blankAfter) t += ' ';
+// The tag at the end of the list's text from position at: blanks folded and the brackets
+// normalised unless the tag is tidy, with one blank behind when the source had whitespace after
+// the tag.
+inline void TidyTag(LineList& list, std::size_t at, bool tidy, bool blankAfter) {
+    if (!tidy) TidyTagAt(list, at);
+    if (blankAfter) list.Append(' ');
 }
 
-// The folding of a text line into out (room for text.size() characters): leading blanks
-// dropped, TAB and LF read as blanks, every run of blanks made one; other control characters
-// stay. Answers the length. Eight characters that hold no control character and no blank next
-// to a blank are copied as they stand, as nearly all of a text line is.
-std::size_t FoldTextLine(std::string_view text, char* const out) {
-    const char* const in = text.data();
-    const std::size_t n = text.size();
+// The folding of the n characters at in, a piece of a text line, into out (room for n
+// characters; out may be in itself): TAB and LF read as blanks, every run of blanks made one,
+// and a blank dropped when blankBefore says one went before (as at the start of a line); other
+// control characters stay. Every TAB of the piece becomes a blank in place as well. Answers the
+// length; blankBefore tells whether the piece ended in a blank. Eight characters that hold no
+// control character and no blank next to a blank are copied as they stand, as nearly all of a
+// text line is.
+std::size_t FoldText(char* const in, const std::size_t n, char* const out, bool& blankBefore) {
     std::size_t used = 0;
-    bool blankBefore = true;  // leading blanks go
     std::size_t i = 0;
-    const auto one = [&](char c) {
+    const auto one = [&](std::size_t at) {
+        const char c = in[at];
         if (static_cast<unsigned char>(c) > ' ') {
             out[used++] = c;
             blankBefore = false;
             return;
         }
+        if (c == '\t') in[at] = ' ';
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank && blankBefore) return;
         out[used++] = blank ? ' ' : c;
@@ -308,10 +309,10 @@ std::size_t FoldTextLine(std::string_view text, char* const out) {
             continue;
         }
         for (std::size_t k = 0; k < 8; ++k)
-            one(in[i + k]);
+            one(i + k);
     }
     for (; i < n; ++i)
-        one(in[i]);
+        one(i);
     return used;
 }
 
@@ -393,8 +394,6 @@ class Tokenizer {
             p = TakeTag(p);
         }
         FlushTextLine();
-        ReleaseSpareLines(kToParsed);
-        ReleaseSpareLines(kToNoFormat);
         SetProgressPos(0, ProgressValue(p));
         SetProgressPos(0, 0);
     }
@@ -407,16 +406,16 @@ class Tokenizer {
     };
 
     void Start() {
-        // The lines of the previous run give their memory to this run's lines.
-        RecycleLines(kToOutput);
-        RecycleLines(kToParsed);
-        RecycleLines(kToNoFormat);
+        // The lists keep their memory from run to run.
+        d_.OutputLines.clear();
+        d_.ParsedLines.clear();
+        d_.NoFormatBlocks.clear();
         d_.ParsedIsMarker.clear();
         d_.NoFormatMarkerRows.clear();
         d_.BlockBlankAfter.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
         InitProgressBar(0, ProgressValue(n_));
-        d_.LineBuffer.clear();
+        lineBlank_ = true;
         d_.LastBlockMarker = "###:0";
         tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
@@ -460,32 +459,23 @@ class Tokenizer {
         SetProgressPos(0, ProgressValue(step * 1000));
     }
 
-    // Text up to the next "<" that starts a tag goes to LineBuffer; TABs passed over become
-    // blanks in SourceText.
+    // Text up to the next "<" that starts a tag is folded onto the text line being gathered
+    // (the open line of ParsedLines).
     std::size_t TakeText(std::size_t p) {
         char* const s = src_.data();
-        if (s[p] == '\t') s[p] = ' ';
-        // One pass for both: the next "<" and every TAB on the way, eight characters at a time
-        // while they hold neither.
         std::size_t q = p + 1;
         while (q < n_) {
-            while (q + 8 <= n_) {
-                const std::uint64_t x = LoadWord(s + q);
-                const std::uint64_t hits = BytesEqual(x, '<') | BytesEqual(x, '\t');
-                if (hits != 0) {
-                    q += static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-                    break;
-                }
-                q += 8;
+            const void* lt = std::memchr(s + q, '<', n_ - q);
+            if (lt == nullptr) {
+                q = n_;
+                break;
             }
-            while (q < n_ && s[q] != '<' && s[q] != '\t')
-                ++q;
-            if (q >= n_) break;
-            if (s[q] == '<' && StartsTagAt(src_, q)) break;
-            if (s[q] == '\t') s[q] = ' ';
+            q = static_cast<std::size_t>(static_cast<const char*>(lt) - s);
+            if (StartsTagAt(src_, q)) break;
             ++q;
         }
-        d_.LineBuffer.append(src_, p, q - p);
+        LineList& line = d_.ParsedLines;
+        line.Extend(FoldText(s + p, q - p, line.Room(q - p), lineBlank_));
         return q;
     }
 
@@ -504,24 +494,22 @@ class Tokenizer {
         return t > 0 ? AppendInlineTag(p, t, info.blockTag) : EmitStandaloneTag(p, info.blockTag);
     }
 
+    // Ends the text line being gathered: a line of blanks alone (CRs among them) is dropped.
     void FlushTextLine() {
-        std::string& buffer = d_.LineBuffer;
-        const bool plainStart = !buffer.empty() && static_cast<unsigned char>(buffer[0]) > ' ';
-        if (!plainStart && IsBlankText(buffer)) return;
-        // Built in place; a line that is not blank never comes out as one blank.
-        std::string& line = *NewLine(d_, kToParsed);
+        LineList& lines = d_.ParsedLines;
+        const std::string_view line = lines.OpenLine();
+        lineBlank_ = true;  // the next line's leading blanks go
+        if (line.empty() || (line[0] == '\r' && IsBlankText(line))) {
+            lines.DropOpenLine();
+            return;
+        }
+        lines.CloseLine();
+        d_.ParsedIsMarker.push_back(false);
         if (blockBefore_ > 0) d_.BlockBlankAfter[blockBefore_ - 1] = true;
         blockBefore_ = 0;
-        line.resize(buffer.size());
-        line.resize(FoldTextLine(buffer, line.data()));
-        buffer.clear();
     }
-    // Text left in LineBuffer when a block starts is folded like any text line; whitespace
-    // alone is dropped, so it never leaks into the block's first line.
-    void EndTextBeforeBlock() {
-        FlushTextLine();
-        d_.LineBuffer.clear();
-    }
+    // The text line gathered so far ends before a block, as it does before any other line.
+    void EndTextBeforeBlock() { FlushTextLine(); }
 
     // One blank is kept after a tag that the source follows with whitespace, unless the tag
     // is one of the block tags.
@@ -539,46 +527,65 @@ class Tokenizer {
         return RawTagAt(src_, p);
     }
 
-    // ReadSourceTag for the tag raw at p.
-    bool ReadTag(std::size_t p, std::string_view raw, std::string& t) const {
+    // ReadSourceTag for the tag raw at p, onto the end of the list's text (with room for one
+    // more character).
+    bool ReadTag(std::size_t p, std::string_view raw, LineList& list) const {
+        char* const out = list.Room(std::max<std::size_t>(raw.size(), 8) + 1);
         bool tidy = false;
         if (p + 8 <= n_ &&
-            ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(), tagCase_, t, tidy))
+            ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(), tagCase_, out, tidy)) {
+            list.Extend(raw.size());
             return tidy;
-        return ReadSourceTag(raw, tagCase_, t);
+        }
+        tidy = ReadSourceTag(raw, tagCase_, out);
+        list.Extend(raw.size());
+        return tidy;
     }
 
-    // The tag is read straight onto the end of LineBuffer.
+    // The tag is read onto the text line being gathered and folded with it.
     std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
-        std::string& line = d_.LineBuffer;
+        LineList& line = d_.ParsedLines;
         const std::string_view raw = TagAt(p);
         std::size_t next = p + raw.size();
         if (raw.size() < 2) {  // a "<" at the very end
-            line += raw;
+            line.Append(raw);
+            lineBlank_ = false;
             return next;
         }
         // Reading keeps the character after the "<" (a "/" stays a "/").
         const TagRecord& slot = d_.TagTable[t];
         if (slot.CRLFLeading > 0 && raw[1] != '/') FlushTextLine();
-        const std::size_t at = line.size();
+        const std::size_t at = line.TextSize();
         const bool tidy = ReadTag(p, raw, line);
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(line, at, tidy, blank);
-        if (slot.CRLFFollowed > 0 && line.size() > at + 1 && line[at + 1] == '/') FlushTextLine();
+        FoldTagOfLine(at);
+        if (slot.CRLFFollowed > 0 && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/')
+            FlushTextLine();
         return next;
     }
 
+    // Folds the tag just added to the text line from position at, as the rest of the line.
+    void FoldTagOfLine(std::size_t at) {
+        LineList& line = d_.ParsedLines;
+        char* const tag = line.TextData() + at;
+        const std::size_t n = line.TextSize() - at;
+        line.CutText(at + FoldText(tag, n, tag, lineBlank_));
+    }
+
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
-        d_.LineBuffer.clear();  // whitespace left before the tag goes
         blockBefore_ = 0;
-        std::string& tag = *NewLine(d_, kToParsed);  // built in place; a tag is never one blank
+        LineList& tag = d_.ParsedLines;  // built in place; a tag is never one blank
+        const std::size_t at = tag.TextSize();
         const std::string_view raw = TagAt(p);
         const bool tidy = ReadTag(p, raw, tag);
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(tag, 0, tidy, blank);
+        TidyTag(tag, at, tidy, blank);
+        tag.CloseLine();
+        d_.ParsedIsMarker.push_back(false);
         return next;
     }
 
@@ -746,6 +753,9 @@ class Tokenizer {
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
     int tagCase_ = 1;  // the style's tag case; 3 (keep) for XML pages
+    // The text line being gathered ends in a blank, or has no character yet: a blank that
+    // follows goes.
+    bool lineBlank_ = true;
     // Number of the block right before the text being gathered when whitespace followed it.
     std::size_t blockBefore_ = 0;
 };
@@ -761,7 +771,7 @@ bool IsParsedMarker(std::size_t i) {
     return i < flags.size() && flags[i];
 }
 
-std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view marker) {
+std::optional<LineRange> NoFormatBlockLines(std::string_view marker) {
     const EngineData& d = Data();
     const std::size_t number = MarkerNumber(marker);
     const std::vector<std::size_t>& rows = d.NoFormatMarkerRows;
@@ -769,7 +779,7 @@ std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view 
     const std::size_t row = rows[number - 1];
     if (row >= d.NoFormatBlocks.size() || d.NoFormatBlocks[row] != marker) return std::nullopt;
     const std::size_t next = number < rows.size() ? rows[number] : d.NoFormatBlocks.size();
-    return std::span<const std::string>(d.NoFormatBlocks.data() + row + 1, next - row - 1);
+    return d.NoFormatBlocks.Rows(row + 1, next);
 }
 
 bool IsBlockTag(std::string_view tag) {

@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/line_list.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ bool IsParsedMarker(std::size_t i);
 
 // The lines of the block behind a marker ("###<PRE>:3"), without the marker itself;
 // nullopt when the marker is not among NoFormatBlocks.
-std::optional<std::span<const std::string>> NoFormatBlockLines(std::string_view marker);
+std::optional<LineRange> NoFormatBlockLines(std::string_view marker);
 
 // The tag that starts at pos (a "<") through the next ">", or through the end of the text.
 inline std::string_view RawTagAt(std::string_view text, std::size_t pos) {

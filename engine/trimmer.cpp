@@ -65,7 +65,7 @@ class TrimRun {
         }
         SetProgressPos(0, ProgressValue(p));
         SetProgressPos(0, 0);
-        d_.OutputLines = SplitLines(result);
+        SplitLinesInto(result, d_.OutputLines);
         // The caller shows "Trimmed and saved: " once the result really is saved.
         return result;
     }

@@ -84,7 +84,7 @@ int ProcessAndLetGoOfSource(const std::string& file) {
 // Saves OutputLines to the snapshot and over the file, with the page's own line ends. Empty
 // on success, else what failed.
 std::string WriteOutput(const std::string& file) {
-    const engine::Lines& out = Data().OutputLines;
+    const engine::LineList& out = Data().OutputLines;
     const std::string_view lineEnd = Data().PageLineEnd;
     if (!engine::SaveLinesToFile(SnapshotPath(), out, false, platform::WriteKind::kOwnFile,
                                  lineEnd))

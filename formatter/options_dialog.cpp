@@ -110,7 +110,7 @@ class PreviewScope {
   private:
     engine::EngineHost& outer_;
     PreviewHost host_;
-    engine::Lines kept_;
+    engine::LineList kept_;
 };
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption) {

@@ -119,7 +119,7 @@ QString RunOnSelection(const QString& selected, const QString& baseIndent, bool 
             engine::FormatParsedLines();
         else
             engine::TrimAroundTags();
-        for (const std::string& line : d.OutputLines) {
+        for (const std::string_view line : d.OutputLines) {
             result += line;
             result += '\n';
         }

@@ -12,7 +12,7 @@ using testing::RecordingHost;
 
 class CompressorTest : public EngineTest {
   protected:
-    const Lines& Compress(const std::string& source) {
+    const LineList& Compress(const std::string& source) {
         Data().SourceText = source;
         ParseSource();
         CompressParsedLines();

@@ -191,8 +191,8 @@ TEST_F(FileProcessingTest, BackupExistsByJobKind) {
 TEST(LineFilesTest, SplitAndJoin) {
     EXPECT_EQ(SplitLines("a\r\nb\rc\n\nd"), (Lines{"a", "b", "c", "", "d"}));
     EXPECT_EQ(SplitLines("a\n"), (Lines{"a"}));
-    EXPECT_EQ(JoinLines({"a", ""}), "a\r\n\r\n");
-    EXPECT_EQ(JoinLines({"a", ""}, "\n"), "a\n\n");
+    EXPECT_EQ(JoinLines(Lines{"a", ""}), "a\r\n\r\n");
+    EXPECT_EQ(JoinLines(Lines{"a", ""}, "\n"), "a\n\n");
 }
 
 TEST(LineFilesTest, PageLineEnds) {

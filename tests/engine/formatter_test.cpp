@@ -16,16 +16,18 @@ class FormatterTest : public EngineTest {
         EngineTest::SetUp();
         Data().Clock = [] { return ClockTime{2001, 5, 17, 9, 30}; };
     }
-    const Lines& Format(const std::string& source) {
+    const LineList& Format(const std::string& source) {
         Data().SourceText = source;
         ParseSource();
         FormatParsedLines();
         return Data().OutputLines;
     }
-    static std::string Joined(const Lines& lines) {
+    static std::string Joined(const LineList& lines) {
         std::string text;
-        for (const std::string& line : lines)
-            text += line + "\n";
+        for (const std::string_view line : lines) {
+            text += line;
+            text += '\n';
+        }
         return text;
     }
     TagRecord& Table() {
@@ -244,7 +246,7 @@ TEST_F(FormatterTest, AbsurdStyleValuesAreClamped) {
     t.isSelfIndent = 2'000'000'000;
     Data().Style.Spacing = -3;
     Data().Style.LineSize = -10;
-    const Lines& out = Format("<table>a b</table>");
+    const LineList& out = Format("<table>a b</table>");
     // 99 empty lines, comment, tag, one word per line, closing tag, comment.
     ASSERT_EQ(out.size(), 105u);
     EXPECT_EQ(out[99].size(), 1000u);
@@ -260,7 +262,7 @@ TEST_F(FormatterTest, EndlessUnclosedTagsStopIndentingAtACap) {
     std::string source;
     for (int i = 0; i < 600; ++i)
         source += "<table>";
-    const Lines& out = Format(source + "x");
+    const LineList& out = Format(source + "x");
     EXPECT_EQ(out.back(), std::string(1024, ' ') + "x");
     EXPECT_EQ(Data().IndentLevel, 1200);
 }

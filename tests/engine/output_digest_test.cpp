@@ -29,8 +29,8 @@ namespace {
 // FNV-1a, 64 bits, over the lines and their ends.
 class Digest {
   public:
-    void Add(const Lines& lines) {
-        for (const std::string& line : lines) {
+    void Add(const LineList& lines) {
+        for (const std::string_view line : lines) {
             Add(line);
             Add("\n");
         }

@@ -337,8 +337,10 @@ std::string FormatText(const std::string& text) {
     ParseSource();
     FormatParsedLines();
     std::string out;
-    for (const std::string& line : Data().OutputLines)
-        out += line + "\n";
+    for (const std::string_view line : Data().OutputLines) {
+        out += line;
+        out += '\n';
+    }
     return out;
 }
 

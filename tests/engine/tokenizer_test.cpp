@@ -19,8 +19,8 @@ class TokenizerTest : public EngineTest {
         Data().SourceText = source;
         ParseSource();
     }
-    const Lines& Parsed() const { return Data().ParsedLines; }
-    const Lines& Blocks() const { return Data().NoFormatBlocks; }
+    const LineList& Parsed() const { return Data().ParsedLines; }
+    const LineList& Blocks() const { return Data().NoFormatBlocks; }
     TagRecord& Inline(const std::string& open, const std::string& close) {
         TagRecord& r = AddRule(open, close);
         r.TreatAsText = true;
