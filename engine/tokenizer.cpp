@@ -274,16 +274,33 @@ inline void TidyTag(LineList& list, std::size_t at, bool tidy, bool blankAfter) 
     if (blankAfter) list.Append(' ');
 }
 
-// The folding of the n characters at in, a piece of a text line, into out (room for n
-// characters; out may be in itself): TAB and LF read as blanks, every run of blanks made one,
-// and a blank dropped when blankBefore says one went before (as at the start of a line); other
-// control characters stay. Every TAB of the piece becomes a blank in place as well. Answers the
-// length; blankBefore tells whether the piece ended in a blank. Eight characters that hold no
-// control character and no blank next to a blank are copied as they stand, as nearly all of a
-// text line is.
-std::size_t FoldText(char* const in, const std::size_t n, char* const out, bool& blankBefore) {
+// Whether c, after a "<", makes it the start of a tag (see StartsTagAt).
+constexpr bool StartsTagWith(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
+           c == '%';
+}
+
+// How far FoldText got: the characters it read and the characters it wrote.
+struct Folded {
+    std::size_t read;
+    std::size_t written;
+};
+
+// The folding of a piece of a text line at in into out: TAB and LF read as blanks, every run of
+// blanks made one, and a blank dropped when blankBefore says one went before (as at the start of
+// a line); other control characters stay. Every TAB of the piece becomes a blank in place as
+// well. The piece is the n characters at in; with kToTag it ends earlier, at the first "<" that
+// starts a tag (the source has available characters from in on, for the character after that
+// "<"; with firstIsText the first character is text whatever it is). Without kToTag, out is in
+// itself (the folding is done in place); with it, out is elsewhere. out has room for n
+// characters. blankBefore tells afterwards whether the piece ended in a blank. Eight characters
+// that hold no "<" (with kToTag), no control character and no blank next to a blank are copied
+// as they stand, as nearly all of a text line is; from any other character on, the next eight
+// are looked at.
+template <bool kToTag>
+Folded FoldText(char* const in, const std::size_t n, std::size_t available, char* const out,
+                bool& blankBefore, bool firstIsText = false) {
     std::size_t used = 0;
-    std::size_t i = 0;
     const auto one = [&](std::size_t at) {
         const char c = in[at];
         if (static_cast<unsigned char>(c) > ' ') {
@@ -297,23 +314,42 @@ std::size_t FoldText(char* const in, const std::size_t n, char* const out, bool&
         out[used++] = blank ? ' ' : c;
         blankBefore = blank;
     };
-    for (; i + 8 <= n; i += 8) {
+    const auto tagAt = [&](std::size_t at) {
+        return kToTag && in[at] == '<' && at + 1 < available && StartsTagWith(in[at + 1]);
+    };
+    std::size_t i = 0;
+    if (firstIsText && n > 0) one(i++);
+    while (i + 8 <= n) {
         const std::uint64_t x = LoadWord(in + i);
-        const bool control = HasByteBelow(x, ' ');
         const std::uint64_t blanks = BytesEqual(x, ' ');
         const std::uint64_t before = blankBefore ? 0x80u : 0u;
-        if (!control && (blanks & ((blanks << 8) | before)) == 0) {
-            std::memcpy(out + used, &x, 8);
+        std::uint64_t special = BytesInRange(x, 0, ' ' - 1) | (blanks & ((blanks << 8) | before));
+        if (kToTag) special |= BytesEqual(x, '<');
+        // The characters before the first special one go as they stand (all eight when there
+        // is none). Folding in place, out lags behind in: the whole word is written only when
+        // all of it has been read.
+        if (kToTag || special == 0) std::memcpy(out + used, &x, 8);
+        if (special == 0) {
             used += 8;
-            blankBefore = (blanks >> 56) != 0;
+            blankBefore = (blanks >> 63) != 0;
+            i += 8;
             continue;
         }
-        for (std::size_t k = 0; k < 8; ++k)
-            one(i + k);
+        const auto k = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+        if (k > 0) {
+            if (!kToTag) std::memmove(out + used, in + i, k);
+            used += k;
+            blankBefore = ((blanks >> (8 * k - 1)) & 1) != 0;
+            i += k;
+        }
+        if (tagAt(i)) return {i, used};
+        one(i++);
     }
-    for (; i < n; ++i)
+    for (; i < n; ++i) {
+        if (tagAt(i)) return {i, used};
         one(i);
-    return used;
+    }
+    return {n, used};
 }
 
 // First position at or after from where needle occurs without regard to case (needle is
@@ -462,21 +498,20 @@ class Tokenizer {
     // Text up to the next "<" that starts a tag is folded onto the text line being gathered
     // (the open line of ParsedLines).
     std::size_t TakeText(std::size_t p) {
-        char* const s = src_.data();
-        std::size_t q = p + 1;
-        while (q < n_) {
-            const void* lt = std::memchr(s + q, '<', n_ - q);
-            if (lt == nullptr) {
-                q = n_;
-                break;
-            }
-            q = static_cast<std::size_t>(static_cast<const char*>(lt) - s);
-            if (StartsTagAt(src_, q)) break;
-            ++q;
-        }
+        // In pieces of at most kPiece characters, so that the room asked for stays small.
+        constexpr std::size_t kPiece = 64 * 1024;
         LineList& line = d_.ParsedLines;
-        line.Extend(FoldText(s + p, q - p, line.Room(q - p), lineBlank_));
-        return q;
+        bool first = true;  // the character at p is text, even a "<"
+        while (p < n_) {
+            const std::size_t n = std::min(n_ - p, kPiece);
+            const Folded folded =
+                FoldText<true>(src_.data() + p, n, n_ - p, line.Room(n), lineBlank_, first);
+            first = false;
+            line.Extend(folded.written);
+            p += folded.read;
+            if (folded.read < n) break;
+        }
+        return p;
     }
 
     std::size_t TakeTag(std::size_t p) {
@@ -527,19 +562,23 @@ class Tokenizer {
         return RawTagAt(src_, p);
     }
 
+    // How a tag was read: whether it needs TidyTagText, and whether it holds nothing but its
+    // name and brackets (no blank, control character or quote).
+    struct TagRead {
+        bool tidy;
+        bool plain;
+    };
+
     // ReadSourceTag for the tag raw at p, onto the end of the list's text (with room for one
     // more character).
-    bool ReadTag(std::size_t p, std::string_view raw, LineList& list) const {
+    TagRead ReadTag(std::size_t p, std::string_view raw, LineList& list) const {
         char* const out = list.Room(std::max<std::size_t>(raw.size(), 8) + 1);
         bool tidy = false;
-        if (p + 8 <= n_ &&
-            ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(), tagCase_, out, tidy)) {
-            list.Extend(raw.size());
-            return tidy;
-        }
-        tidy = ReadSourceTag(raw, tagCase_, out);
+        const bool plain = p + 8 <= n_ && ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(),
+                                                            tagCase_, out, tidy);
+        if (!plain) tidy = ReadSourceTag(raw, tagCase_, out);
         list.Extend(raw.size());
-        return tidy;
+        return {tidy, plain};
     }
 
     // The tag is read onto the text line being gathered and folded with it.
@@ -556,11 +595,15 @@ class Tokenizer {
         const TagRecord& slot = d_.TagTable[t];
         if (slot.CRLFLeading > 0 && raw[1] != '/') FlushTextLine();
         const std::size_t at = line.TextSize();
-        const bool tidy = ReadTag(p, raw, line);
+        const TagRead read = ReadTag(p, raw, line);
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
-        TidyTag(line, at, tidy, blank);
-        FoldTagOfLine(at);
+        TidyTag(line, at, read.tidy, blank);
+        if (read.plain && read.tidy) {
+            lineBlank_ = blank;  // nothing in the tag to fold
+        } else {
+            FoldTagOfLine(at);
+        }
         if (slot.CRLFFollowed > 0 && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/')
             FlushTextLine();
         return next;
@@ -571,7 +614,7 @@ class Tokenizer {
         LineList& line = d_.ParsedLines;
         char* const tag = line.TextData() + at;
         const std::size_t n = line.TextSize() - at;
-        line.CutText(at + FoldText(tag, n, tag, lineBlank_));
+        line.CutText(at + FoldText<false>(tag, n, n, tag, lineBlank_).written);
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
@@ -579,7 +622,7 @@ class Tokenizer {
         LineList& tag = d_.ParsedLines;  // built in place; a tag is never one blank
         const std::size_t at = tag.TextSize();
         const std::string_view raw = TagAt(p);
-        const bool tidy = ReadTag(p, raw, tag);
+        const bool tidy = ReadTag(p, raw, tag).tidy;
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
