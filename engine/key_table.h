@@ -43,6 +43,28 @@ class KeyBuffer {
         return KeyOfChars(text);
     }
 
+    // KeyOf for a text of at least sixteen characters whose first sixteen are x: a key of
+    // fewer than sixteen characters before its ">" is read from x at once.
+    std::string_view KeyOfBlock(const Bytes16& x, std::string_view text) {
+        const std::uint32_t keyChars = x.WithCaseBit().InRange('a', 'z') | x.InRange('0', '9') |
+                                       x.Equal('<') | x.Equal('/') | x.Equal('%');
+        const std::uint32_t others = ~keyChars & 0xFFFFu;
+        if (others == 0 || text[1] == '!' || text[1] == '%') return KeyOf(text);
+        hashed_ = false;
+        const auto n = static_cast<std::size_t>(std::countr_zero(others));
+        x.Upper().Store(chars_.data());
+        chars_[n] = '>';
+        key_ = std::string_view(chars_.data(), n + 1);
+        if (n < 8) {
+            std::uint64_t word;
+            std::memcpy(&word, chars_.data(), 8);
+            word_ = n == 7 ? word : word & ((std::uint64_t{1} << (8 * (n + 1))) - 1);
+        } else {
+            word_ = 0;
+        }
+        return key_;
+    }
+
     // KeyHash of the key last returned.
     std::uint64_t Hash() const {
         if (!hashed_) {

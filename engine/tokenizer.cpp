@@ -319,6 +319,29 @@ Folded FoldText(char* const in, const std::size_t n, std::size_t available, char
     };
     std::size_t i = 0;
     if (firstIsText && n > 0) one(i++);
+    // Sixteen characters at a time, then eight, as long as that many are left.
+    while (i + 16 <= n) {
+        const Bytes16 x = Bytes16::Load(in + i);
+        const std::uint32_t blanks = x.Equal(' ');
+        std::uint32_t special = x.InRange(0, ' ' - 1) | (blanks & ((blanks << 1) | blankBefore));
+        if (kToTag) special |= x.Equal('<');
+        if (kToTag || special == 0) x.Store(out + used);
+        if (special == 0) {
+            used += 16;
+            blankBefore = (blanks >> 15) != 0;
+            i += 16;
+            continue;
+        }
+        const auto k = static_cast<std::size_t>(std::countr_zero(special));
+        if (k > 0) {
+            if (!kToTag) std::memmove(out + used, in + i, k);
+            used += k;
+            blankBefore = ((blanks >> (k - 1)) & 1) != 0;
+            i += k;
+        }
+        if (tagAt(i)) return {i, used};
+        one(i++);
+    }
     while (i + 8 <= n) {
         const std::uint64_t x = LoadWord(in + i);
         const std::uint64_t blanks = BytesEqual(x, ' ');
@@ -515,7 +538,14 @@ class Tokenizer {
     }
 
     std::size_t TakeTag(std::size_t p) {
-        keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+        PlainTag plain;
+        if (p + 16 <= n_) {
+            const Bytes16 x = Bytes16::Load(src_.data() + p);
+            keyBuffer_.KeyOfBlock(x, std::string_view(src_).substr(p));
+            plain = PlainTagOf(x);
+        } else {
+            keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+        }
         const KeyInfo info = InfoOfKey();
         const int t = info.inlineSlot;
         const int pair = info.pair;
@@ -526,7 +556,29 @@ class Tokenizer {
         } else if (pair != 0) {
             return EmitNoFormatBlock(p, pair);
         }
-        return t > 0 ? AppendInlineTag(p, t, info.blockTag) : EmitStandaloneTag(p, info.blockTag);
+        return t > 0 ? AppendInlineTag(p, t, info.blockTag, plain)
+                     : EmitStandaloneTag(p, info.blockTag, plain);
+    }
+
+    // A tag of fewer than sixteen characters, none of them a control character, blank, quote
+    // or non-ASCII character (as "<code>" or "</section>", most tags of a page): all of it is
+    // name and ">", and it is read by putting its name in the style's case. length 0 for any
+    // other tag.
+    struct PlainTag {
+        std::size_t length = 0;
+        Bytes16 cased = Bytes16::Load("                ");
+    };
+
+    // The plain tag whose first sixteen characters are x (a "<" that starts a tag).
+    PlainTag PlainTagOf(const Bytes16& x) const {
+        const std::uint32_t gt = x.Equal('>');
+        if (gt == 0) return {};
+        const std::uint32_t inTag = (gt ^ (gt - 1));  // up to the first ">"
+        const std::uint32_t odd =
+            x.InRange(0, ' ') | x.Equal('"') | x.Equal('\'') | x.High() | x.Equal('?');
+        if ((odd & inTag) != 0) return {};  // "<?" keeps its case: read the long way
+        const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
+        return {length, tagCase_ == 1 ? x.Upper() : tagCase_ == 2 ? x.Lower() : x};
     }
 
     // Ends the text line being gathered: a line of blanks alone (CRs among them) is dropped.
@@ -569,10 +621,21 @@ class Tokenizer {
         bool plain;
     };
 
+    // The tag at p as TagAt finds it (a plain tag is known already).
+    std::string_view TagAt(std::size_t p, const PlainTag& plain) const {
+        return plain.length > 0 ? std::string_view(src_.data() + p, plain.length) : TagAt(p);
+    }
+
     // ReadSourceTag for the tag raw at p, onto the end of the list's text (with room for one
     // more character).
-    TagRead ReadTag(std::size_t p, std::string_view raw, LineList& list) const {
-        char* const out = list.Room(std::max<std::size_t>(raw.size(), 8) + 1);
+    TagRead ReadTag(std::size_t p, std::string_view raw, const PlainTag& plainTag,
+                    LineList& list) const {
+        char* const out = list.Room(std::max<std::size_t>(raw.size(), 16) + 1);
+        if (plainTag.length > 0) {
+            plainTag.cased.Store(out);
+            list.Extend(plainTag.length);
+            return {true, true};
+        }
         bool tidy = false;
         const bool plain = p + 8 <= n_ && ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(),
                                                             tagCase_, out, tidy);
@@ -582,9 +645,9 @@ class Tokenizer {
     }
 
     // The tag is read onto the text line being gathered and folded with it.
-    std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag) {
+    std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag, const PlainTag& plain) {
         LineList& line = d_.ParsedLines;
-        const std::string_view raw = TagAt(p);
+        const std::string_view raw = TagAt(p, plain);
         std::size_t next = p + raw.size();
         if (raw.size() < 2) {  // a "<" at the very end
             line.Append(raw);
@@ -595,7 +658,7 @@ class Tokenizer {
         const TagRecord& slot = d_.TagTable[t];
         if (slot.CRLFLeading > 0 && raw[1] != '/') FlushTextLine();
         const std::size_t at = line.TextSize();
-        const TagRead read = ReadTag(p, raw, line);
+        const TagRead read = ReadTag(p, raw, plain, line);
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(line, at, read.tidy, blank);
@@ -617,12 +680,12 @@ class Tokenizer {
         line.CutText(at + FoldText<false>(tag, n, n, tag, lineBlank_).written);
     }
 
-    std::size_t EmitStandaloneTag(std::size_t p, bool blockTag) {
+    std::size_t EmitStandaloneTag(std::size_t p, bool blockTag, const PlainTag& plain) {
         blockBefore_ = 0;
         LineList& tag = d_.ParsedLines;  // built in place; a tag is never one blank
         const std::size_t at = tag.TextSize();
-        const std::string_view raw = TagAt(p);
-        const bool tidy = ReadTag(p, raw, tag).tidy;
+        const std::string_view raw = TagAt(p, plain);
+        const bool tidy = ReadTag(p, raw, plain, tag).tidy;
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
