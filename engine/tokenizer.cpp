@@ -71,6 +71,34 @@ int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
 }
 
+// Whether a tag read with blanks folded needs no TidyTagText for its brackets (its blanks being
+// folded already).
+bool IsTidy(const char* s, std::size_t n) {
+    return n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
+           s[n - 2] != '>' && s[n - 2] != ' ';
+}
+
+// Whether the tag holds no TAB, no LF and no two blanks in a row: then reading it changes nothing
+// but the case of its name, whatever its quotes.
+bool HoldsNothingToFold(std::string_view raw) {
+    const char* const s = raw.data();
+    const std::size_t n = raw.size();
+    std::size_t i = 0;
+    std::uint32_t blankBefore = 0;
+    for (; i + 16 <= n; i += 16) {
+        const Bytes16 x = Bytes16::Load(s + i);
+        const std::uint32_t blanks = x.Equal(' ');
+        if ((x.Equal('\t') | x.Equal('\n') | (blanks & ((blanks << 1) | blankBefore))) != 0)
+            return false;
+        blankBefore = blanks >> 15;
+    }
+    for (; i < n; ++i) {
+        if (s[i] == '\t' || s[i] == '\n' || (s[i] == ' ' && blankBefore != 0)) return false;
+        blankBefore = s[i] == ' ' ? 1 : 0;
+    }
+    return true;
+}
+
 // Reads a tag from the source into s (room for raw.size() characters): TAB and LF outside quoted
 // attribute values read as blanks, the tag name in the style's case. True when its blanks and
 // brackets need no normalising (as for nearly every tag); a line break inside a quoted value
@@ -81,6 +109,12 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
     tagCase = TagCaseFor(raw, tagCase);
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
+    if (HoldsNothingToFold(raw)) {
+        // As nearly every tag: only its name changes, into the style's case.
+        for (std::size_t i = 0; i < n && s[i] != ' ' && s[i] != '"' && s[i] != '>'; ++i)
+            s[i] = cased[static_cast<unsigned char>(s[i])];
+        return IsTidy(s, n);
+    }
     // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
     // blank can start in it. Its last character counts for a quote that follows it, as it does
     // when the tag is tidied ("<a="x  y">" has a quoted value).
@@ -143,8 +177,7 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
         untidy |= blank && blankBefore;
         blankBefore = blank;
     }
-    return !untidy && n >= 3 && s[0] == '<' && s[1] != '<' && s[1] != ' ' && s[n - 1] == '>' &&
-           s[n - 2] != '>' && s[n - 2] != ' ';
+    return !untidy && IsTidy(s, n);
 }
 
 // ReadSourceTag for a tag of at most eight characters, none of them a control character, blank,
