@@ -57,6 +57,8 @@ class Bytes16 {
         return Bytes16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
     }
     void Store(char* s) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(s), v_); }
+    // The first eight characters as one word (the first in the lowest byte).
+    std::uint64_t Low() const { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v_)); }
 
     std::uint32_t Equal(char c) const { return Mask(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c))); }
     // The characters in lo..hi (as unsigned bytes).
@@ -101,6 +103,11 @@ class Bytes16 {
         return b;
     }
     void Store(char* s) const { std::memcpy(s, c_, 16); }
+    std::uint64_t Low() const {
+        std::uint64_t w;
+        std::memcpy(&w, c_, 8);
+        return w;
+    }
 
     std::uint32_t Equal(char c) const {
         return Where([c](unsigned char x) { return x == static_cast<unsigned char>(c); });

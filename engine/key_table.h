@@ -52,15 +52,16 @@ class KeyBuffer {
         if (others == 0 || text[1] == '!' || text[1] == '%') return KeyOf(text);
         hashed_ = false;
         const auto n = static_cast<std::size_t>(std::countr_zero(others));
-        x.Upper().Store(chars_.data());
+        const Bytes16 upper = x.Upper();
+        upper.Store(chars_.data());
         chars_[n] = '>';
         key_ = std::string_view(chars_.data(), n + 1);
+        // The word is made from the register, not read back from chars_ right after the
+        // stores (which would stall).
+        word_ = 0;
         if (n < 8) {
-            std::uint64_t word;
-            std::memcpy(&word, chars_.data(), 8);
-            word_ = n == 7 ? word : word & ((std::uint64_t{1} << (8 * (n + 1))) - 1);
-        } else {
-            word_ = 0;
+            const std::uint64_t inKey = (std::uint64_t{1} << (8 * n)) - 1;
+            word_ = (upper.Low() & inKey) | (std::uint64_t{'>'} << (8 * n));
         }
         return key_;
     }
