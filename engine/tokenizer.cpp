@@ -41,6 +41,9 @@ struct KeyInfo {
     int inlineSlot = 0;  // first as-text rule whose opening or closing is the key
     int pair = 0;        // no-format pair opened by the key
     bool blockTag = false;
+    // The inline slot's rule breaks the line before its opening, after its closing.
+    bool breakBefore = false;
+    bool breakAfter = false;
 };
 
 // A character in the style's tag case: 1 upper (a-z only), 2 lower (LowerCaseChar).
@@ -521,7 +524,10 @@ class Tokenizer {
         const int count = UsedTagCount(table);
         const auto addInline = [this](const std::string& key, int slot) {
             KeyInfo& info = keys_[key];
-            if (info.inlineSlot == 0) info.inlineSlot = slot;
+            if (info.inlineSlot != 0) return;
+            info.inlineSlot = slot;
+            info.breakBefore = d_.TagTable[slot].CRLFLeading > 0;
+            info.breakAfter = d_.TagTable[slot].CRLFFollowed > 0;
         };
         for (int i = 1; i <= count; ++i) {
             const TagRecord& slot = table[i];
@@ -589,8 +595,7 @@ class Tokenizer {
         } else if (pair != 0) {
             return EmitNoFormatBlock(p, pair);
         }
-        return t > 0 ? AppendInlineTag(p, t, info.blockTag, plain)
-                     : EmitStandaloneTag(p, info.blockTag, plain);
+        return t > 0 ? AppendInlineTag(p, info, plain) : EmitStandaloneTag(p, info.blockTag, plain);
     }
 
     // A tag of fewer than sixteen characters, none of them a control character, blank, quote
@@ -678,7 +683,7 @@ class Tokenizer {
     }
 
     // The tag is read onto the text line being gathered and folded with it.
-    std::size_t AppendInlineTag(std::size_t p, int t, bool blockTag, const PlainTag& plain) {
+    std::size_t AppendInlineTag(std::size_t p, const KeyInfo& info, const PlainTag& plain) {
         LineList& line = d_.ParsedLines;
         const std::string_view raw = TagAt(p, plain);
         std::size_t next = p + raw.size();
@@ -688,11 +693,10 @@ class Tokenizer {
             return next;
         }
         // Reading keeps the character after the "<" (a "/" stays a "/").
-        const TagRecord& slot = d_.TagTable[t];
-        if (slot.CRLFLeading > 0 && raw[1] != '/') FlushTextLine();
+        if (info.breakBefore && raw[1] != '/') FlushTextLine();
         const std::size_t at = line.TextSize();
         const TagRead read = ReadTag(p, raw, plain, line);
-        const bool blank = KeepBlankAfterTag(blockTag, next);
+        const bool blank = KeepBlankAfterTag(info.blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(line, at, read.tidy, blank);
         if (read.plain && read.tidy) {
@@ -700,7 +704,7 @@ class Tokenizer {
         } else {
             FoldTagOfLine(at);
         }
-        if (slot.CRLFFollowed > 0 && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/')
+        if (info.breakAfter && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/')
             FlushTextLine();
         return next;
     }
