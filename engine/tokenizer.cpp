@@ -310,10 +310,21 @@ inline void TidyTag(LineList& list, std::size_t at, bool tidy, bool blankAfter) 
     if (blankAfter) list.Append(' ');
 }
 
-// Whether c, after a "<", makes it the start of a tag (see StartsTagAt).
-constexpr bool StartsTagWith(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
-           c == '%';
+// Whether c, after a "<", makes it the start of a tag (see StartsTagAt), as a table: the answer
+// is looked up rather than branched on.
+constexpr std::array<bool, 256> kStartsTag = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) {
+        t[static_cast<std::size_t>(c)] = true;
+        t[static_cast<std::size_t>(c - 32)] = true;
+    }
+    for (const char c : {'/', '!', '?', '%'})
+        t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
+bool StartsTagWith(char c) {
+    return kStartsTag[static_cast<unsigned char>(c)];
 }
 
 // How far FoldText got: the characters it read and the characters it wrote.
@@ -479,12 +490,11 @@ class Tokenizer {
         Start();
         std::size_t p = 0;
         while (p < n_) {
-            // PumpMessages is cheap but not free, and most steps take a few nanoseconds.
-            if ((++steps_ & 0x3Fu) == 0) PumpMessages();
             if (p >= nextProgress_) ReportProgress(p);
+            // Text runs up to a tag or the end.
             if (src_[p] != '<' || !StartsTagAt(src_, p)) {
                 p = TakeText(p);
-                continue;
+                if (p >= n_) break;
             }
             p = TakeTag(p);
         }
@@ -550,11 +560,12 @@ class Tokenizer {
         return info != nullptr ? *info : KeyInfo{};
     }
 
-    // Every 1000 characters.
+    // Every 1000 characters: the progress, and the host's pending messages.
     void ReportProgress(std::size_t p) {
         const std::size_t step = p / 1000;
         nextProgress_ = (step + 1) * 1000;
         SetProgressPos(0, ProgressValue(step * 1000));
+        PumpMessages();
     }
 
     // Text up to the next "<" that starts a tag is folded onto the text line being gathered
@@ -889,7 +900,6 @@ class Tokenizer {
     KeyBuffer keyBuffer_;
     std::string tag_;  // the tag, marker or cell in hand
     std::size_t nextProgress_ = 1000;
-    unsigned steps_ = 0;
     BlockEndCache tdCache_;
     BlockEndCache otherCache_;
     std::string_view otherClosing_;
