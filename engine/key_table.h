@@ -247,19 +247,25 @@ class KeyLookup {
   public:
     explicit KeyLookup(const KeyTable<Value>& table) : table_(table) {}
 
-    // The value of the key the buffer read last, nullptr when the table has none.
+    // The value of the key the buffer read last, nullptr when the table has none. A
+    // remembered key's value is kept beside it (valid until the next Find), so that finding
+    // it takes no further load.
     const Value* Find(const KeyBuffer& key) {
         const std::uint64_t word = key.Word();
         if (word == 0) return table_.Find(key.Key(), key.Hash());
         Remembered& place = places_[(word * 0x9E3779B97F4A7C15u) >> 56];
-        if (place.word != word) place = {word, table_.Find(key.Key(), key.Hash())};
-        return place.value;
+        if (place.word != word) {
+            const Value* value = table_.Find(key.Key(), key.Hash());
+            place = {word, value != nullptr, value != nullptr ? *value : Value{}};
+        }
+        return place.found ? &place.value : nullptr;
     }
 
   private:
     struct Remembered {
         std::uint64_t word = 0;
-        const Value* value = nullptr;
+        bool found = false;
+        Value value{};
     };
     const KeyTable<Value>& table_;
     std::array<Remembered, 256> places_{};
