@@ -183,27 +183,6 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
     return !untidy && IsTidy(s, n);
 }
 
-// ReadSourceTag for a tag of at most eight characters, none of them a control character, blank,
-// quote or non-ASCII character (as "<code>" or "</a>", most tags of a page), read as one word:
-// all of it is name and ">". word holds the tag's n characters from the lowest byte up, and
-// whatever follows them; all eight are written to out. False, with nothing read, for any other
-// tag.
-bool ReadPlainShortTag(std::uint64_t word, std::size_t n, int tagCase, char* out, bool& tidy) {
-    if (n < 3 || n > 8) return false;
-    const std::uint64_t inTag = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-    const std::uint64_t odd = BytesInRange(word, 0, ' ') | BytesEqual(word, '"') |
-                              BytesEqual(word, '\'') | (word & kHighBits);
-    if ((odd & inTag) != 0) return false;
-    const auto at = [word](std::size_t k) { return static_cast<char>(word >> (8 * k)); };
-    if (at(1) != '?') {  // a processing instruction keeps its case
-        if (tagCase == 1) word ^= BytesInRange(word, 'a', 'z') >> 2;
-        if (tagCase == 2) word ^= BytesInRange(word, 'A', 'Z') >> 2;
-    }
-    std::memcpy(out, &word, 8);
-    tidy = at(0) == '<' && at(1) != '<' && at(n - 1) == '>' && at(n - 2) != '>';
-    return true;
-}
-
 // Where the comment that begins at position at of the text ends: the position after its
 // "-->" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
 std::size_t CommentEnd(std::string_view s, std::size_t at) {
@@ -609,12 +588,13 @@ class Tokenizer {
         return t > 0 ? AppendInlineTag(p, info, plain) : EmitStandaloneTag(p, info.blockTag, plain);
     }
 
-    // A tag of fewer than sixteen characters, none of them a control character, blank, quote
-    // or non-ASCII character (as "<code>" or "</section>", most tags of a page): all of it is
-    // name and ">", and it is read by putting its name in the style's case. length 0 for any
-    // other tag.
+    // A tag of at most sixteen characters, none of them a control character, blank, quote or
+    // non-ASCII character (as "<code>" or "</section>", most tags of a page), is plain: all of
+    // it is name and ">", and it is read by putting its name in the style's case. The length
+    // of any other tag is known too when it ends within sixteen characters.
     struct PlainTag {
-        std::size_t length = 0;
+        std::size_t length = 0;  // 0: not known (the tag goes on past sixteen characters)
+        bool plain = false;
         Bytes16 cased = Bytes16::Load("                ");
     };
 
@@ -625,9 +605,9 @@ class Tokenizer {
         const std::uint32_t inTag = (gt ^ (gt - 1));  // up to the first ">"
         const std::uint32_t odd =
             x.InRange(0, ' ') | x.Equal('"') | x.Equal('\'') | x.High() | x.Equal('?');
-        if ((odd & inTag) != 0) return {};  // "<?" keeps its case: read the long way
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
-        return {length, tagCase_ == 1 ? x.Upper() : tagCase_ == 2 ? x.Lower() : x};
+        if ((odd & inTag) != 0) return {length};  // "<?" keeps its case: read the long way
+        return {length, true, tagCase_ == 1 ? x.Upper() : tagCase_ == 2 ? x.Lower() : x};
     }
 
     // Ends the text line being gathered: a line of blanks alone (CRs among them) is dropped.
@@ -653,14 +633,10 @@ class Tokenizer {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
-    // RawTagAt(src_, p); a tag that ends within eight characters is found in one word.
-    std::string_view TagAt(std::size_t p) const {
-        if (p + 8 <= n_) {
-            const std::uint64_t gt = BytesEqual(LoadWord(src_.data() + p), '>');
-            if (gt != 0)
-                return {src_.data() + p, static_cast<std::size_t>(std::countr_zero(gt)) / 8 + 1};
-        }
-        return RawTagAt(src_, p);
+    // RawTagAt(src_, p); a tag that ends within sixteen characters is known already.
+    std::string_view TagAt(std::size_t p, const PlainTag& plain) const {
+        return plain.length > 0 ? std::string_view(src_.data() + p, plain.length)
+                                : RawTagAt(src_, p);
     }
 
     // How a tag was read: whether it needs TidyTagText, and whether it holds nothing but its
@@ -670,27 +646,18 @@ class Tokenizer {
         bool plain;
     };
 
-    // The tag at p as TagAt finds it (a plain tag is known already).
-    std::string_view TagAt(std::size_t p, const PlainTag& plain) const {
-        return plain.length > 0 ? std::string_view(src_.data() + p, plain.length) : TagAt(p);
-    }
-
-    // ReadSourceTag for the tag raw at p, onto the end of the list's text (with room for one
-    // more character).
-    TagRead ReadTag(std::size_t p, std::string_view raw, const PlainTag& plainTag,
-                    LineList& list) const {
+    // ReadSourceTag for the tag raw, onto the end of the list's text (with room for one more
+    // character).
+    TagRead ReadTag(std::string_view raw, const PlainTag& plainTag, LineList& list) const {
         char* const out = list.Room(std::max<std::size_t>(raw.size(), 16) + 1);
-        if (plainTag.length > 0) {
+        if (plainTag.plain) {
             plainTag.cased.Store(out);
             list.Extend(plainTag.length);
             return {true, true};
         }
-        bool tidy = false;
-        const bool plain = p + 8 <= n_ && ReadPlainShortTag(LoadWord(src_.data() + p), raw.size(),
-                                                            tagCase_, out, tidy);
-        if (!plain) tidy = ReadSourceTag(raw, tagCase_, out);
+        const bool tidy = ReadSourceTag(raw, tagCase_, out);
         list.Extend(raw.size());
-        return {tidy, plain};
+        return {tidy, false};
     }
 
     // The tag is read onto the text line being gathered and folded with it.
@@ -706,7 +673,7 @@ class Tokenizer {
         // Reading keeps the character after the "<" (a "/" stays a "/").
         if (info.breakBefore && raw[1] != '/') FlushTextLine();
         const std::size_t at = line.TextSize();
-        const TagRead read = ReadTag(p, raw, plain, line);
+        const TagRead read = ReadTag(raw, plain, line);
         const bool blank = KeepBlankAfterTag(info.blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(line, at, read.tidy, blank);
@@ -733,7 +700,7 @@ class Tokenizer {
         LineList& tag = d_.ParsedLines;  // built in place; a tag is never one blank
         const std::size_t at = tag.TextSize();
         const std::string_view raw = TagAt(p, plain);
-        const bool tidy = ReadTag(p, raw, plain, tag).tidy;
+        const bool tidy = ReadTag(raw, plain, tag).tidy;
         std::size_t next = p + raw.size();
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
