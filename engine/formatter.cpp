@@ -8,6 +8,10 @@
 #include <ctime>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/byte_scan.h"
 #include "engine/key_table.h"
 #include "engine/line_output.h"
@@ -31,18 +35,6 @@ constexpr long long kMaxIndentColumns = 1024;
 
 int IndentStep(int value) {
     return std::clamp(value, 0, kMaxIndentStep);
-}
-
-void AddIndent(int step) {
-    int& level = Data().IndentLevel;
-    if (step > 0) level = std::min(level + IndentStep(step), kMaxIndentLevel);
-}
-
-// A level is only taken back when it is at least that large.
-void TakeBackIndent(int step) {
-    int& level = Data().IndentLevel;
-    const int s = IndentStep(step);
-    if (s > 0 && s <= level) level -= s;
 }
 
 // Style values as they are used: negative ones read as 0, absurd ones are capped.
@@ -72,8 +64,10 @@ std::string TwoDigits(int n) {
 }
 
 std::string_view WithoutTrailingBlanks(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return s.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    return s.substr(0, n);
 }
 
 // Formatted lines go out without trailing blanks (the preview box shows them as built); lines
@@ -86,222 +80,129 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
-// Calls visit(position, character) for every blank, "<" and ">" of line from position from up
-// to stop, in order, until visit answers true. Looks at eight characters at a time: most
-// characters of a line are none of these. Answers the position visit stopped at, npos when it
-// never did.
-template <typename Visit>
-std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t stop,
-                          Visit&& visit) {
-    std::size_t i = from;
-    for (; i + 8 <= stop; i += 8) {
-        const std::uint64_t x = LoadWord(line.data() + i);
-        std::uint64_t hits = BytesEqual(x, ' ') | BytesEqual(x, '<') | BytesEqual(x, '>');
-        while (hits != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-            if (visit(at, line[at])) return at;
-            hits &= hits - 1;
+// Bit masks of the characters of a 64-character block of text: bit i stands for character i.
+// A block that the text does not fill is read from a copy padded with zero bytes.
+class TextBlock {
+  public:
+    explicit TextBlock(const char* s) { Load(s); }
+    TextBlock(const char* s, std::size_t n) {
+        std::array<char, 64> padded{};
+        std::memcpy(padded.data(), s, n);
+        Load(padded.data());
+    }
+
+    std::uint64_t BitsOf(char c) const {
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi8(c);
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            const auto part =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part_[k], wanted)));
+            bits |= std::uint64_t{part} << (16 * k);
         }
+        return bits;
+#else
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 64; ++i)
+            bits |= std::uint64_t{chars_[i] == c} << i;
+        return bits;
+#endif
     }
-    for (; i < stop; ++i) {
-        const char c = line[i];
-        if ((c == ' ' || c == '<' || c == '>') && visit(i, c)) return i;
-    }
-    return std::string_view::npos;
-}
 
-// The blanks of x (high bit of their bytes) that lie outside quoted values, given whether a
-// value is open before its first byte; inQuote becomes the state after its last byte. Whether
-// a byte lies in a value is the parity of the quotes up to it.
-inline std::uint64_t BlanksOutsideQuotes(std::uint64_t x, bool& inQuote) {
-    const std::uint64_t quotes = BytesEqual(x, '"');
-    if (quotes == 0) return inQuote ? 0 : BytesEqual(x, ' ');
-    // Byte k of the product counts the quotes in bytes 0..k (at most 8: no carries).
-    std::uint64_t parity = ((quotes >> 7) * kEachByte) & kEachByte;
-    if (inQuote) parity ^= kEachByte;
-    inQuote = (parity >> 56) != 0;
-    return BytesEqual(x, ' ') & ~(parity << 7);
-}
-
-// FindCut where blanks inside quoted values are no candidates, eight characters at a time.
-std::size_t FindCutOutsideQuotes(std::string_view line, std::size_t limit) {
-    constexpr std::size_t kNoCut = std::string_view::npos;
-    const char* const s = line.data();
-    const std::size_t n = line.size();
-    const std::size_t head = std::min(limit, n);
-    bool inQuote = false;
-    const auto candidate = [&](std::size_t at) {
-        if (s[at] == '"') inQuote = !inQuote;
-        return s[at] == ' ' && !inQuote;
-    };
-    std::size_t lastGood = kNoCut;
-    std::size_t i = 0;
-    for (; i + 8 <= head; i += 8) {
-        const std::uint64_t good = BlanksOutsideQuotes(LoadWord(s + i), inQuote);
-        if (good != 0) lastGood = i + static_cast<std::size_t>(63 - std::countl_zero(good)) / 8;
+  private:
+    void Load(const char* s) {
+#if defined(__SSE2__)
+        for (int k = 0; k < 4; ++k)
+            part_[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+#else
+        std::memcpy(chars_.data(), s, 64);
+#endif
     }
-    for (; i < head; ++i) {
-        if (candidate(i)) lastGood = i;
-    }
-    if (lastGood != kNoCut) return lastGood;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint64_t good = BlanksOutsideQuotes(LoadWord(s + i), inQuote);
-        if (good != 0) return i + static_cast<std::size_t>(std::countr_zero(good)) / 8;
-    }
-    for (; i < n; ++i) {
-        if (candidate(i)) return i;
-    }
-    return kNoCut;
-}
 
-// The blank at which a line longer than limit is cut: the last break candidate within the
-// limit, else the first one beyond it; npos when there is no candidate at all (a single word
-// longer than the limit stays whole). Blanks inside quoted values (quotes) or inside tags
-// (otherwise) are no candidates.
-std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
-    if (quotes) return FindCutOutsideQuotes(line, limit);
-    // Inside a tag: the last "<" or ">" seen was a "<".
-    bool excluded = false;
-    // A candidate within the limit is the cut whatever follows it: the last one there wins.
-    std::size_t lastGood = std::string_view::npos;
-    const std::size_t head = std::min(limit, line.size());
-    VisitCutChars(line, 0, head, [&](std::size_t at, char c) {
-        if (c != ' ') {
-            excluded = c == '<';
-        } else if (!excluded) {
-            lastGood = at;  // 1-based position at + 1 is within the limit
-        }
-        return false;
-    });
-    if (lastGood != std::string_view::npos) return lastGood;
-    return VisitCutChars(line, head, line.size(), [&](std::size_t, char c) {
-        if (c != ' ') {
-            excluded = c == '<';
-            return false;
-        }
-        return !excluded;
-    });
-}
-
-// The indentation of IndentLevel (and BaseIndent in a selection run) in front of a line.
-struct Indentation {
-    std::string_view base;
-    std::size_t tabs = 0;
-    std::size_t blanks = 0;
-
-    std::size_t size() const { return base.size() + tabs + blanks; }
+#if defined(__SSE2__)
+    __m128i part_[4];
+#else
+    std::array<char, 64> chars_;
+#endif
 };
 
-// The indentation of the line; an empty line and one that begins with a TAB get none.
-Indentation IndentationOf(const EngineData& d, std::string_view line) {
-    if (line.empty() || line[0] == '\t') return {};
-    const long long columns =
-        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
-    const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
-    const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
-    return {d.PartialRun ? std::string_view(d.BaseIndent) : "", tabs, width - 8 * tabs};
+// Bit i set where an odd number of the bits 0..i of x are set.
+std::uint64_t PrefixParity(std::uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    return x ^ (x << 32);
 }
 
-// Writes the indentation and the line to w (room for both); answers where the writing ended.
-char* WriteIndented(const Indentation& indent, std::string_view line, char* w) {
-    if (!indent.base.empty()) w = std::copy(indent.base.begin(), indent.base.end(), w);
-    w = std::fill_n(w, indent.tabs, '\t');
-    w = std::fill_n(w, indent.blanks, ' ');
-    if (!line.empty()) std::memcpy(w, line.data(), line.size());
-    return w + line.size();
-}
-
-// The indented line into out.
-void BuildIndented(const EngineData& d, std::string& out, std::string_view line) {
-    const Indentation indent = IndentationOf(d, line);
-    out.resize(indent.size() + line.size());
-    WriteIndented(indent, line, out.data());
-}
-
-// The indented line goes out as EmitFormatted sends it; an output line is built in place in
-// the output list, any other in buffer.
-void EmitIndentedLine(EngineData& d, std::string& buffer, int target, std::string_view text,
-                      bool onlyIfNotEmpty = true) {
-    if (onlyIfNotEmpty && text.empty()) return;  // only an empty text gives an empty line
-    LineList* list = target == kToOutput ? ListOf(d, target) : nullptr;
-    if (list == nullptr) {
-        BuildIndented(d, buffer, text);
-        EmitFormatted(target, buffer, onlyIfNotEmpty);
-        return;
+// The blanks of a long line at which it may be cut: blanks outside quoted values, or outside
+// tags (after a "<" and before the next ">"). Where the line has been cut, neither a value nor
+// a tag is open, so one pass over the whole line serves all its cuts.
+class CutCandidates {
+  public:
+    void Mark(std::string_view line, bool quotes) {
+        bits_.clear();
+        bool open = false;  // a value or tag is open before the block
+        std::size_t i = 0;
+        for (; i + 64 <= line.size(); i += 64)
+            bits_.push_back(Candidates(TextBlock(line.data() + i), quotes, open));
+        if (i < line.size())
+            bits_.push_back(Candidates(TextBlock(line.data() + i, line.size() - i), quotes, open));
     }
-    const Indentation indent = IndentationOf(d, text);
-    char* const start = list->Room(indent.size() + text.size());
-    const char* end = WriteIndented(indent, text, start);
-    while (end > start && end[-1] == ' ')  // so never one blank
-        --end;
-    list->Extend(static_cast<std::size_t>(end - start));
-    list->CloseLine();
-}
 
-// EmitWrappedText with the pieces built in buffer.
-void EmitWrapped(EngineData& d, std::string& buffer, int target, std::string_view rest) {
-    // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
-    // formatting the result again would wrap differently.
-    rest = WithoutTrailingBlanks(rest);
-    const auto limit = static_cast<std::size_t>(std::clamp(d.Style.LineSize, 0, kMaxLineSize));
-    const bool quotes = d.Style.BreakExcluder == "\"";
-    while (rest.size() > limit) {
-        const std::size_t cut = FindCut(rest, limit, quotes);
-        if (cut == std::string_view::npos) break;
-        EmitIndentedLine(d, buffer, target, rest.substr(0, cut + 1));
-        rest.remove_prefix(cut + 1);
+    // The last candidate in from..to - 1 (within the line), npos when there is none.
+    std::size_t LastIn(std::size_t from, std::size_t to) const {
+        if (from >= to) return kNone;
+        for (std::size_t w = (to - 1) / 64 + 1; w-- > from / 64;) {
+            std::uint64_t bits = bits_[w];
+            if (w == (to - 1) / 64) bits &= ~std::uint64_t{0} >> (63 - (to - 1) % 64);
+            if (w == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
+            if (bits != 0) return 64 * w + static_cast<std::size_t>(63 - std::countl_zero(bits));
+        }
+        return kNone;
     }
-    EmitIndentedLine(d, buffer, target, rest);
-}
 
-// The indentation put in front of the line as BuildIndented does it.
-void IndentLine(const EngineData& d, std::string& line) {
-    std::string indented;
-    BuildIndented(d, indented, line);
-    line = std::move(indented);
-}
-
-void EmitBlankLines(const TagRecord& rule, int direction) {
-    const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
-    for (int i = 1; i < k; ++i) {
-        std::string empty;
-        EmitLine(kToOutput, empty);
+    // The first candidate at from or beyond, npos when there is none.
+    std::size_t FirstFrom(std::size_t from) const {
+        for (std::size_t w = from / 64; w < bits_.size(); ++w) {
+            std::uint64_t bits = bits_[w];
+            if (w == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
+            if (bits != 0) return 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
+        }
+        return kNone;
     }
-}
 
-// Whether a rule treated as text gets its comment: only where it also breaks the line.
-bool CommentWanted(int direction, const TagRecord& record) {
-    if (!record.TreatAsText) return true;
-    return (direction == 1 && record.CRLFLeading >= 1) ||
-           (direction == -1 && record.CRLFFollowed >= 1);
-}
+    static constexpr std::size_t kNone = std::string_view::npos;
 
-// The generated start (1) or end (-1) comment line of the rule, when the style wants one.
-void EmitTagComment(int direction, TagRecord& record) {
-    if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
-    if (Data().Style.DoDisableComments || !CommentWanted(direction, record)) return;
-    std::string text;
-    std::string number;
-    if (direction == 1) {
-        text = record.StartComment;
-        number = NextStartCounter(record);
-    } else {
-        text = record.EndComment;
-        number = PopEndCounter(record);
+  private:
+    static std::uint64_t Candidates(const TextBlock& block, bool quotes, bool& open) {
+        const std::uint64_t blanks = block.BitsOf(' ');
+        const std::uint64_t inside = quotes ? InsideQuotes(block, open) : InsideTags(block, open);
+        open = (inside >> 63) != 0;
+        return blanks & ~inside;
     }
-    const long long n =
-        (static_cast<long long>(UsedCommentLength(record)) - static_cast<long long>(text.size()) -
-         static_cast<long long>(number.size()) - 10) /
-        2;
-    std::string fill;
-    if (n > 0 && !record.CommentSymbol.empty())
-        fill.assign(static_cast<std::size_t>(n), record.CommentSymbol.front());
-    std::string line = "<!--~" + fill;
-    if (!text.empty()) line += " " + text + number + " ";
-    line += fill + "~-->";
-    if (record.Cindent) IndentLine(Data(), line);
-    EmitFormatted(kToOutput, line);
-}
+
+    // The characters that follow an odd number of quotes (counting from the open state).
+    static std::uint64_t InsideQuotes(const TextBlock& block, bool open) {
+        const std::uint64_t inside = PrefixParity(block.BitsOf('"'));
+        return open ? ~inside : inside;
+    }
+
+    // The characters whose last "<" or ">" up to them is a "<".
+    static std::uint64_t InsideTags(const TextBlock& block, bool open) {
+        const std::uint64_t starts = block.BitsOf('<');
+        std::uint64_t inside = open ? ~std::uint64_t{0} : 0;
+        for (std::uint64_t brackets = starts | block.BitsOf('>'); brackets != 0;
+             brackets &= brackets - 1) {
+            const std::uint64_t from = ~((brackets & -brackets) - 1);  // it and all after it
+            inside = (starts & brackets & -brackets) != 0 ? inside | from : inside & ~from;
+        }
+        return inside;
+    }
+
+    std::vector<std::uint64_t> bits_;  // bit i % 64 of word i / 64 for position i
+};
 
 // The tag that ends the line (trailing blanks ignored); empty when none does.
 std::string_view LastTagOfLine(std::string_view line) {
@@ -311,10 +212,189 @@ std::string_view LastTagOfLine(std::string_view line) {
     return line.substr(open == std::string_view::npos ? 0 : open);
 }
 
+// The characters of a tag key (letters upper-cased); 0 for the others.
+constexpr std::array<unsigned char, 256> kKeyChars = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
+        t[static_cast<std::size_t>(c + 32)] = static_cast<unsigned char>(c);
+    }
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
+    for (char c : {'<', '/', '%'})
+        t[static_cast<unsigned char>(c)] = static_cast<unsigned char>(c);
+    return t;
+}();
+
+// The key that KeyBuffer::KeyOf gives the text, as one word (its characters from the lowest
+// byte up), when it has at most eight characters; 0 for the others (longer keys, comments,
+// server scripts, an empty text), which KeyBuffer reads.
+std::uint64_t ShortKeyWord(std::string_view text) {
+    if (text.size() > 1 && (text[1] == '!' || text[1] == '%')) return 0;
+    std::uint64_t word = 0;
+    std::size_t n = 0;
+    for (const std::size_t stop = std::min<std::size_t>(text.size(), 8); n < stop; ++n) {
+        const unsigned char k = kKeyChars[static_cast<unsigned char>(text[n])];
+        if (k == 0) break;
+        word |= std::uint64_t{k} << (8 * n);
+    }
+    if (n == text.size()) return word;  // a key cut off by the end of the text gets no ">"
+    if (n == 8) return 0;
+    return word | (std::uint64_t{'>'} << (8 * n));
+}
+
+// The characters of a key word.
+struct KeyChars {
+    explicit KeyChars(std::uint64_t word) {
+        std::memcpy(chars.data(), &word, 8);
+        size = 8 - static_cast<std::size_t>(std::countl_zero(word)) / 8;
+    }
+    std::string_view View() const { return {chars.data(), size}; }
+
+    std::array<char, 8> chars;
+    std::size_t size;
+};
+
+// The indentation in front of a line: BaseIndent (in a selection run), TABs and blanks.
+struct Indentation {
+    std::string_view base;
+    std::size_t tabs = 0;
+    std::size_t blanks = 0;
+
+    std::size_t size() const { return base.size() + tabs + blanks; }
+};
+
+// Lines are written in blocks of 16 characters, straight into the list: a line of n characters
+// takes room for n + kBlock, though only n are kept.
+constexpr std::size_t kBlock = 16;
+
+// Copies the n characters at s to w (blocks of 16, the last one overlapping the one before; a
+// short text in two overlapping words); reads nothing beyond s + n. Answers where w ends.
+char* CopyChars(char* w, const char* s, std::size_t n) {
+    const auto copy = [&](std::size_t at, auto word) {
+        std::memcpy(&word, s + at, sizeof word);
+        std::memcpy(w + at, &word, sizeof word);
+    };
+    struct Block {
+        char c[kBlock];
+    };
+    if (n >= kBlock) {
+        for (std::size_t i = 0; i + kBlock < n; i += kBlock)
+            copy(i, Block{});
+        copy(n - kBlock, Block{});
+    } else if (n >= 8) {
+        copy(0, std::uint64_t{});
+        copy(n - 8, std::uint64_t{});
+    } else if (n >= 4) {
+        copy(0, std::uint32_t{});
+        copy(n - 4, std::uint32_t{});
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = s[i];
+    }
+    return w + n;
+}
+
+// Writes n characters c at w in blocks of 16 (up to 15 more may be written behind them).
+// Answers where the n end.
+char* FillChars(char* w, char c, std::size_t n) {
+    char block[kBlock];
+    std::memset(block, c, kBlock);
+    for (std::size_t i = 0; i < n; i += kBlock)
+        std::memcpy(w + i, block, kBlock);
+    return w + n;
+}
+
+char* WriteIndentation(char* w, const Indentation& indent) {
+    w = CopyChars(w, indent.base.data(), indent.base.size());
+    w = FillChars(w, '\t', indent.tabs);
+    return FillChars(w, ' ', indent.blanks);
+}
+
+// Where the run's lines go: built in place at the end of the output list, or handed to the
+// host one by one in a preview run (which shows them as built, trailing blanks and all).
+class OutputLines {
+  public:
+    explicit OutputLines(EngineData& d) : list_(ListOf(d, kToOutput)) {}
+
+    // The text behind its indentation as a formatted line.
+    void Indented(const Indentation& indent, std::string_view text) {
+        if (list_ == nullptr) {
+            std::string line = Text(indent);
+            line.append(text);
+            EmitFormatted(kToOutput, line, false);
+            return;
+        }
+        char* const start = list_->Room(indent.size() + text.size() + kBlock);
+        char* end = CopyChars(WriteIndentation(start, indent), text.data(), text.size());
+        while (end > start && end[-1] == ' ')  // so never one blank
+            --end;
+        Close(start, end);
+    }
+
+    // count empty lines.
+    void Empty(int count) {
+        for (int i = 0; i < count; ++i) {
+            if (list_ == nullptr) {
+                EmitLineText(kToOutput, {});
+            } else {
+                list_->CloseLine();
+            }
+        }
+    }
+
+    // A line of a no-format block, unchanged (but never one blank).
+    void Copied(std::string_view line) {
+        if (list_ == nullptr) {
+            EmitLineText(kToOutput, line);
+            return;
+        }
+        if (line == " ") line = {};
+        char* const start = list_->Room(line.size());
+        Close(start, CopyChars(start, line.data(), line.size()));
+    }
+
+    // A generated comment: "<!--~", the fill, " ", the text and number, " " (only with a
+    // text), the fill again and "~-->", behind its indentation.
+    void Comment(const Indentation& indent, std::string_view fill, std::string_view text,
+                 std::string_view number) {
+        std::string line = Text(indent);
+        line.append("<!--~").append(fill);
+        if (!text.empty()) line.append(" ").append(text).append(number).append(" ");
+        line.append(fill).append("~-->");
+        EmitFormatted(kToOutput, line);
+    }
+
+  private:
+    static std::string Text(const Indentation& indent) {
+        std::string text(indent.base);
+        text.append(indent.tabs, '\t').append(indent.blanks, ' ');
+        return text;
+    }
+
+    void Close(const char* start, const char* end) {
+        list_->Extend(static_cast<std::size_t>(end - start));
+        list_->CloseLine();
+    }
+
+    LineList* list_;  // nullptr in a preview run
+};
+
+// Whether a rule treated as text gets its comment: only where it also breaks the line.
+bool CommentWanted(int direction, const TagRecord& record) {
+    if (!record.TreatAsText) return true;
+    return (direction == 1 && record.CRLFLeading >= 1) ||
+           (direction == -1 && record.CRLFFollowed >= 1);
+}
+
 // One formatter run.
 class FormatRun {
   public:
-    FormatRun() : d_(Data()) {}
+    FormatRun()
+        : d_(Data()),
+          out_(d_),
+          limit_(static_cast<std::size_t>(std::clamp(d_.Style.LineSize, 0, kMaxLineSize))),
+          quotes_(d_.Style.BreakExcluder == "\"") {}
 
     void Run() {
         ResetTagCounters();
@@ -329,18 +409,14 @@ class FormatRun {
                 EmitFormatted(kToOutput, header, false);
             }
         }
-        const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
-        for (std::size_t i = 0; i < n; ++i) {
-            if ((i & 0x3Fu) == 0) PumpMessages();  // cheap, but most lines take nanoseconds
-            const std::string_view line = d_.ParsedLines[i];
+        for (std::size_t i = 0; i < n;) {
+            // Messages every 64 lines and the progress bar every 100; the lines between are
+            // formatted without looking (most take nanoseconds).
+            if ((i & 0x3Fu) == 0) PumpMessages();
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
-            if (i < markers.size() && markers[i]) {
-                FormatNoFormatBlock(line);
-            } else if (!line.empty() && line[0] == '<') {
-                FormatTagLine(line);
-            } else {
-                EmitWrapped(d_, out_, kToOutput, line);
-            }
+            const std::size_t stop = std::min({n, (i | 0x3Fu) + 1, (i / 100 + 1) * 100});
+            for (; i < stop; ++i)
+                FormatLine(i);
         }
         if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
         SetProgressPos(0, ProgressValue(n));
@@ -349,6 +425,18 @@ class FormatRun {
     }
 
   private:
+    void FormatLine(std::size_t i) {
+        const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
+        const std::string_view line = d_.ParsedLines[i];
+        if (i < markers.size() && markers[i]) {
+            FormatNoFormatBlock(line);
+        } else if (!line.empty() && line[0] == '<') {
+            FormatTagLine(line);
+        } else {
+            EmitWrapped(line);
+        }
+    }
+
     // Every key that finds a rule: the keys that a rule's opening or closing begins with (a
     // key cut off by the end of the text matches any rule text that starts with it), lower
     // slots first and a slot's opening before its closing. Any other key finds no rule, so
@@ -367,17 +455,39 @@ class FormatRun {
         }
     }
 
+    // Slot and direction of the rule of a key (slot 0 when none matches).
+    std::pair<int, int> RuleOfKey(const std::pair<int, int>* rule, std::string_view key) const {
+        if (rule != nullptr) return *rule;
+        return {0, key.size() > 1 && key[1] == '/' ? -1 : 1};
+    }
+
+    // The rule of a short key, remembered for the next line with the same key.
+    std::pair<int, int> RuleOfShortKey(std::uint64_t word) {
+        RecentKey& recent = recent_[(word * 0x9E3779B97F4A7C15u) >> 56];
+        if (recent.word != word) {
+            const KeyChars key(word);
+            recent = {word, RuleOfKey(rules_.Find(key.View()), key.View())};
+        }
+        return recent.rule;
+    }
+
+    // The rule of the tag that begins the text.
+    std::pair<int, int> RuleOfTag(std::string_view text) {
+        if (const std::uint64_t word = ShortKeyWord(text); word != 0) return RuleOfShortKey(word);
+        const std::string_view key = keyBuffer_.KeyOf(text);
+        return RuleOfKey(lookup_.Find(keyBuffer_), key);
+    }
+
     // Rule of the tag that begins the line into rule_ (as FindTagRuleSlot finds it). A slot's
     // rule is used where it stands rather than copied into CurrentTag for every tag line (its
     // counter lives in the slot anyway); CurrentTag gets the rule last applied at the end of
     // the run. The default rule is used where it stands too when it counts nothing (it has no
     // slot of its own), else it is applied as a copy in CurrentTag, as is a slot whose record
     // names another slot.
-    int LookupRule(std::string_view line) {
-        keyBuffer_.KeyOf(line);
-        const std::pair<int, int>* rule = lookup_.Find(keyBuffer_);
-        const std::pair<int, int> none(0, line.size() > 1 && line[1] == '/' ? -1 : 1);
-        const auto [slot, direction] = rule != nullptr ? *rule : none;
+    int LookupRule(std::string_view line) { return UseRule(RuleOfTag(line)); }
+
+    int UseRule(std::pair<int, int> found) {
+        const auto [slot, direction] = found;
         if (slot != currentSlot_) {
             if (slot > 0 && d_.TagTable[slot].Index == slot) {
                 rule_ = &d_.TagTable[slot];
@@ -391,8 +501,6 @@ class FormatRun {
         }
         return direction;
     }
-
-    void EmitIndented(std::string_view line) { EmitIndentedLine(d_, out_, kToOutput, line); }
 
     void FormatTagLine(std::string_view line) {
         const int direction = LookupRule(line);
@@ -418,12 +526,15 @@ class FormatRun {
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
         const std::string_view lastTag = LastTagOfLine(line);
-        const std::string_view last = lastTag.empty() ? lastTag : lastKey_.KeyOf(lastTag);
+        const std::uint64_t word = lastTag.empty() ? 0 : ShortKeyWord(lastTag);
+        const KeyChars shortKey(word);
+        std::string_view last = shortKey.View();
+        if (word == 0 && !lastTag.empty()) last = lastKey_.KeyOf(lastTag);
         EmitBlankLines(*rule_, 1);
         EmitTagComment(1, *rule_);
-        EmitWrapped(d_, out_, kToOutput, line);
+        EmitWrapped(line);
         if (!last.empty() && last != rule_->TagOpen) {
-            const int d2 = LookupRule(last);
+            const int d2 = word != 0 ? UseRule(RuleOfShortKey(word)) : LookupRule(last);
             EmitTagComment(d2, *rule_);
             EmitBlankLines(*rule_, d2);
         }
@@ -440,11 +551,12 @@ class FormatRun {
             EmitTagComment(1, *rule_);
         }
         for (const std::string_view blockLine : *lines) {
-            // Table cells are formatted lines; the other blocks are copied unchanged.
+            // Table cells are formatted lines, empty ones too; the other blocks are copied
+            // unchanged.
             if (td) {
-                EmitIndentedLine(d_, out_, kToOutput, blockLine, false);
+                out_.Indented(IndentationOf(blockLine), blockLine);
             } else {
-                EmitLineText(kToOutput, blockLine);
+                out_.Copied(blockLine);
             }
         }
         if (td) {
@@ -454,12 +566,106 @@ class FormatRun {
         }
     }
 
+    void AddIndent(int step) {
+        int& level = d_.IndentLevel;
+        if (step > 0) level = std::min(level + IndentStep(step), kMaxIndentLevel);
+    }
+
+    // A level is only taken back when it is at least that large.
+    void TakeBackIndent(int step) {
+        int& level = d_.IndentLevel;
+        const int s = IndentStep(step);
+        if (s > 0 && s <= level) level -= s;
+    }
+
+    // The indentation of IndentLevel (behind BaseIndent in a selection run), worked out
+    // again when the level changes.
+    const Indentation& CurrentIndentation() {
+        if (d_.IndentLevel != indentLevel_) {
+            indentLevel_ = d_.IndentLevel;
+            const long long columns =
+                std::min(static_cast<long long>(indentLevel_) * UsedSpacing(d_), kMaxIndentColumns);
+            const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
+            const std::size_t tabs = d_.Settings.DoAllowTabs ? width / 8 : 0;
+            indent_ = {d_.PartialRun ? std::string_view(d_.BaseIndent) : "", tabs,
+                       width - 8 * tabs};
+        }
+        return indent_;
+    }
+
+    // The indentation of a line; an empty line and one that begins with a TAB get none.
+    Indentation IndentationOf(std::string_view line) {
+        return line.empty() || line[0] == '\t' ? Indentation() : CurrentIndentation();
+    }
+
+    void EmitIndented(std::string_view text) {
+        if (!text.empty()) out_.Indented(IndentationOf(text), text);
+    }
+
+    // The line cut at blanks into pieces of at most LineSize characters where it can be: at
+    // the last candidate within the limit, else at the first one beyond it (a single word
+    // longer than the limit stays whole). Each piece keeps its blank at the end (and loses it
+    // with the trailing blanks).
+    void EmitWrapped(std::string_view line) {
+        // Trailing blanks are stripped from the output anyway; they must not decide the cuts,
+        // or formatting the result again would wrap differently.
+        line = WithoutTrailingBlanks(line);
+        if (line.size() <= limit_) {
+            EmitIndented(line);
+            return;
+        }
+        cuts_.Mark(line, quotes_);
+        std::size_t from = 0;
+        while (line.size() - from > limit_) {
+            std::size_t cut = cuts_.LastIn(from, from + limit_);
+            if (cut == CutCandidates::kNone) cut = cuts_.FirstFrom(from + limit_);
+            if (cut == CutCandidates::kNone) break;
+            EmitIndented(line.substr(from, cut + 1 - from));
+            from = cut + 1;
+        }
+        EmitIndented(line.substr(from));
+    }
+
+    void EmitBlankLines(const TagRecord& rule, int direction) {
+        const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
+        if (k > 1) out_.Empty(k - 1);
+    }
+
+    // The generated start (1) or end (-1) comment line of the rule, when the style wants one.
+    void EmitTagComment(int direction, TagRecord& record) {
+        if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
+        if (d_.Style.DoDisableComments || !CommentWanted(direction, record)) return;
+        const std::string& text = direction == 1 ? record.StartComment : record.EndComment;
+        const std::string number =
+            direction == 1 ? NextStartCounter(record) : PopEndCounter(record);
+        const long long n =
+            (static_cast<long long>(UsedCommentLength(record)) -
+             static_cast<long long>(text.size()) - static_cast<long long>(number.size()) - 10) /
+            2;
+        std::string fill;
+        if (n > 0 && !record.CommentSymbol.empty())
+            fill.assign(static_cast<std::size_t>(n), record.CommentSymbol.front());
+        out_.Comment(record.Cindent ? CurrentIndentation() : Indentation(), fill, text, number);
+    }
+
+    // A remembered short key and its rule.
+    struct RecentKey {
+        std::uint64_t word = 0;
+        std::pair<int, int> rule;
+    };
+
     EngineData& d_;
+    OutputLines out_;
+    const std::size_t limit_;  // LineSize as used
+    const bool quotes_;        // blanks inside quoted values are no cut candidates (else: tags)
+    CutCandidates cuts_;
     KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
     KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
+    std::array<RecentKey, 256> recent_{};            // the short keys met last
     KeyBuffer keyBuffer_;
-    KeyBuffer lastKey_;                 // the key of the tag that ends an inline line
-    std::string out_;                   // the output line being built
+    KeyBuffer lastKey_;  // the key of the tag that ends an inline line
+    Indentation indent_;
+    int indentLevel_ = -1;              // the level of indent_
     TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied
     int currentSlot_ = -1;              // its slot (0: the default rule)
 };
