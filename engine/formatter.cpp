@@ -80,51 +80,26 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
-// Bit masks of the characters of a 64-character block of text: bit i stands for character i.
-// A block that the text does not fill is read from a copy padded with zero bytes.
-class TextBlock {
-  public:
-    explicit TextBlock(const char* s) { Load(s); }
-    TextBlock(const char* s, std::size_t n) {
-        std::array<char, 64> padded{};
-        std::memcpy(padded.data(), s, n);
-        Load(padded.data());
-    }
+// Code below reads lines of a LineList in blocks that may reach into the list's read slack
+// (LineList::kReadSlack) and ignores what lies beyond the line's end.
 
-    std::uint64_t BitsOf(char c) const {
+// Bit i set where character i of the 64 at s is c.
+std::uint64_t CharBits(const char* s, char c) {
 #if defined(__SSE2__)
-        const __m128i wanted = _mm_set1_epi8(c);
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const auto part =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part_[k], wanted)));
-            bits |= std::uint64_t{part} << (16 * k);
-        }
-        return bits;
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto part = [&](int k) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, wanted)));
+        return std::uint64_t{bits} << (16 * k);
+    };
+    return part(0) | part(1) | part(2) | part(3);
 #else
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 64; ++i)
-            bits |= std::uint64_t{chars_[i] == c} << i;
-        return bits;
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= std::uint64_t{s[i] == c} << i;
+    return bits;
 #endif
-    }
-
-  private:
-    void Load(const char* s) {
-#if defined(__SSE2__)
-        for (int k = 0; k < 4; ++k)
-            part_[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
-#else
-        std::memcpy(chars_.data(), s, 64);
-#endif
-    }
-
-#if defined(__SSE2__)
-    __m128i part_[4];
-#else
-    std::array<char, 64> chars_;
-#endif
-};
+}
 
 // Bit i set where an odd number of the bits 0..i of x are set.
 std::uint64_t PrefixParity(std::uint64_t x) {
@@ -141,62 +116,60 @@ std::uint64_t PrefixParity(std::uint64_t x) {
 // a tag is open, so one pass over the whole line serves all its cuts.
 class CutCandidates {
   public:
+    // The line must be one of a LineList.
     void Mark(std::string_view line, bool quotes) {
         bits_.clear();
         bool open = false;  // a value or tag is open before the block
-        std::size_t i = 0;
-        for (; i + 64 <= line.size(); i += 64)
-            bits_.push_back(Candidates(TextBlock(line.data() + i), quotes, open));
-        if (i < line.size())
-            bits_.push_back(Candidates(TextBlock(line.data() + i, line.size() - i), quotes, open));
+        for (std::size_t i = 0; i < line.size(); i += 64) {
+            const char* block = line.data() + i;
+            const std::uint64_t inside =
+                quotes ? InsideQuotes(block, open) : InsideTags(block, open);
+            open = (inside >> 63) != 0;
+            bits_.push_back(CharBits(block, ' ') & ~inside);
+        }
+        if (line.size() % 64 != 0) bits_.back() &= ~std::uint64_t{0} >> (64 - line.size() % 64);
     }
 
-    // The last candidate in from..to - 1 (within the line), npos when there is none.
+    // The last candidate in from..to - 1, npos when there is none.
     std::size_t LastIn(std::size_t from, std::size_t to) const {
         if (from >= to) return kNone;
-        for (std::size_t w = (to - 1) / 64 + 1; w-- > from / 64;) {
-            std::uint64_t bits = bits_[w];
-            if (w == (to - 1) / 64) bits &= ~std::uint64_t{0} >> (63 - (to - 1) % 64);
-            if (w == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
-            if (bits != 0) return 64 * w + static_cast<std::size_t>(63 - std::countl_zero(bits));
-        }
-        return kNone;
+        const std::size_t first = from / 64;
+        std::size_t w = (to - 1) / 64;
+        std::uint64_t bits = bits_[w] & (~std::uint64_t{0} >> (63 - (to - 1) % 64));
+        while (bits == 0 && w > first)
+            bits = bits_[--w];
+        if (w == first) bits &= ~std::uint64_t{0} << (from % 64);
+        return bits == 0 ? kNone : 64 * w + static_cast<std::size_t>(63 - std::countl_zero(bits));
     }
 
     // The first candidate at from or beyond, npos when there is none.
     std::size_t FirstFrom(std::size_t from) const {
-        for (std::size_t w = from / 64; w < bits_.size(); ++w) {
-            std::uint64_t bits = bits_[w];
-            if (w == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
-            if (bits != 0) return 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
-        }
-        return kNone;
+        std::size_t w = from / 64;
+        if (w >= bits_.size()) return kNone;
+        std::uint64_t bits = bits_[w] & (~std::uint64_t{0} << (from % 64));
+        while (bits == 0 && ++w < bits_.size())
+            bits = bits_[w];
+        return bits == 0 ? kNone : 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
     }
 
     static constexpr std::size_t kNone = std::string_view::npos;
 
   private:
-    static std::uint64_t Candidates(const TextBlock& block, bool quotes, bool& open) {
-        const std::uint64_t blanks = block.BitsOf(' ');
-        const std::uint64_t inside = quotes ? InsideQuotes(block, open) : InsideTags(block, open);
-        open = (inside >> 63) != 0;
-        return blanks & ~inside;
-    }
-
     // The characters that follow an odd number of quotes (counting from the open state).
-    static std::uint64_t InsideQuotes(const TextBlock& block, bool open) {
-        const std::uint64_t inside = PrefixParity(block.BitsOf('"'));
+    static std::uint64_t InsideQuotes(const char* block, bool open) {
+        const std::uint64_t inside = PrefixParity(CharBits(block, '"'));
         return open ? ~inside : inside;
     }
 
     // The characters whose last "<" or ">" up to them is a "<".
-    static std::uint64_t InsideTags(const TextBlock& block, bool open) {
-        const std::uint64_t starts = block.BitsOf('<');
+    static std::uint64_t InsideTags(const char* block, bool open) {
+        const std::uint64_t starts = CharBits(block, '<');
         std::uint64_t inside = open ? ~std::uint64_t{0} : 0;
-        for (std::uint64_t brackets = starts | block.BitsOf('>'); brackets != 0;
+        for (std::uint64_t brackets = starts | CharBits(block, '>'); brackets != 0;
              brackets &= brackets - 1) {
-            const std::uint64_t from = ~((brackets & -brackets) - 1);  // it and all after it
-            inside = (starts & brackets & -brackets) != 0 ? inside | from : inside & ~from;
+            const std::uint64_t bracket = brackets & -brackets;
+            const std::uint64_t from = ~(bracket - 1);  // it and all after it
+            inside = (starts & bracket) != 0 ? inside | from : inside & ~from;
         }
         return inside;
     }
@@ -212,38 +185,21 @@ std::string_view LastTagOfLine(std::string_view line) {
     return line.substr(open == std::string_view::npos ? 0 : open);
 }
 
-// The characters of a tag key (letters upper-cased); 0 for the others.
-constexpr std::array<unsigned char, 256> kKeyChars = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 'A'; c <= 'Z'; ++c) {
-        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
-        t[static_cast<std::size_t>(c + 32)] = static_cast<unsigned char>(c);
-    }
-    for (int c = '0'; c <= '9'; ++c)
-        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
-    for (char c : {'<', '/', '%'})
-        t[static_cast<unsigned char>(c)] = static_cast<unsigned char>(c);
-    return t;
-}();
-
-// The key that KeyBuffer::KeyOf gives the text, as one word (its characters from the lowest
-// byte up), when it has at most eight characters; 0 for the others (longer keys, comments,
-// server scripts, an empty text), which KeyBuffer reads.
-std::uint64_t ShortKeyWord(std::string_view text) {
-    if (text.size() > 1 && (text[1] == '!' || text[1] == '%')) return 0;
-    std::uint64_t word = 0;
-    std::size_t n = 0;
-    for (const std::size_t stop = std::min<std::size_t>(text.size(), 8); n < stop; ++n) {
-        const unsigned char k = kKeyChars[static_cast<unsigned char>(text[n])];
-        if (k == 0) break;
-        word |= std::uint64_t{k} << (8 * n);
-    }
-    if (n == text.size()) return word;  // a key cut off by the end of the text gets no ">"
-    if (n == 8) return 0;
-    return word | (std::uint64_t{'>'} << (8 * n));
+// A word that stands for the key that KeyBuffer::KeyOf gives the text (a part of a LineList's
+// line: eight characters are read): the text's characters up to its first blank or ">" (KeyOf
+// reads no further), or, when it is shorter than eight characters and holds neither, all of
+// them and its size in the top byte; 0 when its first eight characters hold neither.
+std::uint64_t KeyPrefixWord(std::string_view text) {
+    const std::size_t size = std::min<std::size_t>(text.size(), 8);
+    if (size == 0) return 0;
+    const std::uint64_t x = LoadWord(text.data()) & (~std::uint64_t{0} >> (64 - 8 * size));
+    const std::uint64_t stops = BytesEqual(x, ' ') | BytesEqual(x, '>');
+    if (stops == 0) return size < 8 ? x | (std::uint64_t{0x80 | size} << 56) : 0;
+    return x & (~std::uint64_t{0} >> (63 - std::countr_zero(stops)));
 }
 
-// The characters of a key word.
+// The characters of a key of at most eight characters, as one word (the first in the lowest
+// byte).
 struct KeyChars {
     explicit KeyChars(std::uint64_t word) {
         std::memcpy(chars.data(), &word, 8);
@@ -255,60 +211,17 @@ struct KeyChars {
     std::size_t size;
 };
 
-// The indentation in front of a line: BaseIndent (in a selection run), TABs and blanks.
-struct Indentation {
-    std::string_view base;
-    std::size_t tabs = 0;
-    std::size_t blanks = 0;
+// Lines are written in blocks of 32 characters, straight into the list: a line of n characters
+// takes room for n + kBlock there, though only n are kept.
+constexpr std::size_t kBlock = 32;
+static_assert(kBlock <= LineList::kReadSlack);
 
-    std::size_t size() const { return base.size() + tabs + blanks; }
-};
-
-// Lines are written in blocks of 16 characters, straight into the list: a line of n characters
-// takes room for n + kBlock, though only n are kept.
-constexpr std::size_t kBlock = 16;
-
-// Copies the n characters at s to w (blocks of 16, the last one overlapping the one before; a
-// short text in two overlapping words); reads nothing beyond s + n. Answers where w ends.
-char* CopyChars(char* w, const char* s, std::size_t n) {
-    const auto copy = [&](std::size_t at, auto word) {
-        std::memcpy(&word, s + at, sizeof word);
-        std::memcpy(w + at, &word, sizeof word);
-    };
-    struct Block {
-        char c[kBlock];
-    };
-    if (n >= kBlock) {
-        for (std::size_t i = 0; i + kBlock < n; i += kBlock)
-            copy(i, Block{});
-        copy(n - kBlock, Block{});
-    } else if (n >= 8) {
-        copy(0, std::uint64_t{});
-        copy(n - 8, std::uint64_t{});
-    } else if (n >= 4) {
-        copy(0, std::uint32_t{});
-        copy(n - 4, std::uint32_t{});
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            w[i] = s[i];
-    }
-    return w + n;
-}
-
-// Writes n characters c at w in blocks of 16 (up to 15 more may be written behind them).
-// Answers where the n end.
-char* FillChars(char* w, char c, std::size_t n) {
-    char block[kBlock];
-    std::memset(block, c, kBlock);
+// Copies the n characters at s to w in blocks of 32: up to 31 characters behind s + n are read
+// and written to behind w + n too. Answers where the n end.
+char* CopyBlocks(char* w, const char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; i += kBlock)
-        std::memcpy(w + i, block, kBlock);
+        std::memcpy(w + i, s + i, kBlock);
     return w + n;
-}
-
-char* WriteIndentation(char* w, const Indentation& indent) {
-    w = CopyChars(w, indent.base.data(), indent.base.size());
-    w = FillChars(w, '\t', indent.tabs);
-    return FillChars(w, ' ', indent.blanks);
 }
 
 // Where the run's lines go: built in place at the end of the output list, or handed to the
@@ -317,16 +230,18 @@ class OutputLines {
   public:
     explicit OutputLines(EngineData& d) : list_(ListOf(d, kToOutput)) {}
 
-    // The text behind its indentation as a formatted line.
-    void Indented(const Indentation& indent, std::string_view text) {
+    // The text (a line of a LineList) behind its indentation (followed by kBlock readable
+    // characters) as a formatted line.
+    void Indented(std::string_view indent, std::string_view text) {
         if (list_ == nullptr) {
-            std::string line = Text(indent);
+            std::string line(indent);
             line.append(text);
             EmitFormatted(kToOutput, line, false);
             return;
         }
-        char* const start = list_->Room(indent.size() + text.size() + kBlock);
-        char* end = CopyChars(WriteIndentation(start, indent), text.data(), text.size());
+        char* const start = list_->Room(indent.size() + text.size() + 2 * kBlock);
+        char* end =
+            CopyBlocks(CopyBlocks(start, indent.data(), indent.size()), text.data(), text.size());
         while (end > start && end[-1] == ' ')  // so never one blank
             --end;
         Close(start, end);
@@ -335,30 +250,30 @@ class OutputLines {
     // count empty lines.
     void Empty(int count) {
         for (int i = 0; i < count; ++i) {
-            if (list_ == nullptr) {
-                EmitLineText(kToOutput, {});
-            } else {
+            if (list_ != nullptr) {
                 list_->CloseLine();
+            } else {
+                EmitLineText(kToOutput, {});
             }
         }
     }
 
-    // A line of a no-format block, unchanged (but never one blank).
+    // A line of a no-format block (a line of a LineList), unchanged (but never one blank).
     void Copied(std::string_view line) {
         if (list_ == nullptr) {
             EmitLineText(kToOutput, line);
             return;
         }
         if (line == " ") line = {};
-        char* const start = list_->Room(line.size());
-        Close(start, CopyChars(start, line.data(), line.size()));
+        char* const start = list_->Room(line.size() + kBlock);
+        Close(start, CopyBlocks(start, line.data(), line.size()));
     }
 
     // A generated comment: "<!--~", the fill, " ", the text and number, " " (only with a
     // text), the fill again and "~-->", behind its indentation.
-    void Comment(const Indentation& indent, std::string_view fill, std::string_view text,
+    void Comment(std::string_view indent, std::string_view fill, std::string_view text,
                  std::string_view number) {
-        std::string line = Text(indent);
+        std::string line(indent);
         line.append("<!--~").append(fill);
         if (!text.empty()) line.append(" ").append(text).append(number).append(" ");
         line.append(fill).append("~-->");
@@ -366,12 +281,6 @@ class OutputLines {
     }
 
   private:
-    static std::string Text(const Indentation& indent) {
-        std::string text(indent.base);
-        text.append(indent.tabs, '\t').append(indent.blanks, ' ');
-        return text;
-    }
-
     void Close(const char* start, const char* end) {
         list_->Extend(static_cast<std::size_t>(end - start));
         list_->CloseLine();
@@ -379,6 +288,10 @@ class OutputLines {
 
     LineList* list_;  // nullptr in a preview run
 };
+
+// "<TD>" as the line that a table cell's rule is looked up with (keys are read eight
+// characters at a time).
+constexpr char kTdLine[8] = {'<', 'T', 'D', '>'};
 
 // Whether a rule treated as text gets its comment: only where it also breaks the line.
 bool CommentWanted(int direction, const TagRecord& record) {
@@ -400,7 +313,7 @@ class FormatRun {
         ResetTagCounters();
         BuildRuleIndex();
         const std::size_t n = d_.ParsedLines.size();
-        d_.IndentLevel = 0;
+        SetIndentLevel(0);
         if (!d_.PartialRun) {
             InitProgressBar(0, ProgressValue(n));
             ShowStatusLine("Formatting: " + d_.CurrentFile);
@@ -461,21 +374,28 @@ class FormatRun {
         return {0, key.size() > 1 && key[1] == '/' ? -1 : 1};
     }
 
-    // The rule of a short key, remembered for the next line with the same key.
-    std::pair<int, int> RuleOfShortKey(std::uint64_t word) {
-        RecentKey& recent = recent_[(word * 0x9E3779B97F4A7C15u) >> 56];
-        if (recent.word != word) {
-            const KeyChars key(word);
-            recent = {word, RuleOfKey(rules_.Find(key.View()), key.View())};
-        }
-        return recent.rule;
+    // The key of a tag and its rule (key 0 when the key is longer than eight characters).
+    struct KeyRule {
+        std::uint64_t key = 0;
+        std::pair<int, int> rule;
+    };
+
+    // The key and rule of the tag that begins the text, read by KeyBuffer and KeyLookup.
+    KeyRule ReadKeyRule(std::string_view text) {
+        const std::string_view key = keyBuffer_.KeyOf(text);
+        KeyRule found{0, RuleOfKey(lookup_.Find(keyBuffer_), key)};
+        if (key.size() <= 8) std::memcpy(&found.key, key.data(), key.size());
+        return found;
     }
 
-    // The rule of the tag that begins the text.
-    std::pair<int, int> RuleOfTag(std::string_view text) {
-        if (const std::uint64_t word = ShortKeyWord(text); word != 0) return RuleOfShortKey(word);
-        const std::string_view key = keyBuffer_.KeyOf(text);
-        return RuleOfKey(lookup_.Find(keyBuffer_), key);
+    // The key and rule of the tag that begins the text, remembered by its prefix word for
+    // the next text with the same one; most tags are found this way.
+    KeyRule KeyRuleOf(std::string_view text) {
+        const std::uint64_t prefix = KeyPrefixWord(text);
+        if (prefix == 0) return ReadKeyRule(text);
+        RecentKey& recent = recent_[(prefix * 0x9E3779B97F4A7C15u) >> 56];
+        if (recent.prefix != prefix) recent = {prefix, ReadKeyRule(text)};
+        return recent.found;
     }
 
     // Rule of the tag that begins the line into rule_ (as FindTagRuleSlot finds it). A slot's
@@ -484,7 +404,7 @@ class FormatRun {
     // the run. The default rule is used where it stands too when it counts nothing (it has no
     // slot of its own), else it is applied as a copy in CurrentTag, as is a slot whose record
     // names another slot.
-    int LookupRule(std::string_view line) { return UseRule(RuleOfTag(line)); }
+    int LookupRule(std::string_view line) { return UseRule(KeyRuleOf(line).rule); }
 
     int UseRule(std::pair<int, int> found) {
         const auto [slot, direction] = found;
@@ -526,15 +446,15 @@ class FormatRun {
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
         const std::string_view lastTag = LastTagOfLine(line);
-        const std::uint64_t word = lastTag.empty() ? 0 : ShortKeyWord(lastTag);
-        const KeyChars shortKey(word);
-        std::string_view last = shortKey.View();
-        if (word == 0 && !lastTag.empty()) last = lastKey_.KeyOf(lastTag);
+        const KeyRule lastRule = lastTag.empty() ? KeyRule() : KeyRuleOf(lastTag);
+        const KeyChars lastChars(lastRule.key);
+        std::string_view last = lastChars.View();
+        if (!lastTag.empty() && lastRule.key == 0) last = lastKey_.KeyOf(lastTag);
         EmitBlankLines(*rule_, 1);
         EmitTagComment(1, *rule_);
         EmitWrapped(line);
         if (!last.empty() && last != rule_->TagOpen) {
-            const int d2 = word != 0 ? UseRule(RuleOfShortKey(word)) : LookupRule(last);
+            const int d2 = UseRule(lastRule.rule);
             EmitTagComment(d2, *rule_);
             EmitBlankLines(*rule_, d2);
         }
@@ -545,7 +465,7 @@ class FormatRun {
         if (!lines) return;
         const bool td = marker.find("<TD>") != std::string_view::npos;
         if (td) {
-            LookupRule("<TD>");
+            LookupRule(std::string_view(kTdLine, 4));
             EmitBlankLines(*rule_, 1);
             AddIndent(rule_->isSelfIndent);
             EmitTagComment(1, *rule_);
@@ -568,34 +488,36 @@ class FormatRun {
 
     void AddIndent(int step) {
         int& level = d_.IndentLevel;
-        if (step > 0) level = std::min(level + IndentStep(step), kMaxIndentLevel);
+        if (step > 0) SetIndentLevel(std::min(level + IndentStep(step), kMaxIndentLevel));
     }
 
     // A level is only taken back when it is at least that large.
     void TakeBackIndent(int step) {
-        int& level = d_.IndentLevel;
+        const int level = d_.IndentLevel;
         const int s = IndentStep(step);
-        if (s > 0 && s <= level) level -= s;
+        if (s > 0 && s <= level) SetIndentLevel(level - s);
     }
 
-    // The indentation of IndentLevel (behind BaseIndent in a selection run), worked out
-    // again when the level changes.
-    const Indentation& CurrentIndentation() {
-        if (d_.IndentLevel != indentLevel_) {
-            indentLevel_ = d_.IndentLevel;
-            const long long columns =
-                std::min(static_cast<long long>(indentLevel_) * UsedSpacing(d_), kMaxIndentColumns);
-            const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
+    // IndentLevel and its indentation (behind BaseIndent in a selection run) in indent_;
+    // kBlock readable characters follow it. Each width is built once per run.
+    void SetIndentLevel(int level) {
+        d_.IndentLevel = level;
+        const long long columns =
+            std::min(static_cast<long long>(level) * UsedSpacing(d_), kMaxIndentColumns);
+        const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
+        if (width >= indentTexts_.size()) indentTexts_.resize(width + 1);
+        std::string& text = indentTexts_[width];
+        if (text.empty()) {
             const std::size_t tabs = d_.Settings.DoAllowTabs ? width / 8 : 0;
-            indent_ = {d_.PartialRun ? std::string_view(d_.BaseIndent) : "", tabs,
-                       width - 8 * tabs};
+            text.assign(d_.PartialRun ? d_.BaseIndent : std::string());
+            text.append(tabs, '\t').append(width - 8 * tabs, ' ').append(kBlock, ' ');
         }
-        return indent_;
+        indent_ = std::string_view(text).substr(0, text.size() - kBlock);
     }
 
     // The indentation of a line; an empty line and one that begins with a TAB get none.
-    Indentation IndentationOf(std::string_view line) {
-        return line.empty() || line[0] == '\t' ? Indentation() : CurrentIndentation();
+    std::string_view IndentationOf(std::string_view line) const {
+        return line.empty() || line[0] == '\t' ? std::string_view() : indent_;
     }
 
     void EmitIndented(std::string_view text) {
@@ -627,13 +549,18 @@ class FormatRun {
     }
 
     void EmitBlankLines(const TagRecord& rule, int direction) {
-        const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
-        if (k > 1) out_.Empty(k - 1);
+        const int k = direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed;
+        if (k > 1) out_.Empty(UsedLineBreaks(k) - 1);
     }
 
     // The generated start (1) or end (-1) comment line of the rule, when the style wants one.
     void EmitTagComment(int direction, TagRecord& record) {
-        if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
+        if (direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)
+            EmitWantedComment(direction, record);
+    }
+
+    // EmitTagComment once the rule asks for the comment (seldom: kept out of the line loop).
+    [[gnu::noinline]] void EmitWantedComment(int direction, TagRecord& record) {
         if (d_.Style.DoDisableComments || !CommentWanted(direction, record)) return;
         const std::string& text = direction == 1 ? record.StartComment : record.EndComment;
         const std::string number =
@@ -645,13 +572,13 @@ class FormatRun {
         std::string fill;
         if (n > 0 && !record.CommentSymbol.empty())
             fill.assign(static_cast<std::size_t>(n), record.CommentSymbol.front());
-        out_.Comment(record.Cindent ? CurrentIndentation() : Indentation(), fill, text, number);
+        out_.Comment(record.Cindent ? indent_ : std::string_view(), fill, text, number);
     }
 
-    // A remembered short key and its rule.
+    // A remembered prefix word and the key and rule it stands for.
     struct RecentKey {
-        std::uint64_t word = 0;
-        std::pair<int, int> rule;
+        std::uint64_t prefix = 0;
+        KeyRule found;
     };
 
     EngineData& d_;
@@ -661,13 +588,13 @@ class FormatRun {
     CutCandidates cuts_;
     KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
     KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
-    std::array<RecentKey, 256> recent_{};            // the short keys met last
+    std::array<RecentKey, 256> recent_{};            // the prefix words met last
     KeyBuffer keyBuffer_;
-    KeyBuffer lastKey_;  // the key of the tag that ends an inline line
-    Indentation indent_;
-    int indentLevel_ = -1;              // the level of indent_
-    TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied
-    int currentSlot_ = -1;              // its slot (0: the default rule)
+    KeyBuffer lastKey_;                     // the key of the tag that ends an inline line
+    std::vector<std::string> indentTexts_;  // by width, built when first used
+    std::string_view indent_;               // the indentation of IndentLevel
+    TagRecord* rule_ = &d_.CurrentTag;      // the rule being applied
+    int currentSlot_ = -1;                  // its slot (0: the default rule)
 };
 
 }  // namespace
