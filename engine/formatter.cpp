@@ -118,16 +118,18 @@ class CutCandidates {
   public:
     // The line must be one of a LineList.
     void Mark(std::string_view line, bool quotes) {
-        bits_.clear();
+        words_ = (line.size() + 63) / 64;
+        if (bits_.size() < words_) bits_.resize(words_);
         bool open = false;  // a value or tag is open before the block
-        for (std::size_t i = 0; i < line.size(); i += 64) {
-            const char* block = line.data() + i;
+        for (std::size_t w = 0; w < words_; ++w) {
+            const char* block = line.data() + 64 * w;
             const std::uint64_t inside =
                 quotes ? InsideQuotes(block, open) : InsideTags(block, open);
             open = (inside >> 63) != 0;
-            bits_.push_back(CharBits(block, ' ') & ~inside);
+            bits_[w] = CharBits(block, ' ') & ~inside;
         }
-        if (line.size() % 64 != 0) bits_.back() &= ~std::uint64_t{0} >> (64 - line.size() % 64);
+        if (line.size() % 64 != 0)
+            bits_[words_ - 1] &= ~std::uint64_t{0} >> (64 - line.size() % 64);
     }
 
     // The last candidate in from..to - 1, npos when there is none.
@@ -145,9 +147,9 @@ class CutCandidates {
     // The first candidate at from or beyond, npos when there is none.
     std::size_t FirstFrom(std::size_t from) const {
         std::size_t w = from / 64;
-        if (w >= bits_.size()) return kNone;
+        if (w >= words_) return kNone;
         std::uint64_t bits = bits_[w] & (~std::uint64_t{0} << (from % 64));
-        while (bits == 0 && ++w < bits_.size())
+        while (bits == 0 && ++w < words_)
             bits = bits_[w];
         return bits == 0 ? kNone : 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
     }
@@ -157,8 +159,7 @@ class CutCandidates {
   private:
     // The characters that follow an odd number of quotes (counting from the open state).
     static std::uint64_t InsideQuotes(const char* block, bool open) {
-        const std::uint64_t inside = PrefixParity(CharBits(block, '"'));
-        return open ? ~inside : inside;
+        return PrefixParity(CharBits(block, '"')) ^ (std::uint64_t{0} - open);
     }
 
     // The characters whose last "<" or ">" up to them is a "<".
@@ -175,6 +176,7 @@ class CutCandidates {
     }
 
     std::vector<std::uint64_t> bits_;  // bit i % 64 of word i / 64 for position i
+    std::size_t words_ = 0;            // the words of bits_ that the line fills
 };
 
 // The tag that ends the line (trailing blanks ignored); empty when none does.
@@ -185,30 +187,42 @@ std::string_view LastTagOfLine(std::string_view line) {
     return line.substr(open == std::string_view::npos ? 0 : open);
 }
 
-// A word that stands for the key that KeyBuffer::KeyOf gives the text (a part of a LineList's
-// line: eight characters are read): the text's characters up to its first blank or ">" (KeyOf
-// reads no further), or, when it is shorter than eight characters and holds neither, all of
-// them and its size in the top byte; 0 when its first eight characters hold neither.
-std::uint64_t KeyPrefixWord(std::string_view text) {
-    const std::size_t size = std::min<std::size_t>(text.size(), 8);
-    if (size == 0) return 0;
-    const std::uint64_t x = LoadWord(text.data()) & (~std::uint64_t{0} >> (64 - 8 * size));
-    const std::uint64_t stops = BytesEqual(x, ' ') | BytesEqual(x, '>');
-    if (stops == 0) return size < 8 ? x | (std::uint64_t{0x80 | size} << 56) : 0;
-    return x & (~std::uint64_t{0} >> (63 - std::countr_zero(stops)));
+// The first n (at most eight) characters at s as one word (the first in the lowest byte), zero
+// bytes after them.
+std::uint64_t WordOf(const char* s, std::size_t n) {
+    return n == 0 ? 0 : LoadWord(s) & (~std::uint64_t{0} >> (64 - 8 * n));
 }
 
-// The characters of a key of at most eight characters, as one word (the first in the lowest
-// byte).
-struct KeyChars {
-    explicit KeyChars(std::uint64_t word) {
-        std::memcpy(chars.data(), &word, 8);
-        size = 8 - static_cast<std::size_t>(std::countl_zero(word)) / 8;
-    }
-    std::string_view View() const { return {chars.data(), size}; }
+// The word up to its first blank or ">" (zero bytes after it); 0 when it holds neither.
+std::uint64_t UpToStop(std::uint64_t x) {
+    const std::uint64_t stops = BytesEqual(x, ' ') | BytesEqual(x, '>');
+    return stops == 0 ? 0 : x & (~std::uint64_t{0} >> (63 - std::countr_zero(stops)));
+}
 
-    std::array<char, 8> chars;
-    std::size_t size;
+// Two words that stand for the key that KeyBuffer::KeyOf gives the text (a part of a
+// LineList's line: sixteen characters are read): the text's characters up to its first blank
+// or ">" (KeyOf reads no further), or, when it is shorter than sixteen characters and holds
+// neither, all of them and its size in the top byte. Both 0 when its first sixteen characters
+// hold neither.
+struct KeyPrefix {
+    std::uint64_t head = 0;  // characters 0..7
+    std::uint64_t tail = 0;  // characters 8..15
+
+    explicit KeyPrefix(std::string_view text) {
+        const std::size_t n = text.size();
+        const std::uint64_t first = WordOf(text.data(), std::min<std::size_t>(n, 8));
+        if ((head = UpToStop(first)) != 0) return;
+        head = first;
+        const std::uint64_t second =
+            n > 8 ? WordOf(text.data() + 8, std::min<std::size_t>(n - 8, 8)) : 0;
+        if ((tail = UpToStop(second)) != 0) return;
+        if (n < 16) {
+            tail = second | (std::uint64_t{0x80 | n} << 56);
+        } else {
+            head = 0;
+        }
+    }
+    bool operator==(const KeyPrefix&) const = default;
 };
 
 // Lines are written in blocks of 32 characters, straight into the list: a line of n characters
@@ -232,7 +246,7 @@ class OutputLines {
 
     // The text (a line of a LineList) behind its indentation (followed by kBlock readable
     // characters) as a formatted line.
-    void Indented(std::string_view indent, std::string_view text) {
+    [[gnu::always_inline]] void Indented(std::string_view indent, std::string_view text) {
         if (list_ == nullptr) {
             std::string line(indent);
             line.append(text);
@@ -374,27 +388,37 @@ class FormatRun {
         return {0, key.size() > 1 && key[1] == '/' ? -1 : 1};
     }
 
-    // The key of a tag and its rule (key 0 when the key is longer than eight characters).
+    // The key of a tag (kept when it has at most 16 characters) and its rule.
     struct KeyRule {
-        std::uint64_t key = 0;
+        static constexpr std::size_t kNotKept = ~std::size_t{0};
+
+        std::string_view Key() const { return {key.data(), keySize}; }
+
+        std::array<char, 16> key{};
+        std::size_t keySize = kNotKept;
         std::pair<int, int> rule;
     };
 
     // The key and rule of the tag that begins the text, read by KeyBuffer and KeyLookup.
     KeyRule ReadKeyRule(std::string_view text) {
         const std::string_view key = keyBuffer_.KeyOf(text);
-        KeyRule found{0, RuleOfKey(lookup_.Find(keyBuffer_), key)};
-        if (key.size() <= 8) std::memcpy(&found.key, key.data(), key.size());
+        KeyRule found;
+        found.rule = RuleOfKey(lookup_.Find(keyBuffer_), key);
+        if (key.size() <= found.key.size()) {
+            std::copy(key.begin(), key.end(), found.key.begin());
+            found.keySize = key.size();
+        }
         return found;
     }
 
-    // The key and rule of the tag that begins the text, remembered by its prefix word for
-    // the next text with the same one; most tags are found this way.
-    KeyRule KeyRuleOf(std::string_view text) {
-        const std::uint64_t prefix = KeyPrefixWord(text);
-        if (prefix == 0) return ReadKeyRule(text);
-        RecentKey& recent = recent_[(prefix * 0x9E3779B97F4A7C15u) >> 56];
-        if (recent.prefix != prefix) recent = {prefix, ReadKeyRule(text)};
+    // The key and rule of the tag that begins the text, remembered by its prefix for the next
+    // text with the same one; nearly all tags are found this way. Valid until the next call.
+    const KeyRule& KeyRuleOf(std::string_view text) {
+        const KeyPrefix prefix(text);
+        if (prefix.head == 0) return unremembered_ = ReadKeyRule(text);
+        const std::uint64_t hash = prefix.head ^ std::rotl(prefix.tail, 29);
+        RecentKey& recent = recent_[(hash * 0x9E3779B97F4A7C15u) >> 56];
+        if (!(recent.prefix == prefix)) recent = {prefix, ReadKeyRule(text)};
         return recent.found;
     }
 
@@ -446,10 +470,12 @@ class FormatRun {
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
         const std::string_view lastTag = LastTagOfLine(line);
-        const KeyRule lastRule = lastTag.empty() ? KeyRule() : KeyRuleOf(lastTag);
-        const KeyChars lastChars(lastRule.key);
-        std::string_view last = lastChars.View();
-        if (!lastTag.empty() && lastRule.key == 0) last = lastKey_.KeyOf(lastTag);
+        KeyRule lastRule;
+        std::string_view last;
+        if (!lastTag.empty()) {
+            lastRule = KeyRuleOf(lastTag);
+            last = lastRule.keySize != KeyRule::kNotKept ? lastRule.Key() : lastKey_.KeyOf(lastTag);
+        }
         EmitBlankLines(*rule_, 1);
         EmitTagComment(1, *rule_);
         EmitWrapped(line);
@@ -577,7 +603,7 @@ class FormatRun {
 
     // A remembered prefix word and the key and rule it stands for.
     struct RecentKey {
-        std::uint64_t prefix = 0;
+        KeyPrefix prefix{std::string_view()};
         KeyRule found;
     };
 
@@ -588,7 +614,8 @@ class FormatRun {
     CutCandidates cuts_;
     KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
     KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
-    std::array<RecentKey, 256> recent_{};            // the prefix words met last
+    std::array<RecentKey, 256> recent_{};            // the prefixes met last
+    KeyRule unremembered_;                           // the key of a tag without a prefix
     KeyBuffer keyBuffer_;
     KeyBuffer lastKey_;                     // the key of the tag that ends an inline line
     std::vector<std::string> indentTexts_;  // by width, built when first used
