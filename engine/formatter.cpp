@@ -283,15 +283,35 @@ class OutputLines {
         Close(start, CopyBlocks(start, line.data(), line.size()));
     }
 
-    // A generated comment: "<!--~", the fill, " ", the text and number, " " (only with a
-    // text), the fill again and "~-->", behind its indentation.
-    void Comment(std::string_view indent, std::string_view fill, std::string_view text,
+    // A generated comment: "<!--~", fill times the symbol, " ", the text and number, " "
+    // (only with a text), the fill again and "~-->", behind its indentation.
+    void Comment(std::string_view indent, char symbol, std::size_t fill, std::string_view text,
                  std::string_view number) {
-        std::string line(indent);
-        line.append("<!--~").append(fill);
-        if (!text.empty()) line.append(" ").append(text).append(number).append(" ");
-        line.append(fill).append("~-->");
-        EmitFormatted(kToOutput, line);
+        constexpr std::string_view kOpen = "<!--~";
+        constexpr std::string_view kClose = "~-->";
+        const std::size_t size = indent.size() + kOpen.size() + 2 * fill +
+                                 (text.empty() ? 0 : text.size() + number.size() + 2) +
+                                 kClose.size();
+        std::string line;
+        char* const start = list_ != nullptr ? list_->Room(size) : (line.resize(size), line.data());
+        char* w = start;
+        const auto put = [&w](std::string_view s) { w = std::copy(s.begin(), s.end(), w); };
+        put(indent);
+        put(kOpen);
+        w = std::fill_n(w, fill, symbol);
+        if (!text.empty()) {
+            *w++ = ' ';
+            put(text);
+            put(number);
+            *w++ = ' ';
+        }
+        w = std::fill_n(w, fill, symbol);
+        put(kClose);
+        if (list_ != nullptr) {
+            Close(start, w);
+        } else {
+            EmitFormatted(kToOutput, line);
+        }
     }
 
   private:
@@ -413,7 +433,7 @@ class FormatRun {
 
     // The key and rule of the tag that begins the text, remembered by its prefix for the next
     // text with the same one; nearly all tags are found this way. Valid until the next call.
-    const KeyRule& KeyRuleOf(std::string_view text) {
+    [[gnu::always_inline]] const KeyRule& KeyRuleOf(std::string_view text) {
         const KeyPrefix prefix(text);
         if (prefix.head == 0) return unremembered_ = ReadKeyRule(text);
         const std::uint64_t hash = prefix.head ^ std::rotl(prefix.tail, 29);
@@ -595,10 +615,10 @@ class FormatRun {
             (static_cast<long long>(UsedCommentLength(record)) -
              static_cast<long long>(text.size()) - static_cast<long long>(number.size()) - 10) /
             2;
-        std::string fill;
-        if (n > 0 && !record.CommentSymbol.empty())
-            fill.assign(static_cast<std::size_t>(n), record.CommentSymbol.front());
-        out_.Comment(record.Cindent ? indent_ : std::string_view(), fill, text, number);
+        const bool filled = n > 0 && !record.CommentSymbol.empty();
+        out_.Comment(record.Cindent ? indent_ : std::string_view(),
+                     filled ? record.CommentSymbol.front() : ' ',
+                     filled ? static_cast<std::size_t>(n) : 0, text, number);
     }
 
     // A remembered prefix word and the key and rule it stands for.
