@@ -84,7 +84,7 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
 // (LineList::kReadSlack) and ignores what lies beyond the line's end.
 
 // Bit i set where character i of the 64 at s is c.
-std::uint64_t CharBits(const char* s, char c) {
+[[gnu::always_inline]] inline std::uint64_t CharBits(const char* s, char c) {
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(c);
     const auto part = [&](int k) {
@@ -208,7 +208,7 @@ struct KeyPrefix {
     std::uint64_t head = 0;  // characters 0..7
     std::uint64_t tail = 0;  // characters 8..15
 
-    explicit KeyPrefix(std::string_view text) {
+    [[gnu::always_inline]] explicit KeyPrefix(std::string_view text) {
         const std::size_t n = text.size();
         const std::uint64_t first = WordOf(text.data(), std::min<std::size_t>(n, 8));
         if ((head = UpToStop(first)) != 0) return;
