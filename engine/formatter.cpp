@@ -254,11 +254,17 @@ class OutputLines {
             return;
         }
         char* const start = list_->Room(indent.size() + text.size() + 2 * kBlock);
-        char* end =
-            CopyBlocks(CopyBlocks(start, indent.data(), indent.size()), text.data(), text.size());
+        char* end = CopyBlocks(Indent(start, indent), text.data(), text.size());
         while (end > start && end[-1] == ' ')  // so never one blank
             --end;
         Close(start, end);
+    }
+
+    // The indentation at w (nearly always one block); answers where it ends.
+    static char* Indent(char* w, std::string_view indent) {
+        if (indent.size() > kBlock) return CopyBlocks(w, indent.data(), indent.size());
+        std::memcpy(w, indent.data(), kBlock);
+        return w + indent.size();
     }
 
     // count empty lines.
@@ -561,9 +567,10 @@ class FormatRun {
         indent_ = std::string_view(text).substr(0, text.size() - kBlock);
     }
 
-    // The indentation of a line; an empty line and one that begins with a TAB get none.
+    // The indentation of a line; an empty line and one that begins with a TAB get none (an
+    // empty indentation that still points at readable characters).
     std::string_view IndentationOf(std::string_view line) const {
-        return line.empty() || line[0] == '\t' ? std::string_view() : indent_;
+        return line.empty() || line[0] == '\t' ? indent_.substr(0, 0) : indent_;
     }
 
     void EmitIndented(std::string_view text) {
