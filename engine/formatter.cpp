@@ -8,6 +8,10 @@
 #include <ctime>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/byte_scan.h"
 #include "engine/key_table.h"
 #include "engine/line_output.h"
@@ -31,18 +35,6 @@ constexpr long long kMaxIndentColumns = 1024;
 
 int IndentStep(int value) {
     return std::clamp(value, 0, kMaxIndentStep);
-}
-
-void AddIndent(int step) {
-    int& level = Data().IndentLevel;
-    if (step > 0) level = std::min(level + IndentStep(step), kMaxIndentLevel);
-}
-
-// A level is only taken back when it is at least that large.
-void TakeBackIndent(int step) {
-    int& level = Data().IndentLevel;
-    const int s = IndentStep(step);
-    if (s > 0 && s <= level) level -= s;
 }
 
 // Style values as they are used: negative ones read as 0, absurd ones are capped.
@@ -72,8 +64,10 @@ std::string TwoDigits(int n) {
 }
 
 std::string_view WithoutTrailingBlanks(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return s.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    return s.substr(0, n);
 }
 
 // Formatted lines go out without trailing blanks (the preview box shows them as built); lines
@@ -86,222 +80,104 @@ void EmitFormatted(int target, std::string& line, bool onlyIfNotEmpty = true) {
     EmitLine(target, line);
 }
 
-// Calls visit(position, character) for every blank, "<" and ">" of line from position from up
-// to stop, in order, until visit answers true. Looks at eight characters at a time: most
-// characters of a line are none of these. Answers the position visit stopped at, npos when it
-// never did.
-template <typename Visit>
-std::size_t VisitCutChars(std::string_view line, std::size_t from, std::size_t stop,
-                          Visit&& visit) {
-    std::size_t i = from;
-    for (; i + 8 <= stop; i += 8) {
-        const std::uint64_t x = LoadWord(line.data() + i);
-        std::uint64_t hits = BytesEqual(x, ' ') | BytesEqual(x, '<') | BytesEqual(x, '>');
-        while (hits != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-            if (visit(at, line[at])) return at;
-            hits &= hits - 1;
-        }
-    }
-    for (; i < stop; ++i) {
-        const char c = line[i];
-        if ((c == ' ' || c == '<' || c == '>') && visit(i, c)) return i;
-    }
-    return std::string_view::npos;
-}
+// Code below reads lines of a LineList in blocks that may reach into the list's read slack
+// (LineList::kReadSlack) and ignores what lies beyond the line's end.
 
-// The blanks of x (high bit of their bytes) that lie outside quoted values, given whether a
-// value is open before its first byte; inQuote becomes the state after its last byte. Whether
-// a byte lies in a value is the parity of the quotes up to it.
-inline std::uint64_t BlanksOutsideQuotes(std::uint64_t x, bool& inQuote) {
-    const std::uint64_t quotes = BytesEqual(x, '"');
-    if (quotes == 0) return inQuote ? 0 : BytesEqual(x, ' ');
-    // Byte k of the product counts the quotes in bytes 0..k (at most 8: no carries).
-    std::uint64_t parity = ((quotes >> 7) * kEachByte) & kEachByte;
-    if (inQuote) parity ^= kEachByte;
-    inQuote = (parity >> 56) != 0;
-    return BytesEqual(x, ' ') & ~(parity << 7);
-}
-
-// FindCut where blanks inside quoted values are no candidates, eight characters at a time.
-std::size_t FindCutOutsideQuotes(std::string_view line, std::size_t limit) {
-    constexpr std::size_t kNoCut = std::string_view::npos;
-    const char* const s = line.data();
-    const std::size_t n = line.size();
-    const std::size_t head = std::min(limit, n);
-    bool inQuote = false;
-    const auto candidate = [&](std::size_t at) {
-        if (s[at] == '"') inQuote = !inQuote;
-        return s[at] == ' ' && !inQuote;
+// Bit i set where character i of the 64 at s is c.
+[[gnu::always_inline]] inline std::uint64_t CharBits(const char* s, char c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    const auto part = [&](int k) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, wanted)));
+        return std::uint64_t{bits} << (16 * k);
     };
-    std::size_t lastGood = kNoCut;
-    std::size_t i = 0;
-    for (; i + 8 <= head; i += 8) {
-        const std::uint64_t good = BlanksOutsideQuotes(LoadWord(s + i), inQuote);
-        if (good != 0) lastGood = i + static_cast<std::size_t>(63 - std::countl_zero(good)) / 8;
-    }
-    for (; i < head; ++i) {
-        if (candidate(i)) lastGood = i;
-    }
-    if (lastGood != kNoCut) return lastGood;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint64_t good = BlanksOutsideQuotes(LoadWord(s + i), inQuote);
-        if (good != 0) return i + static_cast<std::size_t>(std::countr_zero(good)) / 8;
-    }
-    for (; i < n; ++i) {
-        if (candidate(i)) return i;
-    }
-    return kNoCut;
+    return part(0) | part(1) | part(2) | part(3);
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= std::uint64_t{s[i] == c} << i;
+    return bits;
+#endif
 }
 
-// The blank at which a line longer than limit is cut: the last break candidate within the
-// limit, else the first one beyond it; npos when there is no candidate at all (a single word
-// longer than the limit stays whole). Blanks inside quoted values (quotes) or inside tags
-// (otherwise) are no candidates.
-std::size_t FindCut(std::string_view line, std::size_t limit, bool quotes) {
-    if (quotes) return FindCutOutsideQuotes(line, limit);
-    // Inside a tag: the last "<" or ">" seen was a "<".
-    bool excluded = false;
-    // A candidate within the limit is the cut whatever follows it: the last one there wins.
-    std::size_t lastGood = std::string_view::npos;
-    const std::size_t head = std::min(limit, line.size());
-    VisitCutChars(line, 0, head, [&](std::size_t at, char c) {
-        if (c != ' ') {
-            excluded = c == '<';
-        } else if (!excluded) {
-            lastGood = at;  // 1-based position at + 1 is within the limit
-        }
-        return false;
-    });
-    if (lastGood != std::string_view::npos) return lastGood;
-    return VisitCutChars(line, head, line.size(), [&](std::size_t, char c) {
-        if (c != ' ') {
-            excluded = c == '<';
-            return false;
-        }
-        return !excluded;
-    });
+// Bit i set where an odd number of the bits 0..i of x are set.
+std::uint64_t PrefixParity(std::uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    return x ^ (x << 32);
 }
 
-// The indentation of IndentLevel (and BaseIndent in a selection run) in front of a line.
-struct Indentation {
-    std::string_view base;
-    std::size_t tabs = 0;
-    std::size_t blanks = 0;
+// The blanks of a long line at which it may be cut: blanks outside quoted values, or outside
+// tags (after a "<" and before the next ">"). Where the line has been cut, neither a value nor
+// a tag is open, so one pass over the whole line serves all its cuts.
+class CutCandidates {
+  public:
+    // The line must be one of a LineList.
+    void Mark(std::string_view line, bool quotes) {
+        words_ = (line.size() + 63) / 64;
+        if (bits_.size() < words_) bits_.resize(words_);
+        bool open = false;  // a value or tag is open before the block
+        for (std::size_t w = 0; w < words_; ++w) {
+            const char* block = line.data() + 64 * w;
+            const std::uint64_t inside =
+                quotes ? InsideQuotes(block, open) : InsideTags(block, open);
+            open = (inside >> 63) != 0;
+            bits_[w] = CharBits(block, ' ') & ~inside;
+        }
+        if (line.size() % 64 != 0)
+            bits_[words_ - 1] &= ~std::uint64_t{0} >> (64 - line.size() % 64);
+    }
 
-    std::size_t size() const { return base.size() + tabs + blanks; }
+    // The last candidate in from..to - 1, npos when there is none.
+    std::size_t LastIn(std::size_t from, std::size_t to) const {
+        if (from >= to) return kNone;
+        const std::size_t first = from / 64;
+        std::size_t w = (to - 1) / 64;
+        std::uint64_t bits = bits_[w] & (~std::uint64_t{0} >> (63 - (to - 1) % 64));
+        while (bits == 0 && w > first)
+            bits = bits_[--w];
+        if (w == first) bits &= ~std::uint64_t{0} << (from % 64);
+        return bits == 0 ? kNone : 64 * w + static_cast<std::size_t>(63 - std::countl_zero(bits));
+    }
+
+    // The first candidate at from or beyond, npos when there is none.
+    std::size_t FirstFrom(std::size_t from) const {
+        std::size_t w = from / 64;
+        if (w >= words_) return kNone;
+        std::uint64_t bits = bits_[w] & (~std::uint64_t{0} << (from % 64));
+        while (bits == 0 && ++w < words_)
+            bits = bits_[w];
+        return bits == 0 ? kNone : 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+
+    static constexpr std::size_t kNone = std::string_view::npos;
+
+  private:
+    // The characters that follow an odd number of quotes (counting from the open state).
+    static std::uint64_t InsideQuotes(const char* block, bool open) {
+        return PrefixParity(CharBits(block, '"')) ^ (std::uint64_t{0} - open);
+    }
+
+    // The characters whose last "<" or ">" up to them is a "<".
+    static std::uint64_t InsideTags(const char* block, bool open) {
+        const std::uint64_t starts = CharBits(block, '<');
+        std::uint64_t inside = open ? ~std::uint64_t{0} : 0;
+        for (std::uint64_t brackets = starts | CharBits(block, '>'); brackets != 0;
+             brackets &= brackets - 1) {
+            const std::uint64_t bracket = brackets & -brackets;
+            const std::uint64_t from = ~(bracket - 1);  // it and all after it
+            inside = (starts & bracket) != 0 ? inside | from : inside & ~from;
+        }
+        return inside;
+    }
+
+    std::vector<std::uint64_t> bits_;  // bit i % 64 of word i / 64 for position i
+    std::size_t words_ = 0;            // the words of bits_ that the line fills
 };
-
-// The indentation of the line; an empty line and one that begins with a TAB get none.
-Indentation IndentationOf(const EngineData& d, std::string_view line) {
-    if (line.empty() || line[0] == '\t') return {};
-    const long long columns =
-        std::min(static_cast<long long>(d.IndentLevel) * UsedSpacing(d), kMaxIndentColumns);
-    const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
-    const std::size_t tabs = d.Settings.DoAllowTabs ? width / 8 : 0;
-    return {d.PartialRun ? std::string_view(d.BaseIndent) : "", tabs, width - 8 * tabs};
-}
-
-// Writes the indentation and the line to w (room for both); answers where the writing ended.
-char* WriteIndented(const Indentation& indent, std::string_view line, char* w) {
-    if (!indent.base.empty()) w = std::copy(indent.base.begin(), indent.base.end(), w);
-    w = std::fill_n(w, indent.tabs, '\t');
-    w = std::fill_n(w, indent.blanks, ' ');
-    if (!line.empty()) std::memcpy(w, line.data(), line.size());
-    return w + line.size();
-}
-
-// The indented line into out.
-void BuildIndented(const EngineData& d, std::string& out, std::string_view line) {
-    const Indentation indent = IndentationOf(d, line);
-    out.resize(indent.size() + line.size());
-    WriteIndented(indent, line, out.data());
-}
-
-// The indented line goes out as EmitFormatted sends it; an output line is built in place in
-// the output list, any other in buffer.
-void EmitIndentedLine(EngineData& d, std::string& buffer, int target, std::string_view text,
-                      bool onlyIfNotEmpty = true) {
-    if (onlyIfNotEmpty && text.empty()) return;  // only an empty text gives an empty line
-    LineList* list = target == kToOutput ? ListOf(d, target) : nullptr;
-    if (list == nullptr) {
-        BuildIndented(d, buffer, text);
-        EmitFormatted(target, buffer, onlyIfNotEmpty);
-        return;
-    }
-    const Indentation indent = IndentationOf(d, text);
-    char* const start = list->Room(indent.size() + text.size());
-    const char* end = WriteIndented(indent, text, start);
-    while (end > start && end[-1] == ' ')  // so never one blank
-        --end;
-    list->Extend(static_cast<std::size_t>(end - start));
-    list->CloseLine();
-}
-
-// EmitWrappedText with the pieces built in buffer.
-void EmitWrapped(EngineData& d, std::string& buffer, int target, std::string_view rest) {
-    // Trailing blanks are stripped from the output anyway; they must not decide the cuts, or
-    // formatting the result again would wrap differently.
-    rest = WithoutTrailingBlanks(rest);
-    const auto limit = static_cast<std::size_t>(std::clamp(d.Style.LineSize, 0, kMaxLineSize));
-    const bool quotes = d.Style.BreakExcluder == "\"";
-    while (rest.size() > limit) {
-        const std::size_t cut = FindCut(rest, limit, quotes);
-        if (cut == std::string_view::npos) break;
-        EmitIndentedLine(d, buffer, target, rest.substr(0, cut + 1));
-        rest.remove_prefix(cut + 1);
-    }
-    EmitIndentedLine(d, buffer, target, rest);
-}
-
-// The indentation put in front of the line as BuildIndented does it.
-void IndentLine(const EngineData& d, std::string& line) {
-    std::string indented;
-    BuildIndented(d, indented, line);
-    line = std::move(indented);
-}
-
-void EmitBlankLines(const TagRecord& rule, int direction) {
-    const int k = UsedLineBreaks(direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed);
-    for (int i = 1; i < k; ++i) {
-        std::string empty;
-        EmitLine(kToOutput, empty);
-    }
-}
-
-// Whether a rule treated as text gets its comment: only where it also breaks the line.
-bool CommentWanted(int direction, const TagRecord& record) {
-    if (!record.TreatAsText) return true;
-    return (direction == 1 && record.CRLFLeading >= 1) ||
-           (direction == -1 && record.CRLFFollowed >= 1);
-}
-
-// The generated start (1) or end (-1) comment line of the rule, when the style wants one.
-void EmitTagComment(int direction, TagRecord& record) {
-    if (!(direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)) return;
-    if (Data().Style.DoDisableComments || !CommentWanted(direction, record)) return;
-    std::string text;
-    std::string number;
-    if (direction == 1) {
-        text = record.StartComment;
-        number = NextStartCounter(record);
-    } else {
-        text = record.EndComment;
-        number = PopEndCounter(record);
-    }
-    const long long n =
-        (static_cast<long long>(UsedCommentLength(record)) - static_cast<long long>(text.size()) -
-         static_cast<long long>(number.size()) - 10) /
-        2;
-    std::string fill;
-    if (n > 0 && !record.CommentSymbol.empty())
-        fill.assign(static_cast<std::size_t>(n), record.CommentSymbol.front());
-    std::string line = "<!--~" + fill;
-    if (!text.empty()) line += " " + text + number + " ";
-    line += fill + "~-->";
-    if (record.Cindent) IndentLine(Data(), line);
-    EmitFormatted(kToOutput, line);
-}
 
 // The tag that ends the line (trailing blanks ignored); empty when none does.
 std::string_view LastTagOfLine(std::string_view line) {
@@ -311,16 +187,173 @@ std::string_view LastTagOfLine(std::string_view line) {
     return line.substr(open == std::string_view::npos ? 0 : open);
 }
 
+// The first n (at most eight) characters at s as one word (the first in the lowest byte), zero
+// bytes after them.
+std::uint64_t WordOf(const char* s, std::size_t n) {
+    return n == 0 ? 0 : LoadWord(s) & (~std::uint64_t{0} >> (64 - 8 * n));
+}
+
+// The word up to its first blank or ">" (zero bytes after it); 0 when it holds neither.
+std::uint64_t UpToStop(std::uint64_t x) {
+    const std::uint64_t stops = BytesEqual(x, ' ') | BytesEqual(x, '>');
+    return stops == 0 ? 0 : x & (~std::uint64_t{0} >> (63 - std::countr_zero(stops)));
+}
+
+// Two words that stand for the key that KeyBuffer::KeyOf gives the text (a part of a
+// LineList's line: sixteen characters are read): the text's characters up to its first blank
+// or ">" (KeyOf reads no further), or, when it is shorter than sixteen characters and holds
+// neither, all of them and its size in the top byte. Both 0 when its first sixteen characters
+// hold neither.
+struct KeyPrefix {
+    std::uint64_t head = 0;  // characters 0..7
+    std::uint64_t tail = 0;  // characters 8..15
+
+    [[gnu::always_inline]] explicit KeyPrefix(std::string_view text) {
+        const std::size_t n = text.size();
+        const std::uint64_t first = WordOf(text.data(), std::min<std::size_t>(n, 8));
+        if ((head = UpToStop(first)) != 0) return;
+        head = first;
+        const std::uint64_t second =
+            n > 8 ? WordOf(text.data() + 8, std::min<std::size_t>(n - 8, 8)) : 0;
+        if ((tail = UpToStop(second)) != 0) return;
+        if (n < 16) {
+            tail = second | (std::uint64_t{0x80 | n} << 56);
+        } else {
+            head = 0;
+        }
+    }
+    bool operator==(const KeyPrefix&) const = default;
+};
+
+// Lines are written in blocks of 32 characters, straight into the list: a line of n characters
+// takes room for n + kBlock there, though only n are kept.
+constexpr std::size_t kBlock = 32;
+static_assert(kBlock <= LineList::kReadSlack);
+
+// Copies the n characters at s to w in blocks of 32: up to 31 characters behind s + n are read
+// and written to behind w + n too. Answers where the n end.
+char* CopyBlocks(char* w, const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += kBlock)
+        std::memcpy(w + i, s + i, kBlock);
+    return w + n;
+}
+
+// Where the run's lines go: built in place at the end of the output list, or handed to the
+// host one by one in a preview run (which shows them as built, trailing blanks and all).
+class OutputLines {
+  public:
+    explicit OutputLines(EngineData& d) : list_(ListOf(d, kToOutput)) {}
+
+    // The text (a line of a LineList) behind its indentation (followed by kBlock readable
+    // characters) as a formatted line.
+    [[gnu::always_inline]] void Indented(std::string_view indent, std::string_view text) {
+        if (list_ == nullptr) {
+            std::string line(indent);
+            line.append(text);
+            EmitFormatted(kToOutput, line, false);
+            return;
+        }
+        char* const start = list_->Room(indent.size() + text.size() + 2 * kBlock);
+        char* end = CopyBlocks(Indent(start, indent), text.data(), text.size());
+        while (end > start && end[-1] == ' ')  // so never one blank
+            --end;
+        Close(start, end);
+    }
+
+    // The indentation at w (nearly always one block); answers where it ends.
+    static char* Indent(char* w, std::string_view indent) {
+        if (indent.size() > kBlock) return CopyBlocks(w, indent.data(), indent.size());
+        std::memcpy(w, indent.data(), kBlock);
+        return w + indent.size();
+    }
+
+    // count empty lines.
+    void Empty(int count) {
+        for (int i = 0; i < count; ++i) {
+            if (list_ != nullptr) {
+                list_->CloseLine();
+            } else {
+                EmitLineText(kToOutput, {});
+            }
+        }
+    }
+
+    // A line of a no-format block (a line of a LineList), unchanged (but never one blank).
+    void Copied(std::string_view line) {
+        if (list_ == nullptr) {
+            EmitLineText(kToOutput, line);
+            return;
+        }
+        if (line == " ") line = {};
+        char* const start = list_->Room(line.size() + kBlock);
+        Close(start, CopyBlocks(start, line.data(), line.size()));
+    }
+
+    // A generated comment: "<!--~", fill times the symbol, " ", the text and number, " "
+    // (only with a text), the fill again and "~-->", behind its indentation.
+    void Comment(std::string_view indent, char symbol, std::size_t fill, std::string_view text,
+                 std::string_view number) {
+        constexpr std::string_view kOpen = "<!--~";
+        constexpr std::string_view kClose = "~-->";
+        const std::size_t size = indent.size() + kOpen.size() + 2 * fill +
+                                 (text.empty() ? 0 : text.size() + number.size() + 2) +
+                                 kClose.size();
+        std::string line;
+        char* const start = list_ != nullptr ? list_->Room(size) : (line.resize(size), line.data());
+        char* w = start;
+        const auto put = [&w](std::string_view s) { w = std::copy(s.begin(), s.end(), w); };
+        put(indent);
+        put(kOpen);
+        w = std::fill_n(w, fill, symbol);
+        if (!text.empty()) {
+            *w++ = ' ';
+            put(text);
+            put(number);
+            *w++ = ' ';
+        }
+        w = std::fill_n(w, fill, symbol);
+        put(kClose);
+        if (list_ != nullptr) {
+            Close(start, w);
+        } else {
+            EmitFormatted(kToOutput, line);
+        }
+    }
+
+  private:
+    void Close(const char* start, const char* end) {
+        list_->Extend(static_cast<std::size_t>(end - start));
+        list_->CloseLine();
+    }
+
+    LineList* list_;  // nullptr in a preview run
+};
+
+// "<TD>" as the line that a table cell's rule is looked up with (keys are read eight
+// characters at a time).
+constexpr char kTdLine[8] = {'<', 'T', 'D', '>'};
+
+// Whether a rule treated as text gets its comment: only where it also breaks the line.
+bool CommentWanted(int direction, const TagRecord& record) {
+    if (!record.TreatAsText) return true;
+    return (direction == 1 && record.CRLFLeading >= 1) ||
+           (direction == -1 && record.CRLFFollowed >= 1);
+}
+
 // One formatter run.
 class FormatRun {
   public:
-    FormatRun() : d_(Data()) {}
+    FormatRun()
+        : d_(Data()),
+          out_(d_),
+          limit_(static_cast<std::size_t>(std::clamp(d_.Style.LineSize, 0, kMaxLineSize))),
+          quotes_(d_.Style.BreakExcluder == "\"") {}
 
     void Run() {
         ResetTagCounters();
         BuildRuleIndex();
         const std::size_t n = d_.ParsedLines.size();
-        d_.IndentLevel = 0;
+        SetIndentLevel(0);
         if (!d_.PartialRun) {
             InitProgressBar(0, ProgressValue(n));
             ShowStatusLine("Formatting: " + d_.CurrentFile);
@@ -329,18 +362,14 @@ class FormatRun {
                 EmitFormatted(kToOutput, header, false);
             }
         }
-        const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
-        for (std::size_t i = 0; i < n; ++i) {
-            if ((i & 0x3Fu) == 0) PumpMessages();  // cheap, but most lines take nanoseconds
-            const std::string_view line = d_.ParsedLines[i];
+        for (std::size_t i = 0; i < n;) {
+            // Messages every 64 lines and the progress bar every 100; the lines between are
+            // formatted without looking (most take nanoseconds).
+            if ((i & 0x3Fu) == 0) PumpMessages();
             if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
-            if (i < markers.size() && markers[i]) {
-                FormatNoFormatBlock(line);
-            } else if (!line.empty() && line[0] == '<') {
-                FormatTagLine(line);
-            } else {
-                EmitWrapped(d_, out_, kToOutput, line);
-            }
+            const std::size_t stop = std::min({n, (i | 0x3Fu) + 1, (i / 100 + 1) * 100});
+            for (; i < stop; ++i)
+                FormatLine(i);
         }
         if (rule_ != &d_.CurrentTag) d_.CurrentTag = *rule_;
         SetProgressPos(0, ProgressValue(n));
@@ -349,6 +378,18 @@ class FormatRun {
     }
 
   private:
+    void FormatLine(std::size_t i) {
+        const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
+        const std::string_view line = d_.ParsedLines[i];
+        if (i < markers.size() && markers[i]) {
+            FormatNoFormatBlock(line);
+        } else if (!line.empty() && line[0] == '<') {
+            FormatTagLine(line);
+        } else {
+            EmitWrapped(line);
+        }
+    }
+
     // Every key that finds a rule: the keys that a rule's opening or closing begins with (a
     // key cut off by the end of the text matches any rule text that starts with it), lower
     // slots first and a slot's opening before its closing. Any other key finds no rule, so
@@ -367,17 +408,56 @@ class FormatRun {
         }
     }
 
+    // Slot and direction of the rule of a key (slot 0 when none matches).
+    std::pair<int, int> RuleOfKey(const std::pair<int, int>* rule, std::string_view key) const {
+        if (rule != nullptr) return *rule;
+        return {0, key.size() > 1 && key[1] == '/' ? -1 : 1};
+    }
+
+    // The key of a tag (kept when it has at most 16 characters) and its rule.
+    struct KeyRule {
+        static constexpr std::size_t kNotKept = ~std::size_t{0};
+
+        std::string_view Key() const { return {key.data(), keySize}; }
+
+        std::array<char, 16> key{};
+        std::size_t keySize = kNotKept;
+        std::pair<int, int> rule;
+    };
+
+    // The key and rule of the tag that begins the text, read by KeyBuffer and KeyLookup.
+    KeyRule ReadKeyRule(std::string_view text) {
+        const std::string_view key = keyBuffer_.KeyOf(text);
+        KeyRule found;
+        found.rule = RuleOfKey(lookup_.Find(keyBuffer_), key);
+        if (key.size() <= found.key.size()) {
+            std::copy(key.begin(), key.end(), found.key.begin());
+            found.keySize = key.size();
+        }
+        return found;
+    }
+
+    // The key and rule of the tag that begins the text, remembered by its prefix for the next
+    // text with the same one; nearly all tags are found this way. Valid until the next call.
+    [[gnu::always_inline]] const KeyRule& KeyRuleOf(std::string_view text) {
+        const KeyPrefix prefix(text);
+        if (prefix.head == 0) return unremembered_ = ReadKeyRule(text);
+        const std::uint64_t hash = prefix.head ^ std::rotl(prefix.tail, 29);
+        RecentKey& recent = recent_[(hash * 0x9E3779B97F4A7C15u) >> 56];
+        if (!(recent.prefix == prefix)) recent = {prefix, ReadKeyRule(text)};
+        return recent.found;
+    }
+
     // Rule of the tag that begins the line into rule_ (as FindTagRuleSlot finds it). A slot's
     // rule is used where it stands rather than copied into CurrentTag for every tag line (its
     // counter lives in the slot anyway); CurrentTag gets the rule last applied at the end of
     // the run. The default rule is used where it stands too when it counts nothing (it has no
     // slot of its own), else it is applied as a copy in CurrentTag, as is a slot whose record
     // names another slot.
-    int LookupRule(std::string_view line) {
-        keyBuffer_.KeyOf(line);
-        const std::pair<int, int>* rule = lookup_.Find(keyBuffer_);
-        const std::pair<int, int> none(0, line.size() > 1 && line[1] == '/' ? -1 : 1);
-        const auto [slot, direction] = rule != nullptr ? *rule : none;
+    int LookupRule(std::string_view line) { return UseRule(KeyRuleOf(line).rule); }
+
+    int UseRule(std::pair<int, int> found) {
+        const auto [slot, direction] = found;
         if (slot != currentSlot_) {
             if (slot > 0 && d_.TagTable[slot].Index == slot) {
                 rule_ = &d_.TagTable[slot];
@@ -391,8 +471,6 @@ class FormatRun {
         }
         return direction;
     }
-
-    void EmitIndented(std::string_view line) { EmitIndentedLine(d_, out_, kToOutput, line); }
 
     void FormatTagLine(std::string_view line) {
         const int direction = LookupRule(line);
@@ -418,12 +496,17 @@ class FormatRun {
     // closing rule's end comment and blank lines.
     void FormatInlineLine(std::string_view line) {
         const std::string_view lastTag = LastTagOfLine(line);
-        const std::string_view last = lastTag.empty() ? lastTag : lastKey_.KeyOf(lastTag);
+        KeyRule lastRule;
+        std::string_view last;
+        if (!lastTag.empty()) {
+            lastRule = KeyRuleOf(lastTag);
+            last = lastRule.keySize != KeyRule::kNotKept ? lastRule.Key() : lastKey_.KeyOf(lastTag);
+        }
         EmitBlankLines(*rule_, 1);
         EmitTagComment(1, *rule_);
-        EmitWrapped(d_, out_, kToOutput, line);
+        EmitWrapped(line);
         if (!last.empty() && last != rule_->TagOpen) {
-            const int d2 = LookupRule(last);
+            const int d2 = UseRule(lastRule.rule);
             EmitTagComment(d2, *rule_);
             EmitBlankLines(*rule_, d2);
         }
@@ -434,17 +517,18 @@ class FormatRun {
         if (!lines) return;
         const bool td = marker.find("<TD>") != std::string_view::npos;
         if (td) {
-            LookupRule("<TD>");
+            LookupRule(std::string_view(kTdLine, 4));
             EmitBlankLines(*rule_, 1);
             AddIndent(rule_->isSelfIndent);
             EmitTagComment(1, *rule_);
         }
         for (const std::string_view blockLine : *lines) {
-            // Table cells are formatted lines; the other blocks are copied unchanged.
+            // Table cells are formatted lines, empty ones too; the other blocks are copied
+            // unchanged.
             if (td) {
-                EmitIndentedLine(d_, out_, kToOutput, blockLine, false);
+                out_.Indented(IndentationOf(blockLine), blockLine);
             } else {
-                EmitLineText(kToOutput, blockLine);
+                out_.Copied(blockLine);
             }
         }
         if (td) {
@@ -454,14 +538,117 @@ class FormatRun {
         }
     }
 
+    void AddIndent(int step) {
+        int& level = d_.IndentLevel;
+        if (step > 0) SetIndentLevel(std::min(level + IndentStep(step), kMaxIndentLevel));
+    }
+
+    // A level is only taken back when it is at least that large.
+    void TakeBackIndent(int step) {
+        const int level = d_.IndentLevel;
+        const int s = IndentStep(step);
+        if (s > 0 && s <= level) SetIndentLevel(level - s);
+    }
+
+    // IndentLevel and its indentation (behind BaseIndent in a selection run) in indent_;
+    // kBlock readable characters follow it. Each width is built once per run.
+    void SetIndentLevel(int level) {
+        d_.IndentLevel = level;
+        const long long columns =
+            std::min(static_cast<long long>(level) * UsedSpacing(d_), kMaxIndentColumns);
+        const auto width = static_cast<std::size_t>(std::max(columns, 0LL));
+        if (width >= indentTexts_.size()) indentTexts_.resize(width + 1);
+        std::string& text = indentTexts_[width];
+        if (text.empty()) {
+            const std::size_t tabs = d_.Settings.DoAllowTabs ? width / 8 : 0;
+            text.assign(d_.PartialRun ? d_.BaseIndent : std::string());
+            text.append(tabs, '\t').append(width - 8 * tabs, ' ').append(kBlock, ' ');
+        }
+        indent_ = std::string_view(text).substr(0, text.size() - kBlock);
+    }
+
+    // The indentation of a line; an empty line and one that begins with a TAB get none (an
+    // empty indentation that still points at readable characters).
+    std::string_view IndentationOf(std::string_view line) const {
+        return line.empty() || line[0] == '\t' ? indent_.substr(0, 0) : indent_;
+    }
+
+    void EmitIndented(std::string_view text) {
+        if (!text.empty()) out_.Indented(IndentationOf(text), text);
+    }
+
+    // The line cut at blanks into pieces of at most LineSize characters where it can be: at
+    // the last candidate within the limit, else at the first one beyond it (a single word
+    // longer than the limit stays whole). Each piece keeps its blank at the end (and loses it
+    // with the trailing blanks).
+    void EmitWrapped(std::string_view line) {
+        // Trailing blanks are stripped from the output anyway; they must not decide the cuts,
+        // or formatting the result again would wrap differently.
+        line = WithoutTrailingBlanks(line);
+        if (line.size() <= limit_) {
+            EmitIndented(line);
+            return;
+        }
+        cuts_.Mark(line, quotes_);
+        std::size_t from = 0;
+        while (line.size() - from > limit_) {
+            std::size_t cut = cuts_.LastIn(from, from + limit_);
+            if (cut == CutCandidates::kNone) cut = cuts_.FirstFrom(from + limit_);
+            if (cut == CutCandidates::kNone) break;
+            EmitIndented(line.substr(from, cut + 1 - from));
+            from = cut + 1;
+        }
+        EmitIndented(line.substr(from));
+    }
+
+    void EmitBlankLines(const TagRecord& rule, int direction) {
+        const int k = direction == 1 ? rule.CRLFLeading : rule.CRLFFollowed;
+        if (k > 1) out_.Empty(UsedLineBreaks(k) - 1);
+    }
+
+    // The generated start (1) or end (-1) comment line of the rule, when the style wants one.
+    void EmitTagComment(int direction, TagRecord& record) {
+        if (direction == 1 ? record.DoGenerateSComment : record.DoGenerateEComment)
+            EmitWantedComment(direction, record);
+    }
+
+    // EmitTagComment once the rule asks for the comment (seldom: kept out of the line loop).
+    [[gnu::noinline]] void EmitWantedComment(int direction, TagRecord& record) {
+        if (d_.Style.DoDisableComments || !CommentWanted(direction, record)) return;
+        const std::string& text = direction == 1 ? record.StartComment : record.EndComment;
+        const std::string number =
+            direction == 1 ? NextStartCounter(record) : PopEndCounter(record);
+        const long long n =
+            (static_cast<long long>(UsedCommentLength(record)) -
+             static_cast<long long>(text.size()) - static_cast<long long>(number.size()) - 10) /
+            2;
+        const bool filled = n > 0 && !record.CommentSymbol.empty();
+        out_.Comment(record.Cindent ? indent_ : std::string_view(),
+                     filled ? record.CommentSymbol.front() : ' ',
+                     filled ? static_cast<std::size_t>(n) : 0, text, number);
+    }
+
+    // A remembered prefix word and the key and rule it stands for.
+    struct RecentKey {
+        KeyPrefix prefix{std::string_view()};
+        KeyRule found;
+    };
+
     EngineData& d_;
+    OutputLines out_;
+    const std::size_t limit_;  // LineSize as used
+    const bool quotes_;        // blanks inside quoted values are no cut candidates (else: tags)
+    CutCandidates cuts_;
     KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
     KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
+    std::array<RecentKey, 256> recent_{};            // the prefixes met last
+    KeyRule unremembered_;                           // the key of a tag without a prefix
     KeyBuffer keyBuffer_;
-    KeyBuffer lastKey_;                 // the key of the tag that ends an inline line
-    std::string out_;                   // the output line being built
-    TagRecord* rule_ = &d_.CurrentTag;  // the rule being applied
-    int currentSlot_ = -1;              // its slot (0: the default rule)
+    KeyBuffer lastKey_;                     // the key of the tag that ends an inline line
+    std::vector<std::string> indentTexts_;  // by width, built when first used
+    std::string_view indent_;               // the indentation of IndentLevel
+    TagRecord* rule_ = &d_.CurrentTag;      // the rule being applied
+    int currentSlot_ = -1;                  // its slot (0: the default rule)
 };
 
 }  // namespace

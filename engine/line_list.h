@@ -109,6 +109,11 @@ class LineList {
         return list;
     }
 
+    // Behind the text lie at least kReadSlack more characters that may be read (their values
+    // are of no meaning), once the list holds a character: a block of characters may be loaded
+    // at any place of a line, and the part beyond the line's end ignored.
+    static constexpr std::size_t kReadSlack = 64;
+
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
     std::string_view operator[](std::size_t i) const {
@@ -194,10 +199,12 @@ class LineList {
 
   private:
     // At least doubles the capacity, so that filling the text costs linear time; the new
-    // characters are not initialised (they are written before they are read).
+    // characters are not initialised (they are written before they are read, but for the
+    // read slack).
     [[gnu::noinline]] void Grow(std::size_t n) {
         const std::size_t wanted = std::max({size_ + n, 2 * capacity_, std::size_t{256}});
-        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(wanted);
+        std::unique_ptr<char[]> bigger =
+            std::make_unique_for_overwrite<char[]>(wanted + kReadSlack);
         if (size_ > 0) std::memcpy(bigger.get(), text_.get(), size_);
         text_ = std::move(bigger);
         capacity_ = wanted;

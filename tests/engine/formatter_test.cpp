@@ -1,6 +1,7 @@
 #include "engine/formatter.h"
 
 #include "engine/line_output.h"
+#include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
 #include "tests/engine/test_helpers.h"
 
@@ -185,6 +186,123 @@ TEST_F(FormatterTest, QuotedValueWithAllBlanksInsideIsEmittedWhole) {
     line.resize(199);
     line += "\"";
     EXPECT_EQ(Format(line), (Lines{line}));
+}
+
+// The pieces that the cut rules make of a text line at indentation 0: what is left of the line
+// is cut at its last blank within LineSize, else at its first blank beyond it; blanks inside
+// quoted values (quotes) or inside tags are no cuts, and trailing blanks go.
+Lines PiecesByTheCutRules(std::string line, std::size_t limit, bool quotes) {
+    const auto stripped = [](std::string s) {
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s;
+    };
+    line = stripped(line);
+    Lines pieces;
+    while (line.size() > limit) {
+        std::size_t cut = std::string::npos;
+        bool inside = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quotes && c == '"') inside = !inside;
+            if (!quotes && (c == '<' || c == '>')) inside = c == '<';
+            if (c != ' ' || inside) continue;
+            if (i < limit || cut == std::string::npos) cut = i;
+            if (i >= limit) break;
+        }
+        if (cut == std::string::npos) break;
+        pieces.push_back(stripped(line.substr(0, cut + 1)));
+        line.erase(0, cut + 1);
+    }
+    if (!line.empty()) pieces.push_back(line);
+    return pieces;
+}
+
+// Long lines of words, runs of blanks, quotes and brackets, cut at widths around the 64
+// characters that the formatter looks at in one step.
+TEST_F(FormatterTest, LongLinesAreCutByTheCutRulesAtEveryWidth) {
+    std::uint32_t state = 7;
+    const auto next = [&state](std::uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    std::vector<std::string> lines;
+    for (int k = 0; k < 300; ++k) {
+        std::string line = "x";
+        const std::size_t size = 1 + next(400);
+        while (line.size() < size) {
+            const std::uint32_t r = next(100);
+            line += r < 25 ? ' ' : r < 29 ? '"' : r < 32 ? '<' : r < 35 ? '>' : 'a';
+        }
+        lines.push_back(line);
+    }
+    for (const bool quotes : {true, false}) {
+        Data().Style.BreakExcluder = quotes ? "\"" : "<>";
+        for (const int limit : {0, 1, 7, 20, 63, 64, 65, 80, 127, 128, 129, 1000}) {
+            SCOPED_TRACE(std::to_string(limit) + (quotes ? " quotes" : " tags"));
+            Data().Style.LineSize = limit;
+            Lines expected;
+            for (const std::string& line : lines) {
+                for (std::string& piece : PiecesByTheCutRules(line, limit, quotes))
+                    expected.push_back(std::move(piece));
+            }
+            Data().ParsedLines = LineList::From(lines);
+            Data().ParsedIsMarker.assign(lines.size(), false);
+            Data().OutputLines.clear();
+            FormatParsedLines();
+            EXPECT_EQ(Data().OutputLines, expected);
+        }
+    }
+}
+
+// Tags whose names end before, at and after eight and sixteen characters, cut off by the end
+// of the line, or looked up again: each finds the rule that the table lookup finds.
+TEST_F(FormatterTest, TagsOfEveryLengthFindTheRuleThatTheTableLookupFinds) {
+    for (const std::string name : {"A", "ABCDEFG", "ABCDEFGH", "ABCDEFGHIJKLMNO", "H1", "!--"}) {
+        TagRecord& r = AddRule("<" + name + ">", "</" + name + ">");
+        CommentOn(r, name, "/" + name);
+        r.CommentLength = 0;
+    }
+    const std::vector<std::string> tags = {"<a href=x>",
+                                           "</a>",
+                                           "<abcdefg>",
+                                           "<ABCDEFGH>",
+                                           "<abcdefgh x=1>",
+                                           "</abcdefgh>",
+                                           "<abcdefghijklmno>",
+                                           "<abcdefghijklmnop>",
+                                           "<abcdefghijklmno",
+                                           "<abc",
+                                           "<a",
+                                           "<",
+                                           "</",
+                                           "<h1>",
+                                           "<H1 class=x>",
+                                           "<a\tb>",
+                                           std::string("<a\0b>", 5),
+                                           "<!-- c -->",
+                                           "<!--~x~-->",
+                                           "<%x%>",
+                                           "<a>  ",
+                                           "<abcdefgh"};
+    std::vector<std::string> lines = tags;
+    lines.insert(lines.end(), tags.begin(), tags.end());  // remembered lookups too
+    Lines expected;
+    for (const std::string& line : lines) {
+        int direction = 1;
+        const int slot = FindTagRuleSlot(line, direction);
+        const TagRecord& rule = slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
+        const std::string tag = line.substr(0, line.find_last_not_of(' ') + 1);
+        if (direction == 1 && rule.DoGenerateSComment)
+            expected.push_back("<!--~ " + rule.StartComment + " ~-->");
+        expected.push_back(tag);
+        if (direction == -1 && rule.DoGenerateEComment)
+            expected.push_back("<!--~ " + rule.EndComment + " ~-->");
+    }
+    Data().ParsedLines = LineList::From(lines);
+    Data().ParsedIsMarker.assign(lines.size(), false);
+    FormatParsedLines();
+    EXPECT_EQ(Data().OutputLines, expected);
 }
 
 TEST_F(FormatterTest, DocumentationHeader) {
