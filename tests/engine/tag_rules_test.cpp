@@ -87,7 +87,8 @@ TEST(KeyBufferTest, KeysEqualTagKey) {
                                  "<!-- c -->",
                                  "<!--~ c ~-->",
                                  "<x\xC4y>.........",
-                                 "<\x80abcdef>",
+                                 "<\x80"
+                                 "abcdef>",
                                  "< b>.........",
                                  "<p/>........",
                                  "<1%2>........",
@@ -109,7 +110,19 @@ TEST(KeyBufferTest, KeysEqualTagKey) {
         // The word, when there is one, is the key's characters from the lowest byte up.
         std::uint64_t word = 0;
         if (key.size() <= 8) std::memcpy(&word, key.data(), key.size());
-        if (buffer.Word() != 0) EXPECT_EQ(buffer.Word(), word) << text;
+        if (buffer.Word() != 0) {
+            EXPECT_EQ(buffer.Word(), word) << text;
+        }
+        // Read from its first sixteen characters at once, the key is the same.
+        const std::string padded = std::string(text) + std::string(16, '.');
+        const std::string_view blockKey = buffer.KeyOfBlock(Bytes16::Load(padded.data()), padded);
+        EXPECT_EQ(blockKey, TagKey(padded)) << text;
+        EXPECT_EQ(buffer.Hash(), KeyHash(TagKey(padded))) << text;
+        word = 0;
+        if (blockKey.size() <= 8) std::memcpy(&word, blockKey.data(), blockKey.size());
+        if (buffer.Word() != 0) {
+            EXPECT_EQ(buffer.Word(), word) << text;
+        }
     }
 }
 

@@ -150,9 +150,11 @@ TEST_F(SelectionMenuTest, EmptySelectionDisablesEveryItem) {
     Load("<P>one</P>\n");
     Select(2, 2);
     form->PopMenPoP();
-    for (const QAction* action : form->StylePopup()->actions())
-        if (!action->isSeparator())
+    for (const QAction* action : form->StylePopup()->actions()) {
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
     Select(1, 5);
     form->PopMenPoP();
     EXPECT_TRUE(form->StylePopup()->actions().front()->isEnabled());
