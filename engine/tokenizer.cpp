@@ -102,17 +102,13 @@ bool HoldsNothingToFold(std::string_view raw) {
     return true;
 }
 
-// Reads a tag from the source into s (room for raw.size() characters): TAB and LF outside quoted
-// attribute values read as blanks, the tag name in the style's case. True when its blanks and
-// brackets need no normalising (as for nearly every tag); a line break inside a quoted value
-// always needs TidyTagText.
-bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
-    const std::size_t n = raw.size();
-    if (n > 0) std::memcpy(s, raw.data(), n);
-    tagCase = TagCaseFor(raw, tagCase);
+// ReadSourceTag for a tag already copied to s (n characters); nothingToFold as
+// HoldsNothingToFold answers for it.
+bool ReadCopiedTag(char* const s, const std::size_t n, int tagCase, bool nothingToFold) {
+    tagCase = TagCaseFor(std::string_view(s, n), tagCase);
     const std::array<char, 256>& cased =
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
-    if (HoldsNothingToFold(raw)) {
+    if (nothingToFold) {
         // As nearly every tag: only its name changes, into the style's case.
         for (std::size_t i = 0; i < n && s[i] != ' ' && s[i] != '"' && s[i] != '>'; ++i)
             s[i] = cased[static_cast<unsigned char>(s[i])];
@@ -181,6 +177,15 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
         blankBefore = blank;
     }
     return !untidy && IsTidy(s, n);
+}
+
+// Reads a tag from the source into s (room for raw.size() characters): TAB and LF outside quoted
+// attribute values read as blanks, the tag name in the style's case. True when its blanks and
+// brackets need no normalising (as for nearly every tag); a line break inside a quoted value
+// always needs TidyTagText.
+bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
+    if (!raw.empty()) std::memcpy(s, raw.data(), raw.size());
+    return ReadCopiedTag(s, raw.size(), tagCase, HoldsNothingToFold(raw));
 }
 
 // Where the comment that begins at position at of the text ends: the position after its
@@ -633,47 +638,75 @@ class Tokenizer {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
-    // RawTagAt(src_, p); a tag that ends within sixteen characters is known already.
-    std::string_view TagAt(std::size_t p, const PlainTag& plain) const {
-        return plain.length > 0 ? std::string_view(src_.data() + p, plain.length)
-                                : RawTagAt(src_, p);
-    }
-
-    // How a tag was read: whether it needs TidyTagText, and whether it holds nothing but its
-    // name and brackets (no blank, control character or quote).
+    // How a tag was read: its length in the source, whether it needs TidyTagText, and whether
+    // it holds nothing but its name and brackets (no blank, control character or quote).
     struct TagRead {
+        std::size_t length;
         bool tidy;
         bool plain;
     };
 
-    // ReadSourceTag for the tag raw, onto the end of the list's text (with room for one more
+    // ReadSourceTag for the tag at p, onto the end of the list's text (with room for one more
     // character).
-    TagRead ReadTag(std::string_view raw, const PlainTag& plainTag, LineList& list) const {
-        char* const out = list.Room(std::max<std::size_t>(raw.size(), 16) + 1);
+    TagRead ReadTag(std::size_t p, const PlainTag& plainTag, LineList& list) const {
         if (plainTag.plain) {
-            plainTag.cased.Store(out);
+            plainTag.cased.Store(list.Room(17));
             list.Extend(plainTag.length);
-            return {true, true};
+            return {plainTag.length, true, true};
         }
-        const bool tidy = ReadSourceTag(raw, tagCase_, out);
+        if (plainTag.length == 0) {
+            if (const TagRead read = ReadLongTag(p, list); read.length > 0) return read;
+        }
+        const std::string_view raw = plainTag.length > 0
+                                         ? std::string_view(src_).substr(p, plainTag.length)
+                                         : RawTagAt(src_, p);
+        const bool tidy = ReadSourceTag(raw, tagCase_, list.Room(raw.size() + 1));
         list.Extend(raw.size());
-        return {tidy, false};
+        return {raw.size(), tidy, false};
+    }
+
+    // ReadTag for a tag that goes on past its first sixteen characters, in one pass: it is
+    // copied sixteen characters at a time while its end is looked for, and whether it holds
+    // anything to fold with it. length 0, with nothing read, when its end does not come within
+    // kLongTag characters and sixteen characters before the end of the source.
+    TagRead ReadLongTag(std::size_t p, LineList& list) const {
+        constexpr std::size_t kLongTag = 4096;
+        const std::size_t limit = std::min(n_ - p, kLongTag);
+        char* const out = list.Room(limit + 16);
+        std::uint32_t blankBefore = 0;
+        bool fold = false;
+        for (std::size_t i = 0; i + 16 <= limit; i += 16) {
+            const Bytes16 x = Bytes16::Load(src_.data() + p + i);
+            x.Store(out + i);
+            const std::uint32_t blanks = x.Equal(' ');
+            const std::uint32_t odd =
+                x.Equal('\t') | x.Equal('\n') | (blanks & ((blanks << 1) | blankBefore));
+            if (const std::uint32_t gt = x.Equal('>'); gt != 0) {
+                const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
+                const bool nothingToFold = !fold && (odd & (gt ^ (gt - 1))) == 0;
+                const bool tidy = ReadCopiedTag(out, length, tagCase_, nothingToFold);
+                list.Extend(length);
+                return {length, tidy, false};
+            }
+            fold |= odd != 0;
+            blankBefore = blanks >> 15;
+        }
+        return {0, false, false};
     }
 
     // The tag is read onto the text line being gathered and folded with it.
     std::size_t AppendInlineTag(std::size_t p, const KeyInfo& info, const PlainTag& plain) {
         LineList& line = d_.ParsedLines;
-        const std::string_view raw = TagAt(p, plain);
-        std::size_t next = p + raw.size();
-        if (raw.size() < 2) {  // a "<" at the very end
-            line.Append(raw);
+        if (p + 1 >= n_) {  // a "<" at the very end
+            line.Append('<');
             lineBlank_ = false;
-            return next;
+            return n_;
         }
         // Reading keeps the character after the "<" (a "/" stays a "/").
-        if (info.breakBefore && raw[1] != '/') FlushTextLine();
+        if (info.breakBefore && src_[p + 1] != '/') FlushTextLine();
         const std::size_t at = line.TextSize();
-        const TagRead read = ReadTag(raw, plain, line);
+        const TagRead read = ReadTag(p, plain, line);
+        std::size_t next = p + read.length;
         const bool blank = KeepBlankAfterTag(info.blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(line, at, read.tidy, blank);
@@ -699,9 +732,9 @@ class Tokenizer {
         blockBefore_ = 0;
         LineList& tag = d_.ParsedLines;  // built in place; a tag is never one blank
         const std::size_t at = tag.TextSize();
-        const std::string_view raw = TagAt(p, plain);
-        const bool tidy = ReadTag(raw, plain, tag).tidy;
-        std::size_t next = p + raw.size();
+        const TagRead read = ReadTag(p, plain, tag);
+        std::size_t next = p + read.length;
+        const bool tidy = read.tidy;
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(tag, at, tidy, blank);
