@@ -50,7 +50,20 @@ constexpr bool HasByteBelow(std::uint64_t x, unsigned char limit) {
 
 #if defined(__SSE2__)
 
-// Sixteen characters and masks of their positions (bit k for character k).
+// Which of sixteen characters a test picked, as one vector: tests are joined before their
+// positions are taken out (Bits, bit k for character k).
+class Mask16 {
+  public:
+    explicit Mask16(__m128i m) : m_(m) {}
+    Mask16 operator|(Mask16 other) const { return Mask16(_mm_or_si128(m_, other.m_)); }
+    std::uint32_t Bits() const { return static_cast<std::uint32_t>(_mm_movemask_epi8(m_)); }
+    __m128i Vector() const { return m_; }
+
+  private:
+    __m128i m_;
+};
+
+// Sixteen characters and the tests on them.
 class Bytes16 {
   public:
     static Bytes16 Load(const char* s) {
@@ -60,41 +73,43 @@ class Bytes16 {
     // The first eight characters as one word (the first in the lowest byte).
     std::uint64_t Low() const { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v_)); }
 
-    std::uint32_t Equal(char c) const { return Mask(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c))); }
+    Mask16 Is(char c) const { return Mask16(_mm_cmpeq_epi8(v_, _mm_set1_epi8(c))); }
     // The characters in lo..hi (as unsigned bytes).
-    std::uint32_t InRange(unsigned char lo, unsigned char hi) const {
+    Mask16 In(unsigned char lo, unsigned char hi) const {
         const __m128i shifted = _mm_sub_epi8(v_, _mm_set1_epi8(static_cast<char>(lo)));
         const __m128i limit = _mm_set1_epi8(static_cast<char>(hi - lo));
-        return Mask(_mm_cmpeq_epi8(_mm_min_epu8(shifted, limit), shifted));
+        return Mask16(_mm_cmpeq_epi8(_mm_min_epu8(shifted, limit), shifted));
     }
     // The characters from 128 up.
-    std::uint32_t High() const { return Mask(v_); }
-    // The letters a..z made capitals, or the capitals A..Z made small letters.
-    Bytes16 Upper() const { return Flip(Bytes16(v_).InRangeBytes('a', 'z')); }
-    Bytes16 Lower() const { return Flip(Bytes16(v_).InRangeBytes('A', 'Z')); }
-    // Every character with the 0x20 bit set.
-    Bytes16 WithCaseBit() const { return Bytes16(_mm_or_si128(v_, _mm_set1_epi8(0x20))); }
+    Mask16 High() const { return Mask16(_mm_cmplt_epi8(v_, _mm_setzero_si128())); }
+    // The characters with the 0x20 bit turned over where the mask says (letters to the other
+    // case).
+    Bytes16 FlipCase(Mask16 where) const {
+        return Bytes16(_mm_xor_si128(v_, _mm_and_si128(where.Vector(), _mm_set1_epi8(0x20))));
+    }
+
+    std::uint32_t Equal(char c) const { return Is(c).Bits(); }
 
   private:
     explicit Bytes16(__m128i v) : v_(v) {}
-    static std::uint32_t Mask(__m128i m) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
-    }
-    __m128i InRangeBytes(unsigned char lo, unsigned char hi) const {
-        const __m128i shifted = _mm_sub_epi8(v_, _mm_set1_epi8(static_cast<char>(lo)));
-        const __m128i limit = _mm_set1_epi8(static_cast<char>(hi - lo));
-        return _mm_cmpeq_epi8(_mm_min_epu8(shifted, limit), shifted);
-    }
-    Bytes16 Flip(__m128i where) const {
-        return Bytes16(_mm_xor_si128(v_, _mm_and_si128(where, _mm_set1_epi8(0x20))));
-    }
 
     __m128i v_;
 };
 
 #else
 
-// Sixteen characters and masks of their positions (bit k for character k), one at a time.
+// Which of sixteen characters a test picked (bit k for character k).
+class Mask16 {
+  public:
+    explicit Mask16(std::uint32_t bits) : bits_(bits) {}
+    Mask16 operator|(Mask16 other) const { return Mask16(bits_ | other.bits_); }
+    std::uint32_t Bits() const { return bits_; }
+
+  private:
+    std::uint32_t bits_;
+};
+
+// Sixteen characters and the tests on them, one character at a time.
 class Bytes16 {
   public:
     static Bytes16 Load(const char* s) {
@@ -109,37 +124,31 @@ class Bytes16 {
         return w;
     }
 
-    std::uint32_t Equal(char c) const {
+    Mask16 Is(char c) const {
         return Where([c](unsigned char x) { return x == static_cast<unsigned char>(c); });
     }
-    std::uint32_t InRange(unsigned char lo, unsigned char hi) const {
+    Mask16 In(unsigned char lo, unsigned char hi) const {
         return Where([lo, hi](unsigned char x) { return x >= lo && x <= hi; });
     }
-    std::uint32_t High() const {
+    Mask16 High() const {
         return Where([](unsigned char x) { return x >= 128; });
     }
-    Bytes16 Upper() const { return Flip('a', 'z'); }
-    Bytes16 Lower() const { return Flip('A', 'Z'); }
-    Bytes16 WithCaseBit() const {
+    Bytes16 FlipCase(Mask16 where) const {
         Bytes16 b = *this;
-        for (unsigned char& x : b.c_)
-            x |= 0x20;
+        for (int k = 0; k < 16; ++k)
+            b.c_[k] ^= (where.Bits() >> k) & 1 ? 0x20 : 0;
         return b;
     }
 
+    std::uint32_t Equal(char c) const { return Is(c).Bits(); }
+
   private:
     template <typename Test>
-    std::uint32_t Where(Test test) const {
+    Mask16 Where(Test test) const {
         std::uint32_t m = 0;
         for (int k = 0; k < 16; ++k)
             m |= test(c_[k]) ? 1u << k : 0u;
-        return m;
-    }
-    Bytes16 Flip(unsigned char lo, unsigned char hi) const {
-        Bytes16 b = *this;
-        for (unsigned char& x : b.c_)
-            x ^= x >= lo && x <= hi ? 0x20 : 0;
-        return b;
+        return Mask16(m);
     }
 
     unsigned char c_[16];

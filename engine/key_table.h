@@ -46,13 +46,19 @@ class KeyBuffer {
     // KeyOf for a text of at least sixteen characters whose first sixteen are x: a key of
     // fewer than sixteen characters before its ">" is read from x at once.
     std::string_view KeyOfBlock(const Bytes16& x, std::string_view text) {
-        const std::uint32_t keyChars = x.WithCaseBit().InRange('a', 'z') | x.InRange('0', '9') |
-                                       x.Equal('<') | x.Equal('/') | x.Equal('%');
+        const Mask16 small = x.In('a', 'z');
+        const Mask16 keyChars =
+            small | x.In('A', 'Z') | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
+        return KeyOfBlock(x.FlipCase(small), keyChars.Bits(), text);
+    }
+    // The same with x's letters a..z made capitals (upper) and the positions of the characters
+    // that can be part of a key (letters, digits, "<", "/" and "%") at hand.
+    std::string_view KeyOfBlock(const Bytes16& upper, std::uint32_t keyChars,
+                                std::string_view text) {
         const std::uint32_t others = ~keyChars & 0xFFFFu;
         if (others == 0 || text[1] == '!' || text[1] == '%') return KeyOf(text);
         hashed_ = false;
         const auto n = static_cast<std::size_t>(std::countr_zero(others));
-        const Bytes16 upper = x.Upper();
         upper.Store(chars_.data());
         chars_[n] = '>';
         key_ = std::string_view(chars_.data(), n + 1);

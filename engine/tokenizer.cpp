@@ -354,7 +354,7 @@ Folded FoldText(char* const in, const std::size_t n, std::size_t available, char
     while (i + 16 <= n) {
         const Bytes16 x = Bytes16::Load(in + i);
         const std::uint32_t blanks = x.Equal(' ');
-        std::uint32_t special = x.InRange(0, ' ' - 1) | (blanks & ((blanks << 1) | blankBefore));
+        std::uint32_t special = x.In(0, ' ' - 1).Bits() | (blanks & ((blanks << 1) | blankBefore));
         if (kToTag) special |= x.Equal('<');
         if (kToTag || special == 0) x.Store(out + used);
         if (special == 0) {
@@ -574,9 +574,15 @@ class Tokenizer {
     std::size_t TakeTag(std::size_t p) {
         PlainTag plain;
         if (p + 16 <= n_) {
+            // The tests on the tag's first sixteen characters serve its key and its reading.
             const Bytes16 x = Bytes16::Load(src_.data() + p);
-            keyBuffer_.KeyOfBlock(x, std::string_view(src_).substr(p));
-            plain = PlainTagOf(x);
+            const Mask16 small = x.In('a', 'z');
+            const Mask16 capitals = x.In('A', 'Z');
+            const Mask16 keyChars =
+                small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
+            const Bytes16 upper = x.FlipCase(small);
+            keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
+            plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
         } else {
             keyBuffer_.KeyOf(std::string_view(src_).substr(p));
         }
@@ -603,16 +609,17 @@ class Tokenizer {
         Bytes16 cased = Bytes16::Load("                ");
     };
 
-    // The plain tag whose first sixteen characters are x (a "<" that starts a tag).
-    PlainTag PlainTagOf(const Bytes16& x) const {
+    // The plain tag whose first sixteen characters are x (a "<" that starts a tag), and cased
+    // in the style's tag case.
+    static PlainTag PlainTagOf(const Bytes16& x, const Bytes16& cased) {
         const std::uint32_t gt = x.Equal('>');
         if (gt == 0) return {};
         const std::uint32_t inTag = (gt ^ (gt - 1));  // up to the first ">"
         const std::uint32_t odd =
-            x.InRange(0, ' ') | x.Equal('"') | x.Equal('\'') | x.High() | x.Equal('?');
+            (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?')).Bits();
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
         if ((odd & inTag) != 0) return {length};  // "<?" keeps its case: read the long way
-        return {length, true, tagCase_ == 1 ? x.Upper() : tagCase_ == 2 ? x.Lower() : x};
+        return {length, true, cased};
     }
 
     // Ends the text line being gathered: a line of blanks alone (CRs among them) is dropped.
