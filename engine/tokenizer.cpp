@@ -324,10 +324,10 @@ struct Folded {
 // starts a tag (the source has available characters from in on, for the character after that
 // "<"; with firstIsText the first character is text whatever it is). Without kToTag, out is in
 // itself (the folding is done in place); with it, out is elsewhere. out has room for n
-// characters. blankBefore tells afterwards whether the piece ended in a blank. Eight characters
-// that hold no "<" (with kToTag), no control character and no blank next to a blank are copied
-// as they stand, as nearly all of a text line is; from any other character on, the next eight
-// are looked at.
+// characters. blankBefore tells afterwards whether the piece ended in a blank. Sixteen (near
+// the end eight) characters that hold no "<" (with kToTag), no control character and no blank
+// next to a blank are copied as they stand, as nearly all of a text line is; from any other
+// character on, the next ones are looked at.
 template <bool kToTag>
 Folded FoldText(char* const in, const std::size_t n, std::size_t available, char* const out,
                 bool& blankBefore, bool firstIsText = false) {
