@@ -349,11 +349,22 @@ class FormatRun {
           limit_(static_cast<std::size_t>(std::clamp(d_.Style.LineSize, 0, kMaxLineSize))),
           quotes_(d_.Style.BreakExcluder == "\"") {}
 
+    // The output of a real page takes little more room than its parsed lines and blocks
+    // (indentation, wrapped lines, comments); twice that is asked for at once (see
+    // LineList::reserve).
+    void ReserveOutput() {
+        if (d_.PreviewRun) return;  // the preview box gets the lines
+        const std::size_t chars = d_.ParsedLines.Text().size() + d_.NoFormatBlocks.Text().size();
+        const std::size_t lines = d_.ParsedLines.size() + d_.NoFormatBlocks.size();
+        d_.OutputLines.reserve(2 * chars, 2 * lines + chars / 64);
+    }
+
     void Run() {
         ResetTagCounters();
         BuildRuleIndex();
         const std::size_t n = d_.ParsedLines.size();
         SetIndentLevel(0);
+        ReserveOutput();
         if (!d_.PartialRun) {
             InitProgressBar(0, ProgressValue(n));
             ShowStatusLine("Formatting: " + d_.CurrentFile);

@@ -9,42 +9,51 @@ namespace engine {
 
 namespace {
 
+// Copies the line and the line end to w; answers where the copy ended.
+char* CopyLine(char* w, std::string_view line, std::string_view lineEnd) {
+    if (!line.empty()) std::memcpy(w, line.data(), line.size());
+    w += line.size();
+    std::memcpy(w, lineEnd.data(), lineEnd.size());
+    return w + lineEnd.size();
+}
+
 template <typename List>
 std::string JoinAll(const List& lines, std::string_view lineEnd) {
     std::size_t size = 0;
     for (const std::string_view line : lines)
         size += line.size() + lineEnd.size();
-    std::string text;
-    text.reserve(size);
-    for (const std::string_view line : lines) {
-        text += line;
-        text += lineEnd;
-    }
+    std::string text(size, '\0');
+    char* w = text.data();
+    for (const std::string_view line : lines)
+        w = CopyLine(w, line, lineEnd);
     return text;
 }
 
 template <typename List>
 bool SaveAll(const std::string& path, const List& lines, bool durable, platform::WriteKind kind,
              std::string_view lineEnd) {
-    // The lines go out in pieces of a few hundred kilobytes, never joined as a whole.
+    // The lines go out in pieces of a few hundred kilobytes, never joined as a whole; a line
+    // longer than a piece goes out on its own.
     constexpr std::size_t kPiece = 256 * 1024;
     const auto pieces = [&](const platform::PieceWriter& write) {
-        std::string piece;
-        piece.reserve(kPiece + 4096);
+        std::string piece(kPiece, '\0');
+        std::size_t used = 0;
+        const auto flush = [&] {
+            const bool written = write(std::string_view(piece.data(), used));
+            used = 0;
+            return written;
+        };
         for (const std::string_view line : lines) {
-            if (line.size() >= kPiece) {
-                if (!write(piece) || !write(line)) return false;
-                piece.clear();
-            } else {
-                piece += line;
+            const std::size_t size = line.size() + lineEnd.size();
+            if (size > kPiece - used && used > 0 && !flush()) return false;
+            if (size > kPiece) {
+                if (!write(line) || !write(lineEnd)) return false;
+                continue;
             }
-            piece += lineEnd;
-            if (piece.size() >= kPiece) {
-                if (!write(piece)) return false;
-                piece.clear();
-            }
+            used = static_cast<std::size_t>(CopyLine(piece.data() + used, line, lineEnd) -
+                                            piece.data());
         }
-        return write(piece);
+        return flush();
     };
     return platform::WriteFileAtomic(path, pieces, durable, kind);
 }

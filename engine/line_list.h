@@ -130,6 +130,14 @@ class LineList {
         Append(line);
         CloseLine();
     }
+    // Makes room for lines of chars characters in all, lines lines, without moving them again
+    // as they come. A large page's lists are asked for at once: what is never written is
+    // never backed by memory, while growing step by step would copy and touch everything
+    // twice.
+    void reserve(std::size_t chars, std::size_t lines) {
+        if (chars > capacity_) Reallocate(chars);
+        ends_.reserve(lines);
+    }
     // Empties the list; its memory stays for the next lines.
     void clear() {
         size_ = 0;
@@ -202,12 +210,15 @@ class LineList {
     // characters are not initialised (they are written before they are read, but for the
     // read slack).
     [[gnu::noinline]] void Grow(std::size_t n) {
-        const std::size_t wanted = std::max({size_ + n, 2 * capacity_, std::size_t{256}});
+        Reallocate(std::max({size_ + n, 2 * capacity_, std::size_t{256}}));
+    }
+
+    void Reallocate(std::size_t capacity) {
         std::unique_ptr<char[]> bigger =
-            std::make_unique_for_overwrite<char[]>(wanted + kReadSlack);
+            std::make_unique_for_overwrite<char[]>(capacity + kReadSlack);
         if (size_ > 0) std::memcpy(bigger.get(), text_.get(), size_);
         text_ = std::move(bigger);
-        capacity_ = wanted;
+        capacity_ = capacity;
     }
 
     std::unique_ptr<char[]> text_;

@@ -495,10 +495,14 @@ class Tokenizer {
     };
 
     void Start() {
-        // The lists keep their memory from run to run.
+        // The lists keep their memory from run to run. The parsed lines hold about as many
+        // characters as the page (whitespace folded, a few markers added), a line per 16
+        // characters at most for a real page; the blocks at most the page.
         d_.OutputLines.clear();
         d_.ParsedLines.clear();
         d_.NoFormatBlocks.clear();
+        d_.ParsedLines.reserve(n_ + n_ / 8, n_ / 16);
+        d_.NoFormatBlocks.reserve(n_, n_ / 32);
         d_.ParsedIsMarker.clear();
         d_.NoFormatMarkerRows.clear();
         d_.BlockBlankAfter.clear();

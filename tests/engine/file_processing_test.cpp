@@ -195,6 +195,30 @@ TEST(LineFilesTest, SplitAndJoin) {
     EXPECT_EQ(JoinLines(Lines{"a", ""}, "\n"), "a\n\n");
 }
 
+TEST(LineFilesTest, SavedLinesAreTheJoinedLinesWhateverTheirLengths) {
+    // Lines that fill the write pieces exactly, cross them, and outgrow them.
+    constexpr std::size_t kPiece = 256 * 1024;
+    LineList lines;
+    for (const std::size_t size : {kPiece - 2, std::size_t{0}, kPiece - 1, kPiece, kPiece + 7,
+                                   std::size_t{5}, 3 * kPiece, std::size_t{1}}) {
+        lines.push_back(std::string(size, static_cast<char>('a' + size % 26)));
+    }
+    const auto path = fs::temp_directory_path() / "line_files_saved.htm";
+    for (const std::string_view end : {std::string_view("\n"), std::string_view("\r\n")}) {
+        ASSERT_TRUE(
+            SaveLinesToFile(path.string(), lines, false, platform::WriteKind::kOwnFile, end));
+        std::string saved;
+        ASSERT_TRUE(platform::ReadFileBytes(path.string(), saved));
+        EXPECT_TRUE(saved == JoinLines(lines, end)) << "line end size " << end.size();
+        EXPECT_EQ(saved.size(), lines.Text().size() + lines.size() * end.size());
+    }
+    ASSERT_TRUE(SaveLinesToFile(path.string(), LineList{}, false));
+    std::string saved = "x";
+    ASSERT_TRUE(platform::ReadFileBytes(path.string(), saved));
+    EXPECT_TRUE(saved.empty());
+    fs::remove(path);
+}
+
 TEST(LineFilesTest, PageLineEnds) {
     EXPECT_EQ(FirstLineEndOf("a\r\nb\nc"), "\r\n");
     EXPECT_EQ(FirstLineEndOf("a\nb\r\nc"), "\n");
