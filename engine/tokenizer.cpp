@@ -658,19 +658,25 @@ class Tokenizer {
     };
 
     // ReadSourceTag for the tag at p, onto the end of the list's text (with room for one more
-    // character).
-    TagRead ReadTag(std::size_t p, const PlainTag& plainTag, LineList& list) const {
+    // character). A plain tag, as most are, is read right here.
+    [[gnu::always_inline]] TagRead ReadTag(std::size_t p, const PlainTag& plainTag,
+                                           LineList& list) const {
         if (plainTag.plain) {
             plainTag.cased.Store(list.Room(17));
             list.Extend(plainTag.length);
             return {plainTag.length, true, true};
         }
-        if (plainTag.length == 0) {
+        return ReadOtherTag(p, plainTag.length, list);
+    }
+
+    // ReadTag for a tag that is not plain; length is the tag's when it is known already.
+    [[gnu::noinline]] TagRead ReadOtherTag(std::size_t p, std::size_t length,
+                                           LineList& list) const {
+        if (length == 0) {
             if (const TagRead read = ReadLongTag(p, list); read.length > 0) return read;
         }
-        const std::string_view raw = plainTag.length > 0
-                                         ? std::string_view(src_).substr(p, plainTag.length)
-                                         : RawTagAt(src_, p);
+        const std::string_view raw =
+            length > 0 ? std::string_view(src_).substr(p, length) : RawTagAt(src_, p);
         const bool tidy = ReadSourceTag(raw, tagCase_, list.Room(raw.size() + 1));
         list.Extend(raw.size());
         return {raw.size(), tidy, false};
