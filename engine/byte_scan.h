@@ -66,6 +66,7 @@ class Mask16 {
 // Sixteen characters and the tests on them.
 class Bytes16 {
   public:
+    Bytes16() : v_(_mm_setzero_si128()) {}  // sixteen NUL characters
     static Bytes16 Load(const char* s) {
         return Bytes16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
     }
@@ -151,7 +152,7 @@ class Bytes16 {
         return Mask16(m);
     }
 
-    unsigned char c_[16];
+    unsigned char c_[16] = {};  // sixteen NUL characters until loaded
 };
 
 #endif

@@ -610,7 +610,7 @@ class Tokenizer {
     struct PlainTag {
         std::size_t length = 0;  // 0: not known (the tag goes on past sixteen characters)
         bool plain = false;
-        Bytes16 cased = Bytes16::Load("                ");
+        Bytes16 cased;
     };
 
     // The plain tag whose first sixteen characters are x (a "<" that starts a tag), and cased
@@ -622,7 +622,8 @@ class Tokenizer {
         const std::uint32_t odd =
             (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?')).Bits();
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
-        if ((odd & inTag) != 0) return {length};  // "<?" keeps its case: read the long way
+        if ((odd & inTag) != 0)
+            return {length, false, {}};  // "<?" keeps its case: read the long way
         return {length, true, cased};
     }
 
