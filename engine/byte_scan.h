@@ -43,11 +43,6 @@ constexpr std::uint64_t BytesInRange(std::uint64_t x, unsigned char lo, unsigned
     return atLeastLo & ~aboveHi & ~x & kHighBits;
 }
 
-// Whether one of the bytes of x is below limit (limit at most 128).
-constexpr bool HasByteBelow(std::uint64_t x, unsigned char limit) {
-    return ((x - kEachByte * limit) & ~x & kHighBits) != 0;
-}
-
 #if defined(__SSE2__)
 
 // Which of sixteen characters a test picked, as one vector: tests are joined before their

@@ -185,7 +185,6 @@ class LineList {
 
     // The characters of all lines together, without line ends.
     std::string_view Text() const { return {text_.get(), size_}; }
-    std::vector<std::string> ToStrings() const { return {begin(), end()}; }
 
     friend bool operator==(const LineList& a, const LineList& b) {
         return a.ends_ == b.ends_ && a.Text() == b.Text();

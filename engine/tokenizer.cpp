@@ -83,17 +83,23 @@ bool IsTidy(const char* s, std::size_t n) {
 
 // Whether the tag holds no TAB, no LF and no two blanks in a row: then reading it changes nothing
 // but the case of its name, whatever its quotes.
+// The characters of x that make a tag need folding: TABs, LFs and blanks after a blank (before
+// x's first character when blankBefore is 1). blankBefore becomes 1 when x ends in a blank.
+std::uint32_t FoldMarks(const Bytes16& x, std::uint32_t& blankBefore) {
+    const std::uint32_t blanks = x.Equal(' ');
+    const std::uint32_t marks =
+        (x.Is('\t') | x.Is('\n')).Bits() | (blanks & ((blanks << 1) | blankBefore));
+    blankBefore = blanks >> 15;
+    return marks;
+}
+
 bool HoldsNothingToFold(std::string_view raw) {
     const char* const s = raw.data();
     const std::size_t n = raw.size();
     std::size_t i = 0;
     std::uint32_t blankBefore = 0;
     for (; i + 16 <= n; i += 16) {
-        const Bytes16 x = Bytes16::Load(s + i);
-        const std::uint32_t blanks = x.Equal(' ');
-        if ((x.Equal('\t') | x.Equal('\n') | (blanks & ((blanks << 1) | blankBefore))) != 0)
-            return false;
-        blankBefore = blanks >> 15;
+        if (FoldMarks(Bytes16::Load(s + i), blankBefore) != 0) return false;
     }
     for (; i < n; ++i) {
         if (s[i] == '\t' || s[i] == '\n' || (s[i] == ' ' && blankBefore != 0)) return false;
@@ -292,23 +298,6 @@ std::string TidyTagText(std::string_view tag) {
 inline void TidyTag(LineList& list, std::size_t at, bool tidy, bool blankAfter) {
     if (!tidy) TidyTagAt(list, at);
     if (blankAfter) list.Append(' ');
-}
-
-// Whether c, after a "<", makes it the start of a tag (see StartsTagAt), as a table: the answer
-// is looked up rather than branched on.
-constexpr std::array<bool, 256> kStartsTag = [] {
-    std::array<bool, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) {
-        t[static_cast<std::size_t>(c)] = true;
-        t[static_cast<std::size_t>(c - 32)] = true;
-    }
-    for (const char c : {'/', '!', '?', '%'})
-        t[static_cast<unsigned char>(c)] = true;
-    return t;
-}();
-
-bool StartsTagWith(char c) {
-    return kStartsTag[static_cast<unsigned char>(c)];
 }
 
 // How far FoldText got: the characters it read and the characters it wrote.
@@ -696,9 +685,7 @@ class Tokenizer {
         for (std::size_t i = 0; i + 16 <= limit; i += 16) {
             const Bytes16 x = Bytes16::Load(src_.data() + p + i);
             x.Store(out + i);
-            const std::uint32_t blanks = x.Equal(' ');
-            const std::uint32_t odd =
-                x.Equal('\t') | x.Equal('\n') | (blanks & ((blanks << 1) | blankBefore));
+            const std::uint32_t odd = FoldMarks(x, blankBefore);
             if (const std::uint32_t gt = x.Equal('>'); gt != 0) {
                 const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
                 const bool nothingToFold = !fold && (odd & (gt ^ (gt - 1))) == 0;
@@ -707,7 +694,6 @@ class Tokenizer {
                 return {length, tidy, false};
             }
             fold |= odd != 0;
-            blankBefore = blanks >> 15;
         }
         return {0, false, false};
     }

@@ -3,6 +3,7 @@
 // with its inline tags, or one block marker per line) and NoFormatBlocks (the raw lines of
 // blocks whose content is never reformatted, each block behind its marker).
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,13 +32,27 @@ inline std::string_view RawTagAt(std::string_view text, std::size_t pos) {
     return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
 }
 
-// Whether the "<" at p starts a tag: a letter, "/", "!", "?" or "%" follows it. Any other "<"
-// (as in "a < b") is text.
+// The characters that make a "<" before them the start of a tag: letters, "/", "!", "?" and "%".
+// Looked up in a table rather than branched on.
+inline constexpr std::array<bool, 256> kStartsTag = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) {
+        t[static_cast<std::size_t>(c)] = true;
+        t[static_cast<std::size_t>(c - 32)] = true;
+    }
+    for (const char c : {'/', '!', '?', '%'})
+        t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
+inline bool StartsTagWith(char c) {
+    return kStartsTag[static_cast<unsigned char>(c)];
+}
+
+// Whether the "<" at p starts a tag (StartsTagWith the character after it). Any other "<" (as
+// in "a < b") is text.
 inline bool StartsTagAt(std::string_view s, std::size_t p) {
-    if (p + 1 >= s.size()) return false;
-    const char c = s[p + 1];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
-           c == '%';
+    return p + 1 < s.size() && StartsTagWith(s[p + 1]);
 }
 
 // True when the tag's key is one after which following whitespace is not kept as a blank.

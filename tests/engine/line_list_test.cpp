@@ -28,7 +28,6 @@ TEST(LineListTest, LinesBuiltInPlaceSurviveGrowingAndCopies) {
     list.push_back("");
     expected.emplace_back();
     EXPECT_EQ(list, expected);
-    EXPECT_EQ(list.ToStrings(), expected);
 
     const LineList copy = list;
     list.clear();
