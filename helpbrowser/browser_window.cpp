@@ -29,6 +29,7 @@
 #include "helpbrowser/page_includes.h"
 #include "helpbrowser/print_decoration.h"
 #include "htmldoc/form_controls.h"
+#include "platform/user_config_dir.h"
 #include "viewer/frames.h"
 #include "viewer/printing.h"
 
@@ -274,8 +275,8 @@ void TFormBrowser::Wake() {
     activateWindow();
 }
 
-std::string TFormBrowser::IniPath() const {
-    return programDir_ + kHelpIniName;
+LanguageFiles TFormBrowser::LanguageIni() const {
+    return LanguageFilesFor(programDir_, platform::UserConfigFolder());
 }
 
 bool TFormBrowser::FileLoaded() const {
@@ -289,7 +290,7 @@ void TFormBrowser::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     Guarded([this] {
-        language_ = ReadLanguage(IniPath());
+        language_ = ReadLanguage(LanguageIni().read);
         LoadLang();
     });
 }
@@ -300,9 +301,11 @@ void TFormBrowser::LoadLang() {
 
 void TFormBrowser::RBLangClick(QRadioButton* button) {
     language_ = button == RBEng ? kEnglish : kGerman;
-    if (!WriteLanguage(IniPath(), language_))
-        messages_->Error(QStringLiteral("The language could not be saved in\n") +
-                         FromLocal(IniPath()));
+    const std::string ini = LanguageIni().write;
+    std::error_code ec;  // the user's settings folder may not be there yet
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path(), ec);
+    if (!WriteLanguage(ini, language_))
+        messages_->Error(QStringLiteral("The language could not be saved in\n") + FromLocal(ini));
     LoadLang();
 }
 

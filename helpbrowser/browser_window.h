@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "helpbrowser/find_dialog.h"
+#include "helpbrowser/language.h"
 #include "helpbrowser/launcher.h"
 #include "helpbrowser/message_facade.h"
 #include "helpbrowser/submit_dialog.h"
@@ -136,7 +137,7 @@ class TFormBrowser : public QMainWindow {
     void BuildStatusLine();
     void BuildMenus();
     void SetUpFrameViewer();
-    std::string IniPath() const;
+    LanguageFiles LanguageIni() const;
     bool FileLoaded() const;
 
     std::string programDir_;

@@ -17,8 +17,10 @@
 #include "formatter/command_line.h"
 #include "formatter/unattended_run.h"
 #include "formatter/writable_folder.h"
+#include "platform/user_config_dir.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/platform/scoped_env.h"
 
 namespace formatter {
 namespace {
@@ -26,28 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadBytes;
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            ::setenv(name_, old_.c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using platform::testing::ScopedEnv;
 
 // Takes every write permission away below root (or gives the owner's back).
 void MakeReadOnly(const fs::path& root, bool readOnly) {
@@ -109,7 +90,7 @@ TEST_F(WritableFolderTest, ReadOnlyProgramFolderGivesTheUsersSeededFolder) {
 
     ScopedEnv noConfig("XDG_CONFIG_HOME", "relative/path");
     ScopedEnv homeEnv("HOME", home.Dir() + "h");
-    EXPECT_EQ(UserConfigFolder(), home.Dir() + "h/.config/vornichtml/");
+    EXPECT_EQ(platform::UserConfigFolder(), home.Dir() + "h/.config/vornichtml/");
 }
 
 TEST_F(WritableFolderTest, ListJobWritesItsReportToTheUsersFolder) {
