@@ -381,6 +381,11 @@ TEST(AddTag, MemoIsCentredAndKeepsEveryTagOnOneLine) {
         SCOPED_TRACE(smallest ? "smallest" : "first size");
         if (smallest) dialog.resize(1, 1);
         QCoreApplication::processEvents();
+        if (!smallest) {
+            const fs::path out = fs::path(SCREENSHOT_DIR) / "add_tag_dialog.png";
+            fs::create_directories(out.parent_path());
+            EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString(out.string())));
+        }
         EXPECT_FALSE(dialog.Memo1->horizontalScrollBar()->isVisible());
         QTextDocument* doc = dialog.Memo1->document();
         EXPECT_TRUE(doc->toPlainText().contains("</TABLE>"));
@@ -400,9 +405,6 @@ TEST(AddTag, MemoIsCentredAndKeepsEveryTagOnOneLine) {
             }
         }
     }
-    const fs::path out = fs::path(SCREENSHOT_DIR) / "add_tag_dialog.png";
-    fs::create_directories(out.parent_path());
-    EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString(out.string())));
 }
 
 TEST(TagGrid, CellTexts) {
