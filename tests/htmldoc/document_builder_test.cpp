@@ -234,7 +234,10 @@ TEST_F(BuilderTest, AParseErrorInsideATableKeepsWhatWasRead) {
                              "<TABLE><TD>a<CAPTION>b<!--", "<TABLE><TD>a</TD>b<!--"}) {
         SCOPED_TRACE(page);
         EXPECT_THROW(Parse(page), EParseError);
-        EXPECT_EQ(Describe(root).substr(0, 27), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n");
+        // Both texts stay, the one right before the open comment too.
+        const std::string sections = Describe(root);
+        EXPECT_NE(sections.find("TR\nTD\n  T0 'a'\n"), std::string::npos) << sections;
+        EXPECT_NE(sections.find(" 'b'\n"), std::string::npos) << sections;
         int widest = 0;
         root.LayoutDocument(canvas, 0, 800, widest);
     }
@@ -292,7 +295,9 @@ TEST_F(BuilderTest, DeepNestingIsCappedInsteadOfExhaustingTheStack) {
 
 TEST_F(BuilderTest, ParseErrorsAndPlainText) {
     EXPECT_THROW(Parse("kept<P><!-- open"), EParseError);
-    EXPECT_EQ(Describe(root), "T0 'kept'\n");
+    EXPECT_EQ(Describe(root), "T0 'kept'\nP\n");
+    EXPECT_THROW(Parse("<P>text before <!-- unterminated"), EParseError);
+    EXPECT_EQ(Describe(root), "T0 ''\nP\nT0 'text before '\n");
     root.ClearDocument();
     ReadPlainTextStrings(root, {"a <b>", "", "  c"});
     EXPECT_EQ(Describe(root), "PRE0 '[10]a <b>'\nPRE0 '[10] '\nPRE0 '[10]  c'\nPRE0 '[10] '\n");
