@@ -222,6 +222,19 @@ TEST_F(ViewerTest, APageBackgroundPictureIsFetchedAndCachedPicturesAgeWithEachLo
     view->SetImageCacheCount(5);
 }
 
+TEST_F(ViewerTest, PicturesTurnedOnAfterALoadFetchTheBackgroundToo) {
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(tile.save(QString::fromStdString(Path("blue.png"))));
+    view->SetViewImages(false);
+    view->LoadDocument(Write("blue.htm", "<body background=\"blue.png\">text"));
+    EXPECT_FALSE(view->Root().BackgroundImage);
+    EXPECT_NE(view->Surface().grab().toImage().pixelColor(390, 290), QColor(0, 0, 200));
+    view->SetViewImages(true);
+    ASSERT_TRUE(view->Root().BackgroundImage);
+    EXPECT_EQ(view->Surface().grab().toImage().pixelColor(390, 290), QColor(0, 0, 200));
+}
+
 TEST_F(ViewerTest, ARefreshRequestIsRaisedAfterTheLoad) {
     struct Case {
         std::string content;
