@@ -158,6 +158,24 @@ TEST_F(BuilderTest, TitleBaseMetaAndAnchors) {
     EXPECT_EQ(root.NameList.Find("GONE"), nullptr);
 }
 
+// What the README says the engine does not do, as it does not do it.
+TEST_F(BuilderTest, PagesAreReadAsSingleByteTextWithoutStylesScriptsOrIds) {
+    struct Case {
+        const char* html;
+        const char* sections;
+    } cases[] = {
+        {"caf\xC3\xA9", "T0 'caf\xC3\xA9'\n"},  // UTF-8: two characters
+        {"&rsquo;&#8364;&eacute;", "T0 '&rsquo;&#8364;\xE9'\n"},
+        {"<style>p { color: red }</style>x", "T0 'p { color: red }x'\n"},
+        {"<script>document.write('y')</script>x", "T0 'x'\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.html), c.sections) << c.html;
+    Parse("<p id=here>x<a name=there>y</a>");
+    EXPECT_EQ(root.NameList.Find("HERE"), nullptr);
+    EXPECT_NE(root.NameList.Find("THERE"), nullptr);
+}
+
 TEST_F(BuilderTest, BodyColoursAndKeptTextBeforeIt) {
     Parse("<BODY BGCOLOR=#00FF00 TEXT=red LINK=blue>x");
     EXPECT_EQ(root.BackgroundColor, 0x0200FF00u);
