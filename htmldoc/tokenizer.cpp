@@ -24,7 +24,7 @@ bool IsDigit(unsigned char c) {
 }
 constexpr unsigned char kTab = 9;
 
-// A TAB is a blank everywhere but in preformatted text (see NextRawChar).
+// A TAB is a blank everywhere but in the text of preformatted lines (see ReadTextRun).
 bool IsBlankOrLineEnd(unsigned char c) {
     return c == ' ' || c == kCR || c == kTab;
 }
