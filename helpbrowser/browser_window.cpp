@@ -149,7 +149,8 @@ void TFormBrowser::BuildToolPanel() {
         return button;
     };
     BackButton = addButton("&Back", 4, [this] { BackButtonClick(); });
-    FwdButton = addButton("&Fwd", 61, [this] { FwdButtonClick(); });
+    // Alt+F belongs to the File menu.
+    FwdButton = addButton("F&wd", 61, [this] { FwdButtonClick(); });
     ReloadButton = addButton("&Reload", 119, [this] { ReloadClick(); });
     Edit2 = new QLineEdit(QelPanel1);
     Edit2->setGeometry(181, 3, 337, 21);
@@ -191,6 +192,7 @@ void TFormBrowser::BuildMenus() {
     File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("&Exit"), this, guarded([this] { Exit1Click(); }));
     Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+    connect(Edit1, &QMenu::aboutToShow, this, guarded([this] { Edit1Click(); }));
     Find1 = Edit1->addAction(QStringLiteral("&Find"), this, guarded([this] { Find1Click(); }));
     HistoryMenuItem = menuBar()->addMenu(QStringLiteral("&History"));
     HistoryMenuItem->menuAction()->setVisible(false);
@@ -356,6 +358,10 @@ void TFormBrowser::File1Click() {
     Print1->setEnabled(FrameViewer->CurrentViewer() != nullptr);
 }
 
+void TFormBrowser::Edit1Click() {
+    Find1->setEnabled(FileLoaded() && FrameViewer->CurrentViewer() != nullptr);
+}
+
 void TFormBrowser::Find1Click() {
     FindDialog->show();
     FindDialog->raise();
@@ -405,6 +411,8 @@ void TFormBrowser::HistoryChange() {
 }
 
 void TFormBrowser::ProcessingHandler(bool processingOn) {
+    // The link named in the status line belongs to the page before.
+    StatusText->clear();
     if (processingOn) {
         for (QPushButton* button : {FwdButton, BackButton, ReloadButton})
             button->setEnabled(false);

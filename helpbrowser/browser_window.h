@@ -107,6 +107,7 @@ class TFormBrowser : public QMainWindow {
     void Open1Click();
     void Exit1Click() { close(); }
     void File1Click();
+    void Edit1Click();
     void Find1Click();
     void FindDialogFind();
     void Print1Click();
