@@ -3,9 +3,15 @@
 // (node-all.html) cut to a quarter and a half of it, whole, and taken twice (the argument
 // counts eighths of it; the editor holds pages of up to 16 MB). Linear work shows as the same
 // bytes per second at every size. Runs headless (offscreen) with the shipped data files.
+//
+// Beside them the tree job over the documentation tree REAL_PAGES_DIR/pgtree, formatted from
+// the window (BM_WindowTree), against the same files formatted by `vornichtml -fa`, one process
+// a file (BM_CommandLineTree); both without backups, on fresh copies of the tree.
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -14,6 +20,7 @@
 
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
+#include "engine/file_collection.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
 #include "platform/file_system.h"
@@ -128,5 +135,108 @@ void BM_WindowFormat(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_WindowFormat)->Apply(PageSizes);
+
+// A program folder with the shipped styles and the command-line program, and the tree's copy.
+struct TreeWorkspace {
+    fs::path dir = fs::temp_directory_path() / ("vornic_tree_bench_" + std::to_string(::getpid()));
+    fs::path tree = dir / "pgtree";
+    fs::path source;
+    std::vector<std::string> files;
+
+    bool Make() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+        const fs::path data = fs::read_symlink("/proc/self/exe", ec).parent_path();
+        for (const char* item : {"styles", "trim.ini", "vornichtml"})
+            fs::copy(data / item, dir / item, fs::copy_options::recursive, ec);
+        const char* pages = std::getenv("REAL_PAGES_DIR");
+        if (pages == nullptr) return false;
+        source = fs::path(pages) / "pgtree";
+        return fs::is_directory(source, ec) && Fresh();
+    }
+    // The tree as fetched again, and its pages in the order a tree job takes them.
+    bool Fresh() {
+        std::error_code ec;
+        fs::remove_all(tree, ec);
+        fs::copy(source, tree, fs::copy_options::recursive, ec);
+        if (ec) return false;
+        engine::Data().JobFiles.clear();
+        engine::CollectFilesRecursive(tree.string() + "/");
+        files = engine::Data().JobFiles;
+        return !files.empty();
+    }
+    ~TreeWorkspace() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+void BM_WindowTree(benchmark::State& state) {
+    TreeWorkspace w;
+    formatter::Messages messages;
+    App();
+    engine::ResetEngineData();
+    if (!w.Make()) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or pgtree/ is missing");
+        return;
+    }
+    messages.ScriptAnswers({});
+    formatter::StartOptions options;
+    options.programDir = QString::fromStdString(w.dir.string());
+    options.messages = &messages;
+    auto form = std::make_unique<formatter::TForm1>(std::move(options));
+    form->show();
+    form->FormActivate();
+    engine::Data().Settings.DoCreateBackUps = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Fresh();
+        engine::EngineData& d = engine::Data();
+        d.JobFiles = w.files;
+        d.JobDir = w.tree.string() + "/";
+        d.JobKind = engine::kDirTree;
+        form->ResetJobDisplay();
+        d.JobFiles = w.files;
+        form->SetButtonState();
+        QTimer::singleShot(0, qApp, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->done(components::mrOk);
+        });
+        state.ResumeTiming();
+        form->BFormatClick();
+        QCoreApplication::processEvents();
+    }
+    state.counters["pages"] = static_cast<double>(w.files.size());
+}
+BENCHMARK(BM_WindowTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CommandLineTree(benchmark::State& state) {
+    TreeWorkspace w;
+    engine::ResetEngineData();
+    if (!w.Make()) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or pgtree/ is missing");
+        return;
+    }
+    const std::string program = (w.dir / "vornichtml").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Fresh();
+        state.ResumeTiming();
+        for (const std::string& file : w.files) {
+            std::string a0 = program, a1 = "-fa", a2 = file;
+            char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+            pid_t pid = 0;
+            if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+                state.SkipWithError("vornichtml could not be started");
+                return;
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    state.counters["pages"] = static_cast<double>(w.files.size());
+}
+BENCHMARK(BM_CommandLineTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -55,7 +55,10 @@ bool SaveAll(const std::string& path, const List& lines, bool durable, platform:
         }
         return flush();
     };
-    return platform::WriteFileAtomic(path, pieces, durable, kind);
+    std::size_t size = 0;
+    for (const std::string_view line : lines)
+        size += line.size() + lineEnd.size();
+    return platform::WriteFileAtomic(path, pieces, durable, kind, size);
 }
 
 // Calls add(line) for each line of text, split at CR LF, CR or LF.

@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -34,6 +33,7 @@
 #include "formatter/find_replace_dialog.h"
 #include "formatter/html_highlighter.h"
 #include "formatter/message_box.h"
+#include "formatter/progress_bar.h"
 #include "formatter/selection_run.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
@@ -121,6 +121,7 @@ void TForm1::EnterJob() {
 
 void TForm1::LeaveJob() {
     if (jobDepth_ > 0) --jobDepth_;
+    if (jobDepth_ == 0) FlushProtocol();
     if (jobDepth_ == 0 && endRequested_) {
         quitQueued_ = false;
         EndProgram(exitStatus_);
@@ -144,6 +145,9 @@ TForm1::TForm1(StartOptions options, QWidget* parent)
       releaseAtom_(std::move(options.releaseAtom)) {
     setObjectName(QStringLiteral("Form1"));
     messages_->SetParentWindow(this);
+    protocolPace_.setSingleShot(true);
+    protocolPace_.setInterval(JobProgressBar::kPaintIntervalMs);
+    connect(&protocolPace_, &QTimer::timeout, this, [this] { FlushProtocol(); });
     ProgramDir = WithSlash(options.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                         : QDir::cleanPath(options.programDir));
     BuildControls();
@@ -202,15 +206,10 @@ void TForm1::BuildControls() {
     Label1 = new QLabel(PanelMsg);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
-    ProgressActFile = new QProgressBar(PanelMsg);
+    ProgressActFile = new JobProgressBar(PanelMsg);
     ProgressActFile->setObjectName(QStringLiteral("ProgressActFile"));
-    ProgressAll = new QProgressBar(PanelMsg);
+    ProgressAll = new JobProgressBar(PanelMsg);
     ProgressAll->setObjectName(QStringLiteral("ProgressAll"));
-    for (QProgressBar* bar : {ProgressActFile, ProgressAll}) {
-        bar->setTextVisible(false);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-    }
     // The hint line stands above the editor; a click gives it the focus, so that a part of it
     // can be selected and copied.
     Edit1 = new QLineEdit(PanelEditor);
@@ -617,14 +616,14 @@ void TForm1::AppendStatusLine(const std::string& text) {
     SetLabelNow(Label1, Label1->text() + ' ' + FromEngineText(text));
 }
 
-QProgressBar* TForm1::ProgressBar(int bar) const {
+JobProgressBar* TForm1::ProgressBar(int bar) const {
     if (bar == 0) return ProgressActFile;
     if (bar == 1) return ProgressAll;
     return nullptr;
 }
 
 void TForm1::InitProgressBar(int bar, int maximum) {
-    QProgressBar* progress = ProgressBar(bar);
+    JobProgressBar* progress = ProgressBar(bar);
     if (progress == nullptr || engine::Data().PreviewRun) return;
     // A range of 0 to 0 would turn the bar into a busy indicator: it stays empty instead.
     progress->setRange(0, std::max(1, maximum));
@@ -632,7 +631,7 @@ void TForm1::InitProgressBar(int bar, int maximum) {
 }
 
 void TForm1::SetProgressPos(int bar, int position) {
-    QProgressBar* progress = ProgressBar(bar);
+    JobProgressBar* progress = ProgressBar(bar);
     if (progress == nullptr || engine::Data().PreviewRun) return;
     progress->setValue(std::clamp(position, progress->minimum(), progress->maximum()));
 }
@@ -642,18 +641,26 @@ void TForm1::AddReportLine(const std::string& line) {
 }
 
 void TForm1::AddProtocolLine(const QString& text) {
-    const QString lines = NormalizeLineEnds(text);
-    QTextDocument* doc = RichProtokoll->document();
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    const bool empty = doc->isEmpty() && !protocolStarted_;
-    if (!empty) cursor.insertBlock();
-    cursor.insertText(lines);
+    // A job adds a line per file, hundreds a second: the lines gather and go into the protocol
+    // at most about 30 times a second (the first at once), each time as one edit.
+    if (protocolStarted_) pendingProtocol_ += '\n';
+    pendingProtocol_ += NormalizeLineEnds(text);
     protocolStarted_ = true;
-    RichProtokoll->verticalScrollBar()->setValue(RichProtokoll->verticalScrollBar()->maximum());
+    if (!protocolPace_.isActive()) FlushProtocol();
 }
 
-QString TForm1::ProtocolText() const {
+void TForm1::FlushProtocol() {
+    if (pendingProtocol_.isEmpty()) return;
+    QTextCursor cursor(RichProtokoll->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(pendingProtocol_);
+    pendingProtocol_.clear();
+    RichProtokoll->verticalScrollBar()->setValue(RichProtokoll->verticalScrollBar()->maximum());
+    protocolPace_.start();
+}
+
+QString TForm1::ProtocolText() {
+    FlushProtocol();
     return DocumentText(*RichProtokoll->document());
 }
 
@@ -757,6 +764,7 @@ void TForm1::ResetJobDisplay() {
     d.CurrentFile.clear();
     d.JobFiles.clear();
     RichProtokoll->clear();
+    pendingProtocol_.clear();
     protocolStarted_ = false;
     AddProtocolLine(QStringLiteral("\r\n\r\nFiles to process:\r\n"));
 }

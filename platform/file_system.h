@@ -33,9 +33,11 @@ enum class WriteKind {
 // permissions when it existed. Every write, flush and close is checked: false on any failure,
 // with errno telling why, and the target is then unchanged.
 // With durable set the data is also flushed to the disk before the rename. Working files that
-// are written anew for every page leave it off: the old file goes first and the new one is
-// renamed into the free name (renaming over a file would make the file system write the new
-// data out at once, several milliseconds per megabyte; a working file needs no such care).
+// are written anew for every page leave it off (kOwnFile): when the size is known, an existing
+// plain file of the user's own with one name is written over in place once the disk has
+// reserved the size (making, renaming and flushing files cost milliseconds each, and a working
+// file needs no such care); else the old file goes first and the new one is renamed into the
+// free name (renaming over a file would make the file system write the new data out at once).
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true,
                      WriteKind kind = WriteKind::kOwnFile);
 
@@ -45,8 +47,10 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 using BytePieces = std::function<bool(const PieceWriter& write)>;
 // WriteFileAtomic with the bytes given in pieces, so that a large file never needs to be held
 // whole in memory.
+// size: the number of bytes the pieces give, when known beforehand.
+inline constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
 bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable = true,
-                     WriteKind kind = WriteKind::kOwnFile);
+                     WriteKind kind = WriteKind::kOwnFile, std::size_t size = kSizeUnknown);
 
 // Removes from the folder the temporary files that WriteFileAtomic makes ("name.<16 hex
 // digits>.tmp") and that are older than maxAgeSeconds: what a killed run left behind. Only

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -21,6 +20,7 @@
 #include <QWindow>
 #include <filesystem>
 #include <stdexcept>
+#include "formatter/progress_bar.h"
 
 #include "components/fly_over_button.h"
 #include "components/picture_panel.h"

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -18,6 +17,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <map>
+#include "formatter/progress_bar.h"
 
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
