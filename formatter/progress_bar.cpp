@@ -26,6 +26,7 @@ void JobProgressBar::setValue(int value) {
     if (value == value_ || value < minimum_ || value > maximum_) return;
     value_ = value;
     Changed();
+    Q_EMIT valueChanged(value);
 }
 
 void JobProgressBar::Changed() {

@@ -29,6 +29,9 @@ class JobProgressBar : public QWidget {
 
     QSize sizeHint() const override;
 
+  Q_SIGNALS:
+    void valueChanged(int value);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
