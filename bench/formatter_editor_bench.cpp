@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <QApplication>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -104,6 +105,27 @@ void RunOnPage(benchmark::State& state, Set&& set, Step&& step) {
 void PageSizes(benchmark::internal::Benchmark* b) {
     b->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
+
+// The yardstick: the page's text put into a bare editor of the window's size, and painted once.
+void BM_BareSetPlainText(benchmark::State& state) {
+    Workspace w;
+    if (!w.Make(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
+        return;
+    }
+    App();
+    const QString text = QString::fromUtf8(w.bytes);
+    QPlainTextEdit editor;
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor.resize(1024, 700);
+    editor.show();
+    for (auto _ : state) {
+        editor.setPlainText(text);
+        QCoreApplication::processEvents();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.bytes.size()));
+}
+BENCHMARK(BM_BareSetPlainText)->Apply(PageSizes);
 
 void BM_EditorOpen(benchmark::State& state) {
     RunOnPage(

@@ -199,7 +199,7 @@ void TForm1::BuildControls() {
     RichProtokoll->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     Notebook1->addTab(REScreen, QStringLiteral("HTML"));
     Notebook1->addTab(RichProtokoll, QStringLiteral("Protokoll"));
-    highlighter_ = std::make_unique<HtmlHighlighter>(REScreen->document());
+    highlighter_ = std::make_unique<HtmlHighlighter>(REScreen->document(), REScreen);
     PopMenRE = new QMenu(this);
     PopMenRE->setObjectName(QStringLiteral("PopMenRE"));
 
@@ -812,11 +812,9 @@ void TForm1::PutEditorText(const QString& text) {
     loadingEditor_ = true;
     QTextDocument* coloured = shown ? REScreen->document() : nullptr;
     if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
-    // The old text goes before the colours are taken, so that it is not coloured once more
-    // in vain; the new text is coloured as it comes in.
-    REScreen->clear();
-    if (shown) highlighter_->Recolour();
     REScreen->setPlainText(text);
+    // The colours as they are set now, on the lines shown; the rest when it comes into view.
+    if (shown) highlighter_->Recolour();
     REScreen->document()->setModified(false);
     loadingEditor_ = false;
     REScreen->moveCursor(QTextCursor::Start);
