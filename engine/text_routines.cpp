@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "engine/page_reads.h"
 #include "platform/file_system.h"
 
 namespace engine {
@@ -227,8 +228,9 @@ bool CopyFileKeepDate(const std::string& source, const std::string& target,
     if (fs::equivalent(source, target, ec) && !ec) return false;  // never onto itself
     const auto date = fs::last_write_time(source, ec);
     if (ec) return false;
+    // The page copied to its backup is processed next: it stays kept, so that it is read once.
     std::string bytes;
-    if (!platform::ReadFileBytes(source, bytes)) return false;
+    if (!ReadPage(source, bytes, true)) return false;
     if (!platform::WriteFileAtomic(target, bytes, true, kind)) return false;
     fs::last_write_time(target, date, ec);
     return !ec;

@@ -182,7 +182,17 @@ bool IsReadable(const std::string& path) {
     return file.fd >= 0 && ::fstat(file.fd, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::vector<std::string>*& ReadLog() {
+    static std::vector<std::string>* log = nullptr;
+    return log;
+}
+
+void LogReadsForTests(std::vector<std::string>* log) {
+    ReadLog() = log;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks) {
+    if (ReadLog() != nullptr) ReadLog()->push_back(path);
     const FileDescriptor file(
         ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
     struct stat st {};

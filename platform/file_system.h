@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,8 @@ bool IsReadable(const std::string& path);
 // Reads the whole file; false when it cannot be opened or read. Without followLinks a symbolic
 // link at the name is refused (ELOOP) rather than read through.
 bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks = true);
+// For tests: while a list is set, ReadFileBytes adds the path of every file it opens to it.
+void LogReadsForTests(std::vector<std::string>* log);
 
 // What a write replaces.
 enum class WriteKind {
