@@ -71,17 +71,27 @@ struct Workspace {
     }
 };
 
-std::unique_ptr<formatter::TForm1> MakeForm(const Workspace& w, formatter::Messages& messages) {
+// The main window on the program folder, shown and activated.
+std::unique_ptr<formatter::TForm1> MakeForm(const fs::path& programDir,
+                                            formatter::Messages& messages) {
     App();
     engine::ResetEngineData();
     messages.ScriptAnswers({});
     formatter::StartOptions options;
-    options.programDir = QString::fromStdString(w.dir.string());
+    options.programDir = QString::fromStdString(programDir.string());
     options.messages = &messages;
     auto form = std::make_unique<formatter::TForm1>(std::move(options));
     form->show();
     form->FormActivate();
     return form;
+}
+
+// The confirmation dialog of the next job is answered OK as soon as it is up.
+void AnswerOkWhenAsked() {
+    QTimer::singleShot(0, qApp, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(components::mrOk);
+    });
 }
 
 // One benchmark over the page taken state.range(0) times: step runs once per iteration on the
@@ -94,7 +104,7 @@ void RunOnPage(benchmark::State& state, Set&& set, Step&& step) {
         return;
     }
     formatter::Messages messages;
-    auto form = MakeForm(w, messages);
+    auto form = MakeForm(w.dir, messages);
     set();
     for (auto _ : state)
         step(state, w, *form);
@@ -146,11 +156,7 @@ void BM_WindowFormat(benchmark::State& state) {
             form.LoadSingleFile(QString::fromStdString(w.page));
             engine::Data().JobKind = engine::kSingleFile;
             form.SetButtonState();
-            // The confirmation dialog is answered OK as soon as it is up.
-            QTimer::singleShot(0, qApp, [] {
-                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    dialog->done(components::mrOk);
-            });
+            AnswerOkWhenAsked();
             s.ResumeTiming();
             form.BFormatClick();
             QCoreApplication::processEvents();
@@ -196,20 +202,12 @@ struct TreeWorkspace {
 
 void BM_WindowTree(benchmark::State& state) {
     TreeWorkspace w;
-    formatter::Messages messages;
-    App();
-    engine::ResetEngineData();
     if (!w.Make()) {
         state.SkipWithError("REAL_PAGES_DIR is not set or pgtree/ is missing");
         return;
     }
-    messages.ScriptAnswers({});
-    formatter::StartOptions options;
-    options.programDir = QString::fromStdString(w.dir.string());
-    options.messages = &messages;
-    auto form = std::make_unique<formatter::TForm1>(std::move(options));
-    form->show();
-    form->FormActivate();
+    formatter::Messages messages;
+    auto form = MakeForm(w.dir, messages);
     engine::Data().Settings.DoCreateBackUps = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -221,10 +219,7 @@ void BM_WindowTree(benchmark::State& state) {
         form->ResetJobDisplay();
         d.JobFiles = w.files;
         form->SetButtonState();
-        QTimer::singleShot(0, qApp, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->done(components::mrOk);
-        });
+        AnswerOkWhenAsked();
         state.ResumeTiming();
         form->BFormatClick();
         QCoreApplication::processEvents();
