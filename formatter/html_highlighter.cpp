@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -170,13 +171,12 @@ void HtmlHighlighter::setDocument(QTextDocument* document) {
 }
 
 void HtmlHighlighter::ClearColours() {
-    applying_ = true;
+    const QScopedValueRollback<bool> applying(applying_, true);
     for (QTextBlock b = document_->begin(); b.isValid(); b = b.next()) {
         if (b.layout()->formats().isEmpty()) continue;
         b.layout()->clearFormats();
         document_->markContentsDirty(b.position(), b.length());
     }
-    applying_ = false;
 }
 
 void HtmlHighlighter::TakeSettings() {
@@ -207,7 +207,12 @@ void HtmlHighlighter::ContentsChange(int from, int, int) {
     statesKnown_ = std::min(statesKnown_, document_->findBlock(from).blockNumber());
     // Without an editor the edited lines and all after them are coloured now; an editor
     // colours what it shows before it paints.
-    if (view_ == nullptr) ColourShown();
+    if (view_ != nullptr) return;
+    try {
+        ColourShown();
+    } catch (...) {
+        // An edit never fails for its colours: the lines stay as they were coloured.
+    }
 }
 
 bool HtmlHighlighter::eventFilter(QObject* watched, QEvent* event) {
@@ -284,9 +289,8 @@ void HtmlHighlighter::ColourBlocks(QTextBlock first, const QTextBlock& last) {
         if (number >= stop) break;
     }
     if (dirtyFrom < 0) return;
-    applying_ = true;
+    const QScopedValueRollback<bool> applying(applying_, true);
     document_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
-    applying_ = false;
 }
 
 }  // namespace formatter

@@ -147,7 +147,8 @@ TForm1::TForm1(StartOptions options, QWidget* parent)
     messages_->SetParentWindow(this);
     protocolPace_.setSingleShot(true);
     protocolPace_.setInterval(JobProgressBar::kPaintIntervalMs);
-    connect(&protocolPace_, &QTimer::timeout, this, [this] { FlushProtocol(); });
+    connect(&protocolPace_, &QTimer::timeout, this,
+            [this] { RunGuarded(*messages_, [this] { FlushProtocol(); }); });
     ProgramDir = WithSlash(options.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                         : QDir::cleanPath(options.programDir));
     BuildControls();
