@@ -254,6 +254,7 @@ void HtmlHighlighter::ColourShown() {
 
 void HtmlHighlighter::ColourBlocks(QTextBlock first, const QTextBlock& last) {
     if (!first.isValid()) return;
+    const QScopedValueRollback<bool> applying(applying_, true);
     LineState state = StartStateOf(first);
     const int stop = last.blockNumber();
     int dirtyFrom = -1;
@@ -263,12 +264,9 @@ void HtmlHighlighter::ColourBlocks(QTextBlock first, const QTextBlock& last) {
         const QString text = b.text();
         const int number = b.blockNumber();
         state = ClassifyLine(text, state, classes_);
-        // The block's end state is known now; the blocks after it keep theirs only when the
-        // states before them were known all the way.
-        if (number <= statesKnown_) {
-            b.setUserState(state);
-            if (number == statesKnown_) ++statesKnown_;
-        }
+        // The states are known in order up to this block now.
+        b.setUserState(state);
+        statesKnown_ = std::max(statesKnown_, number + 1);
         ranges.clear();
         const qsizetype n = text.size();
         for (qsizetype from = 0; from < n;) {
@@ -288,9 +286,7 @@ void HtmlHighlighter::ColourBlocks(QTextBlock first, const QTextBlock& last) {
         }
         if (number >= stop) break;
     }
-    if (dirtyFrom < 0) return;
-    const QScopedValueRollback<bool> applying(applying_, true);
-    document_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+    if (dirtyFrom >= 0) document_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
 }
 
 }  // namespace formatter
