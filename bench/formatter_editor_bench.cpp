@@ -116,15 +116,10 @@ void PageSizes(benchmark::internal::Benchmark* b) {
     b->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
 
-// The yardstick: the page's text put into a bare editor of the window's size, and painted once.
-void BM_BareSetPlainText(benchmark::State& state) {
-    Workspace w;
-    if (!w.Make(static_cast<int>(state.range(0)))) {
-        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
-        return;
-    }
+// The yardstick: a text put into a bare editor of the window's size, and painted once; the bytes
+// per second are those of the page.
+void TimeBareSetPlainText(benchmark::State& state, const QString& text, std::size_t pageBytes) {
     App();
-    const QString text = QString::fromUtf8(w.bytes);
     QPlainTextEdit editor;
     editor.setLineWrapMode(QPlainTextEdit::NoWrap);
     editor.resize(1024, 700);
@@ -133,9 +128,49 @@ void BM_BareSetPlainText(benchmark::State& state) {
         editor.setPlainText(text);
         QCoreApplication::processEvents();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pageBytes));
+}
+
+// The page put into the editor again, its job confirmed as soon as it is asked: what comes
+// before a Format from the window.
+void ReadyToFormat(const Workspace& w, formatter::TForm1& form) {
+    platform::WriteFileAtomic(w.page, w.bytes, false);
+    form.LoadSingleFile(QString::fromStdString(w.page));
+    engine::Data().JobKind = engine::kSingleFile;
+    form.SetButtonState();
+    AnswerOkWhenAsked();
+}
+
+void BM_BareSetPlainText(benchmark::State& state) {
+    Workspace w;
+    if (!w.Make(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
+        return;
+    }
+    TimeBareSetPlainText(state, QString::fromUtf8(w.bytes), w.bytes.size());
 }
 BENCHMARK(BM_BareSetPlainText)->Apply(PageSizes);
+
+// The same for the text a Format from the window puts into the editor: the formatted page has
+// more lines than the page (tags on lines of their own), and an editor's cost goes by lines.
+void BM_BareSetPlainTextOfResult(benchmark::State& state) {
+    Workspace w;
+    if (!w.Make(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
+        return;
+    }
+    std::string result;
+    {
+        formatter::Messages messages;
+        auto form = MakeForm(w.dir, messages);
+        engine::Data().Settings.DoCreateBackUps = false;
+        ReadyToFormat(w, *form);
+        form->BFormatClick();
+        platform::ReadFileBytes(w.page, result);
+    }
+    TimeBareSetPlainText(state, QString::fromUtf8(result), w.bytes.size());
+}
+BENCHMARK(BM_BareSetPlainTextOfResult)->Apply(PageSizes);
 
 void BM_EditorOpen(benchmark::State& state) {
     RunOnPage(
@@ -152,11 +187,7 @@ void BM_WindowFormat(benchmark::State& state) {
         state, [] { engine::Data().Settings.DoCreateBackUps = false; },
         [](benchmark::State& s, const Workspace& w, formatter::TForm1& form) {
             s.PauseTiming();
-            platform::WriteFileAtomic(w.page, w.bytes, false);
-            form.LoadSingleFile(QString::fromStdString(w.page));
-            engine::Data().JobKind = engine::kSingleFile;
-            form.SetButtonState();
-            AnswerOkWhenAsked();
+            ReadyToFormat(w, form);
             s.ResumeTiming();
             form.BFormatClick();
             QCoreApplication::processEvents();
