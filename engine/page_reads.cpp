@@ -42,22 +42,22 @@ void KeepPage(const std::string& path, const std::string& identityBefore, std::s
     kept = {path, identityBefore, std::move(bytes)};
 }
 
-bool ReadPage(const std::string& path, std::string& bytes, bool keep) {
+const std::string* KeptPageOf(const std::string& path) {
+    const KeptPage& kept = Kept();
+    if (kept.path.empty() || kept.path != path || PageIdentity(path) != kept.identity)
+        return nullptr;
+    return &kept.bytes;
+}
+
+bool ReadPage(const std::string& path, std::string& bytes) {
     KeptPage& kept = Kept();
-    const std::string identity = PageIdentity(path);
-    if (!kept.path.empty() && kept.path == path && !identity.empty() && identity == kept.identity) {
-        if (keep) {
-            bytes = kept.bytes;
-        } else {
-            bytes = std::move(kept.bytes);
-            kept = {};
-        }
+    if (KeptPageOf(path) != nullptr) {
+        bytes = std::move(kept.bytes);
+        kept = {};
         return true;
     }
     kept = {};
-    if (!platform::ReadFileBytes(path, bytes)) return false;
-    if (keep) KeepPage(path, identity, bytes);
-    return true;
+    return platform::ReadFileBytes(path, bytes);
 }
 
 }  // namespace engine

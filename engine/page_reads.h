@@ -8,10 +8,12 @@
 
 namespace engine {
 
-// Reads the page's bytes (the kept ones when they still match the file); false when the file
-// cannot be read. With keep set the bytes stay kept for the next read (a backup copy made
-// before the page is processed), else kept bytes are given up.
-bool ReadPage(const std::string& path, std::string& bytes, bool keep = false);
+// Reads the page's bytes (the kept ones, given up, when they still match the file); false when
+// the file cannot be read.
+bool ReadPage(const std::string& path, std::string& bytes);
+
+// The kept bytes of the page while they still match the file (they stay kept), else null.
+const std::string* KeptPageOf(const std::string& path);
 
 // Keeps the bytes just read from path for the next ReadPage of that path (one page at most).
 // identityBefore: the file's identity taken before the bytes were read (PageIdentity).
