@@ -813,7 +813,10 @@ void TForm1::PutEditorText(const QString& text) {
     loadingEditor_ = true;
     QTextDocument* coloured = shown ? REScreen->document() : nullptr;
     if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
-    REScreen->setPlainText(text);
+    // Straight into the document: the editor's own setPlainText would also give every character
+    // the typing format once more, a tenth of the time of a load, and the text has that format
+    // already. The document forgets its undo history itself; caret and modified flag follow.
+    REScreen->document()->setPlainText(text);
     // The colours as they are set now, on the lines shown; the rest when it comes into view.
     if (shown) highlighter_->Recolour();
     REScreen->document()->setModified(false);

@@ -512,6 +512,7 @@ TEST_F(MainWindowTest, ColoursWhatIsShownAndScrolledToAsTheWholeTextWouldBe) {
     page += "<!-- the end -->\r\n";
     auto form = FormWithFile("long.htm", page);
     QPlainTextEdit& editor = *form->Editor();
+    EXPECT_EQ(editor.textCursor().position(), 0);
     QCoreApplication::processEvents();
     EXPECT_GT(CompareShownColours(editor), 5);
     const QTextBlock end = editor.document()->lastBlock().previous();
