@@ -121,7 +121,13 @@ void TForm1::EnterJob() {
 
 void TForm1::LeaveJob() {
     if (jobDepth_ > 0) --jobDepth_;
-    if (jobDepth_ == 0) FlushProtocol();
+    // The protocol shows all of the job at its end (lines that cannot be shown now wait).
+    if (jobDepth_ == 0) {
+        try {
+            FlushProtocol();
+        } catch (...) {
+        }
+    }
     if (jobDepth_ == 0 && endRequested_) {
         quitQueued_ = false;
         EndProgram(exitStatus_);
