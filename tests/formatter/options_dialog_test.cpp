@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +24,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <map>
+#include "formatter/progress_bar.h"
 
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
