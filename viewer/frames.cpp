@@ -1140,6 +1140,8 @@ void TFrame::AddVisitedPosition(const std::string& name, PositionMemo position,
                                 PositionMemo oldPosition) {
     if (!LocalHistory.empty())
         LocalHistory[static_cast<std::size_t>(LocalIndex)].Position = oldPosition;
+    // The frames shown now: those a nested frameset just brought, not those it put aside.
+    MasterSet->CollectFrames();
     MasterSet->ClearForwards();
     AddFrameHistory(name, position);
 }
