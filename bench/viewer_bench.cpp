@@ -183,9 +183,10 @@ std::vector<std::uint8_t> BigAnimation(int width, int height) {
 
 // Paints of a transparent 1000 x 1000 animation on the Qt canvas, ten per frame shown (as
 // paints come for scrolling and other pictures): only the first paint of a frame makes its
-// painting form. BM_PaintPictureThroughItsMask paints the same picture as every paint did
-// before: a copy through its mask.
+// painting form. With the argument 1 every paint copies the picture through its mask, as every
+// paint did before.
 void BM_PaintAnimation(benchmark::State& state) {
+    const bool throughMask = state.range(0) == 1;
     const auto bytes = BigAnimation(1000, 1000);
     htmldoc::TGIFImage gif([] { return 0u; });
     gif.LoadFromStream(bytes.data(), bytes.size());
@@ -195,24 +196,14 @@ void BM_PaintAnimation(benchmark::State& state) {
     int paints = 0;
     for (auto _ : state) {
         if (++paints % 10 == 0) gif.SetCurrentFrame(gif.CurrentFrame() % 2 + 1);
-        gif.Draw(canvas, 0, 0, 800, 600);
+        if (throughMask)
+            canvas.drawBitmap(gif.Picture(), htmldoc::Rect{0, 0, 800, 600}, gif.PictureMask());
+        else
+            gif.Draw(canvas, 0, 0, 800, 600);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PaintAnimation)->Unit(benchmark::kMillisecond);
-
-void BM_PaintPictureThroughItsMask(benchmark::State& state) {
-    const auto bytes = BigAnimation(1000, 1000);
-    htmldoc::TGIFImage gif([] { return 0u; });
-    gif.LoadFromStream(bytes.data(), bytes.size());
-    QImage target(800, 600, QImage::Format_RGB32);
-    QPainter painter(&target);
-    htmldoc::QtCanvas canvas(htmldoc::DeviceInfo{}, &painter);
-    for (auto _ : state)
-        canvas.drawBitmap(gif.Picture(), htmldoc::Rect{0, 0, 800, 600}, gif.PictureMask());
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PaintPictureThroughItsMask)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintAnimation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 long ResidentMegabytes() {
     long pages = 0, resident = 0;
