@@ -1,6 +1,7 @@
-// Page files are read only when they are regular files: a device, a FIFO or a folder named as a
-// page is refused at once, as a missing file is, by every reader of page files and by the
-// render_page tool (a device would feed the tokenizer for ever, a FIFO block its open).
+// Page and picture files are read only when they are regular files: a device, a FIFO or a
+// folder named as a page is refused at once, as a missing file is, by every reader of page
+// files, the picture readers and the render_page tool (a device would feed the tokenizer for
+// ever, a FIFO block its open).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,8 +13,10 @@
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
 #include "htmldoc/frameset_parser.h"
+#include "htmldoc/gif_animation.h"
 #include "htmldoc/image_loading.h"
 #include "htmldoc/tokenizer.h"
+#include "platform/image_library.h"
 
 namespace htmldoc {
 namespace {
@@ -50,7 +53,15 @@ TEST_F(PageSourcesTest, TheEnginesReadersRefuseAnythingButARegularFile) {
         FrameSource source;
         source.FileName = name;
         EXPECT_THROW(HoldsFrameset(source, nullptr), std::runtime_error);
+        // Nor is a picture read from them.
         EXPECT_EQ(ImageKindOfFile(name), ImageKindUnknown);
+        std::string bytes;
+        EXPECT_FALSE(platform::ReadImageFileBytes(name, bytes));
+        std::uint8_t transparency = TransparencyNone;
+        std::unique_ptr<Mask> mask;
+        EXPECT_EQ(LoadImageFile(name, transparency, mask), nullptr);
+        bool notAnimated = false;
+        EXPECT_EQ(CreateAnimatedGifFromFile(name, notAnimated), nullptr);
     }
 }
 
