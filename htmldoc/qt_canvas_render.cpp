@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "htmldoc/paper_controls.h"
+
 namespace htmldoc {
 
 QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight) {
@@ -22,6 +24,7 @@ QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHe
     root.SetViewTop(0);
     root.DrawContents(canvas, Rect{0, 0, image.width(), image.height()}, 2000, kRenderMarginWidth,
                       kRenderMarginHeight);
+    DrawControlLikenesses(root, canvas);
     canvas.setPainter(nullptr);
     return image;
 }

@@ -21,8 +21,16 @@ bool IsUpperLetter(unsigned char c) {
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
+constexpr unsigned char kTab = 9;
+
+// A TAB is a blank everywhere but in the text of preformatted lines (see ReadTextRun).
 bool IsBlankOrLineEnd(unsigned char c) {
-    return c == ' ' || c == kCR;
+    return c == ' ' || c == kCR || c == kTab;
+}
+
+// Ends a number or bare attribute value.
+bool EndsBareValue(unsigned char c) {
+    return c == kCR || c == kEnd || c == ' ' || c == kTab || c == '>';
 }
 
 // A decimal integer with an optional sign; 0 when the text is anything else or too large.
@@ -62,7 +70,7 @@ void HtmlTokenizer::ResetSource(int kind) {
     SourceKind = SavedSourceKind = kind;
     pos_ = end_ = nullptr;
     pushback_ = -1;
-    constructOpen_ = rawMode_ = false;
+    constructOpen_ = openAtEnd_ = rawMode_ = false;
     InScript = InPreformatted = ParagraphSpaceGuard = false;
     HeadingLevel = 0;
     CurrentChar = UpperChar = kEnd;
@@ -160,8 +168,6 @@ void HtmlTokenizer::SlowNextRawChar() {
         const int next = ReadByte();
         if (next != partner) pushback_ = next;
         c = kCR;
-    } else if (c == '\t') {
-        c = ' ';
     }
     CurrentChar = static_cast<unsigned char>(c);
     UpperChar = UpperCase1252(CurrentChar);
@@ -171,19 +177,38 @@ void HtmlTokenizer::SlowNextRawChar() {
     }
 }
 
-// At "<": a comment, declaration or include directive goes, and the character after it is
-// read (and tested) in its place.
+// At "<": a comment, declaration, processing instruction ("<?xml ...?>") or include directive
+// goes, and the character after it is read (and tested) in its place. One left open at the end
+// of input ends the input there: what was read before it is still delivered, and the next
+// ReadSymbol raises the error.
 void HtmlTokenizer::AfterAngleBracket() {
     for (;;) {
         const int next = ReadByte();
-        if (next != '!') {
+        if (next != '!' && next != '?') {
             pushback_ = next;
             return;
         }
-        SkipConstruct();
+        try {
+            if (next == '!') {
+                SkipConstruct();
+            } else {
+                constructOpen_ = true;
+                SkipToClosingBracket();
+                constructOpen_ = false;
+            }
+        } catch (const EParseError&) {
+            openAtEnd_ = true;
+            CurrentChar = UpperChar = kEnd;
+            return;
+        }
         NextRawChar();
         if (CurrentChar != '<' || InScript) return;
     }
+}
+
+void HtmlTokenizer::SkipToClosingBracket() {
+    while (CurrentChar != '>')
+        NextRawChar();
 }
 
 void HtmlTokenizer::SkipBlanks() {
@@ -208,8 +233,7 @@ void HtmlTokenizer::SkipConstruct() {
         }
         SkipComment();
     } else {
-        while (CurrentChar != '>')
-            NextRawChar();
+        SkipToClosingBracket();
     }
     constructOpen_ = false;
 }
@@ -262,6 +286,10 @@ void HtmlTokenizer::ReadInclude() {
 
 void HtmlTokenizer::ReadSymbol() {
     TokenText.clear();
+    if (CurrentChar == kEnd && openAtEnd_) {
+        openAtEnd_ = false;
+        throw EParseError(kOpenCommentMessage);
+    }
     if (CurrentChar == kEnd) {
         CurrentSymbol = syEndOfInput;
     } else if (CurrentChar == '<') {
@@ -355,7 +383,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
             } else if (CurrentChar == '&') {
                 ReadEntity(a.value);
             } else {
-                a.value += static_cast<char>(CurrentChar);
+                a.value += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
                 Advance();
             }
         }
@@ -365,8 +393,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
         if (!number.empty() && number.find('%') == number.size() - 1) number.remove_suffix(1);
         a.number = ReadDecimal(number);
     } else if (first == '+' || first == '-' || IsDigit(first)) {
-        while (CurrentChar != kCR && CurrentChar != kEnd && CurrentChar != ' ' &&
-               CurrentChar != '%' && CurrentChar != '>') {
+        while (!EndsBareValue(CurrentChar) && CurrentChar != '%') {
             a.value += static_cast<char>(CurrentChar);
             Advance();
         }
@@ -376,8 +403,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
             Advance();
         }
     } else {
-        while (CurrentChar != kCR && CurrentChar != kEnd && CurrentChar != ' ' &&
-               CurrentChar != '>') {
+        while (!EndsBareValue(CurrentChar)) {
             a.value += static_cast<char>(CurrentChar);
             Advance();
         }
@@ -436,9 +462,11 @@ bool HtmlTokenizer::ReadTextRun() {
     std::size_t count = 0;
     while (count < kMaxTextRun) {
         const unsigned char c = CurrentChar;
-        if (c <= 12 || (c >= 14 && c <= 31) || c == '&' || c == '<' || c == '>') break;
+        // Outside preformatted text a TAB is a blank; inside, the builder lines it up.
+        const bool blank = !InPreformatted && IsBlankOrLineEnd(c);
+        if (!blank && (c <= 12 || (c >= 14 && c <= 31) || c == '&' || c == '<' || c == '>')) break;
         ++count;
-        if (!InPreformatted && IsBlankOrLineEnd(c)) {
+        if (blank) {
             TokenText += ' ';
             do
                 NextChar();
@@ -472,7 +500,7 @@ bool HtmlTokenizer::ReadBodyEnd(std::string& text, int& symbol) {
 int HtmlTokenizer::ReadBodyRun(std::string& text, bool stopAtAmpersand) {
     while (text.size() < kMaxTextRun && CurrentChar != kCR && CurrentChar != kEnd &&
            CurrentChar != '<' && !(stopAtAmpersand && CurrentChar == '&')) {
-        text += static_cast<char>(CurrentChar);
+        text += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
         NextChar();
     }
     return syText;
@@ -483,8 +511,7 @@ int HtmlTokenizer::ReadTextAreaSymbol(std::string& text) {
     if (CurrentChar == '<') {
         text = "<";
         NextChar();
-        while (CurrentChar != ' ' && CurrentChar != kCR && CurrentChar != '>' &&
-               CurrentChar != kEnd) {
+        while (!EndsBareValue(CurrentChar)) {
             text += static_cast<char>(CurrentChar);
             NextChar();
         }

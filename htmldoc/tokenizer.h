@@ -1,7 +1,8 @@
 #pragma once
 // The HTML tokenizer: turns the bytes of one source into symbols for the document and frameset
-// builders. It normalises line ends (CR, LF, CR LF and LF CR each become one CR), turns TABs
-// into blanks, removes comments and declarations, hands server-side include directives
+// builders. It normalises line ends (CR, LF, CR LF and LF CR each become one CR), reads TABs as
+// blanks outside preformatted text (inside, the builder lines them up), removes comments,
+// declarations and processing instructions, hands server-side include directives
 // (<!--#command name="value"-->) to OnInclude and reads on in the text it returns, decodes
 // character entities, recognises tags (symbols.h) and collects the attributes of the tags that
 // take them into AttributeList. One tokenizer serves one parse at a time.
@@ -22,7 +23,8 @@
 
 namespace htmldoc {
 
-// The one parse error: end of input inside a comment or declaration.
+// The one parse error: end of input inside a comment, declaration or processing instruction.
+// It is raised by the ReadSymbol after the last symbol before the open construct.
 class EParseError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -139,6 +141,7 @@ class HtmlTokenizer {
             NextChar();
     }
     void SkipConstruct();
+    void SkipToClosingBracket();
     void SkipComment();
     void ReadInclude();
     void ReadTag();
@@ -154,6 +157,7 @@ class HtmlTokenizer {
     const unsigned char* end_ = nullptr;
     int pushback_ = -1;  // -1: none
     bool constructOpen_ = false;
+    bool openAtEnd_ = false;  // the input ended inside a construct: the next symbol raises
     bool rawMode_ = false;
 
     platform::RegularFile file_;

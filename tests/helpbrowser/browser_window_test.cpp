@@ -25,6 +25,7 @@
 #include "htmldoc/form_controls.h"
 #include "platform/file_system.h"
 #include "tests/helpbrowser/browser_fixture.h"
+#include "tests/platform/scoped_env.h"
 #include "viewer/printing.h"
 
 namespace helpbrowser {
@@ -76,6 +77,33 @@ TEST_F(BrowserTest, AChosenLanguageIsStoredAndItsStartPageShown) {
     EXPECT_EQ(Loaded(), dir.Dir() + "eng/index.htm");
     EXPECT_NE(ReadText(dir.Dir() + "help.ini").find("Language=eng"), std::string::npos);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// An installed copy: the user may not write beside the program. His choice goes to help.ini in
+// his settings folder, without a message, and the next start shows that language; the shipped
+// file is read until he has chosen one.
+TEST_F(BrowserTest, AnInstalledCopyKeepsTheChosenLanguageInTheUsersFolder) {
+    WriteHelpFolder("ger");
+    engine::testing::TempDir home;
+    const platform::testing::ScopedEnv config("XDG_CONFIG_HOME", home.Dir() + "config");
+    const auto readOnly = [this](bool on) {
+        for (const fs::path& p : {dir.path() / "help.ini", dir.path()})
+            fs::permissions(
+                p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                on ? fs::perm_options::remove : fs::perm_options::add);
+    };
+    readOnly(true);
+    Open();
+    EXPECT_EQ(Loaded(), dir.Dir() + "ger/index.htm");
+    form->RBEng->click();
+    EXPECT_EQ(Loaded(), dir.Dir() + "eng/index.htm");
+    const std::string own = home.Dir() + "config/vornichtml/help.ini";
+    EXPECT_NE(ReadText(own).find("Language=eng"), std::string::npos);
+    EXPECT_NE(ReadText(dir.Dir() + "help.ini").find("Language=ger"), std::string::npos);
+    EXPECT_TRUE(messages.shown.empty());
+    Open();
+    EXPECT_EQ(Loaded(), dir.Dir() + "eng/index.htm");
+    readOnly(false);
 }
 
 TEST_F(BrowserTest, LoadingFailuresAreShownAndTheWindowGoesOn) {

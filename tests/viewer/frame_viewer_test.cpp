@@ -4,17 +4,21 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "viewer/frame_sizes.h"
 #include "viewer/frame_viewer.h"
 #include "viewer/paint_panel.h"
 #include "viewer_fixture.h"
@@ -105,6 +109,27 @@ class FrameViewerTest : public PageFolderTest {
         const QPoint p(v.MarginWidth() + 6, v.MarginHeight() + 6);
         QTest::mouseMove(&v.Surface(), p);
         QTest::mouseClick(&v.Surface(), Qt::LeftButton, {}, p);
+    }
+    // Clicks the link to url wherever the viewer shows it.
+    static void ClickLinkTo(TDocViewer& v, const std::string& url) {
+        for (int y = 0; y < v.Surface().height(); y += 2)
+            for (int x = 0; x < v.Surface().width(); x += 4) {
+                htmldoc::TFormControlObj* control = nullptr;
+                std::optional<htmldoc::TUrlTarget> target;
+                if (v.LinkAtPoint(x, y, control, target) && target && target->Url == url) {
+                    const QPoint p(x, y);
+                    const QPoint global = v.Surface().mapToGlobal(p);
+                    QMouseEvent move(QEvent::MouseMove, p, global, Qt::NoButton, {}, {});
+                    QMouseEvent press(QEvent::MouseButtonPress, p, global, Qt::LeftButton,
+                                      Qt::LeftButton, {});
+                    QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, {},
+                                        {});
+                    for (QMouseEvent* e : {&move, &press, &release})
+                        QApplication::sendEvent(&v.Surface(), e);
+                    return;
+                }
+            }
+        ADD_FAILURE() << "no link to " << url;
     }
     // Two frames side by side, "a" and "b", each with a link to a second page.
     void TwoFrames() {
@@ -239,10 +264,21 @@ TEST_F(FrameViewerTest, TheHelpContentsFramesetShowsContentsBesideThePage) {
     EXPECT_EQ(toc.BevelWidth(), 4);
     EXPECT_GT(page.Viewer->DocumentHeight(), 100);
     EXPECT_TRUE(messages.empty());
-    // The contents' first link goes to the page frame.
-    ClickLink(toc);
-    EXPECT_EQ(page.Viewer->LoadedFileName(), std::string(HELP_PAGES_DIR) + "/eng/index.htm");
+    // A contents link goes to the page frame, which is then the one read: find and print act
+    // on it.
+    ClickLinkTo(*toc.Viewer, "keys.htm");
+    EXPECT_EQ(page.Viewer->LoadedFileName(), std::string(HELP_PAGES_DIR) + "/eng/keys.htm");
     EXPECT_EQ(fv->LoadedFileName(), frames);
+    EXPECT_EQ(fv->CurrentViewer(), page.Viewer);
+    EXPECT_TRUE(fv->SearchText("Reload", false));
+    EXPECT_EQ(QApplication::focusWidget() == page.Viewer ||
+                  page.Viewer->isAncestorOf(QApplication::focusWidget()),
+              QApplication::focusWidget() != nullptr);
+    // A link in the page to the page frame keeps it the one read.
+    page.Viewer->SetVScrollPos(0);
+    ClickLinkTo(*page.Viewer, "index.htm");
+    EXPECT_EQ(page.Viewer->LoadedFileName(), std::string(HELP_PAGES_DIR) + "/eng/index.htm");
+    EXPECT_EQ(fv->CurrentViewer(), page.Viewer);
 }
 
 TEST_F(FrameViewerTest, LinkTargetsChooseTheFrame) {
@@ -587,24 +623,38 @@ TEST_F(FrameViewerTest, BordersDragBetweenNeighboursButNotBesideNoResize) {
         set.FrameMouseMove(sender, x, 50);
         EXPECT_NE(sender.cursor().shape(), Qt::SplitHCursor) << x;
     }
-    // Dragged far to the right, the border stops at its right neighbour.
+    // Dragged far to the right, the border stops short of its right neighbour: the frame
+    // between keeps a few pixels, its border can be grabbed again.
     set.FrameMouseMove(sender, 100, 50);
     set.FrameMouseDown(sender, Qt::LeftButton, 100, 50);
     EXPECT_EQ(set.HotSet, &set);
     set.FrameMouseMove(sender, 500, 50);
     set.FrameMouseUp(sender, Qt::LeftButton, 500, 50);
     EXPECT_EQ(set.HotSet, nullptr);
-    EXPECT_EQ(set.Edges[1], 200);
-    EXPECT_EQ(set.List[1]->width(), 0);
-    EXPECT_EQ(set.List[0]->width(), 200);
+    EXPECT_EQ(set.Edges[1], 200 - kMinDraggedExtent);
+    EXPECT_EQ(set.List[1]->width(), kMinDraggedExtent);
+    EXPECT_EQ(set.List[0]->width(), 200 - kMinDraggedExtent);
 
     // With the mouse: the first frame's edge next to the second (its bevel) starts a drag.
     QWidget* first = set.List[0];
-    QTest::mouseMove(first, QPoint(199, 50));
+    QTest::mouseMove(first, QPoint(191, 50));
     EXPECT_EQ(first->cursor().shape(), Qt::SplitHCursor);
-    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(199, 50));
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(191, 50));
     QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(149, 50));
     EXPECT_EQ(set.Edges[1], 149);
+
+    // Dragged out at the window's edge, the first frame keeps a few pixels too, and the mouse
+    // finds its border again.
+    QTest::mouseMove(first, QPoint(148, 50));
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(148, 50));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(-40, 50));
+    EXPECT_EQ(set.Edges[1], kMinDraggedExtent);
+    EXPECT_EQ(first->width(), kMinDraggedExtent);
+    QTest::mouseMove(first, QPoint(kMinDraggedExtent - 2, 50));
+    EXPECT_EQ(first->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(kMinDraggedExtent - 2, 50));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(120, 50));
+    EXPECT_EQ(set.Edges[1], 120);
 }
 
 TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
