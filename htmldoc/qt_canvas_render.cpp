@@ -13,6 +13,7 @@ QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHe
         root.LayoutDocument(canvas, kRenderMarginHeight, width - 2 * kRenderMarginWidth, widest) +
         2 * kRenderMarginHeight;
     QImage image(width, std::clamp(height, 1, maxHeight), QImage::Format_RGB32);
+    if (image.isNull()) return image;  // no memory for the picture
     const Color bg = canvas.resolveColor(root.BackgroundColor & ~kPaletteRelativeFlag);
     image.fill(QColor(RedOf(bg), GreenOf(bg), BlueOf(bg)));
     QPainter painter(&image);

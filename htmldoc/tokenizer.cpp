@@ -1,7 +1,6 @@
 #include "htmldoc/tokenizer.h"
 
 #include <charconv>
-#include <filesystem>
 
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
@@ -9,7 +8,7 @@
 namespace htmldoc {
 namespace {
 
-constexpr std::size_t kFileChunk = 2000;
+constexpr std::size_t kFileChunk = 1 << 16;
 constexpr std::size_t kStreamChunk = 250;
 constexpr std::size_t kScriptReserve = 32500;
 constexpr unsigned char kEnd = kEndOfInputChar;
@@ -78,8 +77,7 @@ void HtmlTokenizer::ResetSource(int kind) {
     CurrentSymbol = syEndOfInput;
     TokenText.clear();
     AttributeList.FreeAll();
-    if (file_.is_open()) file_.close();
-    file_.clear();
+    file_.Close();
     lines_ = nullptr;
     nextLine_ = 0;
     stream_ = nullptr;
@@ -88,11 +86,11 @@ void HtmlTokenizer::ResetSource(int kind) {
 
 bool HtmlTokenizer::SetSourceFile(const std::string& path) {
     ResetSource(skTextFile);
-    // A folder opens for reading on this system but gives no bytes: it counts as unopenable.
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) file_.open(path, std::ios::binary);
+    // Only a regular file: a folder gives no bytes, and a device or a FIFO would give bytes
+    // (or wait for them) for ever.
+    file_ = platform::RegularFile(path);
     chunk_.resize(kFileChunk);
-    return file_.is_open();
+    return file_.IsOpen();
 }
 
 void HtmlTokenizer::SetSourceBuffer(std::string_view block) {
@@ -126,14 +124,13 @@ int HtmlTokenizer::Refill() {
     };
     switch (SourceKind) {
         case skTextFile: {
-            if (!file_.is_open()) return kEnd;
-            file_.read(reinterpret_cast<char*>(chunk_.data()), kFileChunk);
-            const auto got = static_cast<std::size_t>(file_.gcount());
-            if (got == 0) {
-                file_.close();
+            if (!file_.IsOpen()) return kEnd;
+            const long got = file_.Read(chunk_.data(), kFileChunk);
+            if (got <= 0) {
+                file_.Close();
                 return kEnd;
             }
-            return setBuffer(chunk_.data(), got);
+            return setBuffer(chunk_.data(), static_cast<std::size_t>(got));
         }
         case skStringList:
             if (!lines_ || nextLine_ >= lines_->size()) return kEnd;

@@ -8,7 +8,6 @@
 // take them into AttributeList. One tokenizer serves one parse at a time.
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "htmldoc/attributes.h"
 #include "htmldoc/symbols.h"
 #include "htmldoc/windows1252.h"
+#include "platform/file_system.h"
 
 namespace htmldoc {
 
@@ -67,7 +67,8 @@ class HtmlTokenizer {
     HtmlTokenizer& operator=(const HtmlTokenizer&) = delete;
 
     // Sources. Each resets the scanner; the data (block, list, stream) must outlive the parse.
-    // A file that cannot be opened answers false and leaves an empty source.
+    // A file that cannot be opened, or is no regular file, answers false and leaves an empty
+    // source.
     bool SetSourceFile(const std::string& path);
     void SetSourceBuffer(std::string_view block);
     void SetSourceStrings(const std::vector<std::string>& lines);
@@ -159,7 +160,7 @@ class HtmlTokenizer {
     bool openAtEnd_ = false;  // the input ended inside a construct: the next symbol raises
     bool rawMode_ = false;
 
-    std::ifstream file_;
+    platform::RegularFile file_;
     std::vector<unsigned char> chunk_;  // file and stream chunks
     const std::vector<std::string>* lines_ = nullptr;
     std::size_t nextLine_ = 0;

@@ -191,6 +191,47 @@ void LogReadsForTests(std::vector<std::string>* log) {
     ReadLog() = log;
 }
 
+RegularFile::RegularFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
+    if (fd_ < 0) return;
+    struct stat st {};
+    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    // Reads of a regular file wait as reads do; only the open had to be kept from waiting.
+    const int flags = regular ? ::fcntl(fd_, F_GETFL) : -1;
+    if (!regular || flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = regular ? errno : EINVAL;
+        Close();
+        errno = error;
+    }
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile() {
+    Close();
+}
+
+long RegularFile::Read(void* to, std::size_t size) {
+    if (fd_ < 0) return -1;
+    return static_cast<long>(ReadSome(fd_, static_cast<char*>(to), size));
+}
+
+void RegularFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks) {
     if (ReadLog() != nullptr) ReadLog()->push_back(path);
     const FileDescriptor file(

@@ -13,6 +13,31 @@ namespace platform {
 // Whether the file can be opened for reading (and is no folder).
 bool IsReadable(const std::string& path);
 
+// A file opened for reading only when it is a regular file. The name is opened without
+// waiting (a FIFO without a writer would block the open for ever) and the opened descriptor
+// is checked, so a device, a FIFO, a socket or a folder never reaches a reader, also when it
+// takes the place of a file between a test of the name and the open. Closes on destruction.
+class RegularFile {
+  public:
+    RegularFile() = default;
+    // Opens the file; IsOpen() tells whether it is open, errno why not (EINVAL: not a regular
+    // file).
+    explicit RegularFile(const std::string& path);
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&& other) noexcept;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Reads up to size bytes; answers how many, 0 at the end of the file, -1 on an error.
+    long Read(void* to, std::size_t size);
+    void Close();
+
+  private:
+    int fd_ = -1;
+};
+
 // Reads the whole file; false when it cannot be opened or read. Without followLinks a symbolic
 // link at the name is refused (ELOOP) rather than read through.
 bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks = true);

@@ -1,6 +1,8 @@
 // The main window: start page and language, links, history menu, find, print, includes, page
 // objects and submissions, dropped files, and failures that are shown instead of ending it.
 
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QDate>
 #include <QDropEvent>
@@ -127,6 +129,27 @@ TEST_F(BrowserTest, LoadingFailuresAreShownAndTheWindowGoesOn) {
     EXPECT_TRUE(messages.shown[1].text.contains("gone.htm"));
     EXPECT_EQ(Loaded(), page);
     EXPECT_TRUE(form->isVisible());
+}
+
+// A link or the Open dialog naming a device or a FIFO gives the load error at once, as a
+// missing page does, and the page shown stays.
+TEST_F(BrowserTest, ADeviceOrAFifoIsRefusedAsAMissingPage) {
+    WriteHelpFolder();
+    const std::string fifo = dir.Dir() + "eng/fifo.htm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Open();
+    const std::string start = Loaded();
+    for (const std::string& name : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(name);
+        messages.shown.clear();
+        ClickLink(*form, name);
+        dialogs.file = name;
+        form->Open1->trigger();
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_TRUE(messages.shown[0].text.contains(QString::fromStdString(name)));
+        EXPECT_TRUE(messages.shown[1].text.contains(QString::fromStdString(name)));
+        EXPECT_EQ(Loaded(), start);
+    }
 }
 
 TEST_F(BrowserTest, LinksGoToOutsideProgramsOrToTheViewer) {

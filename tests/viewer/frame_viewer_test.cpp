@@ -2,6 +2,8 @@
 // the two-level history, border dragging and page refreshes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -497,9 +500,44 @@ TEST_F(FrameViewerTest, FramesShowTheirAnchorAnErrorPageOrNothing) {
     EXPECT_EQ(Frame("a").Viewer->VScrollPos(), y);
 }
 
+// A device or a FIFO named as a page is refused at once, as a missing file is, by every way a
+// page is loaded: the frame viewer's and the viewer's LoadDocument, a link clicked in a single
+// page or in a frame, and a frame's source (which shows the error page).
+TEST_F(FrameViewerTest, ADeviceOrAFifoIsRefusedAsAMissingPage) {
+    const std::string fifo = Path("fifo.htm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Write("other.htm", Page("Other"));
+    for (const std::string& name : {std::string("/dev/zero"), fifo, Path("missing.htm")}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        LinkPage("link.htm", name);
+        fv->LoadDocument(Path("link.htm"));
+        EXPECT_THROW(fv->LoadDocument(name), std::runtime_error);
+        TDocViewer single;
+        EXPECT_THROW(single.LoadDocument(name), std::runtime_error);
+
+        ClickLink(*Set().Frames.front());
+        EXPECT_EQ(fv->LoadedFileName(), Path("link.htm"));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(name), std::string::npos) << messages[0];
+
+        Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=link.htm><frame name=b src=\"" +
+                             name + "\"></frameset>");
+        fv->LoadDocument(Path("set.htm"));
+        ASSERT_NE(Frame("b").Viewer, nullptr);
+        EXPECT_GE(Frame("b").Viewer->Root().SearchFrom(0, "Can't load " + name, true), 0);
+        ClickLink(Frame("a"));
+        EXPECT_EQ(Title(Frame("a")), "link.htm");
+        EXPECT_EQ(messages.size(), 2u);
+    }
+}
+
 TEST_F(FrameViewerTest, FrameDocumentsNestAtMostFourDeep) {
-    Write("self.htm", "<frameset rows=\"*\"><frame name=f src=self.htm></frameset>");
-    fv->LoadDocument(Path("self.htm"));
+    // d0 holds a frame of d1, d1 one of d2, and so on.
+    for (int i = 0; i < 7; ++i)
+        Write("d" + std::to_string(i) + ".htm",
+              "<frameset rows=\"*\"><frame src=d" + std::to_string(i + 1) + ".htm></frameset>");
+    fv->LoadDocument(Path("d0.htm"));
     int depth = 0;
     TFrame* frame = Set().Frames.front();
     while (frame->FrameSet) {
@@ -509,6 +547,64 @@ TEST_F(FrameViewerTest, FrameDocumentsNestAtMostFourDeep) {
     }
     EXPECT_EQ(depth, 4);
     EXPECT_EQ(frame->Viewer, nullptr);  // the fifth stays empty
+}
+
+// A frame whose source is the document of a frameset it sits in would show that frameset
+// inside itself again and again: it shows the error page instead.
+TEST_F(FrameViewerTest, AFrameNamingItsOwnFramesetShowsTheErrorPage) {
+    std::string tenOfItself = "<frameset rows=\"*,*,*,*,*,*,*,*,*,*\">";
+    for (int i = 0; i < 10; ++i)
+        tenOfItself += "<frame src=\"itself.htm\">";
+    Write("itself.htm", tenOfItself + "</frameset>");
+    Write("a.htm", "<frameset cols=\"*,*\"><frame src=b.htm><frame src=./a.htm></frameset>");
+    Write("b.htm", "<frameset rows=\"*,*\"><frame src=a.htm><frame src=b.htm></frameset>");
+    std::filesystem::create_symlink(Path("itself.htm"), Path("link.htm"));
+    Write("linked.htm", "<frameset rows=\"*\"><frame src=link.htm></frameset>");
+    struct Case {
+        std::string page;
+        std::size_t viewers;  // each showing the error page
+    } cases[] = {
+        {"itself.htm", 10},
+        {"a.htm", 3},  // a: b (b: a refused, b refused), a refused
+        // itself.htm under another name holds ten frames of itself.htm, the frame's own
+        {"linked.htm", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        fv->LoadDocument(Path(c.page));
+        EXPECT_EQ(Set().Viewers.size(), c.viewers);
+        for (TDocViewer* v : Set().Viewers)
+            EXPECT_GE(v->Root().SearchFrom(0, "Can't load", true), 0);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+// Frames whose pages hold many frames each stop at the frame budget of the top frameset, and
+// the frames of a load are collected (and the history told) once, not once per frame.
+TEST_F(FrameViewerTest, AFramesetMakesAtMostItsBudgetOfFrames) {
+    std::string page = Page("leaf");
+    for (int level = 3; level >= 0; --level) {
+        const std::string name = "level" + std::to_string(level) + ".htm";
+        const std::string inner =
+            level == 3 ? std::string("leaf.htm") : "level" + std::to_string(level + 1) + ".htm";
+        std::string set = "<frameset cols=\"*,*,*,*,*,*,*,*,*,*\">";
+        for (int i = 0; i < 10; ++i)
+            set += "<frame src=" + inner + ">";
+        Write(name, set + "</frameset>");
+    }
+    Write("leaf.htm", page);
+    const int changes = historyChanges;
+    fv->LoadDocument(Path("level0.htm"));
+    EXPECT_LE(Set().Frames.size(), static_cast<std::size_t>(TFrameSet::kMaxFrames));
+    EXPECT_LE(Set().Viewers.size(), static_cast<std::size_t>(TFrameSet::kMaxFrames));
+    EXPECT_GE(Set().Viewers.size(), 100u);
+    EXPECT_LE(historyChanges - changes, 2);
+    // A link that loads a frameset into a frame gets what the frames shown leave of the budget.
+    TFrame* first = Set().Frames.front();
+    ASSERT_NE(first->FrameSet, nullptr);
+    first->LoadFrameFile(Path("level1.htm"), "", true);
+    Flush();
+    EXPECT_LE(Set().Frames.size(), static_cast<std::size_t>(TFrameSet::kMaxFrames));
 }
 
 TEST_F(FrameViewerTest, BordersDragBetweenNeighboursButNotBesideNoResize) {
