@@ -81,5 +81,24 @@ TEST_F(UnattendedRunTest, ExitStatusesOfFailures) {
     EXPECT_EQ(ReadBytes(page), kPage);
 }
 
+TEST_F(UnattendedRunTest, QuotedValuesComeOutAsWritten) {
+    // Inline tags of the shipped style, on a page with CR LF line ends.
+    const std::string values[] = {"href=\"a  b\"", "onclick=\"f(); // c\r\n g();\"",
+                                  "VALUE=\"a  b\"", "alt=\"a  b\"", "face=\"a\tb\""};
+    const std::string written = "<html><body>\r\n<p>x <a " + values[0] + ">y</a></p>\r\n<p><a " +
+                                values[1] + ">y</a></p>\r\n<INPUT " + values[2] + "> <img " +
+                                values[3] + " src=x> <font " + values[4] +
+                                ">z</font>\r\n</body></html>\r\n";
+    for (const char* job : {"-fa", "-ca"}) {
+        SCOPED_TRACE(job);
+        tmp.Write("site/page.htm", written);
+        ASSERT_EQ(Run({job, page}), kExitOk) << errors.str();
+        const std::string out = ReadBytes(page);
+        EXPECT_NE(out, written);
+        for (const std::string& value : values)
+            EXPECT_NE(out.find(value), std::string::npos) << value << " in\n" << out;
+    }
+}
+
 }  // namespace
 }  // namespace formatter
