@@ -2,6 +2,7 @@
 // says what went wrong on its error stream.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -79,6 +80,28 @@ TEST_F(UnattendedRunTest, ExitStatusesOfFailures) {
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("No valid Formatting-Style found!", first + 1), std::string::npos) << said;
     EXPECT_EQ(ReadBytes(page), kPage);
+}
+
+TEST_F(UnattendedRunTest, ARunRemovesThePagesOwnStaleTemporaries) {
+    namespace fs = std::filesystem;
+    const auto make = [this](const std::string& name, std::chrono::minutes age) {
+        const std::string path = tmp.Write("site/" + name, "left by a killed run");
+        fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+        return path;
+    };
+    const std::string stale = make("page.htm.0123456789abcdef.tmp", std::chrono::minutes(11));
+    const std::string kept[] = {
+        make("page.htm.fedcba9876543210.tmp", std::chrono::minutes(2)),    // a run going on
+        make("other.htm.0123456789abcdef.tmp", std::chrono::minutes(11)),  // another page's
+        make("apage.htm.0123456789abcdef.tmp", std::chrono::minutes(11)),
+        make("page.htm.0123456789ABCDEF.tmp", std::chrono::minutes(11)),  // not the writer's
+        make("page.htm.0123456789abcde.tmp", std::chrono::minutes(11)),
+        make("page.htm.0123456789abcdef.tmp.tmp", std::chrono::minutes(11)),
+    };
+    ASSERT_EQ(Run({"-fa", page}), kExitOk) << errors.str();
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 TEST_F(UnattendedRunTest, QuotedValuesComeOutAsWritten) {
