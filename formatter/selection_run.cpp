@@ -31,24 +31,13 @@ bool AllBlank(const QString& text) {
     return true;
 }
 
-// Sets PartialRun for the lifetime of the object, whatever ends the run. The editor's text
-// has LF line ends, so a line break inside a quoted value comes out as LF too, whatever page
-// was processed last; that page's line end is kept for its next save.
+// Sets PartialRun for the lifetime of the object, whatever ends the run.
 class PartialRunFlag {
   public:
-    PartialRunFlag() : pageLineEnd_(engine::Data().PageLineEnd) {
-        engine::Data().PartialRun = true;
-        engine::Data().PageLineEnd = "\n";
-    }
-    ~PartialRunFlag() {
-        engine::Data().PartialRun = false;
-        engine::Data().PageLineEnd = pageLineEnd_;
-    }
+    PartialRunFlag() { engine::Data().PartialRun = true; }
+    ~PartialRunFlag() { engine::Data().PartialRun = false; }
     PartialRunFlag(const PartialRunFlag&) = delete;
     PartialRunFlag& operator=(const PartialRunFlag&) = delete;
-
-  private:
-    const std::string_view pageLineEnd_;
 };
 
 }  // namespace

@@ -226,7 +226,9 @@ TEST_F(SelectionMenuTest, CompressAndTrimWorkInPlace) {
     EXPECT_EQ(engine::Data().Style.StyleName, "_default");
 }
 
-TEST_F(SelectionMenuTest, QuotedValuesStayAsWrittenWhateverPageWentBefore) {
+// The editor reads a line end inside a value as one line break, whatever page's line ends the
+// engine wrote it with.
+TEST_F(SelectionMenuTest, QuotedValuesStayAsWritten) {
     const QString page = "<P>x <A onclick=\"f(); // c\n g();\" title='a  b'>y</A></P>\n";
     for (const char* action : {"Format selection with: \"_default\"", "Compress Selection"}) {
         SCOPED_TRACE(action);
