@@ -120,16 +120,39 @@ class CutCandidates {
     void Mark(std::string_view line, bool quotes) {
         words_ = (line.size() + 63) / 64;
         if (bits_.size() < words_) bits_.resize(words_);
+        if (quotes && suspects_.size() < words_) suspects_.resize(words_);
+        const std::uint64_t last = line.size() % 64 == 0
+                                       ? ~std::uint64_t{0}
+                                       : ~std::uint64_t{0} >> (64 - line.size() % 64);
         bool open = false;  // a value or tag is open before the block
+        std::uint64_t anySuspect = 0;
+        std::uint64_t blanksBefore = 0;  // the blanks and "=" of the block before
+        std::uint64_t equalsBefore = 0;
         for (std::size_t w = 0; w < words_; ++w) {
             const char* block = line.data() + 64 * w;
-            const std::uint64_t inside =
-                quotes ? InsideQuotes(block, open) : InsideTags(block, open);
+            const std::uint64_t within = w + 1 < words_ ? ~std::uint64_t{0} : last;
+            const std::uint64_t blanks = CharBits(block, ' ');
+            std::uint64_t inside;
+            if (quotes) {
+                const std::uint64_t doubles = CharBits(block, '"');
+                inside = PrefixParity(doubles) ^ (std::uint64_t{0} - open);
+                // A quote that may open a value follows an "=", with at most one blank between
+                // (in a tag, blanks outside values are folded).
+                const std::uint64_t equals = CharBits(block, '=');
+                const std::uint64_t afterEquals = ((equals << 1) | (equalsBefore >> 63)) |
+                                                  (((equals << 2) | (equalsBefore >> 62)) &
+                                                   ((blanks << 1) | (blanksBefore >> 63)));
+                suspects_[w] = ((doubles & ~inside) | CharBits(block, '\'')) & afterEquals & within;
+                anySuspect |= suspects_[w];
+                equalsBefore = equals;
+                blanksBefore = blanks;
+            } else {
+                inside = InsideTags(block, open);
+            }
             open = (inside >> 63) != 0;
-            bits_[w] = CharBits(block, ' ') & ~inside;
+            bits_[w] = blanks & ~inside & within;
         }
-        if (line.size() % 64 != 0)
-            bits_[words_ - 1] &= ~std::uint64_t{0} >> (64 - line.size() % 64);
+        if (anySuspect != 0) ClearValues(line);
     }
 
     // The last candidate in from..to - 1, npos when there is none.
@@ -157,9 +180,66 @@ class CutCandidates {
     static constexpr std::size_t kNone = std::string_view::npos;
 
   private:
-    // The characters that follow an odd number of quotes (counting from the open state).
-    static std::uint64_t InsideQuotes(const char* block, bool open) {
-        return PrefixParity(CharBits(block, '"')) ^ (std::uint64_t{0} - open);
+    // Counting double quotes leaves out the quoted values that open after an odd number of
+    // them (a quote of the text before) and the values in single quotes: their opening quotes
+    // (after an "=") are the suspects. Each suspect that lies in a tag has that tag's values taken
+    // out of the candidates, read as the tokenizer reads them.
+    void ClearValues(std::string_view line) {
+        std::size_t pos = 0;  // no tag is open here
+        for (std::size_t w = 0; w < words_; ++w) {
+            for (std::uint64_t bits = suspects_[w]; bits != 0; bits &= bits - 1) {
+                const std::size_t q = 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
+                if (q < pos) continue;
+                const std::size_t start = TagStartBefore(line, pos, q);
+                pos = start == kNone ? q + 1 : ClearValuesOfTag(line, start) + 1;
+            }
+        }
+    }
+
+    // The start of the tag that holds position q, when one does (pos being outside any tag).
+    static std::size_t TagStartBefore(std::string_view line, std::size_t pos, std::size_t q) {
+        const void* gt = ::memrchr(line.data() + pos, '>', q - pos);
+        std::size_t i = gt == nullptr ? pos : static_cast<const char*>(gt) - line.data() + 1;
+        for (; i < q; ++i) {
+            const void* lt = std::memchr(line.data() + i, '<', q - i);
+            if (lt == nullptr) return kNone;
+            i = static_cast<std::size_t>(static_cast<const char*>(lt) - line.data());
+            if (StartsTagAt(line, i)) return i;
+        }
+        return kNone;
+    }
+
+    // Takes the quoted values of the tag that begins at start out of the candidates: a quote
+    // after an "=" (blanks between) opens a value, which runs to the same quote or to the
+    // tag's end. Answers where the tag ends (its ">", or the end of the line).
+    std::size_t ClearValuesOfTag(std::string_view line, std::size_t start) {
+        char lastSeen = '<';
+        for (std::size_t i = start + 1; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '>') return i;
+            if ((c == '"' || c == '\'') && lastSeen == '=') {
+                std::size_t end = i + 1;
+                while (end < line.size() && line[end] != c && line[end] != '>')
+                    ++end;
+                Clear(i + 1, end);
+                if (end == line.size() || line[end] == '>') return end;
+                i = end;
+            }
+            if (c != ' ') lastSeen = c;
+        }
+        return line.size();
+    }
+
+    // No candidates in from..to - 1.
+    void Clear(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to;) {
+            const std::size_t w = i / 64;
+            const std::size_t end = std::min(to, 64 * w + 64);
+            const std::size_t n = end - i;
+            const std::uint64_t bits = n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1);
+            bits_[w] &= ~(bits << (i % 64));
+            i = end;
+        }
     }
 
     // The characters whose last "<" or ">" up to them is a "<".
@@ -175,8 +255,9 @@ class CutCandidates {
         return inside;
     }
 
-    std::vector<std::uint64_t> bits_;  // bit i % 64 of word i / 64 for position i
-    std::size_t words_ = 0;            // the words of bits_ that the line fills
+    std::vector<std::uint64_t> bits_;      // bit i % 64 of word i / 64 for position i
+    std::vector<std::uint64_t> suspects_;  // the same for the quotes to look at (see ClearValues)
+    std::size_t words_ = 0;                // the words of bits_ that the line fills
 };
 
 // The tag that ends the line (trailing blanks ignored); empty when none does.

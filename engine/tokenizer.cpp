@@ -74,6 +74,13 @@ int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
 }
 
+// Whether the name of the tag in s ends at its character i (a blank, double quote or ">", or a
+// single quote that opens a value, as in "<a='x'>"): a quoted value never takes the tag case.
+inline bool EndsTagName(const char* s, std::size_t i) {
+    const char c = s[i];
+    return c == ' ' || c == '"' || c == '>' || (c == '\'' && i > 0 && s[i - 1] == '=');
+}
+
 // Whether a tag read with blanks folded needs no TidyTagText for its brackets (its blanks being
 // folded already).
 bool IsTidy(const char* s, std::size_t n) {
@@ -116,20 +123,20 @@ bool ReadCopiedTag(char* const s, const std::size_t n, int tagCase, bool nothing
         kTagCaseTables[static_cast<std::size_t>(tagCase == 1 || tagCase == 2 ? tagCase : 0)];
     if (nothingToFold) {
         // As nearly every tag: only its name changes, into the style's case.
-        for (std::size_t i = 0; i < n && s[i] != ' ' && s[i] != '"' && s[i] != '>'; ++i)
+        for (std::size_t i = 0; i < n && !EndsTagName(s, i); ++i)
             s[i] = cased[static_cast<unsigned char>(s[i])];
         return IsTidy(s, n);
     }
-    // The name: up to the first blank, double quote or ">"; it holds no blank, so no double
-    // blank can start in it. Its last character counts for a quote that follows it, as it does
-    // when the tag is tidied ("<a="x  y">" has a quoted value).
+    // The name: up to the first blank, double quote, ">" or value in single quotes; it holds
+    // no blank, so no double blank can start in it. Its last character counts for a quote that
+    // follows it, as it does when the tag is tidied ("<a="x  y">" has a quoted value).
     std::size_t i = 0;
     char lastSeen = 0;
     for (; i < n; ++i) {
         const char c = s[i];
-        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>') {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>' || c == '\'') {
             if (c == '\n' || c == '\t') s[i] = ' ';
-            if (c == ' ' || c == '\n' || c == '\t' || c == '"' || c == '>') break;
+            if (c == ' ' || c == '\n' || c == '\t' || EndsTagName(s, i)) break;
         }
         s[i] = cased[static_cast<unsigned char>(c)];
         lastSeen = c;
@@ -309,15 +316,12 @@ struct Folded {
 // The folding of a piece of a text line at in into out: TAB and LF read as blanks, every run of
 // blanks made one, and a blank dropped when blankBefore says one went before (as at the start of
 // a line); other control characters stay. Every TAB of the piece becomes a blank in place as
-// well. The piece is the n characters at in; with kToTag it ends earlier, at the first "<" that
-// starts a tag (the source has available characters from in on, for the character after that
-// "<"; with firstIsText the first character is text whatever it is). Without kToTag, out is in
-// itself (the folding is done in place); with it, out is elsewhere. out has room for n
-// characters. blankBefore tells afterwards whether the piece ended in a blank. Sixteen (near
-// the end eight) characters that hold no "<" (with kToTag), no control character and no blank
-// next to a blank are copied as they stand, as nearly all of a text line is; from any other
-// character on, the next ones are looked at.
-template <bool kToTag>
+// well. The piece is the n characters at in, up to the first "<" that starts a tag (the source
+// has available characters from in on, for the character after that "<"; with firstIsText the
+// first character is text whatever it is). out has room for n characters. blankBefore tells
+// afterwards whether the piece ended in a blank. Sixteen (near the end eight) characters that
+// hold no "<", no control character and no blank next to a blank are copied as they stand, as
+// nearly all of a text line is; from any other character on, the next ones are looked at.
 Folded FoldText(char* const in, const std::size_t n, std::size_t available, char* const out,
                 bool& blankBefore, bool firstIsText = false) {
     std::size_t used = 0;
@@ -335,17 +339,18 @@ Folded FoldText(char* const in, const std::size_t n, std::size_t available, char
         blankBefore = blank;
     };
     const auto tagAt = [&](std::size_t at) {
-        return kToTag && in[at] == '<' && at + 1 < available && StartsTagWith(in[at + 1]);
+        return in[at] == '<' && at + 1 < available && StartsTagWith(in[at + 1]);
     };
     std::size_t i = 0;
     if (firstIsText && n > 0) one(i++);
-    // Sixteen characters at a time, then eight, as long as that many are left.
+    // Sixteen characters at a time, then eight, as long as that many are left. The characters
+    // before the first special one go as they stand (all of them when there is none).
     while (i + 16 <= n) {
         const Bytes16 x = Bytes16::Load(in + i);
         const std::uint32_t blanks = x.Equal(' ');
-        std::uint32_t special = x.In(0, ' ' - 1).Bits() | (blanks & ((blanks << 1) | blankBefore));
-        if (kToTag) special |= x.Equal('<');
-        if (kToTag || special == 0) x.Store(out + used);
+        const std::uint32_t special =
+            x.In(0, ' ' - 1).Bits() | x.Equal('<') | (blanks & ((blanks << 1) | blankBefore));
+        x.Store(out + used);
         if (special == 0) {
             used += 16;
             blankBefore = (blanks >> 15) != 0;
@@ -354,7 +359,6 @@ Folded FoldText(char* const in, const std::size_t n, std::size_t available, char
         }
         const auto k = static_cast<std::size_t>(std::countr_zero(special));
         if (k > 0) {
-            if (!kToTag) std::memmove(out + used, in + i, k);
             used += k;
             blankBefore = ((blanks >> (k - 1)) & 1) != 0;
             i += k;
@@ -366,12 +370,9 @@ Folded FoldText(char* const in, const std::size_t n, std::size_t available, char
         const std::uint64_t x = LoadWord(in + i);
         const std::uint64_t blanks = BytesEqual(x, ' ');
         const std::uint64_t before = blankBefore ? 0x80u : 0u;
-        std::uint64_t special = BytesInRange(x, 0, ' ' - 1) | (blanks & ((blanks << 8) | before));
-        if (kToTag) special |= BytesEqual(x, '<');
-        // The characters before the first special one go as they stand (all eight when there
-        // is none). Folding in place, out lags behind in: the whole word is written only when
-        // all of it has been read.
-        if (kToTag || special == 0) std::memcpy(out + used, &x, 8);
+        const std::uint64_t special =
+            BytesInRange(x, 0, ' ' - 1) | BytesEqual(x, '<') | (blanks & ((blanks << 8) | before));
+        std::memcpy(out + used, &x, 8);
         if (special == 0) {
             used += 8;
             blankBefore = (blanks >> 63) != 0;
@@ -380,7 +381,6 @@ Folded FoldText(char* const in, const std::size_t n, std::size_t available, char
         }
         const auto k = static_cast<std::size_t>(std::countr_zero(special)) / 8;
         if (k > 0) {
-            if (!kToTag) std::memmove(out + used, in + i, k);
             used += k;
             blankBefore = ((blanks >> (8 * k - 1)) & 1) != 0;
             i += k;
@@ -555,7 +555,7 @@ class Tokenizer {
         while (p < n_) {
             const std::size_t n = std::min(n_ - p, kPiece);
             const Folded folded =
-                FoldText<true>(src_.data() + p, n, n_ - p, line.Room(n), lineBlank_, first);
+                FoldText(src_.data() + p, n, n_ - p, line.Room(n), lineBlank_, first);
             first = false;
             line.Extend(folded.written);
             p += folded.read;
@@ -713,23 +713,12 @@ class Tokenizer {
         std::size_t next = p + read.length;
         const bool blank = KeepBlankAfterTag(info.blockTag, next);
         next += blank ? 1 : 0;
+        // The tag's blanks are folded as it is read, its quoted values kept as written.
         TidyTag(line, at, read.tidy, blank);
-        if (read.plain && read.tidy) {
-            lineBlank_ = blank;  // nothing in the tag to fold
-        } else {
-            FoldTagOfLine(at);
-        }
+        lineBlank_ = blank;
         if (info.breakAfter && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/')
             FlushTextLine();
         return next;
-    }
-
-    // Folds the tag just added to the text line from position at, as the rest of the line.
-    void FoldTagOfLine(std::size_t at) {
-        LineList& line = d_.ParsedLines;
-        char* const tag = line.TextData() + at;
-        const std::size_t n = line.TextSize() - at;
-        line.CutText(at + FoldText<false>(tag, n, n, tag, lineBlank_).written);
     }
 
     std::size_t EmitStandaloneTag(std::size_t p, bool blockTag, const PlainTag& plain) {

@@ -81,9 +81,12 @@ class TrimRun {
         return kind != nullptr ? *kind : 0;
     }
 
+    // A tag that is trimmed around, or any other tag copied whole: a tag inside another one's
+    // quoted value ("<a title='x </td>'>") is part of that value and is never trimmed around.
+    // A "<" that starts no tag is text.
     std::size_t TakeTag(std::size_t p, std::string& result) {
         const int kind = enabled_.empty() ? 0 : KindAt(p);
-        if (kind == 0) {
+        if (kind == 0 && !StartsTagAt(src_, p)) {
             result += '<';
             return p + 1;
         }

@@ -140,6 +140,7 @@ class BatchJob {
         ClearForRun();
         const std::string file = d.CurrentFile;
         const std::int64_t before = engine::QueryFileSize(file);
+        temporaries_.RemoveStaleOf(file);
         if (IsWriteProtected(file)) {
             ++result_.failed;
             engine::Host().ShowMessage(
@@ -227,6 +228,7 @@ class BatchJob {
             view_.AppendProtocol("==> " + file + "   -  skip: a link to a file outside the tree");
             return Step::kNext;
         }
+        temporaries_.RemoveStaleOf(file);
         if (IsWriteProtected(file)) {
             failure = "write-protected, file not processed";
         } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
@@ -272,6 +274,7 @@ class BatchJob {
 
     BatchView& view_;
     JobResult result_;
+    engine::PageTemporaries temporaries_;  // what killed runs left beside the pages
 };
 
 }  // namespace

@@ -1,13 +1,15 @@
 // One page through the engine's file processing (compress, format or trim) with a style picked
-// by the input: no rules, a usual style, absurd style values, or settings files (tag.ini,
-// options.ini, trim.ini) taken from the input itself.
+// by the input: no rules, a usual style, absurd style values, settings files (tag.ini,
+// options.ini, trim.ini) taken from the input itself, or one of the shipped styles (_default,
+// compact) with the shipped trim list.
 //
 // Input: byte 0 picks the run mode and the flags below, byte 1 the style. With the settings
 // style the rest is "tag.ini\n%%\noptions.ini\n%%\ntrim.ini\n%%\npage"; otherwise it is the
 // page. (prg.ini follows trim.ini the same way when the input holds a fourth part.) Besides
 // "no crash", every run checks what must hold for any page:
-// - with the tag case kept, no comments generated or purged and no header, the page changes
-//   in whitespace only;
+// - with no comments generated or purged and no header, every quoted value of every tag
+//   stays as it was, byte for byte (its line ends aside, which follow the page's);
+// - with the tag case kept as well, the page changes in whitespace only;
 // - compressing the compressed page changes nothing.
 
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine_data.h"
 #include "engine/file_processing.h"
@@ -27,13 +30,24 @@
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
 #include "platform/file_system.h"
+#include "tests/engine/quoted_values.h"
 
 namespace {
 
 using engine::Data;
 using engine::TagRecord;
+using engine::testing::FirstDifference;
+using engine::testing::QuotedValues;
 
-enum StyleKind { kNoRules, kUsualStyle, kAbsurdStyle, kSettingsFiles, kStyleKinds };
+enum StyleKind {
+    kNoRules,
+    kUsualStyle,
+    kAbsurdStyle,
+    kSettingsFiles,
+    kShippedDefault,
+    kShippedCompact,
+    kStyleKinds
+};
 
 const std::string& WorkDir() {
     static const std::string dir = [] {
@@ -101,6 +115,14 @@ void AbsurdStyle(std::uint8_t flags) {
     Data().TrimTagList = {"1", "9<", "x<B>", "1" + std::string(300, '<')};
 }
 
+// A style as it is shipped, with the shipped trim list.
+void ShippedStyle(const char* name) {
+    const std::string dir = std::string(SHIPPED_DATA_DIR) + "styles/" + name + "/";
+    engine::ReadStyleOptions(dir);
+    engine::ReadTagTable(dir);
+    engine::ReadTrimTags(SHIPPED_DATA_DIR);
+}
+
 // Splits off the text up to the next "\n%%\n".
 std::string_view TakePart(std::string_view& rest) {
     const std::size_t cut = rest.find("\n%%\n");
@@ -135,17 +157,24 @@ std::string WithoutWhitespace(std::string_view text) {
     return out;
 }
 
-// Whether the run may change the page's whitespace alone: nothing generated, dropped or
-// re-cased, and no tag left open at the end (it gets its ">").
-bool OnlyWhitespaceMayChange(std::string_view page) {
+// Whether the run may change no quoted value: nothing generated or dropped, and no tag left
+// open at the end (it gets its ">").
+bool ValuesMustStay(std::string_view page) {
     const engine::EngineData& d = Data();
     const engine::StyleOptions& s = d.Style;
     if (d.RunMode == engine::kTrim) return true;
-    if (s.TagCase != 3 || !s.DoDisableComments || s.DoPurgeComments) return false;
+    if (!s.DoDisableComments || s.DoPurgeComments) return false;
     if ((d.RunMode == engine::kFormat ? s.UseWhileFormat : s.UseWhileCompress)) return false;
     if (page.find("<!--~") != std::string_view::npos) return false;
     const std::size_t lastOpen = page.rfind('<');
     return lastOpen == std::string_view::npos || page.find('>', lastOpen) != std::string_view::npos;
+}
+
+// Whether the run may change the page's whitespace alone: no value changed and nothing
+// re-cased.
+bool OnlyWhitespaceMayChange(std::string_view page) {
+    const engine::EngineData& d = Data();
+    return ValuesMustStay(page) && (d.RunMode == engine::kTrim || d.Style.TagCase == 3);
 }
 
 std::string Process(const std::string& file, std::string_view page) {
@@ -207,6 +236,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case kSettingsFiles:
             input = SettingsFiles(input);
             break;
+        case kShippedDefault:
+        case kShippedCompact: {
+            const engine::StyleOptions flags = d.Style;
+            ShippedStyle(styleByte % kStyleKinds == kShippedDefault ? "_default" : "compact");
+            // The page's flags rather than the style's, so that the checks get their turn.
+            d.Style.TagCase = flags.TagCase;
+            d.Style.DoPurgeComments = flags.DoPurgeComments;
+            d.Style.DoDisableComments = flags.DoDisableComments;
+            d.Style.UseWhileCompress = flags.UseWhileCompress;
+            d.Style.UseWhileFormat = flags.UseWhileFormat;
+            break;
+        }
         default:
             break;
     }
@@ -214,6 +255,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     d.CurrentFile = file;
     const std::string page(input);
     const std::string out = Process(file, page);
+    if (ValuesMustStay(page)) {
+        const std::vector<std::string> before = QuotedValues(page);
+        const std::vector<std::string> after = QuotedValues(out);
+        if (before != after)
+            Fail(("a quoted value changed: " + FirstDifference(before, after)).c_str(), page, out);
+    }
     if (OnlyWhitespaceMayChange(page) && WithoutWhitespace(out) != WithoutWhitespace(page))
         Fail("more than whitespace changed", page, out);
     if (d.RunMode == engine::kCompress) {

@@ -306,24 +306,41 @@ bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool dur
     return Fail(error);
 }
 
-int RemoveStaleTemporaries(const std::string& folder, long maxAgeSeconds) {
+std::vector<std::string> StaleTemporariesIn(const std::string& folder, long maxAgeSeconds) {
+    std::vector<std::string> stale;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) return 0;
+    if (ec) return stale;
     const auto now = fs::file_time_type::clock::now();
-    int removed = 0;
     for (const fs::directory_entry& entry : it) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         // "<name>." + 16 hex digits + ".tmp", as TempNameBeside makes them.
-        if (name.size() < 22 || !name.ends_with(".tmp") || name[name.size() - 21] != '.') continue;
-        const std::string_view digits = std::string_view(name).substr(name.size() - 20, 16);
-        if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+        if (name.size() < 22 ||
+            !IsTemporaryNameOf(name, std::string_view(name).substr(0, name.size() - 21)))
+            continue;
         if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
         const auto age = now - entry.last_write_time(ec);
         if (ec || age < std::chrono::seconds(maxAgeSeconds)) continue;
-        if (fs::remove(entry.path(), ec)) ++removed;
+        stale.push_back(std::move(name));
+    }
+    return stale;
+}
+
+int RemoveStaleTemporaries(const std::string& folder, long maxAgeSeconds) {
+    int removed = 0;
+    std::error_code ec;
+    for (const std::string& name : StaleTemporariesIn(folder, maxAgeSeconds)) {
+        if (fs::remove(fs::path(folder) / name, ec)) ++removed;
     }
     return removed;
+}
+
+bool IsTemporaryNameOf(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + 21 || !name.starts_with(target) || !name.ends_with(".tmp"))
+        return false;
+    const std::string_view suffix = name.substr(target.size());
+    return suffix[0] == '.' &&
+           suffix.substr(1, 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 bool MayWrite(const std::string& path) {

@@ -84,6 +84,11 @@ bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool dur
 // digits>.tmp") and that are older than maxAgeSeconds: what a killed run left behind. Only
 // plain files of that form go; answers how many.
 int RemoveStaleTemporaries(const std::string& folder, long maxAgeSeconds);
+// The names of those files, without removing them.
+std::vector<std::string> StaleTemporariesIn(const std::string& folder, long maxAgeSeconds);
+// Whether name is one that WriteFileAtomic gives a temporary file for the file named target
+// (target + "." + 16 hex digits + ".tmp").
+bool IsTemporaryNameOf(std::string_view name, std::string_view target);
 
 // Whether the user may write the existing file (or create it when missing): the permission
 // the system grants, and for the superuser at least one write permission bit, so that a file

@@ -226,5 +226,22 @@ TEST_F(SelectionMenuTest, CompressAndTrimWorkInPlace) {
     EXPECT_EQ(engine::Data().Style.StyleName, "_default");
 }
 
+// The editor reads a line end inside a value as one line break, whatever page's line ends the
+// engine wrote it with.
+TEST_F(SelectionMenuTest, QuotedValuesStayAsWritten) {
+    const QString page = "<P>x <A onclick=\"f(); // c\n g();\" title='a  b'>y</A></P>\n";
+    for (const char* action : {"Format selection with: \"_default\"", "Compress Selection"}) {
+        SCOPED_TRACE(action);
+        Load(page);
+        engine::Data().PageLineEnd = "\r\n";  // as after a run on a page with CR LF
+        Select(0, static_cast<int>(page.size()) - 1);
+        form->PopMenPoP();
+        form->PopupMenuItemClick(ActionIndex(action));
+        EXPECT_TRUE(Text().contains("<A onclick=\"f(); // c\n g();\" title='a  b'>"))
+            << Text().toStdString();
+        EXPECT_EQ(engine::Data().PageLineEnd, "\r\n");
+    }
+}
+
 }  // namespace
 }  // namespace formatter

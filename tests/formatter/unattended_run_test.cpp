@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -120,6 +121,47 @@ TEST_F(UnattendedRunTest, APageChangedAfterItsCheckIsReadAgain) {
     std::string bytes;
     ASSERT_TRUE(engine::ReadPage(page, bytes));
     EXPECT_EQ(bytes, "<HTML><P>new</P></HTML>");
+}
+
+TEST_F(UnattendedRunTest, ARunRemovesThePagesOwnStaleTemporaries) {
+    namespace fs = std::filesystem;
+    const auto make = [this](const std::string& name, std::chrono::minutes age) {
+        const std::string path = tmp.Write("site/" + name, "left by a killed run");
+        fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+        return path;
+    };
+    const std::string stale = make("page.htm.0123456789abcdef.tmp", std::chrono::minutes(11));
+    const std::string kept[] = {
+        make("page.htm.fedcba9876543210.tmp", std::chrono::minutes(2)),    // a run going on
+        make("other.htm.0123456789abcdef.tmp", std::chrono::minutes(11)),  // another page's
+        make("apage.htm.0123456789abcdef.tmp", std::chrono::minutes(11)),
+        make("page.htm.0123456789ABCDEF.tmp", std::chrono::minutes(11)),  // not the writer's
+        make("page.htm.0123456789abcde.tmp", std::chrono::minutes(11)),
+        make("page.htm.0123456789abcdef.tmp.tmp", std::chrono::minutes(11)),
+    };
+    ASSERT_EQ(Run({"-fa", page}), kExitOk) << errors.str();
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+TEST_F(UnattendedRunTest, QuotedValuesComeOutAsWritten) {
+    // Inline tags of the shipped style, on a page with CR LF line ends.
+    const std::string values[] = {"href=\"a  b\"", "onclick=\"f(); // c\r\n g();\"",
+                                  "VALUE=\"a  b\"", "alt=\"a  b\"", "face=\"a\tb\""};
+    const std::string written = "<html><body>\r\n<p>x <a " + values[0] + ">y</a></p>\r\n<p><a " +
+                                values[1] + ">y</a></p>\r\n<INPUT " + values[2] + "> <img " +
+                                values[3] + " src=x> <font " + values[4] +
+                                ">z</font>\r\n</body></html>\r\n";
+    for (const char* job : {"-fa", "-ca"}) {
+        SCOPED_TRACE(job);
+        tmp.Write("site/page.htm", written);
+        ASSERT_EQ(Run({job, page}), kExitOk) << errors.str();
+        const std::string out = ReadBytes(page);
+        EXPECT_NE(out, written);
+        for (const std::string& value : values)
+            EXPECT_NE(out.find(value), std::string::npos) << value << " in\n" << out;
+    }
 }
 
 }  // namespace
