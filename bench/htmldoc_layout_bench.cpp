@@ -20,17 +20,6 @@ namespace {
 
 using namespace htmldoc;
 
-void EnsureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "htmldoc_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!app && !QGuiApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
-
 // The page repeated copies times; the end tags of BODY and HTML go, so every copy is read.
 const std::string* Page(int copies) {
     static std::string page;
@@ -57,7 +46,6 @@ const std::string* Page(int copies) {
 
 template <class C>
 std::unique_ptr<C> MakeCanvas() {
-    EnsureGuiApplication();
     return std::make_unique<C>();
 }
 
@@ -104,3 +92,15 @@ BENCHMARK(BM_Relayout<FakeCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMil
 BENCHMARK(BM_Relayout<QtCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The Qt canvas needs a QGuiApplication; it lives on main's stack, so that it goes before Qt's
+// own statics do (a static one would be destroyed after them and crash at exit).
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
