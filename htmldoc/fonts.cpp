@@ -67,8 +67,7 @@ void TMyFont::Assign(const TMyFont& other) {
 TFontObj::TFontObj(std::unique_ptr<TMyFont> font, int start, Canvas& screen)
     : RunStart(start), RunFont(std::move(font)), screen_(&screen) {
     if (!RunFont) RunFont = std::make_unique<TMyFont>();
-    RunFont->OnChange = [this] { ReadMetrics(); };
-    ReadMetrics();
+    readAt_ = RunFont->Changes() - 1;  // not read yet
 }
 
 TFontObj::TFontObj(const TFontObj& source)
@@ -76,16 +75,14 @@ TFontObj::TFontObj(const TFontObj& source)
       RunFont(std::make_unique<TMyFont>(*source.RunFont)),
       Script(source.Script),
       LinkTarget(source.LinkTarget),
-      screen_(source.screen_) {
+      screen_(source.screen_),
+      follows_(false) {
     ReadMetrics();
 }
 
-void TFontObj::ReadMetrics() {
-    const FontMetrics m = screen_->metrics(FontOn(*screen_));
-    CellHeight = m.height;
-    LineHeight = m.height + m.externalLeading;
-    FontDescent = m.descent;
-    ItalicOverhang = m.overhang;
+void TFontObj::ReadMetrics() const {
+    metrics_ = screen_->metrics(FontOn(*screen_));
+    readAt_ = RunFont->Changes();
 }
 
 void TFontObj::ApplyDefaults(const FontDefaults& root) {
@@ -120,7 +117,7 @@ TFontObj* TFontList::RunAt(int position, int& index) const {
 TMyFont* TFontList::FontAt(int position, int& overhang) const {
     int index = 0;
     TFontObj* run = RunAt(position, index);
-    overhang = run ? run->ItalicOverhang : 0;
+    overhang = run ? run->ItalicOverhang() : 0;
     return run ? run->RunFont.get() : nullptr;
 }
 

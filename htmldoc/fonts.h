@@ -4,7 +4,6 @@
 // size, colours or character set re-applies to the whole document without parsing it again.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,7 +37,6 @@ enum FontStyleFlags : unsigned {
 class TMyFont {
   public:
     TMyFont() = default;
-    // A copy carries no change notification.
     TMyFont(const TMyFont& other) { Assign(other); }
     TMyFont& operator=(const TMyFont& other) {
         Assign(other);
@@ -68,22 +66,25 @@ class TMyFont {
     // Everything of other, HtmlSize and UsesFixedPitch included, as one change.
     void Assign(const TMyFont& other);
 
-    // Called after every change (the font run re-reads its metrics).
-    std::function<void()> OnChange;
+    // Counts the changes: a font run reads its metrics again when the count has moved since
+    // it last read them.
+    unsigned Changes() const { return changes_; }
 
   private:
-    void Changed() {
-        if (OnChange) OnChange();
-    }
+    void Changed() { ++changes_; }
 
     FontSpec spec_{"Times New Roman", 12};
     Color color_ = 0;
+    unsigned changes_ = 0;
 };
 
 // One font run: from RunStart on, the text of a section is in RunFont and belongs to LinkTarget.
+// Its metrics are those of its font on the screen canvas; they follow every change of the font
+// and are read when asked for (a document changes its fonts many times while it is read and
+// asks for their metrics rarely: the layout measures on its own canvas).
 class TFontObj {
   public:
-    // Takes the font, follows its changes, and reads its metrics on the screen canvas.
+    // Takes the font and follows its changes.
     TFontObj(std::unique_ptr<TMyFont> font, int start, Canvas& screen);
     // A print copy: same start, script, font and link; metrics read once, not followed.
     TFontObj(const TFontObj& source);
@@ -91,27 +92,38 @@ class TFontObj {
 
     int RunStart = 0;
     std::unique_ptr<TMyFont> RunFont;
-    int LineHeight = 0;      // font height + external leading
-    int CellHeight = 0;      // font height
-    int ItalicOverhang = 0;  // subtracted from measured widths, half of it from the drawing x
-    int FontDescent = 0;
     std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
     TUrlTarget LinkTarget;    // empty Url: no link
 
-    void ReadMetrics();
+    int LineHeight() const { return Metrics().height + Metrics().externalLeading; }
+    int CellHeight() const { return Metrics().height; }  // font height
+    // Subtracted from measured widths, half of it from the drawing x.
+    int ItalicOverhang() const { return Metrics().overhang; }
+    int FontDescent() const { return Metrics().descent; }
+
+    // Reads the metrics of the font as it is now.
+    void ReadMetrics() const;
     // LineHeight, with descent := FontDescent.
     int LineMetrics(int& descent) const {
-        descent = FontDescent;
-        return LineHeight;
+        descent = FontDescent();
+        return LineHeight();
     }
-    int Overhang() const { return ItalicOverhang; }
+    int Overhang() const { return ItalicOverhang(); }
     // The link colour for link text, the text colour for everything else.
     void ApplyDefaults(const FontDefaults& root);
     // The run's font on a canvas.
     FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont->Desc()); }
 
   private:
+    const FontMetrics& Metrics() const {
+        if (follows_ && readAt_ != RunFont->Changes()) ReadMetrics();
+        return metrics_;
+    }
+
     Canvas* screen_;
+    mutable FontMetrics metrics_;
+    mutable unsigned readAt_ = 0;  // the font's change count when the metrics were read
+    bool follows_ = true;          // false for a print copy
 };
 
 // The runs of one section, in increasing RunStart, the first at 0.

@@ -479,7 +479,7 @@ void TImageObj::Draw(Canvas& canvas, int x, const TFontObj& run, int baselineY, 
     const int baseline = baselineY - root.ViewTop;
     int top = lineTopY - root.ViewTop;
     if (Placement == ipMiddle)
-        top = baseline + run.FontDescent - run.CellHeight / 2 - TakenHeight / 2;
+        top = baseline + run.FontDescent() - run.CellHeight() / 2 - TakenHeight / 2;
     else if (Placement == ipBottom)
         top = baseline - TakenHeight;
     const bool placeholder = !root.ImagesShown || IsPlaceholder();

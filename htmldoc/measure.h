@@ -43,6 +43,15 @@ class MeasureCache {
     void GiveBack(std::vector<int>&& buffer) {
         if (buffer.capacity() > buffer_.capacity()) buffer_ = std::move(buffer);
     }
+    // The same for the list of a section's font measures.
+    std::vector<const FontMeasure*> TakeRunBuffer() {
+        std::vector<const FontMeasure*> b = std::move(runBuffer_);
+        b.clear();
+        return b;
+    }
+    void GiveBack(std::vector<const FontMeasure*>&& buffer) {
+        if (buffer.capacity() > runBuffer_.capacity()) runBuffer_ = std::move(buffer);
+    }
 
   private:
     struct SpecHash {
@@ -52,6 +61,7 @@ class MeasureCache {
     const FontSpec* lastSpec_ = nullptr;  // the last font asked for (runs repeat their fonts)
     const FontMeasure* last_ = nullptr;
     std::vector<int> buffer_;
+    std::vector<const FontMeasure*> runBuffer_;
     std::unordered_map<FontSpec, std::unique_ptr<FontMeasure>, SpecHash> fonts_;
 };
 

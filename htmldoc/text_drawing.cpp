@@ -55,7 +55,7 @@ std::string ListMarkerText(int number, char style) {
 
 void TSection::DrawListMarker(Canvas& canvas, const LineRec& line, int x, int textBottom) {
     TSectionList& root = *RootList;
-    if (ListKind == lkOrdered) {
+    if (ListKind == lkOrdered && SectionFont) {
         const std::string marker = ListMarkerText(ListNumber, NumberingStyle());
         const FontMeasure& m = root.Measures().For(canvas, SectionFont->Desc());
         const int w = m.Sum(marker);

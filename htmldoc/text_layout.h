@@ -28,7 +28,8 @@ struct TSection::Layout {
         return true;
     }
 
-    Layout(TSection& s, Canvas& c, bool withPrefix) : canvas(c), root(*s.RootList) {
+    Layout(TSection& s, Canvas& c, bool withPrefix)
+        : canvas(c), root(*s.RootList), runs(root.Measures().TakeRunBuffer()) {
         runs.reserve(s.FontRuns.size());
         for (const auto& run : s.FontRuns)
             runs.push_back(&root.Measures().For(c, run->RunFont->Desc()));
@@ -48,6 +49,7 @@ struct TSection::Layout {
 
     ~Layout() {
         if (!prefix.empty()) root.Measures().GiveBack(std::move(prefix));
+        root.Measures().GiveBack(std::move(runs));
     }
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;

@@ -27,11 +27,11 @@ bool IsBreakChar(char c) {
 // ---- construction and text
 
 TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
-                   TextStyleState& style, Canvas& screen) {
+                   TextStyleState& style, Canvas& screen, bool withSectionFont) {
     style.SubSupState = 0;
     auto f = std::make_unique<TMyFont>(font);
     f->SetStyle(f->Style() | style.StyleFlags);
-    SectionFont = std::make_unique<TMyFont>(*f);
+    if (withSectionFont) SectionFont = std::make_unique<TMyFont>(*f);
     auto run = std::make_unique<TFontObj>(std::move(f), 0, screen);
     if (link) run->LinkTarget = *link;
     FontRuns.Add(std::move(run));
@@ -49,7 +49,7 @@ TSection::TSection(const TSection& source, TSectionList& root)
       ListLevel(source.ListLevel),
       LevelIndent(source.LevelIndent),
       ListNumber(source.ListNumber),
-      SectionFont(std::make_unique<TMyFont>(*source.SectionFont)),
+      SectionFont(source.SectionFont ? std::make_unique<TMyFont>(*source.SectionFont) : nullptr),
       ListKind(source.ListKind),
       Alignment(source.Alignment),
       ClearMode(source.ClearMode) {
@@ -482,7 +482,8 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
 void TSection::RefreshFonts() {
     if (RootList) {
         FontRuns.ApplyDefaults(RootList->Defaults);
-        SectionFont->ApplyDefaults(RootList->Defaults, RootList->Defaults.DefaultTextColor);
+        if (SectionFont)
+            SectionFont->ApplyDefaults(RootList->Defaults, RootList->Defaults.DefaultTextColor);
     }
     RecalcSpacing();
 }

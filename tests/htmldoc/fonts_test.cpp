@@ -75,15 +75,15 @@ TEST_F(FontsTest, EveryHtmlSizeAndItsScriptSize) {
 
 TEST_F(FontsTest, RunMetricsFollowEveryChangeOfTheFontButCopiesKeepTheirs) {
     auto run = Run(0);
-    EXPECT_EQ(run->CellHeight, 16);
-    EXPECT_EQ(run->LineHeight, 17);
-    EXPECT_EQ(run->FontDescent, 4);
-    EXPECT_EQ(run->ItalicOverhang, 0);
+    EXPECT_EQ(run->CellHeight(), 16);
+    EXPECT_EQ(run->LineHeight(), 17);
+    EXPECT_EQ(run->FontDescent(), 4);
+    EXPECT_EQ(run->ItalicOverhang(), 0);
 
     run->RunFont->SetStyle(fsItalic | fsBold);
-    EXPECT_EQ(run->ItalicOverhang, 2);
+    EXPECT_EQ(run->ItalicOverhang(), 2);
     run->RunFont->SetHtmlSize(root, 18);
-    EXPECT_EQ(run->CellHeight, 24);
+    EXPECT_EQ(run->CellHeight(), 24);
     int descent = 0;
     EXPECT_EQ(run->LineMetrics(descent), 25);
     EXPECT_EQ(descent, 6);
@@ -91,13 +91,13 @@ TEST_F(FontsTest, RunMetricsFollowEveryChangeOfTheFontButCopiesKeepTheirs) {
     run->Script = 2;
     run->LinkTarget = {"a.htm", "main"};
     TFontObj copy(*run);
-    EXPECT_EQ(copy.CellHeight, 24);
+    EXPECT_EQ(copy.CellHeight(), 24);
     EXPECT_EQ(copy.Script, 2);
     EXPECT_EQ(copy.LinkTarget, (TUrlTarget{"a.htm", "main"}));
     EXPECT_EQ(copy.RunFont->Style(), fsItalic | fsBold);
     copy.RunFont->SetHtmlSize(root, 8);
-    EXPECT_EQ(copy.CellHeight, 24);  // not followed
-    EXPECT_EQ(run->CellHeight, 24);  // the source is untouched
+    EXPECT_EQ(copy.CellHeight(), 24);  // not followed
+    EXPECT_EQ(run->CellHeight(), 24);  // the source is untouched
 }
 
 TEST_F(FontsTest, AssignCopiesTheRelativeSizeAndFixedPitch) {
@@ -132,7 +132,7 @@ TEST_F(FontsTest, DefaultsGiveLinkRunsTheLinkColourAndRescale) {
     EXPECT_EQ(list[0]->RunFont->Name(), "Times New Roman");
     EXPECT_EQ(list[1]->RunFont->Size(), 15);
     EXPECT_EQ(list[1]->RunFont->Charset(), 2);
-    EXPECT_EQ(list[1]->CellHeight, 20);  // 15 points at 96 dpi, metrics re-read
+    EXPECT_EQ(list[1]->CellHeight(), 20);  // 15 points at 96 dpi, metrics re-read
 }
 
 TEST_F(FontsTest, RunSearchFindsTheRunHoldingAPosition) {

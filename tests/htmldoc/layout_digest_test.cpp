@@ -113,8 +113,18 @@ std::string DigestOf(const std::string& html) {
         root.SelectionEnd = root.CharCount / 2;
         canvas.clearRecords();
         root.DrawContents(canvas, Rect{0, 0, width, 1 << 30}, width, 10, 8);
-        for (const DrawRecord& r : canvas.records())
+        for (DrawRecord r : canvas.records()) {
+            // Fonts by their description: their numbers follow the order in which they
+            // were first asked for, which is no part of the picture.
+            if (r.font.valid()) {
+                const FontSpec& f = canvas.desc(r.font);
+                digest.Add(f.family);
+                digest.Add(f.pointSize * 16 + f.bold * 8 + f.italic * 4 + f.underline * 2 +
+                           f.strikeOut);
+                r.font = FontId{};
+            }
             digest.Add(r.ToString());
+        }
         const int step = std::max(1, root.CharCount / 500);
         for (int pos = 0; pos <= root.CharCount; pos += step) {
             int x = -1, y = -1;
