@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "htmldoc/canvas.h"
 #include "htmldoc/color.h"
-#include "htmldoc/free_list.h"
 #include "htmldoc/url_target.h"
 
 namespace htmldoc {
@@ -42,6 +42,8 @@ class TMyFont {
         Assign(other);
         return *this;
     }
+    TMyFont(TMyFont&&) noexcept = default;
+    TMyFont& operator=(TMyFont&&) noexcept = default;
 
     int HtmlSize = 12;            // points at a default size of 12
     bool UsesFixedPitch = false;  // follows the fixed-pitch default font
@@ -85,13 +87,16 @@ class TMyFont {
 class TFontObj {
   public:
     // Takes the font and follows its changes.
-    TFontObj(std::unique_ptr<TMyFont> font, int start, Canvas& screen);
+    TFontObj(TMyFont font, int start, Canvas& screen);
     // A print copy: same start, script, font and link; metrics read once, not followed.
     TFontObj(const TFontObj& source);
     TFontObj& operator=(const TFontObj&) = delete;
+    // Runs live in their section's list by value (no allocation of their own).
+    TFontObj(TFontObj&&) noexcept = default;
+    TFontObj& operator=(TFontObj&&) noexcept = default;
 
     int RunStart = 0;
-    std::unique_ptr<TMyFont> RunFont;
+    TMyFont RunFont;
     std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
     TUrlTarget LinkTarget;    // empty Url: no link
 
@@ -112,11 +117,11 @@ class TFontObj {
     // The link colour for link text, the text colour for everything else.
     void ApplyDefaults(const FontDefaults& root);
     // The run's font on a canvas.
-    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont->Desc()); }
+    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont.Desc()); }
 
   private:
     const FontMetrics& Metrics() const {
-        if (follows_ && readAt_ != RunFont->Changes()) ReadMetrics();
+        if (follows_ && readAt_ != RunFont.Changes()) ReadMetrics();
         return metrics_;
     }
 
@@ -127,19 +132,24 @@ class TFontObj {
 };
 
 // The runs of one section, in increasing RunStart, the first at 0.
-class TFontList : public TFreeList<TFontObj> {
+class TFontList : public std::vector<TFontObj> {
   public:
     TFontList() = default;
-    TFontList(const TFontList& source);  // deep copy
+    TFontList(const TFontList& source);  // a print copy of every run
     TFontList& operator=(const TFontList&) = delete;
     TFontList(TFontList&&) = default;
     TFontList& operator=(TFontList&&) = default;
 
+    TFontObj& Add(TFontObj run) {
+        push_back(std::move(run));
+        return back();
+    }
+
     void ApplyDefaults(const FontDefaults& root);
     // The font of the run with the greatest start not above position, and its overhang.
-    TMyFont* FontAt(int position, int& overhang) const;
+    const TMyFont* FontAt(int position, int& overhang) const;
     // The same run and its index.
-    TFontObj* RunAt(int position, int& index) const;
+    const TFontObj* RunAt(int position, int& index) const;
     // Characters from position to the start of the next run beginning after it; length -
     // position when none does.
     int RunLengthAt(int position, int length) const;

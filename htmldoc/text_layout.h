@@ -32,7 +32,7 @@ struct TSection::Layout {
         : canvas(c), root(*s.RootList), runs(root.Measures().TakeRunBuffer()) {
         runs.reserve(s.FontRuns.size());
         for (const auto& run : s.FontRuns)
-            runs.push_back(&root.Measures().For(c, run->RunFont->Desc()));
+            runs.push_back(&root.Measures().For(c, run.RunFont.Desc()));
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();
@@ -41,9 +41,9 @@ struct TSection::Layout {
         std::size_t run = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
             while (run + 1 < s.FontRuns.size() &&
-                   static_cast<std::size_t>(s.FontRuns[run + 1]->RunStart) <= i)
+                   static_cast<std::size_t>(s.FontRuns[run + 1].RunStart) <= i)
                 ++run;
-            prefix[i + 1] = prefix[i] + runs[run]->Advances[static_cast<unsigned char>(t[i])];
+            prefix[i + 1] = prefix[i] + runs[run]->Advance(static_cast<unsigned char>(t[i]));
         }
     }
 

@@ -29,12 +29,11 @@ bool IsBreakChar(char c) {
 TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
                    TextStyleState& style, Canvas& screen, bool withSectionFont) {
     style.SubSupState = 0;
-    auto f = std::make_unique<TMyFont>(font);
-    f->SetStyle(f->Style() | style.StyleFlags);
-    if (withSectionFont) SectionFont = std::make_unique<TMyFont>(*f);
-    auto run = std::make_unique<TFontObj>(std::move(f), 0, screen);
-    if (link) run->LinkTarget = *link;
-    FontRuns.Add(std::move(run));
+    TMyFont f(font);
+    f.SetStyle(f.Style() | style.StyleFlags);
+    if (withSectionFont) SectionFont = std::make_unique<TMyFont>(f);
+    TFontObj& run = FontRuns.Add(TFontObj(std::move(f), 0, screen));
+    if (link) run.LinkTarget = *link;
     ListLevel = level;
     LevelIndent = level * kListIndent;
     Alignment = alignment;
@@ -98,25 +97,24 @@ void TSection::ApplyClear(const TAttributeList& attributes) {
 }
 
 void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
-    TFontObj* run = FontRuns.back().get();
+    TFontObj* run = &FontRuns.back();
     if (run->RunStart == Length()) {
-        run->RunFont->Assign(font);
+        run->RunFont.Assign(font);
     } else {
-        auto added = std::make_unique<TFontObj>(std::make_unique<TMyFont>(font), Length(),
-                                                root.ScreenCanvas());
-        if (!run->LinkTarget.Url.empty()) added->LinkTarget = run->LinkTarget;
-        run = FontRuns.Add(std::move(added));
+        TFontObj added(font, Length(), root.ScreenCanvas());
+        if (!run->LinkTarget.Url.empty()) added.LinkTarget = run->LinkTarget;
+        run = &FontRuns.Add(std::move(added));
     }
-    run->RunFont->SetStyle(run->RunFont->Style() | style.StyleFlags);
+    run->RunFont.SetStyle(run->RunFont.Style() | style.StyleFlags);
     run->Script = static_cast<std::uint8_t>(style.SubSupState);
     if (style.SubSupState == 1 || style.SubSupState == 2)
-        run->RunFont->SetHtmlSize(root.Defaults, SubSuperscriptSize(run->RunFont->HtmlSize));
+        run->RunFont.SetHtmlSize(root.Defaults, SubSuperscriptSize(run->RunFont.HtmlSize));
 }
 
 void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
                           const TextStyleState& style) {
     SwitchFont(root, font, style);
-    TFontObj& run = *FontRuns.back();
+    TFontObj& run = FontRuns.back();
     run.LinkTarget.ClearBoth();
     if (kind == saHref && link) run.LinkTarget = *link;
 }
@@ -381,7 +379,7 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
         FontRuns.RunAt(start, runIndex);
         for (std::size_t r = static_cast<std::size_t>(runIndex);
              r < FontRuns.size() &&
-             (r == static_cast<std::size_t>(runIndex) || FontRuns[r]->RunStart < end);
+             (r == static_cast<std::size_t>(runIndex) || FontRuns[r].RunStart < end);
              ++r) {
             const FontMetrics& m = l.runs[r]->Metrics;
             line.TextHeight = std::max(line.TextHeight, m.height + m.externalLeading);
