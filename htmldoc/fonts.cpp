@@ -73,7 +73,7 @@ TFontObj::TFontObj(const TFontObj& source)
     : RunStart(source.RunStart),
       RunFont(source.RunFont),
       Script(source.Script),
-      LinkTarget(source.LinkTarget),
+      link_(source.link_),
       screen_(source.screen_),
       follows_(false) {
     ReadMetrics();
@@ -84,9 +84,21 @@ void TFontObj::ReadMetrics() const {
     readAt_ = RunFont.Changes();
 }
 
+const TUrlTarget& TFontObj::LinkTarget() const {
+    static const TUrlTarget kNone;
+    return link_ ? *link_ : kNone;
+}
+
+void TFontObj::SetLinkTarget(const TUrlTarget& link) {
+    if (link.Url.empty() && link.Target.empty())
+        link_.reset();
+    else
+        link_ = std::make_shared<const TUrlTarget>(link);
+}
+
 void TFontObj::ApplyDefaults(const FontDefaults& root) {
     RunFont.ApplyDefaults(root,
-                          LinkTarget.Url.empty() ? root.DefaultTextColor : root.DefaultLinkColor);
+                          LinkTarget().Url.empty() ? root.DefaultTextColor : root.DefaultLinkColor);
 }
 
 TFontList::TFontList(const TFontList& source) {

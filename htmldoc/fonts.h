@@ -98,7 +98,12 @@ class TFontObj {
     int RunStart = 0;
     TMyFont RunFont;
     std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
-    TUrlTarget LinkTarget;    // empty Url: no link
+
+    // The URL and target of the link the run belongs to (an empty Url: no link). Runs without
+    // a link hold nothing, and the runs of one link share it.
+    const TUrlTarget& LinkTarget() const;
+    void SetLinkTarget(const TUrlTarget& link);
+    void ShareLinkOf(const TFontObj& run) { link_ = run.link_; }
 
     int LineHeight() const { return Metrics().height + Metrics().externalLeading; }
     int CellHeight() const { return Metrics().height; }  // font height
@@ -125,6 +130,7 @@ class TFontObj {
         return metrics_;
     }
 
+    std::shared_ptr<const TUrlTarget> link_;
     Canvas* screen_;
     mutable FontMetrics metrics_;
     mutable unsigned readAt_ = 0;  // the font's change count when the metrics were read

@@ -466,7 +466,7 @@ void TImageObj::SizeFor(TSectionList& root, Canvas& canvas, int availableWidth,
     }
     TakenWidth = PictureWidth;
     TakenHeight = PictureHeight;
-    HasLinkBorder = !run.LinkTarget.Url.empty() && !BorderOff;
+    HasLinkBorder = !run.LinkTarget().Url.empty() && !BorderOff;
     if (HasLinkBorder) {
         TakenWidth += 2;
         TakenHeight += 2;

@@ -226,8 +226,8 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
 
 bool TSection::LinkOfRun(int charIndex, int imageX, int imageY, bool isMap, LinkHit& hit) const {
     const TFontObj& run = RunAtChar(charIndex);
-    if (run.LinkTarget.Url.empty()) return false;
-    TUrlTarget target = run.LinkTarget;
+    if (run.LinkTarget().Url.empty()) return false;
+    TUrlTarget target = run.LinkTarget();
     if (isMap) target.Url += "?" + std::to_string(imageX) + "," + std::to_string(imageY);
     hit.Target = std::move(target);
     return true;

@@ -33,7 +33,7 @@ TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int a
     f.SetStyle(f.Style() | style.StyleFlags);
     if (withSectionFont) SectionFont = std::make_unique<TMyFont>(f);
     TFontObj& run = FontRuns.Add(TFontObj(std::move(f), 0, screen));
-    if (link) run.LinkTarget = *link;
+    if (link) run.SetLinkTarget(*link);
     ListLevel = level;
     LevelIndent = level * kListIndent;
     Alignment = alignment;
@@ -102,7 +102,7 @@ void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextSty
         run->RunFont.Assign(font);
     } else {
         TFontObj added(font, Length(), root.ScreenCanvas());
-        if (!run->LinkTarget.Url.empty()) added.LinkTarget = run->LinkTarget;
+        if (!run->LinkTarget().Url.empty()) added.ShareLinkOf(*run);
         run = &FontRuns.Add(std::move(added));
     }
     run->RunFont.SetStyle(run->RunFont.Style() | style.StyleFlags);
@@ -115,8 +115,7 @@ void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, 
                           const TextStyleState& style) {
     SwitchFont(root, font, style);
     TFontObj& run = FontRuns.back();
-    run.LinkTarget.ClearBoth();
-    if (kind == saHref && link) run.LinkTarget = *link;
+    run.SetLinkTarget(kind == saHref && link ? *link : TUrlTarget{});
 }
 
 TImageObj& TSection::InsertImage(const TAttributeList& attributes, TCell* cell) {

@@ -15,7 +15,7 @@ class FontsTest : public ::testing::Test {
         TMyFont font;
         font.SetHtmlSize(root, htmlSize);
         auto run = std::make_unique<TFontObj>(std::move(font), start, canvas);
-        run->LinkTarget.Url = std::move(url);
+        run->SetLinkTarget({std::move(url), ""});
         return run;
     }
     TFontList List(std::initializer_list<int> starts) {
@@ -89,11 +89,11 @@ TEST_F(FontsTest, RunMetricsFollowEveryChangeOfTheFontButCopiesKeepTheirs) {
     EXPECT_EQ(descent, 6);
 
     run->Script = 2;
-    run->LinkTarget = {"a.htm", "main"};
+    run->SetLinkTarget({"a.htm", "main"});
     TFontObj copy(*run);
     EXPECT_EQ(copy.CellHeight(), 24);
     EXPECT_EQ(copy.Script, 2);
-    EXPECT_EQ(copy.LinkTarget, (TUrlTarget{"a.htm", "main"}));
+    EXPECT_EQ(copy.LinkTarget(), (TUrlTarget{"a.htm", "main"}));
     EXPECT_EQ(copy.RunFont.Style(), fsItalic | fsBold);
     copy.RunFont.SetHtmlSize(root, 8);
     EXPECT_EQ(copy.CellHeight(), 24);  // not followed
@@ -158,12 +158,12 @@ TEST_F(FontsTest, RunSearchFindsTheRunHoldingAPosition) {
 
 TEST_F(FontsTest, ListCopyIsDeep) {
     TFontList list = List({0, 4});
-    list[1].LinkTarget.Url = "a";
+    list[1].SetLinkTarget({"a", ""});
     TFontList copy(list);
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_NE(&copy[1], &list[1]);
     EXPECT_EQ(copy[1].RunStart, 4);
-    EXPECT_EQ(copy[1].LinkTarget.Url, "a");
+    EXPECT_EQ(copy[1].LinkTarget().Url, "a");
     copy[1].RunFont.SetSize(30);
     EXPECT_EQ(list[1].RunFont.Size(), 12);
     TFontList empty;
