@@ -41,14 +41,14 @@ TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int a
 
 TSection::TSection(const TSection& source, TSectionList& root)
     : TSectionBase(source),
+      ListLevel(source.ListLevel),
       TextBuffer(source.TextBuffer),
       FontRuns(source.FontRuns),
       ImageObjects(source.ImageObjects, root),
       Controls(source.Controls),
-      ListLevel(source.ListLevel),
+      SectionFont(source.SectionFont ? std::make_unique<TMyFont>(*source.SectionFont) : nullptr),
       LevelIndent(source.LevelIndent),
       ListNumber(source.ListNumber),
-      SectionFont(source.SectionFont ? std::make_unique<TMyFont>(*source.SectionFont) : nullptr),
       ListKind(source.ListKind),
       Alignment(source.Alignment),
       ClearMode(source.ClearMode) {

@@ -58,15 +58,17 @@ class TSection : public TSectionBase {
              TextStyleState& style, Canvas& screen, bool withSectionFont = false);
     ~TSection() override;
 
+    // (The numbers come first: the first fills the room the base leaves at its end, and a
+    // document holds a section per paragraph.)
+    int ListLevel = 0;
     std::string TextBuffer;  // the characters (no terminating zero is kept)
     TFontList FontRuns;
     TImageObjList ImageObjects;
     std::vector<TFormControlObj*> Controls;  // not owned; in position order
-    int ListLevel = 0;
-    int LevelIndent = 0;
-    int ListNumber = 0;
     std::vector<LineRec> LineRecords;
     std::unique_ptr<TMyFont> SectionFont;  // ordered list items only
+    int LevelIndent = 0;
+    int ListNumber = 0;
     int ListKind = lkNone;
     int Alignment = 1;
     int ClearMode = 0;
