@@ -64,8 +64,8 @@ void TMyFont::Assign(const TMyFont& other) {
     Changed();
 }
 
-TFontObj::TFontObj(TMyFont font, int start, Canvas& screen)
-    : RunStart(start), RunFont(std::move(font)), screen_(&screen) {
+TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen)
+    : RunStart(start), RunFont(font), screen_(&screen) {
     readAt_ = RunFont.Changes() - 1;  // not read yet
 }
 

@@ -87,7 +87,7 @@ class TMyFont {
 class TFontObj {
   public:
     // Takes the font and follows its changes.
-    TFontObj(TMyFont font, int start, Canvas& screen);
+    TFontObj(const TMyFont& font, int start, Canvas& screen);
     // A print copy: same start, script, font and link; metrics read once, not followed.
     TFontObj(const TFontObj& source);
     TFontObj& operator=(const TFontObj&) = delete;

@@ -18,4 +18,10 @@ inline constexpr int kRenderMarginHeight = 5;
 // measure for the screen (96 dpi) and have no painter.
 QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight);
 
+// The drawing half of RenderDocument, for a root the caller has laid out on canvas itself
+// (LayoutDocument at y kRenderMarginHeight, the width less the margins), which answered
+// documentHeight.
+QImage DrawLaidOutDocument(TSectionList& root, QtCanvas& canvas, int width, int documentHeight,
+                           int maxHeight);
+
 }  // namespace htmldoc

@@ -29,10 +29,9 @@ bool IsBreakChar(char c) {
 TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
                    TextStyleState& style, Canvas& screen, bool withSectionFont) {
     style.SubSupState = 0;
-    TMyFont f(font);
-    f.SetStyle(f.Style() | style.StyleFlags);
-    if (withSectionFont) SectionFont = std::make_unique<TMyFont>(f);
-    TFontObj& run = FontRuns.Add(TFontObj(std::move(f), 0, screen));
+    TFontObj& run = FontRuns.emplace_back(font, 0, screen);
+    run.RunFont.SetStyle(run.RunFont.Style() | style.StyleFlags);
+    if (withSectionFont) SectionFont = std::make_unique<TMyFont>(run.RunFont);
     if (link) run.SetLinkTarget(*link);
     ListLevel = level;
     LevelIndent = level * kListIndent;
@@ -101,9 +100,9 @@ void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextSty
     if (run->RunStart == Length()) {
         run->RunFont.Assign(font);
     } else {
-        TFontObj added(font, Length(), root.ScreenCanvas());
-        if (!run->LinkTarget().Url.empty()) added.ShareLinkOf(*run);
-        run = &FontRuns.Add(std::move(added));
+        run = &FontRuns.emplace_back(font, Length(), root.ScreenCanvas());
+        const TFontObj& before = FontRuns[FontRuns.size() - 2];
+        if (!before.LinkTarget().Url.empty()) run->ShareLinkOf(before);
     }
     run->RunFont.SetStyle(run->RunFont.Style() | style.StyleFlags);
     run->Script = static_cast<std::uint8_t>(style.SubSupState);
