@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +18,7 @@
 #include <string>
 
 #include "htmldoc/fake_canvas.h"
+#include "tests/digest_file.h"
 #include "tests/htmldoc/page_layout.h"
 #include "tests/real_pages.h"
 
@@ -28,24 +27,48 @@ namespace {
 
 using namespace page_test;
 
-// FNV-1a, 64 bits.
+// Each piece ends with a byte no text holds, so that "ab" "c" and "a" "bc" differ.
 class Digest {
   public:
     void Add(std::string_view bytes) {
-        for (const char c : bytes)
-            hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-        hash_ = (hash_ ^ 0xFFu) * 0x100000001B3u;
+        digest_.Add(bytes);
+        digest_.Add("\xFF");
     }
     void Add(int value) { Add(std::to_string(value)); }
-    std::string Hex() const {
-        char text[20];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
-        return text;
-    }
+    std::string Hex() const { return digest_.Hex(); }
 
   private:
-    std::uint64_t hash_ = 0xCBF29CE484222325u;
+    digest_file::Digest digest_;
 };
+
+// The kinds of table level, in turn: the start of the level (up to the cell that holds the
+// next level) and its end; "@" stands for the level's number.
+struct TableLevel {
+    const char* open;
+    const char* close;
+};
+constexpr TableLevel kTableLevels[] = {
+    {"<TABLE BORDER=1 CELLPADDING=3><CAPTION>caption @</CAPTION><TR><TD VALIGN=bottom>level @ "
+     "with some words to wrap<TD ROWSPAN=2>",
+     "<TR><TD>below</TABLE>"},
+    {"<TABLE WIDTH=90%><TR><TD WIDTH=30%>thirty percent<TD>", "<TD WIDTH=100>a hundred</TABLE>"},
+    {"<TABLE ALIGN=right BORDER><TR><TD>floating @</TABLE>Text beside the float, long enough to "
+     "flow round it in the cell.<TABLE CELLSPACING=5><CAPTION ALIGN=bottom>under</CAPTION><TR>"
+     "<TD COLSPAN=2>two columns<TR><TD VALIGN=middle>mid<TD>",
+     "</TABLE>"},
+    {"<TABLE BORDER=2 WIDTH=400><TR><TD>fixed<TD><UL><LI>one<LI>two</UL><INPUT TYPE=text NAME=t "
+     "VALUE=x><TD>",
+     "</TABLE>"},
+    {"<TABLE><TR><TD><PRE>  kept\n    as it is</PRE><TD ROWSPAN=3>",
+     "<TR><TD>r2<TR><TD>r3<TR><TD COLSPAN=2>last</TABLE>"},
+    {"<TABLE BGCOLOR=#E0E0FF><TR><TD WIDTH=50>narrow<TD>", "<TD>after</TABLE>"},
+};
+
+std::string Numbered(std::string text, int number) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+        text.replace(at, 1, std::to_string(number));
+    return text;
+}
 
 // Tables nested depth deep, each level another kind: spans, captions above and below,
 // vertical alignments, pixel and percent widths, a floating table with text around it, a
@@ -53,39 +76,10 @@ class Digest {
 std::string NestedTables(int depth) {
     std::string open, close;
     for (int i = 0; i < depth; ++i) {
-        switch (i % 6) {
-            case 0:
-                open += "<TABLE BORDER=1 CELLPADDING=3><CAPTION>caption " + std::to_string(i) +
-                        "</CAPTION><TR><TD VALIGN=bottom>level " + std::to_string(i) +
-                        " with some words to wrap<TD ROWSPAN=2>";
-                close = "<TR><TD>below</TABLE>" + close;
-                break;
-            case 1:
-                open += "<TABLE WIDTH=90%><TR><TD WIDTH=30%>thirty percent<TD>";
-                close = "<TD WIDTH=100>a hundred</TABLE>" + close;
-                break;
-            case 2:
-                open += "<TABLE ALIGN=right BORDER><TR><TD>floating " + std::to_string(i) +
-                        "</TABLE>Text beside the float, long enough to flow round it in the "
-                        "cell.<TABLE CELLSPACING=5><CAPTION ALIGN=bottom>under</CAPTION><TR>"
-                        "<TD COLSPAN=2>two columns<TR><TD VALIGN=middle>mid<TD>";
-                close = "</TABLE>" + close;
-                break;
-            case 3:
-                open +=
-                    "<TABLE BORDER=2 WIDTH=400><TR><TD>fixed<TD><UL><LI>one<LI>two</UL>"
-                    "<INPUT TYPE=text NAME=t VALUE=x><TD>";
-                close = "</TABLE>" + close;
-                break;
-            case 4:
-                open += "<TABLE><TR><TD><PRE>  kept\n    as it is</PRE><TD ROWSPAN=3>";
-                close = "<TR><TD>r2<TR><TD>r3<TR><TD COLSPAN=2>last</TABLE>" + close;
-                break;
-            default:
-                open += "<TABLE BGCOLOR=#E0E0FF><TR><TD WIDTH=50>narrow<TD>";
-                close = "<TD>after</TABLE>" + close;
-                break;
-        }
+        const TableLevel& level =
+            kTableLevels[static_cast<std::size_t>(i) % std::size(kTableLevels)];
+        open += Numbered(level.open, i);
+        close = level.close + close;
     }
     return "<P>Before the tables.<P>" + open + "innermost <B>bold</B> <A HREF=x.htm>link</A>" +
            close + "<P>After the tables.";
@@ -168,27 +162,9 @@ TEST(LayoutDigestTest, LayoutAndDrawingStayPixelForPixel) {
             if (std::filesystem::exists(real / name))
                 digests[name] = DigestOf(FileBytes(real / name));
 
-    std::ostringstream written;
-    for (const auto& [key, value] : digests)
-        written << key << ' ' << value << '\n';
-    if (std::getenv("UPDATE_LAYOUT_DIGESTS") != nullptr) {
-        std::ofstream(LAYOUT_DIGESTS) << written.str();
+    // At least the generated pages and some help pages are compared.
+    if (digest_file::WriteOrCompare(digests, LAYOUT_DIGESTS, "UPDATE_LAYOUT_DIGESTS", 10))
         GTEST_SKIP() << "digests written to " << LAYOUT_DIGESTS;
-    }
-    std::map<std::string, std::string> recorded;
-    std::ifstream in(LAYOUT_DIGESTS);
-    std::string key, value;
-    while (in >> key >> value)
-        recorded[key] = value;
-    ASSERT_FALSE(recorded.empty()) << "no digests in " << LAYOUT_DIGESTS;
-    int compared = 0;
-    for (const auto& [name, digest] : digests) {
-        const auto it = recorded.find(name);
-        if (it == recorded.end()) continue;  // a page that was not there when recorded
-        EXPECT_EQ(digest, it->second) << name;
-        ++compared;
-    }
-    EXPECT_GE(compared, 10);  // the generated pages and some help pages at least
 }
 
 }  // namespace
