@@ -71,15 +71,17 @@ TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen)
 
 TFontObj::TFontObj(const TFontObj& source)
     : RunStart(source.RunStart),
-      RunFont(source.RunFont),
       Script(source.Script),
+      RunFont(source.RunFont),
       link_(source.link_),
       screen_(source.screen_),
-      follows_(false) {
+      metrics_(source.metrics_) {
     ReadMetrics();
+    screen_ = nullptr;
 }
 
 void TFontObj::ReadMetrics() const {
+    if (!screen_) return;
     metrics_ = screen_->metrics(FontOn(*screen_));
     readAt_ = RunFont.Changes();
 }

@@ -96,8 +96,8 @@ class TFontObj {
     TFontObj& operator=(TFontObj&&) noexcept = default;
 
     int RunStart = 0;
-    TMyFont RunFont;
     std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
+    TMyFont RunFont;
 
     // The URL and target of the link the run belongs to (an empty Url: no link). Runs without
     // a link hold nothing, and the runs of one link share it.
@@ -111,7 +111,7 @@ class TFontObj {
     int ItalicOverhang() const { return Metrics().overhang; }
     int FontDescent() const { return Metrics().descent; }
 
-    // Reads the metrics of the font as it is now.
+    // Reads the metrics of the font as it is now (a print copy keeps those it read).
     void ReadMetrics() const;
     // LineHeight, with descent := FontDescent.
     int LineMetrics(int& descent) const {
@@ -126,15 +126,14 @@ class TFontObj {
 
   private:
     const FontMetrics& Metrics() const {
-        if (follows_ && readAt_ != RunFont.Changes()) ReadMetrics();
+        if (screen_ && readAt_ != RunFont.Changes()) ReadMetrics();
         return metrics_;
     }
 
     std::shared_ptr<const TUrlTarget> link_;
-    Canvas* screen_;
+    Canvas* screen_;  // none in a print copy: its metrics stay those it read once
     mutable FontMetrics metrics_;
     mutable unsigned readAt_ = 0;  // the font's change count when the metrics were read
-    bool follows_ = true;          // false for a print copy
 };
 
 // The runs of one section, in increasing RunStart, the first at 0.
