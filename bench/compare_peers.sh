@@ -96,8 +96,11 @@ have minify && printf '%-44s %10s\n' "minify" "$(peak_kb minify -o "$WORK/minifi
 echo
 small=$(RUNS=$((RUNS * 5)) median_ms "true" "$VH" -fa "$WORK/small.htm")
 printf '%-44s %10s\n' "vornichtml -fa on an 80-byte page" "$small"
-have tidy && printf '%-44s %10s\n' "tidy -q -i -w 80 on an 80-byte page" \
-    "$(RUNS=$((RUNS * 5)) median_ms "true" tidy -q -i -w 80 "$WORK/small.htm")"
+if have tidy; then
+    t=$(RUNS=$((RUNS * 5)) median_ms "true" tidy -q -i -w 80 "$WORK/small.htm")
+    printf '%-44s %10s   (vornichtml takes %.2f times as long)\n' \
+        "tidy -q -i -w 80 on an 80-byte page" "$t" "$(awk "BEGIN { print $small / $t }")"
+fi
 
 echo
 one=$(median_ms "$restore" "$VH" -fa "$WORK/page.html")

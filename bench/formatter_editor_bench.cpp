@@ -3,17 +3,25 @@
 // (node-all.html) cut to a quarter and a half of it, whole, and taken twice (the argument
 // counts eighths of it; the editor holds pages of up to 16 MB). Linear work shows as the same
 // bytes per second at every size. Runs headless (offscreen) with the shipped data files.
+//
+// Beside them the tree job over the documentation tree REAL_PAGES_DIR/pgtree, formatted from
+// the window (BM_WindowTree), against the same files formatted by `vornichtml -fa`, one process
+// a file (BM_CommandLineTree); both without backups, on fresh copies of the tree.
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QApplication>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
 
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
+#include "engine/file_collection.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
 #include "platform/file_system.h"
@@ -63,17 +71,27 @@ struct Workspace {
     }
 };
 
-std::unique_ptr<formatter::TForm1> MakeForm(const Workspace& w, formatter::Messages& messages) {
+// The main window on the program folder, shown and activated.
+std::unique_ptr<formatter::TForm1> MakeForm(const fs::path& programDir,
+                                            formatter::Messages& messages) {
     App();
     engine::ResetEngineData();
     messages.ScriptAnswers({});
     formatter::StartOptions options;
-    options.programDir = QString::fromStdString(w.dir.string());
+    options.programDir = QString::fromStdString(programDir.string());
     options.messages = &messages;
     auto form = std::make_unique<formatter::TForm1>(std::move(options));
     form->show();
     form->FormActivate();
     return form;
+}
+
+// The confirmation dialog of the next job is answered OK as soon as it is up.
+void AnswerOkWhenAsked() {
+    QTimer::singleShot(0, qApp, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(components::mrOk);
+    });
 }
 
 // One benchmark over the page taken state.range(0) times: step runs once per iteration on the
@@ -86,7 +104,7 @@ void RunOnPage(benchmark::State& state, Set&& set, Step&& step) {
         return;
     }
     formatter::Messages messages;
-    auto form = MakeForm(w, messages);
+    auto form = MakeForm(w.dir, messages);
     set();
     for (auto _ : state)
         step(state, w, *form);
@@ -97,6 +115,62 @@ void RunOnPage(benchmark::State& state, Set&& set, Step&& step) {
 void PageSizes(benchmark::internal::Benchmark* b) {
     b->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
+
+// The yardstick: a text put into a bare editor of the window's size, and painted once; the bytes
+// per second are those of the page.
+void TimeBareSetPlainText(benchmark::State& state, const QString& text, std::size_t pageBytes) {
+    App();
+    QPlainTextEdit editor;
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor.resize(1024, 700);
+    editor.show();
+    for (auto _ : state) {
+        editor.setPlainText(text);
+        QCoreApplication::processEvents();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pageBytes));
+}
+
+// The page put into the editor again, its job confirmed as soon as it is asked: what comes
+// before a Format from the window.
+void ReadyToFormat(const Workspace& w, formatter::TForm1& form) {
+    platform::WriteFileAtomic(w.page, w.bytes, false);
+    form.LoadSingleFile(QString::fromStdString(w.page));
+    engine::Data().JobKind = engine::kSingleFile;
+    form.SetButtonState();
+    AnswerOkWhenAsked();
+}
+
+void BM_BareSetPlainText(benchmark::State& state) {
+    Workspace w;
+    if (!w.Make(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
+        return;
+    }
+    TimeBareSetPlainText(state, QString::fromUtf8(w.bytes), w.bytes.size());
+}
+BENCHMARK(BM_BareSetPlainText)->Apply(PageSizes);
+
+// The same for the text a Format from the window puts into the editor: the formatted page has
+// more lines than the page (tags on lines of their own), and an editor's cost goes by lines.
+void BM_BareSetPlainTextOfResult(benchmark::State& state) {
+    Workspace w;
+    if (!w.Make(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or node-all.html is missing");
+        return;
+    }
+    std::string result;
+    {
+        formatter::Messages messages;
+        auto form = MakeForm(w.dir, messages);
+        engine::Data().Settings.DoCreateBackUps = false;
+        ReadyToFormat(w, *form);
+        form->BFormatClick();
+        platform::ReadFileBytes(w.page, result);
+    }
+    TimeBareSetPlainText(state, QString::fromUtf8(result), w.bytes.size());
+}
+BENCHMARK(BM_BareSetPlainTextOfResult)->Apply(PageSizes);
 
 void BM_EditorOpen(benchmark::State& state) {
     RunOnPage(
@@ -113,20 +187,104 @@ void BM_WindowFormat(benchmark::State& state) {
         state, [] { engine::Data().Settings.DoCreateBackUps = false; },
         [](benchmark::State& s, const Workspace& w, formatter::TForm1& form) {
             s.PauseTiming();
-            platform::WriteFileAtomic(w.page, w.bytes, false);
-            form.LoadSingleFile(QString::fromStdString(w.page));
-            engine::Data().JobKind = engine::kSingleFile;
-            form.SetButtonState();
-            // The confirmation dialog is answered OK as soon as it is up.
-            QTimer::singleShot(0, qApp, [] {
-                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    dialog->done(components::mrOk);
-            });
+            ReadyToFormat(w, form);
             s.ResumeTiming();
             form.BFormatClick();
             QCoreApplication::processEvents();
         });
 }
 BENCHMARK(BM_WindowFormat)->Apply(PageSizes);
+
+// A program folder with the shipped styles and the command-line program, and the tree's copy.
+struct TreeWorkspace {
+    fs::path dir = fs::temp_directory_path() / ("vornic_tree_bench_" + std::to_string(::getpid()));
+    fs::path tree = dir / "pgtree";
+    fs::path source;
+    std::vector<std::string> files;
+
+    bool Make() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+        const fs::path data = fs::read_symlink("/proc/self/exe", ec).parent_path();
+        for (const char* item : {"styles", "trim.ini", "vornichtml"})
+            fs::copy(data / item, dir / item, fs::copy_options::recursive, ec);
+        const char* pages = std::getenv("REAL_PAGES_DIR");
+        if (pages == nullptr) return false;
+        source = fs::path(pages) / "pgtree";
+        return fs::is_directory(source, ec) && Fresh();
+    }
+    // The tree as fetched again, and its pages in the order a tree job takes them.
+    bool Fresh() {
+        std::error_code ec;
+        fs::remove_all(tree, ec);
+        fs::copy(source, tree, fs::copy_options::recursive, ec);
+        if (ec) return false;
+        engine::Data().JobFiles.clear();
+        engine::CollectFilesRecursive(tree.string() + "/");
+        files = engine::Data().JobFiles;
+        return !files.empty();
+    }
+    ~TreeWorkspace() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+void BM_WindowTree(benchmark::State& state) {
+    TreeWorkspace w;
+    if (!w.Make()) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or pgtree/ is missing");
+        return;
+    }
+    formatter::Messages messages;
+    auto form = MakeForm(w.dir, messages);
+    engine::Data().Settings.DoCreateBackUps = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Fresh();
+        engine::EngineData& d = engine::Data();
+        d.JobFiles = w.files;
+        d.JobDir = w.tree.string() + "/";
+        d.JobKind = engine::kDirTree;
+        form->ResetJobDisplay();
+        d.JobFiles = w.files;
+        form->SetButtonState();
+        AnswerOkWhenAsked();
+        state.ResumeTiming();
+        form->BFormatClick();
+        QCoreApplication::processEvents();
+    }
+    state.counters["pages"] = static_cast<double>(w.files.size());
+}
+BENCHMARK(BM_WindowTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CommandLineTree(benchmark::State& state) {
+    TreeWorkspace w;
+    engine::ResetEngineData();
+    if (!w.Make()) {
+        state.SkipWithError("REAL_PAGES_DIR is not set or pgtree/ is missing");
+        return;
+    }
+    const std::string program = (w.dir / "vornichtml").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Fresh();
+        state.ResumeTiming();
+        for (const std::string& file : w.files) {
+            std::string a0 = program, a1 = "-fa", a2 = file;
+            char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+            pid_t pid = 0;
+            if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+                state.SkipWithError("vornichtml could not be started");
+                return;
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    state.counters["pages"] = static_cast<double>(w.files.size());
+}
+BENCHMARK(BM_CommandLineTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,13 +1,16 @@
 // render_page PAGE.htm OUT.png [WIDTH]: parses a page, lays it out and draws it through the Qt
-// canvas into a PNG (offscreen), and prints the parse and layout times. A developer's tool for
+// canvas into a PNG (offscreen), and prints the parse and layout times. Pictures are found
+// beside the page; form controls are drawn as a printout shows them. A developer's tool for
 // looking at real pages; not part of the programs.
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "htmldoc/document_builder.h"
+#include "htmldoc/paper_controls.h"
 #include "htmldoc/qt_canvas_render.h"
 
 namespace {
@@ -34,7 +37,8 @@ int main(int argc, char** argv) {
     try {
         using namespace htmldoc;
         QtCanvas canvas;
-        TSectionList root(canvas);
+        PaperDocumentHost host(std::filesystem::absolute(argv[1]).parent_path().string());
+        TSectionList root(canvas, &host);
         root.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0x00FF0000u, 0x00FFFFFFu);
         DocumentInfo info;
         auto start = std::chrono::steady_clock::now();

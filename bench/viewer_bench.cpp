@@ -1,17 +1,33 @@
 // The viewer on a long real page (R-exts.html from REAL_PAGES_DIR): loading the file and painting
 // the first screen, scrolling by a line (only the strip that comes into view is painted), and a
-// resize that lays the page out again without parsing it.
+// resize that lays the page out again without parsing it. Then hostile pages: framesets whose
+// frames load their own page or fan out, an animation painted again and again, and a page of
+// huge animations (time and memory).
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QWindow>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "htmldoc/gif_animation.h"
+#include "htmldoc/image_loading.h"
+#include "htmldoc/qt_canvas.h"
+#include "tests/htmldoc/gif_builder.h"
 #include "viewer/doc_viewer.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/frames.h"
 #include "viewer/paint_panel.h"
 
 namespace {
@@ -79,6 +95,151 @@ void BM_ResizeRelayout(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResizeRelayout)->Unit(benchmark::kMillisecond);
+
+// ---- framesets that fan out
+
+// A folder of pages for one benchmark, gone with it.
+struct PageFolder {
+    QTemporaryDir dir;
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+};
+
+std::unique_ptr<viewer::TFrameViewer> ShownFrameViewer() {
+    auto fv = std::make_unique<viewer::TFrameViewer>();
+    fv->resize(800, 600);
+    fv->SetHistoryMaxCount(6);
+    fv->ShowMessage = [](const std::string&) {};
+    fv->show();
+    return fv;
+}
+
+std::string FramesOf(const std::string& src, int count) {
+    std::string page = "<frameset rows=\"*";
+    for (int i = 1; i < count; ++i)
+        page += ",*";
+    page += "\">";
+    for (int i = 0; i < count; ++i)
+        page += "<frame src=\"" + src + "\">";
+    return page + "</frameset>";
+}
+
+// The 278-byte page of ten frames of itself: each frame shows the error page (it once made
+// 11,000 viewers in 3 minutes and 270 MB).
+void BM_FramesOfTheirOwnPage(benchmark::State& state) {
+    PageFolder folder;
+    const std::string page = folder.Write("itself.htm", FramesOf("itself.htm", 10));
+    auto fv = ShownFrameViewer();
+    for (auto _ : state) {
+        fv->LoadDocument(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["viewers"] = static_cast<double>(fv->CurrentFrameSet().Viewers.size());
+}
+BENCHMARK(BM_FramesOfTheirOwnPage)->Unit(benchmark::kMillisecond);
+
+// Four levels of pages of ten frames each (10,000 leaves): the top frameset stops at its budget
+// of frames.
+void BM_FramesFanningOut(benchmark::State& state) {
+    PageFolder folder;
+    folder.Write("leaf.htm", "<title>Leaf</title><p>A leaf page.");
+    for (int level = 3; level >= 0; --level)
+        folder.Write(
+            "level" + std::to_string(level) + ".htm",
+            FramesOf(level == 3 ? "leaf.htm" : "level" + std::to_string(level + 1) + ".htm", 10));
+    const std::string page = folder.dir.path().toStdString() + "/level0.htm";
+    auto fv = ShownFrameViewer();
+    for (auto _ : state) {
+        fv->LoadDocument(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["frames"] = static_cast<double>(fv->CurrentFrameSet().Frames.size());
+    state.counters["viewers"] = static_cast<double>(fv->CurrentFrameSet().Viewers.size());
+}
+BENCHMARK(BM_FramesFanningOut)->Unit(benchmark::kMillisecond);
+
+// ---- pictures
+
+// A transparent animation of width x height: a first frame over the whole picture, a small
+// second one.
+std::vector<std::uint8_t> BigAnimation(int width, int height) {
+    gif_test::GifSpec desc;
+    desc.width = width;
+    desc.height = height;
+    desc.loopCount = 0;
+    gif_test::FrameSpec first = gif_test::Solid(0, 0, width, height, 1);
+    first.control = true;
+    first.transparent = true;
+    first.delay = 1;
+    gif_test::FrameSpec second = gif_test::Solid(1, 1, 2, 2, 2);
+    second.control = true;
+    second.delay = 1;
+    desc.frames = {first, second};
+    return gif_test::BuildGif(desc);
+}
+
+// Paints of a transparent 1000 x 1000 animation on the Qt canvas, ten per frame shown (as
+// paints come for scrolling and other pictures): only the first paint of a frame makes its
+// painting form. With the argument 1 every paint copies the picture through its mask, as every
+// paint did before.
+void BM_PaintAnimation(benchmark::State& state) {
+    const bool throughMask = state.range(0) == 1;
+    const auto bytes = BigAnimation(1000, 1000);
+    htmldoc::TGIFImage gif([] { return 0u; });
+    gif.LoadFromStream(bytes.data(), bytes.size());
+    QImage target(800, 600, QImage::Format_RGB32);
+    QPainter painter(&target);
+    htmldoc::QtCanvas canvas(htmldoc::DeviceInfo{}, &painter);
+    int paints = 0;
+    for (auto _ : state) {
+        if (++paints % 10 == 0) gif.SetCurrentFrame(gif.CurrentFrame() % 2 + 1);
+        if (throughMask)
+            canvas.drawBitmap(gif.Picture(), htmldoc::Rect{0, 0, 800, 600}, gif.PictureMask());
+        else
+            gif.Draw(canvas, 0, 0, 800, 600);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintAnimation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+long ResidentMegabytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+// A page of eight images of one 4000 x 4000 transparent animation, shown in the viewer: the
+// document keeps its pictures within its budget of 512 MB (eight copies once took 2.7 GB).
+void BM_PageOfHugeAnimations(benchmark::State& state) {
+    PageFolder folder;
+    folder.Write("big.gif", [] {
+        const auto bytes = BigAnimation(4000, 4000);
+        return std::string(bytes.begin(), bytes.end());
+    }());
+    std::string page;
+    for (int i = 0; i < 8; ++i)
+        page += "<img src=big.gif width=90 height=90 alt=\"big\">";
+    const std::string path = folder.Write("page.htm", page);
+    auto view = ShownViewer();
+    long grown = 0;
+    for (auto _ : state) {
+        view->ClearDocument();
+        htmldoc::Images().BitmapList.PurgeUnused();
+        const long before = ResidentMegabytes();
+        view->LoadDocument(path);
+        view->Surface().repaint();
+        grown = std::max(grown, ResidentMegabytes() - before);
+    }
+    state.counters["picture_MB"] = static_cast<double>(view->Root().PictureBytes() >> 20);
+    state.counters["resident_MB"] = static_cast<double>(grown);
+}
+BENCHMARK(BM_PageOfHugeAnimations)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/line_output.h"
+#include "engine/page_reads.h"
 #include "engine/text_routines.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
@@ -46,10 +48,14 @@ bool IsFileSystemRoot(const std::string& dir) {
     return p.has_root_path() && p == p.root_path();
 }
 
+// Reads the page; it is kept for the run that goes on to load it.
 bool HoldsHtmlTag(const std::string& path) {
     std::string bytes;
+    const std::string identity = PageIdentity(path);
     if (!platform::ReadFileBytes(path, bytes)) return false;
-    return FindTextFrom("<HTML", bytes, 1) != 0;
+    const bool holds = FindTextFrom("<HTML", bytes, 1) != 0;
+    if (holds) KeepPage(path, identity, std::move(bytes));
+    return holds;
 }
 
 struct WalkFrame {

@@ -10,6 +10,7 @@
 #include "engine/formatter.h"
 #include "engine/line_files.h"
 #include "engine/line_output.h"
+#include "engine/page_reads.h"
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
 #include "engine/trimmer.h"
@@ -89,7 +90,7 @@ int LoadSourceFile(const std::string& file) {
     if (!IsRegularFile(file)) return 0;
     ShowStatusLine("Loading: " + file);
     std::string bytes;
-    if (!platform::ReadFileBytes(file, bytes)) return 0;
+    if (!ReadPage(file, bytes)) return 0;
     InitProgressBar(0, ProgressValue(bytes.size()));
     Data().PageLineEnd = FirstLineEndOf(bytes);
     NormalizeLineEnds(bytes);

@@ -35,8 +35,13 @@ bool SaveAll(const std::string& path, const List& lines, bool durable, platform:
     // The lines go out in pieces of a few hundred kilobytes, never joined as a whole; a line
     // longer than a piece goes out on its own.
     constexpr std::size_t kPiece = 256 * 1024;
+    std::size_t size = 0;
+    for (const std::string_view line : lines)
+        size += line.size() + lineEnd.size();
+    // A small file takes a piece of its own size.
+    const std::size_t capacity = std::min(kPiece, size);
     const auto pieces = [&](const platform::PieceWriter& write) {
-        std::string piece(kPiece, '\0');
+        std::string piece(capacity, '\0');
         std::size_t used = 0;
         const auto flush = [&] {
             const bool written = write(std::string_view(piece.data(), used));
@@ -44,9 +49,9 @@ bool SaveAll(const std::string& path, const List& lines, bool durable, platform:
             return written;
         };
         for (const std::string_view line : lines) {
-            const std::size_t size = line.size() + lineEnd.size();
-            if (size > kPiece - used && used > 0 && !flush()) return false;
-            if (size > kPiece) {
+            const std::size_t length = line.size() + lineEnd.size();
+            if (length > capacity - used && used > 0 && !flush()) return false;
+            if (length > capacity) {
                 if (!write(line) || !write(lineEnd)) return false;
                 continue;
             }
@@ -55,7 +60,7 @@ bool SaveAll(const std::string& path, const List& lines, bool durable, platform:
         }
         return flush();
     };
-    return platform::WriteFileAtomic(path, pieces, durable, kind);
+    return platform::WriteFileAtomic(path, pieces, durable, kind, size);
 }
 
 // Calls add(line) for each line of text, split at CR LF, CR or LF.

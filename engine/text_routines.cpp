@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
+#include "engine/page_reads.h"
 #include "platform/file_system.h"
 
 namespace engine {
@@ -227,9 +229,17 @@ bool CopyFileKeepDate(const std::string& source, const std::string& target,
     if (fs::equivalent(source, target, ec) && !ec) return false;  // never onto itself
     const auto date = fs::last_write_time(source, ec);
     if (ec) return false;
-    std::string bytes;
-    if (!platform::ReadFileBytes(source, bytes)) return false;
-    if (!platform::WriteFileAtomic(target, bytes, true, kind)) return false;
+    // The page copied to its backup is processed next: its bytes are kept (or were kept by
+    // its check), so that it is read once.
+    const std::string identity = PageIdentity(source);
+    std::string read;
+    const std::string* bytes = KeptPageOf(source);
+    if (bytes == nullptr) {
+        if (!platform::ReadFileBytes(source, read)) return false;
+        bytes = &read;
+    }
+    if (!platform::WriteFileAtomic(target, *bytes, true, kind)) return false;
+    if (bytes == &read) KeepPage(source, identity, std::move(read));
     fs::last_write_time(target, date, ec);
     return !ec;
 }

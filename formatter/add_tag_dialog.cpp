@@ -1,10 +1,14 @@
 #include "formatter/add_tag_dialog.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "components/fly_over_button.h"
@@ -76,7 +80,7 @@ TFormAddTag::TFormAddTag(Messages& messages, const QImage& skin, QWidget* parent
                    FromEngineText(engine::Data().Style.StyleName));
     components::TQelPanel* panel = nullptr;
     QVBoxLayout* layout = MakeDialogBody(this, skin, &panel);
-    Memo1 = new QPlainTextEdit(panel);
+    Memo1 = new QTextEdit(panel);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
@@ -85,11 +89,21 @@ TFormAddTag::TFormAddTag(Messages& messages, const QImage& skin, QWidget* parent
     for (const char* line : kInfoLines)
         lines << QString::fromLatin1(line);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    // Every line centred and whole: a line is never broken, so no tag of the text is split,
+    // and the memo is kept wide enough for its longest line.
     QTextCursor all(Memo1->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
+    centred.setNonBreakableLines(true);
     all.mergeBlockFormat(centred);
+    const QFontMetrics metrics(Memo1->font());
+    int longest = 0;
+    for (const QString& line : lines)
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    Memo1->setMinimumWidth(longest + 2 * static_cast<int>(Memo1->document()->documentMargin()) +
+                           2 * Memo1->frameWidth() +
+                           Memo1->verticalScrollBar()->sizeHint().width() + 16);
     layout->addWidget(Memo1, 1);
     layout->addWidget(new QLabel(QStringLiteral("Enter new tag:"), panel));
     ETag = new QLineEdit(panel);

@@ -9,7 +9,7 @@
 #include <QString>
 
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace components {
 class TrsFlyOverButton;
@@ -33,7 +33,7 @@ class TFormAddTag : public QDialog {
     // dialog with OK.
     void BOKClick();
 
-    QPlainTextEdit* Memo1;
+    QTextEdit* Memo1;
     QLineEdit* ETag;
     components::TrsFlyOverButton* BOK;
     components::TrsFlyOverButton* BCancel;

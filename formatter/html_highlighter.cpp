@@ -1,7 +1,13 @@
 #include "formatter/html_highlighter.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <cstdint>
 
 namespace formatter {
@@ -40,29 +46,26 @@ QPalette::ColorRole RoleOfSystemColour(int index) {
     }
 }
 
-bool StartsAt(const QString& line, qsizetype i, QLatin1StringView what) {
-    return QStringView(line).mid(i).startsWith(what);
+bool StartsAt(QStringView line, qsizetype i, QLatin1StringView what) {
+    return line.mid(i).startsWith(what);
 }
 
-}  // namespace
-
-LineState ClassifyLine(const QString& line, LineState start, std::vector<SyntaxClass>& classes) {
+// The scan of one line that starts in the given state: mark(from, to, class) is called for
+// the characters that get a class other than text; answers the state the line ends in.
+template <typename Mark>
+LineState ScanLine(QStringView line, LineState start, Mark&& mark) {
     const qsizetype n = line.size();
-    classes.assign(static_cast<std::size_t>(n), SyntaxClass::kText);
     LineState state = start;
     qsizetype i = 0;
-    auto mark = [&](qsizetype from, qsizetype to, SyntaxClass c) {
-        for (qsizetype k = from; k < to; ++k)
-            classes[static_cast<std::size_t>(k)] = c;
-    };
     while (i < n) {
         switch (state) {
             case kInText: {
-                if (line[i] == u'<') {
-                    const bool comment = StartsAt(line, i, QLatin1StringView("<!--"));
-                    mark(i, i + 1, comment ? SyntaxClass::kComment : SyntaxClass::kTag);
-                    state = comment ? kInComment : kInTag;
-                }
+                const qsizetype open = line.indexOf(u'<', i);
+                if (open < 0) return state;
+                i = open;
+                const bool comment = StartsAt(line, i, QLatin1StringView("<!--"));
+                mark(i, i + 1, comment ? SyntaxClass::kComment : SyntaxClass::kTag);
+                state = comment ? kInComment : kInTag;
                 ++i;
                 break;
             }
@@ -105,6 +108,24 @@ LineState ClassifyLine(const QString& line, LineState start, std::vector<SyntaxC
     return state;
 }
 
+LineState StateOf(const QTextBlock& block) {
+    const int state = block.userState();
+    return state >= kInText && state <= kInComment ? static_cast<LineState>(state) : kInText;
+}
+
+}  // namespace
+
+LineState ClassifyLine(const QString& line, LineState start, std::vector<SyntaxClass>& classes) {
+    classes.assign(static_cast<std::size_t>(line.size()), SyntaxClass::kText);
+    return ScanLine(line, start, [&classes](qsizetype from, qsizetype to, SyntaxClass c) {
+        std::fill(classes.begin() + from, classes.begin() + to, c);
+    });
+}
+
+LineState EndStateOf(QStringView line, LineState start) {
+    return ScanLine(line, start, [](qsizetype, qsizetype, SyntaxClass) {});
+}
+
 QColor ColorFromPlatform(int value) {
     const auto bits = static_cast<std::uint32_t>(value);
     if (bits & 0x80000000u) {
@@ -124,8 +145,38 @@ bool SetColorScheme(int scheme, engine::ProgramSettings& settings) {
     return true;
 }
 
-HtmlHighlighter::HtmlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+HtmlHighlighter::HtmlHighlighter(QTextDocument* document, QPlainTextEdit* view) : view_(view) {
     TakeSettings();
+    if (view_ != nullptr) view_->viewport()->installEventFilter(this);
+    setDocument(document);
+}
+
+HtmlHighlighter::~HtmlHighlighter() {
+    QObject::disconnect(contentsChange_);
+}
+
+void HtmlHighlighter::setDocument(QTextDocument* document) {
+    if (document == document_) return;
+    if (document_ != nullptr) {
+        QObject::disconnect(contentsChange_);
+        ClearColours();
+    }
+    document_ = document;
+    statesKnown_ = 0;
+    if (document_ == nullptr) return;
+    contentsChange_ =
+        connect(document_, &QTextDocument::contentsChange, this,
+                [this](int from, int removed, int added) { ContentsChange(from, removed, added); });
+    ColourShown();
+}
+
+void HtmlHighlighter::ClearColours() {
+    const QScopedValueRollback<bool> applying(applying_, true);
+    for (QTextBlock b = document_->begin(); b.isValid(); b = b.next()) {
+        if (b.layout()->formats().isEmpty()) continue;
+        b.layout()->clearFormats();
+        document_->markContentsDirty(b.position(), b.length());
+    }
 }
 
 void HtmlHighlighter::TakeSettings() {
@@ -140,7 +191,7 @@ void HtmlHighlighter::TakeSettings() {
 
 void HtmlHighlighter::Recolour() {
     TakeSettings();
-    rehighlight();
+    ColourShown();
 }
 
 void HtmlHighlighter::ApplyColorScheme(int scheme) {
@@ -151,26 +202,91 @@ QColor HtmlHighlighter::ColourOf(SyntaxClass c) const {
     return formats_[static_cast<std::size_t>(c)].foreground().color();
 }
 
-void HtmlHighlighter::highlightBlock(const QString& text) {
-    const int previous = previousBlockState();
-    const LineState start =
-        previous >= kInText && previous <= kInComment ? static_cast<LineState>(previous) : kInText;
-    const LineState end = ClassifyLine(text, start, classes_);
-    setCurrentBlockState(end);
-    const qsizetype n = text.size();
-    if (!colouring_) {
-        setFormat(0, static_cast<int>(n), formats_[0]);
+void HtmlHighlighter::ContentsChange(int from, int, int) {
+    if (applying_ || document_ == nullptr) return;
+    statesKnown_ = std::min(statesKnown_, document_->findBlock(from).blockNumber());
+    // Without an editor the edited lines and all after them are coloured now; an editor
+    // colours what it shows before it paints.
+    if (view_ != nullptr) return;
+    try {
+        ColourShown();
+    } catch (...) {
+        // An edit never fails for its colours: the lines stay as they were coloured.
+    }
+}
+
+bool HtmlHighlighter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && view_ != nullptr && watched == view_->viewport()) {
+        try {
+            ColourShown();
+        } catch (...) {
+            // Colours are no reason to fail a paint: the lines show uncoloured.
+        }
+    }
+    return false;
+}
+
+LineState HtmlHighlighter::StartStateOf(const QTextBlock& block) {
+    const int number = block.blockNumber();
+    if (number <= 0) return kInText;
+    if (number > statesKnown_) {
+        QTextBlock b = document_->findBlockByNumber(statesKnown_);
+        LineState state = statesKnown_ == 0 ? kInText : StateOf(b.previous());
+        for (; b.isValid() && statesKnown_ < number; b = b.next(), ++statesKnown_) {
+            state = EndStateOf(b.text(), state);
+            b.setUserState(state);
+        }
+    }
+    return StateOf(block.previous());
+}
+
+void HtmlHighlighter::ColourShown() {
+    if (document_ == nullptr || document_->isEmpty()) return;
+    if (view_ == nullptr) {
+        ColourBlocks(document_->begin(), document_->lastBlock());
         return;
     }
-    for (qsizetype from = 0; from < n;) {
-        qsizetype to = from + 1;
-        while (to < n &&
-               classes_[static_cast<std::size_t>(to)] == classes_[static_cast<std::size_t>(from)])
-            ++to;
-        setFormat(static_cast<int>(from), static_cast<int>(to - from),
-                  formats_[static_cast<std::size_t>(classes_[static_cast<std::size_t>(from)])]);
-        from = to;
+    const QTextBlock first = view_->cursorForPosition(QPoint(0, 0)).block();
+    const int bottom = std::max(0, view_->viewport()->height() - 1);
+    const QTextBlock last = view_->cursorForPosition(QPoint(0, bottom)).block();
+    ColourBlocks(first, last.isValid() && last.blockNumber() >= first.blockNumber() ? last : first);
+}
+
+void HtmlHighlighter::ColourBlocks(QTextBlock first, const QTextBlock& last) {
+    if (!first.isValid()) return;
+    const QScopedValueRollback<bool> applying(applying_, true);
+    LineState state = StartStateOf(first);
+    const int stop = last.blockNumber();
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    QList<QTextLayout::FormatRange> ranges;
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        const int number = b.blockNumber();
+        state = ClassifyLine(text, state, classes_);
+        // The states are known in order up to this block now.
+        b.setUserState(state);
+        statesKnown_ = std::max(statesKnown_, number + 1);
+        ranges.clear();
+        const qsizetype n = text.size();
+        for (qsizetype from = 0; from < n;) {
+            const SyntaxClass c =
+                colouring_ ? classes_[static_cast<std::size_t>(from)] : SyntaxClass::kText;
+            qsizetype to = from + 1;
+            while (to < n && (!colouring_ || classes_[static_cast<std::size_t>(to)] == c))
+                ++to;
+            ranges.append({static_cast<int>(from), static_cast<int>(to - from),
+                           formats_[static_cast<std::size_t>(c)]});
+            from = to;
+        }
+        if (b.layout()->formats() != ranges) {
+            b.layout()->setFormats(ranges);
+            if (dirtyFrom < 0) dirtyFrom = b.position();
+            dirtyTo = b.position() + b.length();
+        }
+        if (number >= stop) break;
     }
+    if (dirtyFrom >= 0) document_->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
 }
 
 }  // namespace formatter

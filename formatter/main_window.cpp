@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -34,6 +33,7 @@
 #include "formatter/find_replace_dialog.h"
 #include "formatter/html_highlighter.h"
 #include "formatter/message_box.h"
+#include "formatter/progress_bar.h"
 #include "formatter/selection_run.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
@@ -121,6 +121,13 @@ void TForm1::EnterJob() {
 
 void TForm1::LeaveJob() {
     if (jobDepth_ > 0) --jobDepth_;
+    // The protocol shows all of the job at its end (lines that cannot be shown now wait).
+    if (jobDepth_ == 0) {
+        try {
+            FlushProtocol();
+        } catch (...) {
+        }
+    }
     if (jobDepth_ == 0 && endRequested_) {
         quitQueued_ = false;
         EndProgram(exitStatus_);
@@ -144,6 +151,10 @@ TForm1::TForm1(StartOptions options, QWidget* parent)
       releaseAtom_(std::move(options.releaseAtom)) {
     setObjectName(QStringLiteral("Form1"));
     messages_->SetParentWindow(this);
+    protocolPace_.setSingleShot(true);
+    protocolPace_.setInterval(JobProgressBar::kPaintIntervalMs);
+    connect(&protocolPace_, &QTimer::timeout, this,
+            [this] { RunGuarded(*messages_, [this] { FlushProtocol(); }); });
     ProgramDir = WithSlash(options.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                         : QDir::cleanPath(options.programDir));
     BuildControls();
@@ -195,22 +206,17 @@ void TForm1::BuildControls() {
     RichProtokoll->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     Notebook1->addTab(REScreen, QStringLiteral("HTML"));
     Notebook1->addTab(RichProtokoll, QStringLiteral("Protokoll"));
-    highlighter_ = std::make_unique<HtmlHighlighter>(REScreen->document());
+    highlighter_ = std::make_unique<HtmlHighlighter>(REScreen->document(), REScreen);
     PopMenRE = new QMenu(this);
     PopMenRE->setObjectName(QStringLiteral("PopMenRE"));
 
     Label1 = new QLabel(PanelMsg);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
-    ProgressActFile = new QProgressBar(PanelMsg);
+    ProgressActFile = new JobProgressBar(PanelMsg);
     ProgressActFile->setObjectName(QStringLiteral("ProgressActFile"));
-    ProgressAll = new QProgressBar(PanelMsg);
+    ProgressAll = new JobProgressBar(PanelMsg);
     ProgressAll->setObjectName(QStringLiteral("ProgressAll"));
-    for (QProgressBar* bar : {ProgressActFile, ProgressAll}) {
-        bar->setTextVisible(false);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-    }
     // The hint line stands above the editor; a click gives it the focus, so that a part of it
     // can be selected and copied.
     Edit1 = new QLineEdit(PanelEditor);
@@ -617,14 +623,14 @@ void TForm1::AppendStatusLine(const std::string& text) {
     SetLabelNow(Label1, Label1->text() + ' ' + FromEngineText(text));
 }
 
-QProgressBar* TForm1::ProgressBar(int bar) const {
+JobProgressBar* TForm1::ProgressBar(int bar) const {
     if (bar == 0) return ProgressActFile;
     if (bar == 1) return ProgressAll;
     return nullptr;
 }
 
 void TForm1::InitProgressBar(int bar, int maximum) {
-    QProgressBar* progress = ProgressBar(bar);
+    JobProgressBar* progress = ProgressBar(bar);
     if (progress == nullptr || engine::Data().PreviewRun) return;
     // A range of 0 to 0 would turn the bar into a busy indicator: it stays empty instead.
     progress->setRange(0, std::max(1, maximum));
@@ -632,7 +638,7 @@ void TForm1::InitProgressBar(int bar, int maximum) {
 }
 
 void TForm1::SetProgressPos(int bar, int position) {
-    QProgressBar* progress = ProgressBar(bar);
+    JobProgressBar* progress = ProgressBar(bar);
     if (progress == nullptr || engine::Data().PreviewRun) return;
     progress->setValue(std::clamp(position, progress->minimum(), progress->maximum()));
 }
@@ -642,18 +648,26 @@ void TForm1::AddReportLine(const std::string& line) {
 }
 
 void TForm1::AddProtocolLine(const QString& text) {
-    const QString lines = NormalizeLineEnds(text);
-    QTextDocument* doc = RichProtokoll->document();
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    const bool empty = doc->isEmpty() && !protocolStarted_;
-    if (!empty) cursor.insertBlock();
-    cursor.insertText(lines);
+    // A job adds a line per file, hundreds a second: the lines gather and go into the protocol
+    // at most about 30 times a second (the first at once), each time as one edit.
+    if (protocolStarted_) pendingProtocol_ += '\n';
+    pendingProtocol_ += NormalizeLineEnds(text);
     protocolStarted_ = true;
-    RichProtokoll->verticalScrollBar()->setValue(RichProtokoll->verticalScrollBar()->maximum());
+    if (!protocolPace_.isActive()) FlushProtocol();
 }
 
-QString TForm1::ProtocolText() const {
+void TForm1::FlushProtocol() {
+    if (pendingProtocol_.isEmpty()) return;
+    QTextCursor cursor(RichProtokoll->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(pendingProtocol_);
+    pendingProtocol_.clear();
+    RichProtokoll->verticalScrollBar()->setValue(RichProtokoll->verticalScrollBar()->maximum());
+    protocolPace_.start();
+}
+
+QString TForm1::ProtocolText() {
+    FlushProtocol();
     return DocumentText(*RichProtokoll->document());
 }
 
@@ -757,6 +771,7 @@ void TForm1::ResetJobDisplay() {
     d.CurrentFile.clear();
     d.JobFiles.clear();
     RichProtokoll->clear();
+    pendingProtocol_.clear();
     protocolStarted_ = false;
     AddProtocolLine(QStringLiteral("\r\n\r\nFiles to process:\r\n"));
 }
@@ -804,11 +819,12 @@ void TForm1::PutEditorText(const QString& text) {
     loadingEditor_ = true;
     QTextDocument* coloured = shown ? REScreen->document() : nullptr;
     if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
-    // The old text goes before the colours are taken, so that it is not coloured once more
-    // in vain; the new text is coloured as it comes in.
-    REScreen->clear();
+    // Straight into the document: the editor's own setPlainText would also give every character
+    // the typing format once more, a tenth of the time of a load, and the text has that format
+    // already. The document forgets its undo history itself; caret and modified flag follow.
+    REScreen->document()->setPlainText(text);
+    // The colours as they are set now, on the lines shown; the rest when it comes into view.
     if (shown) highlighter_->Recolour();
-    REScreen->setPlainText(text);
     REScreen->document()->setModified(false);
     loadingEditor_ = false;
     REScreen->moveCursor(QTextCursor::Start);

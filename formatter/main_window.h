@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstdint>
@@ -26,7 +27,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-class QProgressBar;
 class QTabWidget;
 
 namespace components {
@@ -38,6 +38,7 @@ namespace formatter {
 
 class FindReplaceDialog;
 class HtmlHighlighter;
+class JobProgressBar;
 class Messages;
 class Shell;
 class TFormMsg;
@@ -107,6 +108,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     // One protocol line (CR LF inside the text makes several lines).
     void AddReportLine(const std::string& line) override;
     void AddProtocolLine(const QString& text);
+    // Shows the protocol lines that wait (AddProtocolLine shows them at a steady pace).
+    void FlushProtocol();
     void ProcessMessages() override;
     void SetCaption(const std::string& text) override;
     void SetTrimHint(const std::string& text) override;
@@ -217,9 +220,10 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void SetShell(Shell* shell);
     QPlainTextEdit* Editor() const { return REScreen; }
     QPlainTextEdit* Protocol() const { return RichProtokoll; }
-    QString ProtocolText() const;
+    // The protocol's text, with the lines still waiting to be shown.
+    QString ProtocolText();
     QString StatusText() const;
-    QProgressBar* ProgressBar(int bar) const;
+    JobProgressBar* ProgressBar(int bar) const;
     components::TrsFlyOverButton* Button(const QString& name) const;
     QMenu* StylePopup() const { return PopMenRE; }
     QTabWidget* Notebook() const { return Notebook1; }
@@ -265,8 +269,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     QPlainTextEdit* REScreen = nullptr;
     QPlainTextEdit* RichProtokoll = nullptr;
     QLabel* Label1 = nullptr;
-    QProgressBar* ProgressActFile = nullptr;
-    QProgressBar* ProgressAll = nullptr;
+    JobProgressBar* ProgressActFile = nullptr;
+    JobProgressBar* ProgressAll = nullptr;
     QLineEdit* Edit1 = nullptr;
     QMenu* PopMenRE = nullptr;
     components::TrsFlyOverButton* BFiles = nullptr;
@@ -356,6 +360,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     bool snapshotCurrent_ = false;  // the snapshot holds the editor's text as it stands
     bool pageTooLarge_ = false;     // the selected page is processed without the editor
     bool protocolStarted_ = false;
+    QString pendingProtocol_;  // protocol lines not shown yet
+    QTimer protocolPace_;      // running: the protocol was changed less than a pace ago
     bool closing_ = false;
     bool endRequested_ = false;
     bool quitQueued_ = false;

@@ -172,9 +172,12 @@ void TFormOptions::BuildTagPage() {
             "EditEComment", "Enable Comment at end-tag:");
     groups->addWidget(PanelAutoComm1, 1, 1);
     groups->addWidget(PanelAutoComm2, 2, 1);
+    // Counter and indent above the symbol and the length: the comment group stays narrow
+    // enough for the page to fit a window of 1024 pixels.
     PanelAutoComm3 = MakeGroupPanel(PanelTagOpt, "PanelAutoComm3", "C: Auto Comment settings:");
-    auto* extras = new QHBoxLayout(PanelAutoComm3);
+    auto* extras = new QGridLayout(PanelAutoComm3);
     extras->setContentsMargins(2, 0, 2, 0);
+    extras->setVerticalSpacing(2);
     CBCounter = new QCheckBox(QStringLiteral("Counter"), PanelAutoComm3);
     CBCounter->setObjectName(QStringLiteral("CBCounter"));
     CBCIndent = new QCheckBox(QStringLiteral("Indent"), PanelAutoComm3);
@@ -187,14 +190,14 @@ void TFormOptions::BuildTagPage() {
     courier.setBold(true);
     CBSymbol->setFont(courier);
     UpDownLength = MakeSpinEdit(PanelAutoComm3, "UpDownLength", 20, 200, 5);
-    extras->addWidget(CBCounter);
-    extras->addWidget(CBCIndent);
-    extras->addWidget(new QLabel(QStringLiteral("Symbol:"), PanelAutoComm3));
-    extras->addWidget(CBSymbol);
-    extras->addWidget(new QLabel(QStringLiteral("Length:"), PanelAutoComm3));
-    extras->addWidget(UpDownLength);
-    extras->addStretch();
-    groups->addWidget(PanelAutoComm3, 3, 1);
+    extras->addWidget(CBCounter, 0, 0, 1, 2);
+    extras->addWidget(CBCIndent, 0, 2, 1, 2);
+    extras->addWidget(new QLabel(QStringLiteral("Symbol:"), PanelAutoComm3), 1, 0);
+    extras->addWidget(CBSymbol, 1, 1);
+    extras->addWidget(new QLabel(QStringLiteral("Length:"), PanelAutoComm3), 1, 2);
+    extras->addWidget(UpDownLength, 1, 3);
+    extras->setColumnStretch(4, 1);
+    groups->addWidget(PanelAutoComm3, 3, 1, 2, 1);
 
     // I: indent steps.
     groups->addWidget(GroupLabel(PanelTagOpt, "I: Number of Indent Steps for:"), 0, 2);
@@ -212,19 +215,17 @@ void TFormOptions::BuildTagPage() {
     cleanRow->addWidget(CBClean);
     PanelClean->hide();
 
-    auto* buttons = new QHBoxLayout;
     BAddTag = MakeDialogButton(PanelTagOpt, "BAddTag", QStringLiteral("Add a new tag"),
                                components::gkSave, components::mrNone);
     BDelTag = MakeDialogButton(PanelTagOpt, "BDelTag", QStringLiteral("Remove tag"),
                                components::gkCancel, components::mrNone);
+    int buttonRow = 3;
     for (components::TrsFlyOverButton* b : {BAddTag, BDelTag}) {
         b->SetSpacing(4);
         b->SetMargin(6);
         b->setFixedWidth(130);
-        buttons->addWidget(b);
+        groups->addWidget(b, buttonRow++, 2, Qt::AlignLeft);
     }
-    buttons->addStretch();
-    groups->addLayout(buttons, 4, 1, 1, 2);
     groups->setColumnStretch(1, 1);
 }
 

@@ -21,6 +21,8 @@ int RunWindow(int argc, char** argv) {
 
     // No application display name: the platform would append it to every window's caption.
     QApplication app(argc, argv);
+    // The installed desktop entry (vornichtml.desktop) the window belongs to: its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vornichtml"));
 
     formatter::StartOptions options;
     // The arguments as given (Qt's own options taken out): a file name keeps every byte.

@@ -1,9 +1,5 @@
 #include "formatter/writable_folder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -11,19 +7,13 @@
 #include "engine/text_routines.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
+#include "platform/user_config_dir.h"
 
 namespace formatter {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-    const passwd* account = ::getpwuid(::geteuid());
-    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
-}
 
 // The shipped settings and style files, relative to the program folder.
 std::vector<std::string> ShippedSettingsFiles(const std::string& programDir) {
@@ -56,21 +46,10 @@ bool Seed(const std::string& programDir, const std::string& folder) {
 
 }  // namespace
 
-std::string UserConfigFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config != nullptr && config[0] == '/' ? config : "";
-    if (base.empty()) {
-        const std::string home = HomeFolder();
-        if (home.empty()) return {};
-        base = engine::EnsureTrailingSlash(home) + ".config";
-    }
-    return engine::EnsureTrailingSlash(base) + "vornichtml/";
-}
-
 std::string WritableProgramFolder(const std::string& programDir, std::string& error) {
     error.clear();
     if (platform::MayWrite(programDir)) return programDir;
-    const std::string folder = UserConfigFolder();
+    const std::string folder = platform::UserConfigFolder();
     if (folder.empty()) {
         error = "No folder of your own was found to keep the settings in.";
         return programDir;

@@ -1,9 +1,9 @@
 #pragma once
 // Where the program writes its settings (prg.ini, trim.ini), styles, work files and report: its
-// own folder when the user may write there, else a folder of the user's
-// ($XDG_CONFIG_HOME/vornichtml, or ~/.config/vornichtml), which receives a copy of every
-// shipped settings and style file it does not hold yet. Skins, help pages and the other
-// shipped files are always read from the program folder.
+// own folder when the user may write there, else the user's settings folder
+// (platform/user_config_dir.h), which receives a copy of every shipped settings and style file
+// it does not hold yet. Skins, help pages and the other shipped files are always read from the
+// program folder.
 
 #include <string>
 
@@ -13,9 +13,5 @@ namespace formatter {
 // folder (trailing "/"). When the user's folder cannot be made, the program folder is answered
 // and error says why (writes there then fail with their own messages).
 std::string WritableProgramFolder(const std::string& programDir, std::string& error);
-
-// The user's folder as the environment names it ($XDG_CONFIG_HOME when it is an absolute
-// path, else $HOME/.config, else the home folder of the user's account), trailing "/".
-std::string UserConfigFolder();
 
 }  // namespace formatter

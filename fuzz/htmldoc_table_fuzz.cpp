@@ -12,59 +12,16 @@
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
 #include "htmldoc/form_controls.h"
-
-namespace {
+#include "htmldoc/paper_controls.h"
 
 using namespace htmldoc;
-
-class KeepingWidget : public ControlWidget {
-  public:
-    int Width() const override { return w_; }
-    int Height() const override { return h_; }
-    void SetSize(int w, int h) override { w_ = w, h_ = h; }
-    void MoveTo(int l, int t) override { l_ = l, t_ = t; }
-    int Left() const override { return l_; }
-    int Top() const override { return t_; }
-    void SetVisible(bool) override {}
-    bool HasFocus() const override { return false; }
-    void SetBackground(Color) override {}
-    void Repaint() override {}
-    void SetText(const std::string& t) override { text_ = t; }
-    std::string Text() const override { return text_; }
-    void SetLines(const std::vector<std::string>& l) override { lines_ = l; }
-    std::vector<std::string> Lines() const override { return lines_; }
-    void SetChecked(bool c) override { checked_ = c; }
-    bool Checked() const override { return checked_; }
-    void SetItems(const std::vector<std::string>& i) override { items_ = i; }
-    int ItemCount() const override { return static_cast<int>(items_.size()); }
-    std::string ItemText(int i) const override {
-        return i >= 0 && i < ItemCount() ? items_[static_cast<std::size_t>(i)] : std::string();
-    }
-    void SetItemIndex(int i) override { index_ = i; }
-    int ItemIndex() const override { return index_; }
-
-  private:
-    int w_ = 40, h_ = 20, l_ = 0, t_ = -400, index_ = -1;
-    bool checked_ = false;
-    std::string text_;
-    std::vector<std::string> lines_, items_;
-};
-
-class Host : public NullDocumentHost {
-  public:
-    std::unique_ptr<ControlWidget> CreateWidget(ControlWidgetKind) override {
-        return std::make_unique<KeepingWidget>();
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 20000) return 0;  // larger inputs only make the run slower
     const std::string page =
         "<TABLE>" + std::string(reinterpret_cast<const char*>(data), size) + "</TABLE>after";
     FakeCanvas canvas;
-    Host host;
+    PaperDocumentHost host("");  // widgets that keep their values
     TSectionList root(canvas, &host);
     int submitted = 0;
     root.Events.OnFormSubmit = [&](const std::string&, const std::string&, const std::string&,

@@ -29,6 +29,7 @@
 #include "helpbrowser/page_includes.h"
 #include "helpbrowser/print_decoration.h"
 #include "htmldoc/form_controls.h"
+#include "platform/user_config_dir.h"
 #include "viewer/frames.h"
 #include "viewer/printing.h"
 
@@ -148,7 +149,8 @@ void TFormBrowser::BuildToolPanel() {
         return button;
     };
     BackButton = addButton("&Back", 4, [this] { BackButtonClick(); });
-    FwdButton = addButton("&Fwd", 61, [this] { FwdButtonClick(); });
+    // Alt+F belongs to the File menu.
+    FwdButton = addButton("F&wd", 61, [this] { FwdButtonClick(); });
     ReloadButton = addButton("&Reload", 119, [this] { ReloadClick(); });
     Edit2 = new QLineEdit(QelPanel1);
     Edit2->setGeometry(181, 3, 337, 21);
@@ -190,6 +192,7 @@ void TFormBrowser::BuildMenus() {
     File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("&Exit"), this, guarded([this] { Exit1Click(); }));
     Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+    connect(Edit1, &QMenu::aboutToShow, this, guarded([this] { Edit1Click(); }));
     Find1 = Edit1->addAction(QStringLiteral("&Find"), this, guarded([this] { Find1Click(); }));
     HistoryMenuItem = menuBar()->addMenu(QStringLiteral("&History"));
     HistoryMenuItem->menuAction()->setVisible(false);
@@ -274,8 +277,8 @@ void TFormBrowser::Wake() {
     activateWindow();
 }
 
-std::string TFormBrowser::IniPath() const {
-    return programDir_ + kHelpIniName;
+LanguageFiles TFormBrowser::LanguageIni() const {
+    return LanguageFilesFor(programDir_, platform::UserConfigFolder());
 }
 
 bool TFormBrowser::FileLoaded() const {
@@ -289,7 +292,7 @@ void TFormBrowser::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     Guarded([this] {
-        language_ = ReadLanguage(IniPath());
+        language_ = ReadLanguage(LanguageIni().read);
         LoadLang();
     });
 }
@@ -300,9 +303,11 @@ void TFormBrowser::LoadLang() {
 
 void TFormBrowser::RBLangClick(QRadioButton* button) {
     language_ = button == RBEng ? kEnglish : kGerman;
-    if (!WriteLanguage(IniPath(), language_))
-        messages_->Error(QStringLiteral("The language could not be saved in\n") +
-                         FromLocal(IniPath()));
+    const std::string ini = LanguageIni().write;
+    std::error_code ec;  // the user's settings folder may not be there yet
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path(), ec);
+    if (!WriteLanguage(ini, language_))
+        messages_->Error(QStringLiteral("The language could not be saved in\n") + FromLocal(ini));
     LoadLang();
 }
 
@@ -351,6 +356,10 @@ void TFormBrowser::Open1Click() {
 
 void TFormBrowser::File1Click() {
     Print1->setEnabled(FrameViewer->CurrentViewer() != nullptr);
+}
+
+void TFormBrowser::Edit1Click() {
+    Find1->setEnabled(FileLoaded() && FrameViewer->CurrentViewer() != nullptr);
 }
 
 void TFormBrowser::Find1Click() {
@@ -402,6 +411,8 @@ void TFormBrowser::HistoryChange() {
 }
 
 void TFormBrowser::ProcessingHandler(bool processingOn) {
+    // The link named in the status line belongs to the page before.
+    StatusText->clear();
     if (processingOn) {
         for (QPushButton* button : {FwdButton, BackButton, ReloadButton})
             button->setEnabled(false);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "helpbrowser/find_dialog.h"
+#include "helpbrowser/language.h"
 #include "helpbrowser/launcher.h"
 #include "helpbrowser/message_facade.h"
 #include "helpbrowser/submit_dialog.h"
@@ -106,6 +107,7 @@ class TFormBrowser : public QMainWindow {
     void Open1Click();
     void Exit1Click() { close(); }
     void File1Click();
+    void Edit1Click();
     void Find1Click();
     void FindDialogFind();
     void Print1Click();
@@ -136,7 +138,7 @@ class TFormBrowser : public QMainWindow {
     void BuildStatusLine();
     void BuildMenus();
     void SetUpFrameViewer();
-    std::string IniPath() const;
+    LanguageFiles LanguageIni() const;
     bool FileLoaded() const;
 
     std::string programDir_;

@@ -1,5 +1,9 @@
 #include "helpbrowser/language.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file_system.h"
 #include "platform/ini_file.h"
 
 namespace helpbrowser {
@@ -10,6 +14,18 @@ constexpr char kSection[] = "OPTIONS";
 constexpr char kKey[] = "Language";
 
 }  // namespace
+
+LanguageFiles LanguageFilesFor(const std::string& program_dir, const std::string& user_folder) {
+    std::string shipped = program_dir;
+    if (!shipped.empty() && shipped.back() != '/') shipped += '/';
+    shipped += kHelpIniName;
+    if (user_folder.empty() || platform::MayWrite(shipped)) return {shipped, shipped};
+    std::string own = user_folder;
+    if (own.back() != '/') own += '/';
+    own += kHelpIniName;
+    std::error_code ec;
+    return {std::filesystem::exists(own, ec) ? own : shipped, own};
+}
 
 std::string CheckedLanguage(std::string_view code) {
     const std::size_t first = code.find_first_not_of(" \t");

@@ -51,6 +51,8 @@ const SymbolSet kContent = Set({
 });
 
 constexpr std::size_t kFontStackSize = 25;
+// A TAB in preformatted text moves on to the next column that is a multiple of this.
+constexpr int kTabColumns = 8;
 // Lists, CENTER and DIV blocks and tables nest at most this deep; deeper starts are read as
 // unknown tags, so that no page can exhaust the stack.
 constexpr int kMaxNesting = 200;
@@ -124,7 +126,7 @@ class DocumentBuilder {
             if (tok_.CurrentChar == kLineEndChar) {
                 EndPreLine(pending);
             } else {
-                pending.push_back(static_cast<char>(tok_.CurrentChar));
+                AppendPreChar(pending, static_cast<char>(tok_.CurrentChar));
                 if (pending.size() > 200) FlushPending(pending);
             }
             tok_.NextRawChar();
@@ -690,7 +692,22 @@ class DocumentBuilder {
 
     // ---- preformatted text
 
-    void OpenPre() { section_ = MakeSection<TPreFormated>(level_, Top()); }
+    void OpenPre() {
+        section_ = MakeSection<TPreFormated>(level_, Top());
+        preColumn_ = 0;
+    }
+
+    // One character of a preformatted line; a TAB becomes the blanks up to the next tab stop.
+    void AppendPreChar(std::string& pending, char c) {
+        if (c != '\t') {
+            pending.push_back(c);
+            ++preColumn_;
+            return;
+        }
+        const int blanks = kTabColumns - preColumn_ % kTabColumns;
+        pending.append(static_cast<std::size_t>(blanks), ' ');
+        preColumn_ += blanks;
+    }
 
     void FlushPending(std::string& pending) {
         if (pending.empty()) return;
@@ -705,7 +722,8 @@ class DocumentBuilder {
     }
 
     // Lines of preformatted text, each its own section; markup inside still changes styles,
-    // links, fonts and adds pictures and controls. A "<" that starts no tag stays text.
+    // links, fonts and adds pictures and controls. A "<" that starts no tag stays text. A line
+    // end right after the PRE tag starts no line.
     void ParsePreformatted(int level) {
         CloseSection();
         level_ = level;
@@ -713,7 +731,7 @@ class DocumentBuilder {
         OpenPre();
         tok_.InPreformatted = true;
         std::string pending;
-        bool skipLineEnd = false;
+        bool skipLineEnd = true;
         Next();
         bool done = false;
         while (!done) {
@@ -728,7 +746,7 @@ class DocumentBuilder {
                         if (c == static_cast<char>(kLineEndChar)) {
                             if (!skipLineEnd) EndPreLine(pending);
                         } else {
-                            pending.push_back(c);
+                            AppendPreChar(pending, c);
                         }
                         skipLineEnd = false;
                     }
@@ -993,8 +1011,9 @@ class DocumentBuilder {
     int defaultAlignment_ = 1;
     int baseFontSize_ = 3;
     ThtmlForm* form_ = nullptr;
-    int level_ = 0;  // list level of the preformatted lines being read
-    int depth_ = 0;  // lists, blocks and tables open
+    int level_ = 0;      // list level of the preformatted lines being read
+    int preColumn_ = 0;  // characters on the preformatted line so far
+    int depth_ = 0;      // lists, blocks and tables open
 };
 
 }  // namespace

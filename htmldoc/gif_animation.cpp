@@ -41,6 +41,8 @@ void TGIFImage::Clear() {
     skipNextStep_ = true;
     picture_ = Bitmap();
     pictureMask_ = Mask();
+    painted_ = Bitmap();
+    paintedStale_ = true;
     saved_.clear();
     stillBitmap_.reset();
     stillMask_.reset();
@@ -111,10 +113,30 @@ std::unique_ptr<TGIFImage> TGIFImage::CreateCopy() const {
 void TGIFImage::StartPicture() {
     picture_ = Bitmap(Width(), Height(), 0xFF000000u);
     if (Transparent()) pictureMask_ = Mask(Width(), Height(), 0);
+    paintedStale_ = true;
+}
+
+std::size_t TGIFImage::FileBytes() const {
+    if (!file_) return 0;
+    std::size_t bytes = 0;
+    for (const TFrame& frame : file_->Frames)
+        bytes += static_cast<std::size_t>(frame.Width) * frame.Height * (frame.Transparent ? 5 : 4);
+    return bytes;
+}
+
+std::size_t TGIFImage::OwnBytes() const {
+    if (!file_) return 0;
+    const std::size_t perPixel = Transparent() ? 4 + 1 + 4 : 4;  // picture, mask, painted
+    std::size_t bytes = static_cast<std::size_t>(Width()) * Height() * perPixel;
+    for (const TFrame& frame : file_->Frames)
+        if (frame.Disposal == 3)
+            bytes += static_cast<std::size_t>(frame.Width) * frame.Height * (Transparent() ? 5 : 4);
+    return bytes;
 }
 
 void TGIFImage::ComposeFrame() {
     if (countOnly_ || FrameCount() == 0) return;
+    paintedStale_ = true;
     const TFrame& frame = Frame(current_);
     const bool masked = Transparent();
     const int width = picture_.width;
@@ -145,6 +167,7 @@ void TGIFImage::ComposeFrame() {
 
 void TGIFImage::DisposeFrame(int n) {
     if (countOnly_ || FrameCount() == 0) return;
+    paintedStale_ = true;
     const TFrame& frame = Frame(n);
     const bool masked = Transparent();
     const int width = picture_.width;
@@ -221,7 +244,21 @@ void TGIFImage::Draw(Canvas& canvas, int x, int y, int width, int height) {
     lastWidth_ = width;
     lastHeight_ = height;
     if (!visible_ || empty_ || countOnly_ || FrameCount() == 0) return;
-    canvas.drawBitmap(picture_, Rect{x, y, x + width, y + height}, PictureMask());
+    const Rect dest{x, y, x + width, y + height};
+    if (!Transparent()) {
+        canvas.drawBitmap(picture_, dest);
+        return;
+    }
+    if (paintedStale_) {
+        // The painting form of this frame, made once: paints between two frames reuse it.
+        painted_.width = picture_.width;
+        painted_.height = picture_.height;
+        painted_.pixels.resize(picture_.pixels.size());
+        for (std::size_t i = 0; i < picture_.pixels.size(); ++i)
+            painted_.pixels[i] = pictureMask_.bits[i] ? picture_.pixels[i] : 0u;
+        paintedStale_ = false;
+    }
+    canvas.drawBitmap(painted_, dest);
 }
 
 std::shared_ptr<const Bitmap> TGIFImage::StillBitmap() {
@@ -241,13 +278,14 @@ namespace {
 // Counts first, so that still files never pay for a full decode here.
 template <typename Source>
 std::unique_ptr<TGIFImage> CreateAnimated(bool& notAnimated, TGIFImage::Clock clock,
-                                          const Source& read) {
+                                          std::size_t maxBytes, const Source& read) {
     notAnimated = true;
     auto image = std::make_unique<TGIFImage>(std::move(clock));
     if (!read(*image, GifReading::CountOnly) || image->FrameCount() <= 1) return nullptr;
     image->SetAnimate(false);
     image->SetVisible(false);
     notAnimated = false;
+    if (image->Bytes() > maxBytes) return nullptr;
     if (read(*image, GifReading::Full)) return image;
     Images().BitmapList.PurgeUnused();
     return nullptr;
@@ -256,19 +294,22 @@ std::unique_ptr<TGIFImage> CreateAnimated(bool& notAnimated, TGIFImage::Clock cl
 }  // namespace
 
 std::unique_ptr<TGIFImage> CreateAnimatedGifFromStream(const std::uint8_t* data, std::size_t size,
-                                                       bool& notAnimated, TGIFImage::Clock clock) {
-    return CreateAnimated(notAnimated, std::move(clock), [&](TGIFImage& image, GifReading reading) {
-        return reading == GifReading::Full ? image.LoadFromStream(data, size)
-                                           : image.CountFramesInStream(data, size);
-    });
+                                                       bool& notAnimated, TGIFImage::Clock clock,
+                                                       std::size_t maxBytes) {
+    return CreateAnimated(
+        notAnimated, std::move(clock), maxBytes, [&](TGIFImage& image, GifReading reading) {
+            return reading == GifReading::Full ? image.LoadFromStream(data, size)
+                                               : image.CountFramesInStream(data, size);
+        });
 }
 
 std::unique_ptr<TGIFImage> CreateAnimatedGifFromFile(const std::string& fileName, bool& notAnimated,
-                                                     TGIFImage::Clock clock) {
-    return CreateAnimated(notAnimated, std::move(clock), [&](TGIFImage& image, GifReading reading) {
-        return reading == GifReading::Full ? image.LoadFromFile(fileName)
-                                           : image.CountFramesInFile(fileName);
-    });
+                                                     TGIFImage::Clock clock, std::size_t maxBytes) {
+    return CreateAnimated(
+        notAnimated, std::move(clock), maxBytes, [&](TGIFImage& image, GifReading reading) {
+            return reading == GifReading::Full ? image.LoadFromFile(fileName)
+                                               : image.CountFramesInFile(fileName);
+        });
 }
 
 }  // namespace htmldoc

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,13 @@ class TGIFImage {
     // is drawn while not visible, empty or counted only.
     void Draw(Canvas& canvas, int x, int y, int width, int height);
 
+    // Bytes of decoded pictures: the images of the file (shared by every copy), and what each
+    // copy holds of its own (the composed picture, its mask and its painting form, and what
+    // frames of disposal 3 save). Known after a counting load too, before any pixel is decoded.
+    std::size_t FileBytes() const;
+    std::size_t OwnBytes() const;
+    std::size_t Bytes() const { return FileBytes() + OwnBytes(); }
+
     // The composed current picture (black where nothing is drawn) and, for a transparent file,
     // its mask.
     const Bitmap& Picture() const { return picture_; }
@@ -115,7 +123,11 @@ class TGIFImage {
     int lastX_ = 0, lastY_ = 0, lastWidth_ = 0, lastHeight_ = 0;
 
     Bitmap picture_;
-    Mask pictureMask_;          // only for a transparent file: 1 where a frame shows
+    Mask pictureMask_;  // only for a transparent file: 1 where a frame shows
+    // A transparent file's picture as it is painted: the pixels its mask hides fully
+    // transparent. Made at the first paint of each frame, not at every paint.
+    Bitmap painted_;
+    bool paintedStale_ = true;
     std::vector<Saved> saved_;  // per frame, for disposal 3
     std::shared_ptr<const Bitmap> stillBitmap_;
     std::shared_ptr<const Mask> stillMask_;
@@ -125,11 +137,13 @@ class TGIFImage {
 // back loaded, with animation and drawing off and notAnimated false. A file of one image, or
 // one that cannot be read, gives nullptr with notAnimated true (the caller decodes it as a
 // still picture); a file counted as animated whose full load fails gives nullptr with
-// notAnimated false, and the image cache drops its unused entries.
-std::unique_ptr<TGIFImage> CreateAnimatedGifFromStream(const std::uint8_t* data, std::size_t size,
-                                                       bool& notAnimated,
-                                                       TGIFImage::Clock clock = {});
-std::unique_ptr<TGIFImage> CreateAnimatedGifFromFile(const std::string& fileName, bool& notAnimated,
-                                                     TGIFImage::Clock clock = {});
+// notAnimated false, and the image cache drops its unused entries. A file whose decoded
+// pictures (Bytes()) would pass maxBytes is not decoded: nullptr, notAnimated false.
+std::unique_ptr<TGIFImage> CreateAnimatedGifFromStream(
+    const std::uint8_t* data, std::size_t size, bool& notAnimated, TGIFImage::Clock clock = {},
+    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+std::unique_ptr<TGIFImage> CreateAnimatedGifFromFile(
+    const std::string& fileName, bool& notAnimated, TGIFImage::Clock clock = {},
+    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 }  // namespace htmldoc

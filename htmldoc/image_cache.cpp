@@ -35,6 +35,11 @@ void ImageUse::Release() {
     item_.reset();
 }
 
+std::size_t PictureBytesOf(const Bitmap* picture, const Mask* mask) {
+    return (picture ? picture->pixels.size() * sizeof(std::uint32_t) : 0) +
+           (mask ? mask->bits.size() : 0);
+}
+
 std::string TStringBitmapList::KeyOf(std::string_view name) {
     return UpperCase1252(TrimBlanks(name));
 }
@@ -44,8 +49,11 @@ ImageUse TStringBitmapList::AddObject(std::string_view name, TBitmapItem item) {
     if (!added) return GetImage(name);
     item.Age = 0;
     item.Users = 0;
+    bytes_ += item.Bytes;
     at->second = std::make_shared<TBitmapItem>(std::move(item));
-    return ImageUse(at->second);
+    ImageUse use(at->second);
+    if (bytes_ > kPictureBudget) PurgeUnused();
+    return use;
 }
 
 ImageUse TStringBitmapList::GetImage(std::string_view name) {
@@ -62,8 +70,14 @@ const TBitmapItem* TStringBitmapList::Find(std::string_view name) const {
 
 template <typename Condition>
 void TStringBitmapList::RemoveIf(Condition condition) {
-    for (auto at = items_.begin(); at != items_.end();)
-        at = condition(*at->second) ? items_.erase(at) : std::next(at);
+    for (auto at = items_.begin(); at != items_.end();) {
+        if (condition(*at->second)) {
+            bytes_ -= at->second->Bytes;
+            at = items_.erase(at);
+        } else {
+            ++at;
+        }
+    }
 }
 
 void TStringBitmapList::AgeAndPurge() {

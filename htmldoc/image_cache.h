@@ -20,6 +20,11 @@ namespace htmldoc {
 
 class TGIFImage;
 
+// The bytes of decoded pictures one document may hold, the cache entries it shows included;
+// past it a picture shows its ALT placeholder. The cache keeps no more of pictures that no
+// document uses either.
+inline constexpr std::size_t kPictureBudget = std::size_t{512} << 20;
+
 // Kinds of transparency of a cached picture.
 enum : std::uint8_t {
     TransparencyNone = 0,
@@ -35,7 +40,11 @@ struct TBitmapItem {
     std::shared_ptr<const Bitmap> Image;   // a still picture, or
     std::shared_ptr<TGIFImage> Animation;  // an animated GIF
     std::shared_ptr<const Mask> ImageMask;
+    std::size_t Bytes = 0;  // of the decoded picture, its mask or its animation
 };
+
+// The bytes a picture and its mask hold.
+std::size_t PictureBytesOf(const Bitmap* picture, const Mask* mask);
 
 // One holder's use of a cache entry.
 class ImageUse {
@@ -67,7 +76,8 @@ class TStringBitmapList {
     static std::string KeyOf(std::string_view name);
 
     // Adds the item under the name's key and returns its first use. When the key is taken the
-    // item is dropped and the existing entry is fetched instead.
+    // item is dropped and the existing entry is fetched instead. When the entries then hold
+    // more than kPictureBudget, those without users go.
     ImageUse AddObject(std::string_view name, TBitmapItem item);
     // The entry of the name with its age reset and one more user; an empty use when absent.
     ImageUse GetImage(std::string_view name);
@@ -81,10 +91,15 @@ class TStringBitmapList {
     void ChangeCacheLimit(int n);
     // Every entry without users goes (when memory runs short).
     void PurgeUnused();
-    void Clear() { items_.clear(); }
+    void Clear() {
+        items_.clear();
+        bytes_ = 0;
+    }
 
     int CacheLimit() const { return cacheLimit_; }
     std::size_t Count() const { return items_.size(); }
+    // The bytes of every entry's picture.
+    std::size_t Bytes() const { return bytes_; }
 
   private:
     template <typename Condition>
@@ -92,6 +107,7 @@ class TStringBitmapList {
 
     std::map<std::string, std::shared_ptr<TBitmapItem>, std::less<>> items_;
     int cacheLimit_ = DefaultCacheLimit;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace htmldoc

@@ -5,22 +5,26 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "htmldoc/gif_decoder.h"
+#include "platform/file_system.h"
 
 namespace htmldoc {
 
 namespace {
 
-// The first n bytes of a file (fewer when it is shorter); empty when it cannot be read.
+// The first n bytes of a regular file (fewer when it is shorter); empty when it cannot be read.
 std::vector<std::uint8_t> ReadFileStart(const std::string& fileName, std::size_t n) {
     std::vector<std::uint8_t> bytes(n);
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) return {};
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(n));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+    platform::RegularFile file(fileName);
+    std::size_t got = 0;
+    while (file.IsOpen() && got < n) {
+        const long read = file.Read(bytes.data() + got, n - got);
+        if (read <= 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
     return bytes;
 }
 

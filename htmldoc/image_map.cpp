@@ -36,7 +36,8 @@ bool InsidePolygon(const std::vector<Point>& pts, int x, int y) {
     int winding = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const Point a = pts[i], b = pts[(i + 1) % pts.size()];
-        const double cross = (b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y);
+        const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+        const double cross = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
         if (a.y <= py) {
             if (b.y > py && cross > 0) ++winding;
         } else if (b.y <= py && cross < 0) {
@@ -49,12 +50,14 @@ bool InsidePolygon(const std::vector<Point>& pts, int x, int y) {
 }  // namespace
 
 bool AreaRegion::Contains(int x, int y) const {
+    const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
     switch (shape) {
         case Shape::Rect:
-            return box.contains({x, y});
+            return inBox;
         case Shape::Ellipse: {
-            if (!box.contains({x, y})) return false;
-            const double a = box.width() / 2.0, b = box.height() / 2.0;
+            if (!inBox) return false;
+            const double a = static_cast<double>(box.right - box.left) / 2.0;
+            const double b = static_cast<double>(box.bottom - box.top) / 2.0;
             const double dx = (x + 0.5 - box.left - a) / a, dy = (y + 0.5 - box.top - b) / b;
             return dx * dx + dy * dy <= 1.0;
         }
@@ -92,7 +95,8 @@ void TMapItem::AddArea(const TAttributeList& attributes) {
     if (shape == "circ") {
         if (n.size() < 3) return;
         region.shape = AreaRegion::Shape::Ellipse;
-        region.box = {n[0] - n[2], n[1] - n[2], n[0] + n[2] + 1, n[1] + n[2] + 1};
+        const std::int64_t x = n[0], y = n[1], r = n[2];
+        region.box = {x - r, y - r, x + r + 1, y + r + 1};
     } else if (shape == "poly") {
         if (n.size() < 6) return;
         region.shape = AreaRegion::Shape::Polygon;
@@ -100,8 +104,9 @@ void TMapItem::AddArea(const TAttributeList& attributes) {
             region.points.push_back({n[i], n[i + 1]});
     } else {
         if (n.size() < 4) return;
-        region.box = {std::min(n[0], n[2]), std::min(n[1], n[3]), std::max(n[0], n[2]) + 1,
-                      std::max(n[1], n[3]) + 1};
+        region.box = {std::min(n[0], n[2]), std::min(n[1], n[3]),
+                      std::int64_t{std::max(n[0], n[2])} + 1,
+                      std::int64_t{std::max(n[1], n[3])} + 1};
     }
     Areas.push_back({std::move(url), std::move(region)});
     Targets.push_back(std::move(target));

@@ -2,6 +2,7 @@
 // Client-side image maps: the areas of one MAP, each a link (or a NOHREF hole) over a
 // rectangle, circle or polygon of the picture.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,15 @@
 
 namespace htmldoc {
 
-// The region of one area, in picture pixels.
+// The region of one area, in picture pixels. Coordinates come from the page as any 32-bit
+// numbers, so the box and every sum and difference of them are taken in 64 bits.
 struct AreaRegion {
     enum class Shape { Rect, Ellipse, Polygon };
+    struct Box {
+        std::int64_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    };
     Shape shape = Shape::Rect;
-    Rect box;                   // Rect and Ellipse (right and bottom exclusive)
+    Box box;                    // Rect and Ellipse
     std::vector<Point> points;  // Polygon, filled with the winding rule
 
     bool Contains(int x, int y) const;

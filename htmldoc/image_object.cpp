@@ -71,28 +71,39 @@ struct LoadedImage {
     std::shared_ptr<TGIFImage> Animation;
     std::shared_ptr<const Bitmap> Picture;
     std::unique_ptr<Mask> PictureMask;
+    bool TooLarge = false;  // an animation whose pictures would not fit: not decoded
+
+    std::size_t Bytes() const {
+        return Animation ? Animation->Bytes() : PictureBytesOf(Picture.get(), PictureMask.get());
+    }
 };
 
-// Image data from the viewer: an animated GIF first, else a still picture.
-LoadedImage DecodeImageData(const std::vector<std::uint8_t>& data, std::uint8_t& transparency) {
+// Image data from the viewer: an animated GIF first (not decoded when its pictures would take
+// more than room bytes, nor then decoded as a still one), else a still picture.
+LoadedImage DecodeImageData(const std::vector<std::uint8_t>& data, std::uint8_t& transparency,
+                            std::size_t room) {
     LoadedImage loaded;
     if (data.empty()) return loaded;
     const int kind = ImageKindOf(data.data(), data.size());
     if (kind == ImageKindGif || kind == ImageKindGif89) {
         bool notAnimated = true;
-        loaded.Animation = CreateAnimatedGifFromStream(data.data(), data.size(), notAnimated);
-        if (loaded.Animation) return loaded;
+        loaded.Animation =
+            CreateAnimatedGifFromStream(data.data(), data.size(), notAnimated, {}, room);
+        loaded.TooLarge = !loaded.Animation && !notAnimated;
+        if (loaded.Animation || loaded.TooLarge) return loaded;
     }
     loaded.Picture = LoadImageStream(data.data(), data.size(), transparency, loaded.PictureMask);
     return loaded;
 }
 
-LoadedImage LoadImageFromFile(const std::string& fileName, std::uint8_t& transparency) {
+LoadedImage LoadImageFromFile(const std::string& fileName, std::uint8_t& transparency,
+                              std::size_t room) {
     LoadedImage loaded;
     if (HasGifExtension(fileName)) {
         bool notAnimated = true;
-        loaded.Animation = CreateAnimatedGifFromFile(fileName, notAnimated);
-        if (loaded.Animation) return loaded;
+        loaded.Animation = CreateAnimatedGifFromFile(fileName, notAnimated, {}, room);
+        loaded.TooLarge = !loaded.Animation && !notAnimated;
+        if (loaded.Animation || loaded.TooLarge) return loaded;
     }
     loaded.Picture = LoadImageFile(fileName, transparency, loaded.PictureMask);
     return loaded;
@@ -118,6 +129,7 @@ LoadedImage TakeBitmapAnswer(const BitmapAnswer& answer, std::uint8_t& transpare
 // even when the cache cannot take it.
 FetchedImage CacheLoaded(const std::string& key, LoadedImage loaded, std::uint8_t transparency) {
     FetchedImage fetched;
+    const std::size_t bytes = loaded.Bytes();
     fetched.Animation = loaded.Animation;
     fetched.Picture = loaded.Picture;
     fetched.PictureMask = std::move(loaded.PictureMask);
@@ -128,6 +140,7 @@ FetchedImage CacheLoaded(const std::string& key, LoadedImage loaded, std::uint8_
         item.Animation = fetched.Animation;
         item.ImageMask = fetched.PictureMask;
         item.Transparency = fetched.PictureMask ? transparency : std::uint8_t{TransparencyNone};
+        item.Bytes = bytes;
         fetched.Use = Images().BitmapList.AddObject(key, std::move(item));
     } catch (const std::exception&) {
     }
@@ -146,11 +159,28 @@ int ImageHSpace(int value) {
 
 // ---- the document root's pictures
 
+bool TSectionList::ChargePicture(const std::string& key, std::size_t bytes) {
+    const auto [at, first] = pictureCharges_.try_emplace(key, false);
+    if (!first) return at->second;
+    at->second = ChargePictureBytes(bytes);
+    return at->second;
+}
+
+bool TSectionList::ChargePictureBytes(std::size_t bytes) {
+    if (bytes > kPictureBudget - pictureBytes_) return false;
+    pictureBytes_ += bytes;
+    return true;
+}
+
 FetchedImage TSectionList::FetchImage(const std::string& name, std::uint8_t& transparency) {
     FetchedImage fetched;
     const std::string key = TStringBitmapList::KeyOf(name);
     if (key.empty()) return fetched;
+    if (const auto charged = pictureCharges_.find(key);
+        charged != pictureCharges_.end() && !charged->second)
+        return fetched;  // past the picture budget before
     if (ImageUse use = Images().BitmapList.GetImage(key)) {
+        if (!ChargePicture(key, use->Bytes)) return fetched;
         TBitmapItem& item = *use;
         fetched.FromCache = true;
         fetched.Animation = item.Animation;
@@ -168,6 +198,7 @@ FetchedImage TSectionList::FetchImage(const std::string& name, std::uint8_t& tra
         return fetched;
     }
     LoadedImage loaded;
+    const std::size_t room = kPictureBudget - pictureBytes_;
     if (Events.OnBitmapRequest) {
         loaded = TakeBitmapAnswer(Events.OnBitmapRequest(name), transparency);
     } else if (Events.OnImageRequest) {
@@ -176,10 +207,13 @@ FetchedImage TSectionList::FetchImage(const std::string& name, std::uint8_t& tra
             fetched.Delayed = true;
             return fetched;
         }
-        if (answer.Data) loaded = DecodeImageData(*answer.Data, transparency);
+        if (answer.Data) loaded = DecodeImageData(*answer.Data, transparency, room);
     } else {
-        loaded = LoadImageFromFile(name, transparency);
+        loaded = LoadImageFromFile(name, transparency, room);
     }
+    // A picture past the budget is not kept (an animation too large was not even decoded).
+    if (loaded.TooLarge) pictureCharges_.try_emplace(key, false);
+    if ((loaded.Animation || loaded.Picture) && !ChargePicture(key, loaded.Bytes())) return fetched;
     return CacheLoaded(key, std::move(loaded), transparency);
 }
 
@@ -212,7 +246,8 @@ bool TSectionList::InsertImage(const std::string& name, const std::vector<std::u
     FetchedImage loaded;
     if (!Images().BitmapList.Find(key)) {
         std::uint8_t transparency = TransparencyNone;
-        loaded = CacheLoaded(key, DecodeImageData(data, transparency), transparency);
+        loaded = CacheLoaded(
+            key, DecodeImageData(data, transparency, kPictureBudget - pictureBytes_), transparency);
     }
     const bool available = Images().BitmapList.Find(key) != nullptr;
     for (void* waiter : waiters) {
@@ -322,7 +357,16 @@ TImageObj::TImageObj(const TImageObj& source, TSectionList& root)
       Picture(source.Picture),
       PictureMask(source.PictureMask),
       CacheUse(source.CacheUse) {
-    if (source.Animation) Animation = source.Animation->CreateCopy();
+    if (source.Animation && root.ChargePictureBytes(source.Animation->OwnBytes())) {
+        Animation = source.Animation->CreateCopy();
+    } else if (source.Animation) {
+        // Past the copy's picture budget: the ALT placeholder.
+        Kind = PictureKind::Error;
+        Picture = Images().ErrorBitmap;
+        PictureMask = Images().ErrorBitmapMask;
+        TranspKind = TransparencyCorner;
+        CacheUse.Release();
+    }
     // A picture still to come is shown as pending in the copy; only the original waits.
     if (Kind == PictureKind::Pending) Picture = Images().PendingBitmap;
 }
@@ -372,6 +416,10 @@ void TImageObj::FetchPicture(TSectionList& root) {
 
 void TImageObj::TakeFetched(TSectionList& root, FetchedImage fetched) {
     RootList = &root;
+    // An animation taken from the cache gets a copy of its own, within the document's budget.
+    if (fetched.Animation && fetched.FromCache &&
+        !root.ChargePictureBytes(fetched.Animation->OwnBytes()))
+        fetched = FetchedImage{};
     if (fetched.Animation) {
         Kind = PictureKind::Animated;
         Animation = fetched.FromCache ? std::shared_ptr<TGIFImage>(fetched.Animation->CreateCopy())

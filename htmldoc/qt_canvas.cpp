@@ -106,10 +106,29 @@ DeviceInfo DeviceInfoFor(const QPaintDevice* device) {
     return info;
 }
 
+namespace {
+
+bool WholePicture(const Bitmap& picture) {
+    return !picture.empty() &&
+           picture.pixels.size() == static_cast<std::size_t>(picture.width) * picture.height;
+}
+
+// The picture's own pixels seen as a Qt image, without a copy (they are laid out as Qt's ARGB32
+// is); the image lives no longer than the picture. Null for a broken picture.
+QImage ViewOf(const Bitmap& picture) {
+    if (!WholePicture(picture)) return {};
+    return QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                  picture.height, static_cast<qsizetype>(picture.width) * 4, QImage::Format_ARGB32);
+}
+
+}  // namespace
+
 QImage ToQImage(const Bitmap& picture, const Mask* mask) {
-    if (picture.empty()) return {};
+    if (!WholePicture(picture)) return {};
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
-    const bool useMask = mask && mask->width == picture.width && mask->height == picture.height;
+    if (image.isNull()) return {};  // no memory for it
+    const bool useMask = mask && mask->width == picture.width && mask->height == picture.height &&
+                         mask->bits.size() == picture.pixels.size();
     for (int y = 0; y < picture.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < picture.width; ++x) {
@@ -282,12 +301,16 @@ void QtCanvas::drawPolygon(std::span<const Point> points, const Pen& pen, const 
 
 void QtCanvas::drawBitmap(const Bitmap& picture, const Rect& dest, const Mask* mask) {
     if (!painter_ || picture.empty() || dest.isEmpty()) return;
-    painter_->drawImage(ToQRect(dest), ToQImage(picture, mask));
+    // Only a mask needs a converted copy; a picture that cannot be had is drawn as nothing.
+    const QImage image = mask ? ToQImage(picture, mask) : ViewOf(picture);
+    if (image.isNull()) return;
+    painter_->drawImage(ToQRect(dest), image);
 }
 
 void QtCanvas::tileBitmap(const Bitmap& picture, const Rect& area, Point origin) {
     if (!painter_ || picture.empty() || area.isEmpty()) return;
-    const QPixmap tile = QPixmap::fromImage(ToQImage(picture));
+    const QPixmap tile = QPixmap::fromImage(ViewOf(picture));
+    if (tile.isNull()) return;
     auto offset = [](int from, int size) { return ((from % size) + size) % size; };
     painter_->drawTiledPixmap(ToQRect(area), tile,
                               QPoint(offset(area.left - origin.x, picture.width),

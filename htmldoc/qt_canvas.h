@@ -37,7 +37,8 @@ SystemColorTable SystemColorsFromPalette(const QPalette& palette);
 // 96-dpi screen; a one-bit device is monochrome.
 DeviceInfo DeviceInfoFor(const QPaintDevice* device);
 
-// A picture (and its mask) as a Qt image with alpha.
+// A picture (and its mask) as a Qt image with alpha; a null image when the picture is broken or
+// no memory is left for the copy.
 QImage ToQImage(const Bitmap& picture, const Mask* mask = nullptr);
 
 class QtCanvas : public Canvas {

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "htmldoc/paper_controls.h"
+
 namespace htmldoc {
 
 QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight) {
@@ -16,6 +18,7 @@ QImage DrawLaidOutDocument(TSectionList& root, QtCanvas& canvas, int width, int 
                            int maxHeight) {
     const int height = documentHeight + 2 * kRenderMarginHeight;
     QImage image(width, std::clamp(height, 1, maxHeight), QImage::Format_RGB32);
+    if (image.isNull()) return image;  // no memory for the picture
     const Color bg = canvas.resolveColor(root.BackgroundColor & ~kPaletteRelativeFlag);
     image.fill(QColor(RedOf(bg), GreenOf(bg), BlueOf(bg)));
     QPainter painter(&image);
@@ -26,6 +29,7 @@ QImage DrawLaidOutDocument(TSectionList& root, QtCanvas& canvas, int width, int 
     root.SetViewTop(0);
     root.DrawContents(canvas, Rect{0, 0, image.width(), image.height()}, 2000, kRenderMarginWidth,
                       kRenderMarginHeight);
+    DrawControlLikenesses(root, canvas);
     canvas.setPainter(nullptr);
     return image;
 }

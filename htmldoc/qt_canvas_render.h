@@ -15,7 +15,8 @@ inline constexpr int kRenderMarginHeight = 5;
 
 // Lays root out at the picture's width (less the margins) on canvas and draws it into a
 // picture of that width, as tall as the document but at most maxHeight pixels. canvas must
-// measure for the screen (96 dpi) and have no painter.
+// measure for the screen (96 dpi) and have no painter. Form controls with widgets of a
+// PaperDocumentHost are drawn as their printed likenesses.
 QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight);
 
 // The drawing half of RenderDocument, for a root the caller has laid out on canvas itself

@@ -409,6 +409,8 @@ void TSectionList::ClearDocument() {
     ImageMaps.FreeAll();
     PendingImages.clear();
     FreeAll();
+    pictureBytes_ = 0;
+    pictureCharges_.clear();
 }
 
 void TSectionList::CopySelectionInto(SelTextCount& sink) {

@@ -10,6 +10,7 @@
 // root's ViewTop. In hit tests y is relative to the section's (or the cell's) top.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -284,6 +285,15 @@ class TSectionList : public TCell {
     // transparency is in/out (in: TransparencyCorner asks for a corner-colour mask; out: the
     // kind of the mask given).
     FetchedImage FetchImage(const std::string& name, std::uint8_t& transparency);
+    // Whether the document may hold the picture of the cache entry under key: its bytes count
+    // once, at the first picture of the key, and within kPictureBudget (image_cache.h) in all.
+    // A key refused once stays refused for the document.
+    bool ChargePicture(const std::string& key, std::size_t bytes);
+    // Whether the document may hold bytes more of a picture of its own (an animation's copy);
+    // they count when it may.
+    bool ChargePictureBytes(std::size_t bytes);
+    // The bytes of decoded pictures the document holds.
+    std::size_t PictureBytes() const { return pictureBytes_; }
     // The BODY BACKGROUND picture, fetched once per document while images are shown.
     std::shared_ptr<const Bitmap> FetchBackgroundImage();
     // The data of a picture answered with "wait" has come: every picture waiting for the name
@@ -308,6 +318,8 @@ class TSectionList : public TCell {
     DocumentHost* host_;
     NullDocumentHost nullHost_;
     MeasureCache measures_;
+    std::size_t pictureBytes_ = 0;
+    std::map<std::string, bool, std::less<>> pictureCharges_;  // cache key -> held (or refused)
 };
 
 // Cuts a default font name to the 33 characters the root keeps.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
@@ -10,7 +9,7 @@
 namespace htmldoc {
 namespace {
 
-constexpr std::size_t kFileChunk = 2000;
+constexpr std::size_t kFileChunk = 1 << 16;
 constexpr std::size_t kStreamChunk = 250;
 constexpr std::size_t kScriptReserve = 32500;
 constexpr unsigned char kEnd = kEndOfInputChar;
@@ -23,8 +22,16 @@ bool IsUpperLetter(unsigned char c) {
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
+constexpr unsigned char kTab = 9;
+
+// A TAB is a blank everywhere but in the text of preformatted lines (see ReadTextRun).
 bool IsBlankOrLineEnd(unsigned char c) {
-    return c == ' ' || c == kCR;
+    return c == ' ' || c == kCR || c == kTab;
+}
+
+// Ends a number or bare attribute value.
+bool EndsBareValue(unsigned char c) {
+    return c == kCR || c == kEnd || c == ' ' || c == kTab || c == '>';
 }
 
 // A decimal integer with an optional sign; 0 when the text is anything else or too large.
@@ -64,15 +71,14 @@ void HtmlTokenizer::ResetSource(int kind) {
     SourceKind = SavedSourceKind = kind;
     pos_ = end_ = nullptr;
     pushback_ = -1;
-    constructOpen_ = rawMode_ = false;
+    constructOpen_ = openAtEnd_ = rawMode_ = false;
     InScript = InPreformatted = ParagraphSpaceGuard = false;
     HeadingLevel = 0;
     CurrentChar = UpperChar = kEnd;
     CurrentSymbol = syEndOfInput;
     TokenText.clear();
     AttributeList.FreeAll();
-    if (file_.is_open()) file_.close();
-    file_.clear();
+    file_.Close();
     lines_ = nullptr;
     nextLine_ = 0;
     stream_ = nullptr;
@@ -81,11 +87,11 @@ void HtmlTokenizer::ResetSource(int kind) {
 
 bool HtmlTokenizer::SetSourceFile(const std::string& path) {
     ResetSource(skTextFile);
-    // A folder opens for reading on this system but gives no bytes: it counts as unopenable.
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) file_.open(path, std::ios::binary);
+    // Only a regular file: a folder gives no bytes, and a device or a FIFO would give bytes
+    // (or wait for them) for ever.
+    file_ = platform::RegularFile(path);
     chunk_.resize(kFileChunk);
-    return file_.is_open();
+    return file_.IsOpen();
 }
 
 void HtmlTokenizer::SetSourceBuffer(std::string_view block) {
@@ -119,14 +125,13 @@ int HtmlTokenizer::Refill() {
     };
     switch (SourceKind) {
         case skTextFile: {
-            if (!file_.is_open()) return kEnd;
-            file_.read(reinterpret_cast<char*>(chunk_.data()), kFileChunk);
-            const auto got = static_cast<std::size_t>(file_.gcount());
-            if (got == 0) {
-                file_.close();
+            if (!file_.IsOpen()) return kEnd;
+            const long got = file_.Read(chunk_.data(), kFileChunk);
+            if (got <= 0) {
+                file_.Close();
                 return kEnd;
             }
-            return setBuffer(chunk_.data(), got);
+            return setBuffer(chunk_.data(), static_cast<std::size_t>(got));
         }
         case skStringList:
             if (!lines_ || nextLine_ >= lines_->size()) return kEnd;
@@ -164,8 +169,6 @@ void HtmlTokenizer::SlowNextRawChar() {
         const int next = ReadByte();
         if (next != partner) pushback_ = next;
         c = kCR;
-    } else if (c == '\t') {
-        c = ' ';
     }
     CurrentChar = static_cast<unsigned char>(c);
     UpperChar = UpperCase1252(CurrentChar);
@@ -175,19 +178,38 @@ void HtmlTokenizer::SlowNextRawChar() {
     }
 }
 
-// At "<": a comment, declaration or include directive goes, and the character after it is
-// read (and tested) in its place.
+// At "<": a comment, declaration, processing instruction ("<?xml ...?>") or include directive
+// goes, and the character after it is read (and tested) in its place. One left open at the end
+// of input ends the input there: what was read before it is still delivered, and the next
+// ReadSymbol raises the error.
 void HtmlTokenizer::AfterAngleBracket() {
     for (;;) {
         const int next = ReadByte();
-        if (next != '!') {
+        if (next != '!' && next != '?') {
             pushback_ = next;
             return;
         }
-        SkipConstruct();
+        try {
+            if (next == '!') {
+                SkipConstruct();
+            } else {
+                constructOpen_ = true;
+                SkipToClosingBracket();
+                constructOpen_ = false;
+            }
+        } catch (const EParseError&) {
+            openAtEnd_ = true;
+            CurrentChar = UpperChar = kEnd;
+            return;
+        }
         NextRawChar();
         if (CurrentChar != '<' || InScript) return;
     }
+}
+
+void HtmlTokenizer::SkipToClosingBracket() {
+    while (CurrentChar != '>')
+        NextRawChar();
 }
 
 void HtmlTokenizer::SkipBlanks() {
@@ -212,8 +234,7 @@ void HtmlTokenizer::SkipConstruct() {
         }
         SkipComment();
     } else {
-        while (CurrentChar != '>')
-            NextRawChar();
+        SkipToClosingBracket();
     }
     constructOpen_ = false;
 }
@@ -266,6 +287,10 @@ void HtmlTokenizer::ReadInclude() {
 
 void HtmlTokenizer::ReadSymbol() {
     TokenText.clear();
+    if (CurrentChar == kEnd && openAtEnd_) {
+        openAtEnd_ = false;
+        throw EParseError(kOpenCommentMessage);
+    }
     if (CurrentChar == kEnd) {
         CurrentSymbol = syEndOfInput;
     } else if (CurrentChar == '<') {
@@ -359,7 +384,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
             } else if (CurrentChar == '&') {
                 ReadEntity(a.value);
             } else {
-                a.value += static_cast<char>(CurrentChar);
+                a.value += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
                 Advance();
             }
         }
@@ -369,8 +394,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
         if (!number.empty() && number.find('%') == number.size() - 1) number.remove_suffix(1);
         a.number = ReadDecimal(number);
     } else if (first == '+' || first == '-' || IsDigit(first)) {
-        while (CurrentChar != kCR && CurrentChar != kEnd && CurrentChar != ' ' &&
-               CurrentChar != '%' && CurrentChar != '>') {
+        while (!EndsBareValue(CurrentChar) && CurrentChar != '%') {
             a.value += static_cast<char>(CurrentChar);
             Advance();
         }
@@ -380,8 +404,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
             Advance();
         }
     } else {
-        while (CurrentChar != kCR && CurrentChar != kEnd && CurrentChar != ' ' &&
-               CurrentChar != '>') {
+        while (!EndsBareValue(CurrentChar)) {
             a.value += static_cast<char>(CurrentChar);
             Advance();
         }
@@ -440,9 +463,11 @@ bool HtmlTokenizer::ReadTextRun() {
     std::size_t count = 0;
     while (count < kMaxTextRun) {
         const unsigned char c = CurrentChar;
-        if (c <= 12 || (c >= 14 && c <= 31) || c == '&' || c == '<' || c == '>') break;
+        // Outside preformatted text a TAB is a blank; inside, the builder lines it up.
+        const bool blank = !InPreformatted && IsBlankOrLineEnd(c);
+        if (!blank && (c <= 12 || (c >= 14 && c <= 31) || c == '&' || c == '<' || c == '>')) break;
         ++count;
-        if (!InPreformatted && IsBlankOrLineEnd(c)) {
+        if (blank) {
             TokenText += ' ';
             do
                 NextChar();
@@ -496,7 +521,7 @@ bool HtmlTokenizer::ReadBodyEnd(std::string& text, int& symbol) {
 int HtmlTokenizer::ReadBodyRun(std::string& text, bool stopAtAmpersand) {
     while (text.size() < kMaxTextRun && CurrentChar != kCR && CurrentChar != kEnd &&
            CurrentChar != '<' && !(stopAtAmpersand && CurrentChar == '&')) {
-        text += static_cast<char>(CurrentChar);
+        text += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
         NextChar();
     }
     return syText;
@@ -507,8 +532,7 @@ int HtmlTokenizer::ReadTextAreaSymbol(std::string& text) {
     if (CurrentChar == '<') {
         text = "<";
         NextChar();
-        while (CurrentChar != ' ' && CurrentChar != kCR && CurrentChar != '>' &&
-               CurrentChar != kEnd) {
+        while (!EndsBareValue(CurrentChar)) {
             text += static_cast<char>(CurrentChar);
             NextChar();
         }

@@ -1,13 +1,13 @@
 #pragma once
 // The HTML tokenizer: turns the bytes of one source into symbols for the document and frameset
-// builders. It normalises line ends (CR, LF, CR LF and LF CR each become one CR), turns TABs
-// into blanks, removes comments and declarations, hands server-side include directives
+// builders. It normalises line ends (CR, LF, CR LF and LF CR each become one CR), reads TABs as
+// blanks outside preformatted text (inside, the builder lines them up), removes comments,
+// declarations and processing instructions, hands server-side include directives
 // (<!--#command name="value"-->) to OnInclude and reads on in the text it returns, decodes
 // character entities, recognises tags (symbols.h) and collects the attributes of the tags that
 // take them into AttributeList. One tokenizer serves one parse at a time.
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -19,10 +19,12 @@
 #include "htmldoc/attributes.h"
 #include "htmldoc/symbols.h"
 #include "htmldoc/windows1252.h"
+#include "platform/file_system.h"
 
 namespace htmldoc {
 
-// The one parse error: end of input inside a comment or declaration.
+// The one parse error: end of input inside a comment, declaration or processing instruction.
+// It is raised by the ReadSymbol after the last symbol before the open construct.
 class EParseError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -65,7 +67,8 @@ class HtmlTokenizer {
     HtmlTokenizer& operator=(const HtmlTokenizer&) = delete;
 
     // Sources. Each resets the scanner; the data (block, list, stream) must outlive the parse.
-    // A file that cannot be opened answers false and leaves an empty source.
+    // A file that cannot be opened, or is no regular file, answers false and leaves an empty
+    // source.
     bool SetSourceFile(const std::string& path);
     void SetSourceBuffer(std::string_view block);
     void SetSourceStrings(const std::vector<std::string>& lines);
@@ -138,6 +141,7 @@ class HtmlTokenizer {
             NextChar();
     }
     void SkipConstruct();
+    void SkipToClosingBracket();
     void SkipComment();
     void ReadInclude();
     void ReadTag();
@@ -154,9 +158,10 @@ class HtmlTokenizer {
     const unsigned char* end_ = nullptr;
     int pushback_ = -1;  // -1: none
     bool constructOpen_ = false;
+    bool openAtEnd_ = false;  // the input ended inside a construct: the next symbol raises
     bool rawMode_ = false;
 
-    std::ifstream file_;
+    platform::RegularFile file_;
     std::vector<unsigned char> chunk_;  // file and stream chunks
     const std::vector<std::string>* lines_ = nullptr;
     std::size_t nextLine_ = 0;

@@ -118,14 +118,52 @@ bool WriteInPlace(const std::string& real, std::string_view bytes) {
     return true;
 }
 
-// Every piece written to fd, in order.
-bool WritePieces(int fd, const BytePieces& pieces) {
+// Every piece written to fd, in order; *size gets the number of bytes written.
+bool WritePieces(int fd, const BytePieces& pieces, std::size_t* size = nullptr) {
     std::size_t written = 0;
-    return pieces([fd, &written](std::string_view piece) {
+    const bool ok = pieces([fd, &written](std::string_view piece) {
         if (!WriteAll(fd, piece, -1, written)) return false;
         written += piece.size();
         return true;
     });
+    if (size != nullptr) *size = written;
+    return ok;
+}
+
+enum class Overwrite { kNotTaken, kWritten, kFailed };
+
+// A working file written over its old bytes once the disk has reserved the new size: no new
+// file, no rename, nothing for the file system to write out at once. Only a plain file of the
+// user's own with one name is taken (a link or a second name would carry the bytes elsewhere);
+// the file is never cut to nothing first (which would make the file system write it out on
+// close). A full disk refuses the write before the file is touched.
+Overwrite OverwriteWorkingFile(const std::string& real, const struct stat& old,
+                               const BytePieces& pieces, std::size_t size) {
+    if (!S_ISREG(old.st_mode) || old.st_nlink != 1 || old.st_uid != ::geteuid())
+        return Overwrite::kNotTaken;
+    const FileDescriptor file(::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat now {};
+    if (file.fd < 0 || ::fstat(file.fd, &now) != 0 || now.st_dev != old.st_dev ||
+        now.st_ino != old.st_ino || now.st_nlink != 1)
+        return Overwrite::kNotTaken;
+    if (WriteLimit() && size > *WriteLimit()) {
+        Fail(ENOSPC);
+        return Overwrite::kFailed;
+    }
+    if (size > static_cast<std::size_t>(now.st_size)) {
+        const int reserved = ::posix_fallocate(file.fd, 0, static_cast<off_t>(size));
+        if (reserved != 0) {
+            Fail(reserved);
+            return Overwrite::kFailed;
+        }
+    }
+    std::size_t written = 0;
+    if (!WritePieces(file.fd, pieces, &written)) return Overwrite::kFailed;
+    if (::ftruncate(file.fd, static_cast<off_t>(written)) != 0) {
+        FailWithErrno();
+        return Overwrite::kFailed;
+    }
+    return Overwrite::kWritten;
 }
 
 // The pieces joined (for the rare write that needs the whole size first).
@@ -144,7 +182,58 @@ bool IsReadable(const std::string& path) {
     return file.fd >= 0 && ::fstat(file.fd, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::vector<std::string>*& ReadLog() {
+    static std::vector<std::string>* log = nullptr;
+    return log;
+}
+
+void LogReadsForTests(std::vector<std::string>* log) {
+    ReadLog() = log;
+}
+
+RegularFile::RegularFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
+    if (fd_ < 0) return;
+    struct stat st {};
+    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    // Reads of a regular file wait as reads do; only the open had to be kept from waiting.
+    const int flags = regular ? ::fcntl(fd_, F_GETFL) : -1;
+    if (!regular || flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = regular ? errno : EINVAL;
+        Close();
+        errno = error;
+    }
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile() {
+    Close();
+}
+
+long RegularFile::Read(void* to, std::size_t size) {
+    if (fd_ < 0) return -1;
+    return static_cast<long>(ReadSome(fd_, static_cast<char*>(to), size));
+}
+
+void RegularFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks) {
+    if (ReadLog() != nullptr) ReadLog()->push_back(path);
     const FileDescriptor file(
         ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
     struct stat st {};
@@ -170,11 +259,12 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable,
                      WriteKind kind) {
     return WriteFileAtomic(
-        path, [&bytes](const PieceWriter& write) { return write(bytes); }, durable, kind);
+        path, [&bytes](const PieceWriter& write) { return write(bytes); }, durable, kind,
+        bytes.size());
 }
 
 bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable,
-                     WriteKind kind) {
+                     WriteKind kind, std::size_t size) {
     const bool userFile = kind == WriteKind::kUserFile;
     const fs::path target = userFile ? ResolveLinks(path) : fs::path(path);
     const std::string real = target.string();
@@ -183,6 +273,10 @@ bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool dur
     if (exists && S_ISDIR(old.st_mode)) return Fail(EISDIR);
     const bool regular = exists && S_ISREG(old.st_mode);
     const mode_t mode = regular ? old.st_mode & 07777 : 0644;
+    if (!durable && !userFile && regular && size != kSizeUnknown) {
+        const Overwrite done = OverwriteWorkingFile(real, old, pieces, size);
+        if (done != Overwrite::kNotTaken) return done == Overwrite::kWritten;
+    }
     if (userFile && regular) {
         if (!MayWrite(real)) return Fail(EACCES);
         if (old.st_nlink > 1) {

@@ -6,15 +6,43 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // Whether the file can be opened for reading (and is no folder).
 bool IsReadable(const std::string& path);
 
+// A file opened for reading only when it is a regular file. The name is opened without
+// waiting (a FIFO without a writer would block the open for ever) and the opened descriptor
+// is checked, so a device, a FIFO, a socket or a folder never reaches a reader, also when it
+// takes the place of a file between a test of the name and the open. Closes on destruction.
+class RegularFile {
+  public:
+    RegularFile() = default;
+    // Opens the file; IsOpen() tells whether it is open, errno why not (EINVAL: not a regular
+    // file).
+    explicit RegularFile(const std::string& path);
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&& other) noexcept;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Reads up to size bytes; answers how many, 0 at the end of the file, -1 on an error.
+    long Read(void* to, std::size_t size);
+    void Close();
+
+  private:
+    int fd_ = -1;
+};
+
 // Reads the whole file; false when it cannot be opened or read. Without followLinks a symbolic
 // link at the name is refused (ELOOP) rather than read through.
 bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks = true);
+// For tests: while a list is set, ReadFileBytes adds the path of every file it opens to it.
+void LogReadsForTests(std::vector<std::string>* log);
 
 // What a write replaces.
 enum class WriteKind {
@@ -33,9 +61,11 @@ enum class WriteKind {
 // permissions when it existed. Every write, flush and close is checked: false on any failure,
 // with errno telling why, and the target is then unchanged.
 // With durable set the data is also flushed to the disk before the rename. Working files that
-// are written anew for every page leave it off: the old file goes first and the new one is
-// renamed into the free name (renaming over a file would make the file system write the new
-// data out at once, several milliseconds per megabyte; a working file needs no such care).
+// are written anew for every page leave it off (kOwnFile): when the size is known, an existing
+// plain file of the user's own with one name is written over in place once the disk has
+// reserved the size (making, renaming and flushing files cost milliseconds each, and a working
+// file needs no such care); else the old file goes first and the new one is renamed into the
+// free name (renaming over a file would make the file system write the new data out at once).
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true,
                      WriteKind kind = WriteKind::kOwnFile);
 
@@ -45,8 +75,10 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 using BytePieces = std::function<bool(const PieceWriter& write)>;
 // WriteFileAtomic with the bytes given in pieces, so that a large file never needs to be held
 // whole in memory.
+// size: the number of bytes the pieces give, when known beforehand.
+inline constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
 bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable = true,
-                     WriteKind kind = WriteKind::kOwnFile);
+                     WriteKind kind = WriteKind::kOwnFile, std::size_t size = kSizeUnknown);
 
 // Removes from the folder the temporary files that WriteFileAtomic makes ("name.<16 hex
 // digits>.tmp") and that are older than maxAgeSeconds: what a killed run left behind. Only

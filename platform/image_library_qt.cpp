@@ -2,9 +2,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-
-#include <filesystem>
-#include <system_error>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/image_library.h"
@@ -90,10 +88,22 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, LibraryImage& image,
 }  // namespace
 
 bool ReadImageFileBytes(const std::string& fileName, std::string& bytes) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(fileName, error);
-    if (error || size > static_cast<std::uintmax_t>(MaxLibraryFileBytes)) return false;
-    return ReadFileBytes(fileName, bytes);
+    // A regular file only, checked on the file opened (a FIFO or a device never gets read).
+    RegularFile file(fileName);
+    if (!file.IsOpen()) return false;
+    std::string read;
+    char chunk[1 << 16];
+    for (;;) {
+        const long n = file.Read(chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (read.size() + static_cast<std::size_t>(n) >
+            static_cast<std::size_t>(MaxLibraryFileBytes))
+            return false;
+        read.append(chunk, static_cast<std::size_t>(n));
+    }
+    bytes = std::move(read);
+    return true;
 }
 
 int ColorBitsFor(int bitsPerPixel) {

@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <array>
 #include <type_traits>
 
@@ -188,9 +190,31 @@ class CheckWidget : public QtControlWidget<W> {
     bool Checked() const override { return this->widget_->isChecked(); }
 };
 
+// The extent of a scroll bar of a list or memo.
+int ScrollBarExtent(const QWidget& widget) {
+    return widget.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &widget);
+}
+
+// The document sizes the inside of a list box and a memo as their text needs it: rows one
+// font height apart, the scroll bars around that room rather than in it.
 class ListWidget : public QtControlWidget<QListWidget> {
   public:
-    using QtControlWidget::QtControlWidget;
+    explicit ListWidget(QListWidget* list) : QtControlWidget(list) {
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setUniformItemSizes(true);
+        list->setSpacing(0);
+    }
+    void SetFont(const htmldoc::FontSpec& font) override {
+        QtControlWidget::SetFont(font);
+        FitRows();
+    }
+    void SetClientSize(int width, int height) override {
+        const int frame = widget_->frameWidth();
+        const bool scrolls = widget_->count() * RowHeight() > height;
+        widget_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAlwaysOff);
+        SetSize(width + 2 * frame + (scrolls ? ScrollBarExtent(*widget_) : 0), height + 2 * frame);
+    }
     void SetMultiSelect(bool multiple) override {
         widget_->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
                                            : QAbstractItemView::SingleSelection);
@@ -199,6 +223,7 @@ class ListWidget : public QtControlWidget<QListWidget> {
         widget_->clear();
         for (const std::string& item : items)
             widget_->addItem(FromDocument(item));
+        FitRows();
     }
     int ItemCount() const override { return widget_->count(); }
     std::string ItemText(int index) const override {
@@ -231,6 +256,14 @@ class ListWidget : public QtControlWidget<QListWidget> {
         const QModelIndex top = widget_->indexAt(QPoint(1, 1));
         return top.isValid() ? top.row() : 0;
     }
+
+  private:
+    // One row is one line of the list's font high, as the document counts it.
+    int RowHeight() const { return QFontMetrics(widget_->font()).height(); }
+    void FitRows() {
+        for (int i = 0; i < widget_->count(); ++i)
+            widget_->item(i)->setSizeHint(QSize(-1, RowHeight()));
+    }
 };
 
 class ComboWidget : public QtControlWidget<QComboBox> {
@@ -249,7 +282,18 @@ class ComboWidget : public QtControlWidget<QComboBox> {
 
 class MemoWidget : public QtControlWidget<QPlainTextEdit> {
   public:
-    using QtControlWidget::QtControlWidget;
+    explicit MemoWidget(QPlainTextEdit* memo) : QtControlWidget(memo) {
+        // The document leaves 5 pixels beside the lines.
+        memo->document()->setDocumentMargin(2);
+    }
+    void SetClientSize(int width, int height) override {
+        const int frame = widget_->frameWidth();
+        const int bar = ScrollBarExtent(*widget_);
+        const bool vertical = widget_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+        const bool horizontal = widget_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+        SetSize(width + 2 * frame + (vertical ? bar : 0),
+                height + 2 * frame + (horizontal ? bar : 0));
+    }
     void SetLines(const std::vector<std::string>& lines) override {
         QStringList text;
         for (const std::string& line : lines)

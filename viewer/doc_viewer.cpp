@@ -139,7 +139,11 @@ void TDocViewer::ChangeWithLayout(const std::function<void()>& change) {
 
 void TDocViewer::SetViewImages(bool on) {
     if (on == root_.ImagesShown || processing_) return;
-    ChangeWithLayout([&] { root_.ImagesShown = on; });
+    ChangeWithLayout([&] {
+        root_.ImagesShown = on;
+        // A background left unfetched while pictures were off is fetched now.
+        if (on && !root_.empty()) root_.FetchBackgroundImage();
+    });
 }
 
 void TDocViewer::SetDefBackground(htmldoc::Color color) {

@@ -127,8 +127,11 @@ std::vector<int> SizesAfterDrag(std::vector<int> edges, int border, int v, int t
     std::vector<int> sizes(static_cast<std::size_t>(std::max(0, count)), 0);
     if (count <= 0) return sizes;
     if (border >= 1 && border < count) {
+        // Each neighbour keeps enough room for its border to be grabbed again.
         const auto b = static_cast<std::size_t>(border);
-        edges[b] = std::clamp(v, edges[b - 1], edges[b + 1]);
+        const int low = edges[b - 1] + kMinDraggedExtent;
+        const int high = edges[b + 1] - kMinDraggedExtent;
+        edges[b] = low <= high ? std::clamp(v, low, high) : (edges[b - 1] + edges[b + 1]) / 2;
     }
     const int end = edges.back();
     for (int i = 1; i <= count; ++i) {

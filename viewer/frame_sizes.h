@@ -39,8 +39,10 @@ struct BorderHit {
 };
 BorderHit FindBorder(const std::vector<int>& edges, int v);
 
-// The sizes after border `border` was dragged to v: the border stays between its neighbours,
+// The sizes after border `border` was dragged to v: the border stays between its neighbours
+// and at least kMinDraggedExtent pixels from each (halfway between them when they are closer),
 // and the sizes keep their total.
+inline constexpr int kMinDraggedExtent = 8;
 std::vector<int> SizesAfterDrag(std::vector<int> edges, int border, int v, int total);
 
 }  // namespace viewer

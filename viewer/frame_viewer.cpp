@@ -632,10 +632,17 @@ void TFrameViewer::HotSpotClick(TDocViewer& viewer, const std::string& url, bool
     if (frame && current_->Viewers.size() == 1 && !n.empty() &&
         Upper(n) != Upper(current_->CurrentFile))
         wholeSet = true;
-    if (wholeSet)
+    if (wholeSet) {
         OpenFrameset((n.empty() ? current_->CurrentFile : n) + d);  // "#name": this document
-    else
-        frame->LoadFrameFile(n, d, true);
+        return;
+    }
+    frame->LoadFrameFile(n, d, true);
+    // The frame the page went to is the one the user reads now: find, print and the keys
+    // act on it.
+    if (frame != ownFrame && frame->Viewer) {
+        current_->SetActiveViewer(*frame->Viewer);
+        frame->Viewer->setFocus();
+    }
 }
 
 }  // namespace viewer

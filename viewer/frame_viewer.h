@@ -51,8 +51,8 @@ class TFrameViewer : public QWidget {
 
     // ---- what is shown
     const std::string& LoadedFileName() const;
-    // The only viewer, or the one that last had the focus; null in a frameset where no
-    // viewer has had the focus yet.
+    // The only viewer, or the one that last had the focus or that a link last filled; null in
+    // a frameset where neither has happened yet.
     TDocViewer* CurrentViewer() const;
     TFrameSet& CurrentFrameSet() const { return *current_; }
     bool SearchText(const std::string& text, bool matchCase);

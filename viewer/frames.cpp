@@ -99,6 +99,39 @@ htmldoc::FrameSource SourceOf(int kind, const std::string& name, DocumentRequest
     return source;
 }
 
+// The frames and framesets a frameset shows, nested ones included.
+int FramesInside(const TSubFrameSet& set) {
+    int count = 0;
+    for (const TFrameBase* child : set.List) {
+        ++count;
+        if (const auto* frame = dynamic_cast<const TFrame*>(child)) {
+            if (frame->FrameSet) count += FramesInside(*frame->FrameSet);
+        } else if (const auto* nested = dynamic_cast<const TSubFrameSet*>(child)) {
+            count += FramesInside(*nested);
+        }
+    }
+    return count;
+}
+
+// Whether two names lead to one document: the same path once made absolute and normal, or the
+// same file under two names.
+bool SameDocument(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (FullPathOf(a) == FullPathOf(b)) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec);
+}
+
+// Takes what a frameset parser gives past the frame budget, and keeps none of it.
+class DiscardedFrameset final : public htmldoc::FramesetBuilder {
+  public:
+    void ApplyAttributes(const htmldoc::TAttributeList&) override {}
+    htmldoc::FramesetBuilder& NewChildSet() override { return *this; }
+    void NewFrame(const htmldoc::TAttributeList*, const std::string&,
+                  const htmldoc::DocumentInfo&) override {}
+    void CompleteFrameset(const htmldoc::DocumentInfo&) override {}
+};
+
 htmldoc::FramesetHandlers FramesetHandlersOf(TFrameViewer& viewer, TSubFrameSet& set) {
     htmldoc::FramesetHandlers handlers;
     handlers.OnInclude = viewer.OnInclude;
@@ -253,6 +286,10 @@ void TSubFrameSet::ApplyAttributes(const htmldoc::TAttributeList& attributes) {
 }
 
 htmldoc::FramesetBuilder& TSubFrameSet::NewChildSet() {
+    if (!MasterSet->TakeFrame()) {
+        static DiscardedFrameset discarded;
+        return discarded;
+    }
     auto* set = new TSubFrameSet(this, MasterSet);
     List.push_back(set);
     set->show();
@@ -261,7 +298,7 @@ htmldoc::FramesetBuilder& TSubFrameSet::NewChildSet() {
 
 void TSubFrameSet::NewFrame(const htmldoc::TAttributeList* attributes,
                             const std::string& documentName, const htmldoc::DocumentInfo& info) {
-    AddFrame(attributes, documentName, info.Base);
+    if (MasterSet->TakeFrame()) AddFrame(attributes, documentName, info.Base);
 }
 
 TFrame& TSubFrameSet::AddFrame(const htmldoc::TAttributeList* attributes,
@@ -274,11 +311,11 @@ TFrame& TSubFrameSet::AddFrame(const htmldoc::TAttributeList* attributes,
 }
 
 void TSubFrameSet::CompleteFrameset(const htmldoc::DocumentInfo& info) {
-    if (Declared.size() < List.size())
-        Declared.resize(List.size(), -1);
-    else
-        while (List.size() < Declared.size())
-            AddFrame(nullptr, "", "");
+    if (Declared.size() < List.size()) Declared.resize(List.size(), -1);
+    while (List.size() < Declared.size() && MasterSet->TakeFrame())
+        AddFrame(nullptr, "", "");
+    // Past the budget the frames made share the room.
+    Declared.resize(List.size());
     Fixed.assign(List.size() + 1, false);
     Base = info.Base;
     BaseTarget = info.BaseTarget;
@@ -517,6 +554,7 @@ void TFrameSet::ClearFrameset() {
     HotSet = nullptr;
     Title.clear();
     CurrentFile.clear();
+    FramesetDocument = false;
     LastInnerWidth = 0;
     LastInnerHeight = 0;
     ActiveViewer = nullptr;
@@ -551,6 +589,16 @@ bool TFrameSet::RequestDocument(const std::string& name, DocumentRequest& reques
     // Unanswered, the name is read as a file.
     if (!answered) request = DocumentRequest();
     return answered;
+}
+
+bool TFrameSet::TakeFrame() {
+    if (FramesLeft <= 0) return false;
+    --FramesLeft;
+    return true;
+}
+
+void TFrameSet::ResetFrameBudget() {
+    FramesLeft = kMaxFrames - FramesInside(*this);
 }
 
 TDocViewer* TFrameSet::CurrentViewer() const {
@@ -639,6 +687,7 @@ TFrame* TFrameSet::FrameOf(const TDocViewer* viewer) const {
 void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& destination) {
     ClearFrameset();
     NestLevel = 0;
+    FramesLeft = kMaxFrames;
     const bool requested = RequestEventAssigned();
     const bool image = IsImageFile(name) && !requested;
     const bool text = IsTextFile(name) && !requested;
@@ -657,6 +706,7 @@ void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& des
     const ReadingScope reading(FrameViewer, source);
     if (!image && !text &&
         htmldoc::HoldsFrameset(SourceOf(kind, source, request), FrameViewer.OnInclude)) {
+        FramesetDocument = true;
         htmldoc::DocumentInfo info;
         htmldoc::ReadFrameset(*this, SourceOf(kind, source, request), source,
                               FramesetHandlersOf(FrameViewer, *this), info);
@@ -668,8 +718,10 @@ void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& des
         bool lower = false, upper = false;
         CheckNoResize(lower, upper);
         if (RefreshDelay > 0) StartRefreshTimer();
+        FramesLoaded();
         return;
     }
+    TakeFrame();
     TFrame& frame = AddFrame(nullptr, "", "");
     frame.Source = (image || text || !requested) ? source : name;
     frame.Destination = destination;
@@ -681,6 +733,12 @@ void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& des
     }
     LastInnerWidth = LastInnerHeight = -1;
     FrameSetResize();
+    FramesLoaded();
+}
+
+void TFrameSet::FramesLoaded() {
+    CollectFrames();
+    if (FrameViewer.OnHistoryChange) FrameViewer.OnHistoryChange(FrameViewer);
 }
 
 // ==== TFrame
@@ -827,6 +885,17 @@ void TFrame::CreateViewer() {
     MasterSet->Viewers.push_back(viewer);
 }
 
+bool TFrame::ShowsAncestorDocument(const std::string& name) const {
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* top = dynamic_cast<const TFrameSet*>(w))
+            return top->FramesetDocument && SameDocument(name, top->CurrentFile);
+        if (const auto* frame = dynamic_cast<const TFrame*>(w);
+            frame && SameDocument(name, frame->Source))
+            return true;
+    }
+    return false;
+}
+
 void TFrame::ShowErrorPage(const std::string& name) {
     if (!Viewer) CreateViewer();
     try {
@@ -890,6 +959,8 @@ void TFrame::LoadSources() {
     ++MasterSet->NestLevel;
     const ReadingScope reading(fv, name);
     try {
+        if (ShowsAncestorDocument(name) || ShowsAncestorDocument(Source))
+            throw std::runtime_error("a frame of its own frameset");
         if (!image && !text &&
             htmldoc::HoldsFrameset(SourceOf(request.Kind, name, request), fv.OnInclude)) {
             TSubFrameSet* set = BuildNestedFrameset(request.Kind, name, request);
@@ -1016,6 +1087,7 @@ void TFrame::LoadFrameFile(const std::string& name, const std::string& destinati
                 AddVisitedPosition(historyName, Viewer->Position(), oldPosition);
                 Viewer->SetBase(MasterSet->Base);
             } else {
+                MasterSet->ResetFrameBudget();
                 TSubFrameSet* set = BuildNestedFrameset(request.Kind, n, request);
                 for (TFrameBase* child : set->List)
                     child->LoadSources();
@@ -1058,6 +1130,8 @@ void TFrame::AddFrameHistory(const std::string& name, PositionMemo position) {
     LocalIndex = 0;
     LocalHistory.insert(LocalHistory.begin(),
                         LocalEntry{name, FrameSet, position, FrameViewer().NextSequence()});
+    // Frames loaded inside a load are collected once, when the whole load is done.
+    if (MasterSet->NestLevel > 0) return;
     MasterSet->CollectFrames();
     if (FrameViewer().OnHistoryChange) FrameViewer().OnHistoryChange(FrameViewer());
 }
@@ -1066,6 +1140,8 @@ void TFrame::AddVisitedPosition(const std::string& name, PositionMemo position,
                                 PositionMemo oldPosition) {
     if (!LocalHistory.empty())
         LocalHistory[static_cast<std::size_t>(LocalIndex)].Position = oldPosition;
+    // The frames shown now: those a nested frameset just brought, not those it put aside.
+    MasterSet->CollectFrames();
     MasterSet->ClearForwards();
     AddFrameHistory(name, position);
 }

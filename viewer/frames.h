@@ -184,6 +184,8 @@ class TFrameSet : public TSubFrameSet {
     void ClearForwards();
     void RepaintFrames();
     void FrameSetResize();
+    // The end of a load of the whole tree: the frames are collected and the history told.
+    void FramesLoaded();
     void RegisterFrameNames(TSubFrameSet& set);
     void UnregisterFrameNames(TSubFrameSet& set);
     TFrame* FrameNamed(const std::string& name) const;
@@ -193,8 +195,20 @@ class TFrameSet : public TSubFrameSet {
     bool LocallyReferred(const TSubFrameSet* set) const;
     void ForgetViewer(TDocViewer* viewer);
 
+    // The frames and nested framesets one top frameset makes, over every document of its
+    // tree: frames that load pages of many frames each (or their own page) stop growing here,
+    // so no page makes thousands of viewers. Frames and sets past it are not made.
+    static constexpr int kMaxFrames = 256;
+    // Takes one frame or set from what the load under way may still make; false when none is
+    // left.
+    bool TakeFrame();
+    // The whole budget again, less the frames shown (a frame loading a new document has
+    // already put its old ones aside).
+    void ResetFrameBudget();
+
     std::string Title;
     std::string CurrentFile;
+    bool FramesetDocument = false;              // CurrentFile is a frameset document, not one page
     std::map<std::string, TFrame*> FrameNames;  // upper-cased NAME -> frame
     std::vector<TDocViewer*> Viewers;
     std::vector<TFrame*> Frames;
@@ -202,6 +216,7 @@ class TFrameSet : public TSubFrameSet {
     int LastInnerWidth = 0;
     int LastInnerHeight = 0;
     int NestLevel = 0;
+    int FramesLeft = kMaxFrames;
     TDocViewer* ActiveViewer = nullptr;
     TFrameViewer& FrameViewer;
 };
@@ -261,6 +276,9 @@ class TFrame : public TFrameBase {
 
   private:
     TFrameViewer& FrameViewer() const;
+    // Whether name is the document of a frame or frameset this frame sits in: a frame showing
+    // it would show itself again, and again.
+    bool ShowsAncestorDocument(const std::string& name) const;
     void ShowErrorPage(const std::string& name);
     void LoadRequested(DocumentRequest& request, const std::string& name,
                        const std::string& destination, bool anchorAlways);

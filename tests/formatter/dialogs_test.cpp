@@ -146,11 +146,11 @@ TEST_F(DialogsTest, RestoreDialogShowsTheBackupAndAnswersEnterAndEsc) {
               components::mrCancel);
 }
 
-// A backup a little longer than the dialog: the view opens on the first line, and so does its
-// scroll bar.
+// A backup far longer than the dialog shows, whatever the fixed font's height (25 lines fit
+// where the font is small): the view opens on the first line, and its scroll bar at the top.
 TEST_F(DialogsTest, RestoreDialogOpensAtTheTopOfALongBackup) {
     std::string text;
-    for (int i = 1; i <= 25; ++i)
+    for (int i = 1; i <= 200; ++i)
         text += "<P>line " + std::to_string(i) + " " + std::string(300, 'x') + "</P>\r\n";
     engine::Data().BackupFile = dir.Write("long.htm.pbak", text);
     TFormRestore form{QImage()};

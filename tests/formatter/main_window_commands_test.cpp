@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -21,6 +22,7 @@
 #include "formatter/find_replace_dialog.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
+#include "formatter/progress_bar.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "tests/formatter/batch_fakes.h"
@@ -423,6 +425,68 @@ TEST_F(CommandsTest, DiskFullEndsTheProgramWithItsStatus) {
     EXPECT_EQ(ReadBytes(b), kPage);
     EXPECT_FALSE(fs::exists(b + ".pbak"));
     EXPECT_FALSE(form->JobRunning());
+}
+
+}  // namespace
+}  // namespace formatter
+
+namespace formatter {
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A tree job over many small pages: the engine reports progress every 1,000 bytes, thousands of
+// times, but the bars are painted at the pace of the clock (about 30 times a second at most),
+// and they and the protocol still follow the job to its end.
+TEST_F(CommandsTest, ATreeJobKeepsProgressAndProtocolLiveAtAPaceOfItsOwn) {
+    constexpr int kPages = 150;
+    const std::string body = "<HTML><BODY>" + std::string(4000, 'x') + "<P>a</P></BODY></HTML>\r\n";
+    engine::EngineData& d = engine::Data();
+    d.Settings.DoCreateBackUps = false;
+    form->ResetJobDisplay();
+    for (int i = 0; i < kPages; ++i)
+        d.JobFiles.push_back(dir.Write(
+            "tree/sub" + std::to_string(i % 3) + "/p" + std::to_string(i) + ".htm", body));
+    d.JobDir = dir.Dir() + "tree/";
+    d.JobKind = engine::kDirTree;
+    form->SetButtonState();
+    PaintCounter fileBar(form->ProgressActFile);
+    PaintCounter jobBar(form->ProgressAll);
+    int fileSteps = 0;
+    int jobTop = 0;
+    QObject::connect(form->ProgressActFile, &JobProgressBar::valueChanged, form.get(),
+                     [&](int) { ++fileSteps; });
+    QObject::connect(form->ProgressAll, &JobProgressBar::valueChanged, form.get(),
+                     [&](int value) { jobTop = std::max(jobTop, value); });
+    dialogs.AnswerNext(components::mrOk);
+    const auto start = std::chrono::steady_clock::now();
+    form->BFormatClick();
+    QCoreApplication::processEvents();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+
+    EXPECT_EQ(jobTop, kPages - 1);  // the job's bar reached its end
+    const QString protocol = form->ProtocolText();
+    for (const std::string& file : d.JobFiles)
+        EXPECT_TRUE(protocol.contains(Q("==> Formatted: " + file))) << file;
+    EXPECT_TRUE(protocol.contains("Job done..."));
+    // Paintings are bounded by the time the job took, not by the bytes it read.
+    EXPECT_GE(fileSteps, 4 * kPages);
+    const long bound = 4 + ms / (JobProgressBar::kPaintIntervalMs - 3);
+    EXPECT_LE(fileBar.paints, bound) << ms << " ms, " << fileSteps << " steps";
+    EXPECT_LE(jobBar.paints, bound) << ms << " ms";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressBar>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -27,8 +27,10 @@
 #include "engine/engine_data.h"
 #include "engine/line_output.h"
 #include "formatter/find_replace_dialog.h"
+#include "formatter/html_highlighter.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
+#include "formatter/progress_bar.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
 #include "platform/file_system.h"
@@ -479,6 +481,72 @@ TEST_F(MainWindowTest, ColouringOffShowsTheFileInTheTextColour) {
     for (const QTextLayout::FormatRange& r : block.layout()->formats())
         if (r.format.foreground().color() == QColor(0, 255, 0)) green += r.length;
     EXPECT_EQ(green, block.length() - 1);
+}
+
+// The colours of the blocks the editor shows, against the same text coloured whole at once;
+// answers how many blocks were compared.
+int CompareShownColours(QPlainTextEdit& editor) {
+    QTextDocument whole;
+    whole.setPlainText(editor.toPlainText());
+    HtmlHighlighter full(&whole);
+    const int first = editor.cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int last =
+        editor.cursorForPosition(QPoint(0, editor.viewport()->height() - 1)).blockNumber();
+    for (int n = first; n <= last; ++n) {
+        const QTextBlock shown = editor.document()->findBlockByNumber(n);
+        EXPECT_EQ(shown.layout()->formats(), whole.findBlockByNumber(n).layout()->formats())
+            << "line " << n << ": " << shown.text().toStdString();
+    }
+    return last - first + 1;
+}
+
+// The editor colours the lines it shows and those scrolled to, exactly as colouring the whole
+// text would, also after an edit that changes how every later line starts and after another
+// scheme; what was never shown is not coloured up front, and colouring is no edit.
+TEST_F(MainWindowTest, ColoursWhatIsShownAndScrolledToAsTheWholeTextWouldBe) {
+    std::string page = "<!-- a comment\r\nover two lines -->\r\n";
+    for (int i = 0; i < 1500; ++i) {
+        page += "<P class=\"c" + std::to_string(i) + "\">text " + std::to_string(i) + "</P>\r\n";
+        if (i % 11 == 0) page += "<A HREF=\"x\r\ny\" NAME=z\r\n>link</A>\r\n";
+    }
+    page += "<!-- the end -->\r\n";
+    auto form = FormWithFile("long.htm", page);
+    QPlainTextEdit& editor = *form->Editor();
+    EXPECT_EQ(editor.textCursor().position(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_GT(CompareShownColours(editor), 5);
+    const QTextBlock end = editor.document()->lastBlock().previous();
+    EXPECT_TRUE(end.layout()->formats().isEmpty());  // not coloured before it is shown
+
+    QScrollBar& bar = *editor.verticalScrollBar();
+    for (const int place : {bar.maximum() / 2, bar.maximum()}) {
+        bar.setValue(place);
+        QCoreApplication::processEvents();
+        EXPECT_GT(CompareShownColours(editor), 5) << place;
+    }
+    EXPECT_FALSE(end.layout()->formats().isEmpty());
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_FALSE(editor.document()->isUndoAvailable());
+
+    // An open comment typed near the top: every later line starts inside it.
+    bar.setValue(0);
+    QTextCursor top(editor.document()->findBlockByNumber(2));
+    top.insertText("<!-- ");
+    QCoreApplication::processEvents();
+    CompareShownColours(editor);
+    bar.setValue(bar.maximum() / 3);
+    QCoreApplication::processEvents();
+    CompareShownColours(editor);
+    editor.undo();
+    QCoreApplication::processEvents();
+    CompareShownColours(editor);
+
+    form->BRepaint1Click(2);
+    QCoreApplication::processEvents();
+    CompareShownColours(editor);
+    bar.setValue(bar.maximum() * 2 / 3);
+    QCoreApplication::processEvents();
+    CompareShownColours(editor);
 }
 
 TEST_F(MainWindowTest, UndoingEveryChangeOffersTheRunsAgain) {

@@ -5,19 +5,26 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <filesystem>
 #include <map>
+#include "formatter/progress_bar.h"
 
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
@@ -85,7 +92,8 @@ class OptionsTest : public ::testing::Test {
         engine::ResetEngineData();
     }
 
-    TFormOptions& Open(const QString& previewDir = {}) {
+    // The dialog as the main window opens it; placed over mainGeometry when that is given.
+    TFormOptions& Open(const QString& previewDir = {}, const QRect& mainGeometry = {}) {
         OptionsEnvironment env;
         env.messages = &messages;
         const char* dataDir = std::getenv("TEST_DATA_DIR");
@@ -93,6 +101,7 @@ class OptionsTest : public ::testing::Test {
         env.optionSkin.load(QString::fromLocal8Bit(dataDir) + "/skin/option.bmp");
         env.programDir = QString::fromStdString(dir.Dir());
         env.previewDir = previewDir.isEmpty() ? env.programDir + "preview/" : previewDir;
+        env.mainGeometry = mainGeometry;
         options = std::make_unique<TFormOptions>(env);
         options->show();
         return *options;
@@ -360,6 +369,44 @@ TEST(AddTag, NormalisingAndRefusals) {
     engine::ResetEngineData();
 }
 
+// The memo of the add-tag dialog as it is shown, at its first size and at the smallest the
+// dialog can be given: every line centred, and no tag ("</TABLE>") broken across lines.
+TEST(AddTag, MemoIsCentredAndKeepsEveryTagOnOneLine) {
+    engine::ResetEngineData();
+    Messages messages;
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    TFormAddTag dialog(messages, QImage(QString::fromLocal8Bit(dataDir) + "/skin/main.bmp"));
+    dialog.show();
+    for (const bool smallest : {false, true}) {
+        SCOPED_TRACE(smallest ? "smallest" : "first size");
+        if (smallest) dialog.resize(1, 1);
+        QCoreApplication::processEvents();
+        if (!smallest) {
+            const fs::path out = fs::path(SCREENSHOT_DIR) / "add_tag_dialog.png";
+            fs::create_directories(out.parent_path());
+            EXPECT_TRUE(dialog.grab().toImage().save(QString::fromStdString(out.string())));
+        }
+        EXPECT_FALSE(dialog.Memo1->horizontalScrollBar()->isVisible());
+        QTextDocument* doc = dialog.Memo1->document();
+        EXPECT_TRUE(doc->toPlainText().contains("</TABLE>"));
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int end = line.textStart() + line.textLength();
+                // A line ending inside "<...>" splits a tag.
+                EXPECT_GE(text.lastIndexOf('>', end - 1), text.lastIndexOf('<', end - 1))
+                    << text.toStdString();
+                if (line.naturalTextWidth() == 0) continue;
+                const qreal left = line.cursorToX(line.textStart());
+                EXPECT_NEAR(left, (line.width() - line.naturalTextWidth()) / 2, 1.0)
+                    << text.toStdString();
+            }
+        }
+    }
+}
+
 TEST(TagGrid, CellTexts) {
     engine::TagRecord rule;
     rule.CRLFLeading = 2;
@@ -480,16 +527,7 @@ TEST_F(OptionsTest, AddingATagSavesRemovingOneDropsUnsavedEdits) {
 // Placed over a main window of a common size, the dialog takes that window's width less 8
 // pixels; the trim tags stand in six columns, filled row by row.
 TEST_F(OptionsTest, FitsOverTheMainWindowWithTheTrimTagsInSixColumns) {
-    TFormOptions& o = [&]() -> TFormOptions& {
-        OptionsEnvironment env;
-        env.messages = &messages;
-        env.programDir = QString::fromStdString(dir.Dir());
-        env.previewDir = env.programDir + "preview/";
-        env.mainGeometry = QRect(50, 50, 800, 520);
-        options = std::make_unique<TFormOptions>(env);
-        options->show();
-        return *options;
-    }();
+    TFormOptions& o = Open({}, QRect(50, 50, 800, 520));
     EXPECT_EQ(o.geometry(), QRect(54, 75, 792, 490));
     o.TabSet1Click(3);
     QCoreApplication::processEvents();
@@ -513,6 +551,38 @@ TEST_F(OptionsTest, FitsOverTheMainWindowWithTheTrimTagsInSixColumns) {
         fs::create_directories(out.parent_path());
         EXPECT_TRUE(o.grab().toImage().save(QString::fromStdString(out.string())));
     }
+}
+
+// Over a main window of the default 1024 pixels every page fits whole: no page scrolls
+// sideways and no caption is cut. The picture of the tag page is the README's.
+TEST_F(OptionsTest, EveryPageFitsOverADefaultWindow) {
+    TFormOptions& o = Open({}, QRect(0, 0, 1024, 768));
+    ASSERT_EQ(o.width(), 1016);
+    o.ManipulatePreviewFile(1);
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        o.TabSet1Click(page);
+        QCoreApplication::processEvents();
+        auto* scroller = qobject_cast<QScrollArea*>(o.Notebook1->currentWidget());
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+        for (QWidget* w : scroller->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(scroller) ||
+                (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)))
+                continue;
+            const auto* label = qobject_cast<QLabel*>(w);
+            const QString caption =
+                label != nullptr ? label->text() : qobject_cast<QAbstractButton*>(w)->text();
+            EXPECT_LE(w->sizeHint().width(), w->width()) << caption.toStdString();
+            const QRect inPage(w->mapTo(scroller->widget(), QPoint(0, 0)), w->size());
+            EXPECT_LT(inPage.right(), scroller->viewport()->width()) << caption.toStdString();
+        }
+    }
+    o.TabSet1Click(1);
+    QCoreApplication::processEvents();
+    const fs::path out = fs::path(SCREENSHOT_DIR) / "options_window.png";
+    fs::create_directories(out.parent_path());
+    EXPECT_TRUE(o.grab().toImage().save(QString::fromStdString(out.string())));
 }
 
 TEST_F(OptionsTest, RendersEveryPage) {

@@ -1,13 +1,18 @@
 // The windowless unattended run: it always ends, with a non-zero status after any error, and
 // says what went wrong on its error stream.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/file_collection.h"
 #include "engine/file_processing.h"
+#include "engine/page_reads.h"
 #include "formatter/unattended_run.h"
+#include "platform/file_system.h"
 #include "tests/formatter/batch_fakes.h"
 
 namespace formatter {
@@ -79,6 +84,42 @@ TEST_F(UnattendedRunTest, ExitStatusesOfFailures) {
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("No valid Formatting-Style found!", first + 1), std::string::npos) << said;
     EXPECT_EQ(ReadBytes(page), kPage);
+}
+
+// A run that changes nothing in the settings leaves prg.ini alone (the same file, not written
+// again); the page is read from the disk once, though it is checked before it is processed.
+TEST_F(UnattendedRunTest, ARunReadsThePageOnceAndLeavesUnchangedSettingsAlone) {
+    ASSERT_EQ(Run({"-fa", page}), kExitOk);  // the first run writes the settings it misses
+    const std::string ini = tmp.Dir() + "prg.ini";
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+    const std::string settings = ReadBytes(ini);
+    tmp.Write("site/page.htm", kPage);
+    std::vector<std::string> reads;
+    platform::LogReadsForTests(&reads);
+    const int status = Run({"-fab", page});
+    platform::LogReadsForTests(nullptr);
+    EXPECT_EQ(status, kExitOk);
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), page), 1);
+    EXPECT_NE(ReadBytes(page), kPage);
+    EXPECT_EQ(ReadBytes(page + ".pbak"), kPage);
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadBytes(ini), settings);
+}
+
+// The kept page serves only the file as it was read: a page written again after its check
+// is read again.
+TEST_F(UnattendedRunTest, APageChangedAfterItsCheckIsReadAgain) {
+    engine::Data().CmdLineState = -2;
+    ASSERT_TRUE(engine::IsAcceptedHtmlFile(page));
+    tmp.Write("site/page.htm", "<HTML><P>new</P></HTML>");
+    std::string bytes;
+    ASSERT_TRUE(engine::ReadPage(page, bytes));
+    EXPECT_EQ(bytes, "<HTML><P>new</P></HTML>");
 }
 
 }  // namespace

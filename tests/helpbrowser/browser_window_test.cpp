@@ -1,6 +1,8 @@
 // The main window: start page and language, links, history menu, find, print, includes, page
 // objects and submissions, dropped files, and failures that are shown instead of ending it.
 
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QDate>
 #include <QDropEvent>
@@ -23,6 +25,7 @@
 #include "htmldoc/form_controls.h"
 #include "platform/file_system.h"
 #include "tests/helpbrowser/browser_fixture.h"
+#include "tests/platform/scoped_env.h"
 #include "viewer/printing.h"
 
 namespace helpbrowser {
@@ -76,6 +79,33 @@ TEST_F(BrowserTest, AChosenLanguageIsStoredAndItsStartPageShown) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// An installed copy: the user may not write beside the program. His choice goes to help.ini in
+// his settings folder, without a message, and the next start shows that language; the shipped
+// file is read until he has chosen one.
+TEST_F(BrowserTest, AnInstalledCopyKeepsTheChosenLanguageInTheUsersFolder) {
+    WriteHelpFolder("ger");
+    engine::testing::TempDir home;
+    const platform::testing::ScopedEnv config("XDG_CONFIG_HOME", home.Dir() + "config");
+    const auto readOnly = [this](bool on) {
+        for (const fs::path& p : {dir.path() / "help.ini", dir.path()})
+            fs::permissions(
+                p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                on ? fs::perm_options::remove : fs::perm_options::add);
+    };
+    readOnly(true);
+    Open();
+    EXPECT_EQ(Loaded(), dir.Dir() + "ger/index.htm");
+    form->RBEng->click();
+    EXPECT_EQ(Loaded(), dir.Dir() + "eng/index.htm");
+    const std::string own = home.Dir() + "config/vornichtml/help.ini";
+    EXPECT_NE(ReadText(own).find("Language=eng"), std::string::npos);
+    EXPECT_NE(ReadText(dir.Dir() + "help.ini").find("Language=ger"), std::string::npos);
+    EXPECT_TRUE(messages.shown.empty());
+    Open();
+    EXPECT_EQ(Loaded(), dir.Dir() + "eng/index.htm");
+    readOnly(false);
+}
+
 TEST_F(BrowserTest, LoadingFailuresAreShownAndTheWindowGoesOn) {
     Open();  // no start page at all
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -99,6 +129,27 @@ TEST_F(BrowserTest, LoadingFailuresAreShownAndTheWindowGoesOn) {
     EXPECT_TRUE(messages.shown[1].text.contains("gone.htm"));
     EXPECT_EQ(Loaded(), page);
     EXPECT_TRUE(form->isVisible());
+}
+
+// A link or the Open dialog naming a device or a FIFO gives the load error at once, as a
+// missing page does, and the page shown stays.
+TEST_F(BrowserTest, ADeviceOrAFifoIsRefusedAsAMissingPage) {
+    WriteHelpFolder();
+    const std::string fifo = dir.Dir() + "eng/fifo.htm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Open();
+    const std::string start = Loaded();
+    for (const std::string& name : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(name);
+        messages.shown.clear();
+        ClickLink(*form, name);
+        dialogs.file = name;
+        form->Open1->trigger();
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_TRUE(messages.shown[0].text.contains(QString::fromStdString(name)));
+        EXPECT_TRUE(messages.shown[1].text.contains(QString::fromStdString(name)));
+        EXPECT_EQ(Loaded(), start);
+    }
 }
 
 TEST_F(BrowserTest, LinksGoToOutsideProgramsOrToTheViewer) {

@@ -1,5 +1,10 @@
 // The fake canvas's fixed metrics and records, and the Qt canvas drawing into an image.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <QImage>
 #include <QPainter>
@@ -166,6 +171,49 @@ TEST_F(QtCanvasTest, PicturesDrawThroughTheirMaskAndTileFromTheOrigin) {
     EXPECT_EQ(out.pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(out.pixel(10, 11), qRgb(0, 0, 255));
     EXPECT_EQ(out.pixel(19, 19), qRgb(255, 0, 0));
+}
+
+// Keeps the process's address space to what it holds now and extra bytes more.
+void LimitAddressSpace(long long extra) {
+    long long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%lld", &pages), 1);
+    std::fclose(statm);
+    const rlim_t limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + extra);
+    const rlimit r{limit, limit};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &r), 0);
+}
+
+// A picture the canvas cannot copy (no memory is left for its 64 MB) or that is broken (no
+// pixels) is drawn as nothing; a picture without a mask is drawn from its own pixels, with no
+// copy at all.
+TEST_F(QtCanvasTest, APictureThatCannotBeMadeIsDrawnAsNothing) {
+    const Bitmap picture(4000, 4000, 0xFFFF0000u);
+    const Mask mask(4000, 4000);
+    Bitmap broken;
+    broken.width = broken.height = 8;
+    EXPECT_EXIT(
+        {
+            LimitAddressSpace(16 << 20);
+            canvas.drawBitmap(picture, {0, 0, 30, 20}, &mask);
+            canvas.drawBitmap(picture, {30, 0, 60, 20});
+            const QImage& out = finish();
+            std::_Exit(ToQImage(picture, &mask).isNull() &&
+                               out.pixel(5, 5) == qRgb(255, 255, 255) &&
+                               out.pixel(35, 5) == qRgb(255, 0, 0)
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    canvas.drawBitmap(broken, {0, 0, 8, 8});
+    canvas.drawBitmap(broken, {0, 0, 8, 8}, &mask);
+    canvas.tileBitmap(broken, {0, 20, 60, 40}, {0, 0});
+    EXPECT_TRUE(ToQImage(broken).isNull());
+    const QImage& out = finish();
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            ASSERT_EQ(out.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
 TEST_F(QtCanvasTest, RectOutlinesLieInsideAndLinesStopBeforeTheirEnd) {

@@ -158,6 +158,24 @@ TEST_F(BuilderTest, TitleBaseMetaAndAnchors) {
     EXPECT_EQ(root.NameList.Find("GONE"), nullptr);
 }
 
+// What the README says the engine does not do, as it does not do it.
+TEST_F(BuilderTest, PagesAreReadAsSingleByteTextWithoutStylesScriptsOrIds) {
+    struct Case {
+        const char* html;
+        const char* sections;
+    } cases[] = {
+        {"caf\xC3\xA9", "T0 'caf\xC3\xA9'\n"},  // UTF-8: two characters
+        {"&rsquo;&#8364;&eacute;", "T0 '&rsquo;&#8364;\xE9'\n"},
+        {"<style>p { color: red }</style>x", "T0 'p { color: red }x'\n"},
+        {"<script>document.write('y')</script>x", "T0 'x'\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.html), c.sections) << c.html;
+    Parse("<p id=here>x<a name=there>y</a>");
+    EXPECT_EQ(root.NameList.Find("HERE"), nullptr);
+    EXPECT_NE(root.NameList.Find("THERE"), nullptr);
+}
+
 TEST_F(BuilderTest, BodyColoursAndKeptTextBeforeIt) {
     Parse("<BODY BGCOLOR=#00FF00 TEXT=red LINK=blue>x");
     EXPECT_EQ(root.BackgroundColor, 0x0200FF00u);
@@ -234,7 +252,10 @@ TEST_F(BuilderTest, AParseErrorInsideATableKeepsWhatWasRead) {
                              "<TABLE><TD>a<CAPTION>b<!--", "<TABLE><TD>a</TD>b<!--"}) {
         SCOPED_TRACE(page);
         EXPECT_THROW(Parse(page), EParseError);
-        EXPECT_EQ(Describe(root).substr(0, 27), "T0 ''\nTABLE\nTR\nTD\n  T0 'a'\n");
+        // Both texts stay, the one right before the open comment too.
+        const std::string sections = Describe(root);
+        EXPECT_NE(sections.find("TR\nTD\n  T0 'a'\n"), std::string::npos) << sections;
+        EXPECT_NE(sections.find(" 'b'\n"), std::string::npos) << sections;
         int widest = 0;
         root.LayoutDocument(canvas, 0, 800, widest);
     }
@@ -292,7 +313,9 @@ TEST_F(BuilderTest, DeepNestingIsCappedInsteadOfExhaustingTheStack) {
 
 TEST_F(BuilderTest, ParseErrorsAndPlainText) {
     EXPECT_THROW(Parse("kept<P><!-- open"), EParseError);
-    EXPECT_EQ(Describe(root), "T0 'kept'\n");
+    EXPECT_EQ(Describe(root), "T0 'kept'\nP\n");
+    EXPECT_THROW(Parse("<P>text before <!-- unterminated"), EParseError);
+    EXPECT_EQ(Describe(root), "T0 ''\nP\nT0 'text before '\n");
     root.ClearDocument();
     ReadPlainTextStrings(root, {"a <b>", "", "  c"});
     EXPECT_EQ(Describe(root), "PRE0 '[10]a <b>'\nPRE0 '[10] '\nPRE0 '[10]  c'\nPRE0 '[10] '\n");

@@ -90,10 +90,21 @@ TEST(GifAnimation, TransparentPixelsLeaveWhatLiesBeneath) {
     EXPECT_EQ(image->Picture().pixels, (std::vector<std::uint32_t>{Green, Red, Blue}));
     EXPECT_EQ(drawn(), (std::vector<std::uint32_t>{Green, Red, Blue}));
 
-    FakeCanvas canvas;
+    // The canvas is given the picture with the hidden pixels made transparent, so it needs no
+    // mask (and no copy through it) at each paint.
+    struct PictureCanvas : FakeCanvas {
+        std::vector<std::vector<std::uint32_t>> drawn;
+        void drawBitmap(const Bitmap& picture, const Rect& dest, const Mask* mask) override {
+            drawn.push_back(picture.pixels);
+            FakeCanvas::drawBitmap(picture, dest, mask);
+        }
+    } canvas;
     image->Draw(canvas, 10, 20, 30, 10);
-    EXPECT_EQ(canvas.recordLines(),
-              std::vector<std::string>{"bitmap 3x1 to (10,20)-(40,30) masked"});
+    image->SetCurrentFrame(1);
+    image->Draw(canvas, 10, 20, 30, 10);
+    EXPECT_EQ(canvas.recordLines(), std::vector<std::string>(2, "bitmap 3x1 to (10,20)-(40,30)"));
+    EXPECT_EQ(canvas.drawn,
+              (std::vector<std::vector<std::uint32_t>>{{Green, Red, Blue}, {Red, Red, 0u}}));
 }
 
 // Delays of 10 and 50 hundredths: frame 1 shows for 200 ms after the start (the first step only

@@ -77,6 +77,26 @@ TEST(ImageCache, LoweringTheLimitAndPurgingFreeOnlyUnusedEntries) {
 
 // Each holder gives back exactly the use it took: copies count, moves do not, a release is
 // done once, and a picture still held outlives its entry.
+// The cache keeps no more than the picture budget of pictures nobody uses: an entry whose
+// bytes take it past the budget sends the unused entries away at once.
+TEST(ImageCache, UnusedPicturesGoWhenTheCacheHoldsMoreThanTheBudget) {
+    TStringBitmapList cache;
+    auto sized = [](std::size_t bytes) {
+        TBitmapItem item = Picture();
+        item.Bytes = bytes;
+        return item;
+    };
+    cache.AddObject("old.gif", sized(kPictureBudget / 2));
+    ImageUse held = cache.AddObject("held.gif", sized(kPictureBudget / 4));
+    EXPECT_EQ(cache.Bytes(), kPictureBudget * 3 / 4);
+    ImageUse fresh = cache.AddObject("new.gif", sized(kPictureBudget / 2));
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_FALSE(cache.GetImage("old.gif"));
+    EXPECT_EQ(cache.Bytes(), kPictureBudget * 3 / 4);
+    cache.Clear();
+    EXPECT_EQ(cache.Bytes(), 0u);
+}
+
 TEST(ImageCache, UsesAreCountedPerHolder) {
     TStringBitmapList cache;
     ImageUse a = cache.AddObject("x.gif", Picture());

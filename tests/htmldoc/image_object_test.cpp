@@ -533,6 +533,55 @@ TEST_F(ImageObjectTest, PrintCopiesShareStillPicturesAndCopyAnimations) {
     EXPECT_EQ(entry->Users, 1);
 }
 
+// A document keeps its decoded pictures within the picture budget: a 4000 x 4000 transparent
+// animation holds 144 MB for each image that shows it (picture, mask and painting form), so of
+// eight images of it three show it and the others their ALT placeholder; a print copy makes no
+// more than its own budget allows either. A picture refused once is not decoded again.
+TEST_F(ImageObjectTest, PicturesStayWithinTheDocumentsBudget) {
+    GifSpec desc;
+    desc.width = desc.height = 4000;
+    FrameSpec first = Timed(Solid(0, 0, 1, 1, 1), 10);
+    first.transparent = true;
+    desc.frames = {first, Timed(Solid(1, 1, 1, 1, 2), 10)};
+    const auto bytes = BuildGif(desc);
+    ASSERT_LT(bytes.size(), 200u);
+    TempFolder folder;
+    folder.Write("big.gif", bytes);
+    folder.Write("small.png", Png(4, 4));
+    host.prefix = folder.Path();
+    std::string page;
+    for (int i = 0; i < 8; ++i)
+        page += "<IMG SRC=big.gif ALT=\"big " + std::to_string(i) + "\">";
+    Load(page + "<IMG SRC=small.png>");
+    const std::size_t each = std::size_t{4000} * 4000 * 9;
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(Image(i).Kind, i < 3 ? PictureKind::Animated : PictureKind::Error) << i;
+    EXPECT_EQ(Image(8).Kind, PictureKind::Still);
+    EXPECT_LE(root.PictureBytes(), kPictureBudget);
+    EXPECT_GE(root.PictureBytes(), 3 * each);
+    EXPECT_GE(Image(7).TakenWidth, AltWidth("big 7") + 24);  // sized for its ALT text
+    {
+        TSectionList copy(root);
+        int shown = 0;
+        for (const auto& s : copy)
+            if (auto* t = dynamic_cast<TSection*>(s.get()))
+                for (const auto& image : t->ImageObjects)
+                    shown += image->Kind == PictureKind::Animated;
+        EXPECT_EQ(shown, 3);
+        EXPECT_LE(copy.PictureBytes(), kPictureBudget);
+    }
+    // What is left takes a still picture of 16 MB but not one of 92 MB, which is not kept in
+    // the cache and not asked for again.
+    UseSizedBitmaps();
+    std::uint8_t transparency = TransparencyNone;
+    EXPECT_TRUE(root.FetchImage("2000x2000", transparency));
+    EXPECT_FALSE(root.FetchImage("4800x4800", transparency));
+    EXPECT_FALSE(root.FetchImage("4800x4800", transparency));
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(Images().BitmapList.Find("4800X4800"), nullptr);
+    EXPECT_LE(root.PictureBytes(), kPictureBudget);
+}
+
 TEST_F(ImageObjectTest, AFreedPictureLeavesTheRootsLists) {
     TAttributeList attributes;
     attributes.push_back(TAttribute(saSrc, 0, "x.gif"));

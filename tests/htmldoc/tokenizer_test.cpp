@@ -216,7 +216,9 @@ TEST(TokenizerLineEndTest, FoldsEveryLineEndToOne) {
         EXPECT_EQ(Symbols(html, true), (std::vector<Sym>{{syText, "a\rb"}})) << html;
     EXPECT_EQ(Symbols("a\r\n\r\nb", true), (std::vector<Sym>{{syText, "a\r\rb"}}));
     EXPECT_EQ(Symbols("a\n\nb", true), (std::vector<Sym>{{syText, "a\r\rb"}}));
-    EXPECT_EQ(Symbols("a\tb", true), (std::vector<Sym>{{syText, "a b"}}));
+    // In preformatted text a TAB is a symbol of its own, for the builder to line up.
+    EXPECT_EQ(Symbols("a\tb", true),
+              (std::vector<Sym>{{syText, "a"}, {syOtherChar, "\t"}, {syText, "b"}}));
     EXPECT_EQ(Symbols("a \r\n\t  b  ", false), (std::vector<Sym>{{syText, "a b "}}));
     EXPECT_EQ(Symbols("\x01x"), (std::vector<Sym>{{syOtherChar, "\x01"}, {syText, "x"}}));
     // A NUL byte right after a line end or "<" is kept, not taken for "nothing pushed back".

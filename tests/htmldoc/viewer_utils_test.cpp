@@ -172,6 +172,33 @@ TEST(ImageMapTest, HitTestsRectanglesCirclesAndPolygonsInOrder) {
     EXPECT_EQ(target.Target, "main");
 }
 
+// Areas of extreme coordinates are measured in 64 bits: a circle whose box reaches past the
+// 32-bit range and rectangles and polygons over the whole range still hold their points.
+TEST(ImageMapTest, AreasOverTheWhole32BitRangeHoldTheirPoints) {
+    struct Case {
+        const char* shape;
+        const char* coords;
+        int x, y;
+    } cases[] = {
+        {"circle", "2147483647,2147483647,2147483647", 1 << 30, 1 << 30},
+        {"circle", "-2147483648,-2147483648,2147483647", -(1 << 30), -(1 << 30)},
+        {"rect", "-2147483648,-2147483648,2147483647,2147483647", 2147483647, 2147483647},
+        {"rect", "2147483647,2147483647,-2147483648,-2147483648", -2147483647 - 1, 0},
+        {"poly",
+         "-2147483648,-2147483648,2147483647,-2147483648,2147483647,2147483647,-2147483648,"
+         "2147483647",
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shape) + " " + c.coords);
+        TMapItem map;
+        map.AddArea(Area({{saShape, c.shape}, {saCoords, c.coords}, {saHref, "in.htm"}}));
+        TUrlTarget target;
+        EXPECT_TRUE(map.HitTest(c.x, c.y, target));
+        EXPECT_EQ(target.Url, "in.htm");
+    }
+}
+
 TEST(ImageMapTest, NoHrefAreaListedFirstHidesTheLinkBelow) {
     TMapItem map;
     map.AddArea(Area({{saCoords, "0,0,9,9"}, {saHref, "x.htm"}, {saNoHref, ""}}));

@@ -120,6 +120,36 @@ TEST(FileWrite, HardLinkedPageIsRewrittenInPlace) {
     EXPECT_EQ(ReadRaw(page), "new");
 }
 
+// A working file (the program's own, not flushed) is written over where it stands, shorter or
+// longer; a link or a second name at its name is never written through.
+TEST(FileWrite, WorkingFilesAreWrittenOverInPlaceButNeverThroughALink) {
+    TempDir dir;
+    const std::string work = dir.Write("0tmp_htm.htm", "an old working text, long");
+    struct stat before {};
+    ASSERT_EQ(::stat(work.c_str(), &before), 0);
+    for (const std::string text : {std::string("short"), std::string(100000, 'x')}) {
+        ASSERT_TRUE(WriteFileAtomic(work, text, false, WriteKind::kOwnFile));
+        EXPECT_EQ(ReadRaw(work), text);
+        struct stat after {};
+        ASSERT_EQ(::stat(work.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+
+    const std::string victim = dir.Write("victim.txt", "secret");
+    const std::string link = dir.Dir() + "0tmp_nftags.htm";
+    fs::create_symlink(victim, link);
+    ASSERT_TRUE(WriteFileAtomic(link, "new", false, WriteKind::kOwnFile));
+    EXPECT_EQ(ReadRaw(victim), "secret");
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadRaw(link), "new");
+
+    const std::string other = dir.Dir() + "other.htm";
+    fs::create_hard_link(victim, other);
+    ASSERT_TRUE(WriteFileAtomic(other, "own", false, WriteKind::kOwnFile));
+    EXPECT_EQ(ReadRaw(victim), "secret");
+    EXPECT_EQ(ReadRaw(other), "own");
+}
+
 TEST(FileWrite, OwnerAndGroupAreKept) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the right to give files away";
     TempDir dir;

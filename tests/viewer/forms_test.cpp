@@ -3,8 +3,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "viewer_fixture.h"
 
@@ -61,6 +65,31 @@ TEST_F(FormsTest, AButtonSubmitsWhatTheUserTypedAndChose) {
     ASSERT_EQ(submitted, (std::vector<std::string>{"go.cgi post"}));
     const std::vector<std::string> expected{"q=caf\xE9", "s=c", "t=two", "t=lines"};
     EXPECT_EQ(pairs, expected);
+}
+
+TEST_F(FormsTest, ListBoxesAndTextAreasShowTheRowsTheyAskFor) {
+    Show(
+        "<form><select size=2><option>one<option selected>two<option>three</select>"
+        "<select size=3 multiple><option>a<option>b<option>c</select>"
+        "<textarea rows=3>first\nsecond\nthird\nfourth</textarea>"
+        "<textarea rows=2 wrap=soft>x\ny\nz</textarea></form>");
+    const auto lists = view->Surface().findChildren<QListWidget*>();
+    ASSERT_EQ(lists.size(), 2);
+    for (QListWidget* list : lists) {
+        const int rows = list->item(0)->text() == "one" ? 2 : 3;
+        const QRect inside = list->viewport()->rect();
+        for (int row = 0; row < rows; ++row)
+            EXPECT_TRUE(inside.contains(list->visualItemRect(list->item(row))))
+                << list->item(row)->text().toStdString();
+    }
+    const auto memos = view->Surface().findChildren<QPlainTextEdit*>();
+    ASSERT_EQ(memos.size(), 2);
+    for (QPlainTextEdit* memo : memos) {
+        const int rows = memo->toPlainText().startsWith("first") ? 3 : 2;
+        QTextCursor line(memo->document()->findBlockByNumber(rows - 1));
+        EXPECT_LE(memo->cursorRect(line).bottom(), memo->viewport()->height())
+            << memo->toPlainText().toStdString();
+    }
 }
 
 TEST_F(FormsTest, EnterInTheOnlyEditSubmits) {

@@ -91,9 +91,13 @@ TEST(FindBorder, TakesTheNearestAndTiesGoToTheLaterAtOrBefore) {
 TEST(SizesAfterDrag, MovesTheBorderAndStaysBetweenNeighbours) {
     const Sizes edges{0, 100, 200, 400};
     EXPECT_EQ(SizesAfterDrag(edges, 1, 150, 400), (Sizes{150, 50, 200}));
-    // Dragged past a neighbour, the border stops at it.
-    EXPECT_EQ(SizesAfterDrag(edges, 1, 350, 400), (Sizes{200, 0, 200}));
-    EXPECT_EQ(SizesAfterDrag(edges, 2, -40, 400), (Sizes{100, 0, 300}));
+    // Dragged past a neighbour, the border stops a few pixels short of it, so that it can be
+    // grabbed again; between neighbours closer than that it goes halfway.
+    const int m = kMinDraggedExtent;
+    EXPECT_EQ(SizesAfterDrag(edges, 1, 350, 400), (Sizes{200 - m, m, 200}));
+    EXPECT_EQ(SizesAfterDrag(edges, 2, -40, 400), (Sizes{100, m, 300 - m}));
+    EXPECT_EQ(SizesAfterDrag(edges, 1, -5, 400), (Sizes{m, 200 - m, 200}));
+    EXPECT_EQ(SizesAfterDrag({0, 6, 10}, 1, 0, 10), (Sizes{5, 5}));
     EXPECT_EQ(SizesAfterDrag({0, 0, 0}, 1, 10, 0), (Sizes{0, 0}));
 }
 

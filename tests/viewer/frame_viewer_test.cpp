@@ -2,16 +2,23 @@
 // the two-level history, border dragging and page refreshes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "viewer/frame_sizes.h"
 #include "viewer/frame_viewer.h"
 #include "viewer/paint_panel.h"
 #include "viewer_fixture.h"
@@ -102,6 +109,27 @@ class FrameViewerTest : public PageFolderTest {
         const QPoint p(v.MarginWidth() + 6, v.MarginHeight() + 6);
         QTest::mouseMove(&v.Surface(), p);
         QTest::mouseClick(&v.Surface(), Qt::LeftButton, {}, p);
+    }
+    // Clicks the link to url wherever the viewer shows it.
+    static void ClickLinkTo(TDocViewer& v, const std::string& url) {
+        for (int y = 0; y < v.Surface().height(); y += 2)
+            for (int x = 0; x < v.Surface().width(); x += 4) {
+                htmldoc::TFormControlObj* control = nullptr;
+                std::optional<htmldoc::TUrlTarget> target;
+                if (v.LinkAtPoint(x, y, control, target) && target && target->Url == url) {
+                    const QPoint p(x, y);
+                    const QPoint global = v.Surface().mapToGlobal(p);
+                    QMouseEvent move(QEvent::MouseMove, p, global, Qt::NoButton, {}, {});
+                    QMouseEvent press(QEvent::MouseButtonPress, p, global, Qt::LeftButton,
+                                      Qt::LeftButton, {});
+                    QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, {},
+                                        {});
+                    for (QMouseEvent* e : {&move, &press, &release})
+                        QApplication::sendEvent(&v.Surface(), e);
+                    return;
+                }
+            }
+        ADD_FAILURE() << "no link to " << url;
     }
     // Two frames side by side, "a" and "b", each with a link to a second page.
     void TwoFrames() {
@@ -236,10 +264,21 @@ TEST_F(FrameViewerTest, TheHelpContentsFramesetShowsContentsBesideThePage) {
     EXPECT_EQ(toc.BevelWidth(), 4);
     EXPECT_GT(page.Viewer->DocumentHeight(), 100);
     EXPECT_TRUE(messages.empty());
-    // The contents' first link goes to the page frame.
-    ClickLink(toc);
-    EXPECT_EQ(page.Viewer->LoadedFileName(), std::string(HELP_PAGES_DIR) + "/eng/index.htm");
+    // A contents link goes to the page frame, which is then the one read: find and print act
+    // on it.
+    ClickLinkTo(*toc.Viewer, "keys.htm");
+    EXPECT_EQ(page.Viewer->LoadedFileName(), std::string(HELP_PAGES_DIR) + "/eng/keys.htm");
     EXPECT_EQ(fv->LoadedFileName(), frames);
+    EXPECT_EQ(fv->CurrentViewer(), page.Viewer);
+    EXPECT_TRUE(fv->SearchText("Reload", false));
+    EXPECT_EQ(QApplication::focusWidget() == page.Viewer ||
+                  page.Viewer->isAncestorOf(QApplication::focusWidget()),
+              QApplication::focusWidget() != nullptr);
+    // A link in the page to the page frame keeps it the one read.
+    page.Viewer->SetVScrollPos(0);
+    ClickLinkTo(*page.Viewer, "index.htm");
+    EXPECT_EQ(page.Viewer->LoadedFileName(), std::string(HELP_PAGES_DIR) + "/eng/index.htm");
+    EXPECT_EQ(fv->CurrentViewer(), page.Viewer);
 }
 
 TEST_F(FrameViewerTest, LinkTargetsChooseTheFrame) {
@@ -461,9 +500,44 @@ TEST_F(FrameViewerTest, FramesShowTheirAnchorAnErrorPageOrNothing) {
     EXPECT_EQ(Frame("a").Viewer->VScrollPos(), y);
 }
 
+// A device or a FIFO named as a page is refused at once, as a missing file is, by every way a
+// page is loaded: the frame viewer's and the viewer's LoadDocument, a link clicked in a single
+// page or in a frame, and a frame's source (which shows the error page).
+TEST_F(FrameViewerTest, ADeviceOrAFifoIsRefusedAsAMissingPage) {
+    const std::string fifo = Path("fifo.htm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Write("other.htm", Page("Other"));
+    for (const std::string& name : {std::string("/dev/zero"), fifo, Path("missing.htm")}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        LinkPage("link.htm", name);
+        fv->LoadDocument(Path("link.htm"));
+        EXPECT_THROW(fv->LoadDocument(name), std::runtime_error);
+        TDocViewer single;
+        EXPECT_THROW(single.LoadDocument(name), std::runtime_error);
+
+        ClickLink(*Set().Frames.front());
+        EXPECT_EQ(fv->LoadedFileName(), Path("link.htm"));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(name), std::string::npos) << messages[0];
+
+        Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=link.htm><frame name=b src=\"" +
+                             name + "\"></frameset>");
+        fv->LoadDocument(Path("set.htm"));
+        ASSERT_NE(Frame("b").Viewer, nullptr);
+        EXPECT_GE(Frame("b").Viewer->Root().SearchFrom(0, "Can't load " + name, true), 0);
+        ClickLink(Frame("a"));
+        EXPECT_EQ(Title(Frame("a")), "link.htm");
+        EXPECT_EQ(messages.size(), 2u);
+    }
+}
+
 TEST_F(FrameViewerTest, FrameDocumentsNestAtMostFourDeep) {
-    Write("self.htm", "<frameset rows=\"*\"><frame name=f src=self.htm></frameset>");
-    fv->LoadDocument(Path("self.htm"));
+    // d0 holds a frame of d1, d1 one of d2, and so on.
+    for (int i = 0; i < 7; ++i)
+        Write("d" + std::to_string(i) + ".htm",
+              "<frameset rows=\"*\"><frame src=d" + std::to_string(i + 1) + ".htm></frameset>");
+    fv->LoadDocument(Path("d0.htm"));
     int depth = 0;
     TFrame* frame = Set().Frames.front();
     while (frame->FrameSet) {
@@ -473,6 +547,64 @@ TEST_F(FrameViewerTest, FrameDocumentsNestAtMostFourDeep) {
     }
     EXPECT_EQ(depth, 4);
     EXPECT_EQ(frame->Viewer, nullptr);  // the fifth stays empty
+}
+
+// A frame whose source is the document of a frameset it sits in would show that frameset
+// inside itself again and again: it shows the error page instead.
+TEST_F(FrameViewerTest, AFrameNamingItsOwnFramesetShowsTheErrorPage) {
+    std::string tenOfItself = "<frameset rows=\"*,*,*,*,*,*,*,*,*,*\">";
+    for (int i = 0; i < 10; ++i)
+        tenOfItself += "<frame src=\"itself.htm\">";
+    Write("itself.htm", tenOfItself + "</frameset>");
+    Write("a.htm", "<frameset cols=\"*,*\"><frame src=b.htm><frame src=./a.htm></frameset>");
+    Write("b.htm", "<frameset rows=\"*,*\"><frame src=a.htm><frame src=b.htm></frameset>");
+    std::filesystem::create_symlink(Path("itself.htm"), Path("link.htm"));
+    Write("linked.htm", "<frameset rows=\"*\"><frame src=link.htm></frameset>");
+    struct Case {
+        std::string page;
+        std::size_t viewers;  // each showing the error page
+    } cases[] = {
+        {"itself.htm", 10},
+        {"a.htm", 3},  // a: b (b: a refused, b refused), a refused
+        // itself.htm under another name holds ten frames of itself.htm, the frame's own
+        {"linked.htm", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        fv->LoadDocument(Path(c.page));
+        EXPECT_EQ(Set().Viewers.size(), c.viewers);
+        for (TDocViewer* v : Set().Viewers)
+            EXPECT_GE(v->Root().SearchFrom(0, "Can't load", true), 0);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+// Frames whose pages hold many frames each stop at the frame budget of the top frameset, and
+// the frames of a load are collected (and the history told) once, not once per frame.
+TEST_F(FrameViewerTest, AFramesetMakesAtMostItsBudgetOfFrames) {
+    std::string page = Page("leaf");
+    for (int level = 3; level >= 0; --level) {
+        const std::string name = "level" + std::to_string(level) + ".htm";
+        const std::string inner =
+            level == 3 ? std::string("leaf.htm") : "level" + std::to_string(level + 1) + ".htm";
+        std::string set = "<frameset cols=\"*,*,*,*,*,*,*,*,*,*\">";
+        for (int i = 0; i < 10; ++i)
+            set += "<frame src=" + inner + ">";
+        Write(name, set + "</frameset>");
+    }
+    Write("leaf.htm", page);
+    const int changes = historyChanges;
+    fv->LoadDocument(Path("level0.htm"));
+    EXPECT_LE(Set().Frames.size(), static_cast<std::size_t>(TFrameSet::kMaxFrames));
+    EXPECT_LE(Set().Viewers.size(), static_cast<std::size_t>(TFrameSet::kMaxFrames));
+    EXPECT_GE(Set().Viewers.size(), 100u);
+    EXPECT_LE(historyChanges - changes, 2);
+    // A link that loads a frameset into a frame gets what the frames shown leave of the budget.
+    TFrame* first = Set().Frames.front();
+    ASSERT_NE(first->FrameSet, nullptr);
+    first->LoadFrameFile(Path("level1.htm"), "", true);
+    Flush();
+    EXPECT_LE(Set().Frames.size(), static_cast<std::size_t>(TFrameSet::kMaxFrames));
 }
 
 TEST_F(FrameViewerTest, BordersDragBetweenNeighboursButNotBesideNoResize) {
@@ -491,24 +623,38 @@ TEST_F(FrameViewerTest, BordersDragBetweenNeighboursButNotBesideNoResize) {
         set.FrameMouseMove(sender, x, 50);
         EXPECT_NE(sender.cursor().shape(), Qt::SplitHCursor) << x;
     }
-    // Dragged far to the right, the border stops at its right neighbour.
+    // Dragged far to the right, the border stops short of its right neighbour: the frame
+    // between keeps a few pixels, its border can be grabbed again.
     set.FrameMouseMove(sender, 100, 50);
     set.FrameMouseDown(sender, Qt::LeftButton, 100, 50);
     EXPECT_EQ(set.HotSet, &set);
     set.FrameMouseMove(sender, 500, 50);
     set.FrameMouseUp(sender, Qt::LeftButton, 500, 50);
     EXPECT_EQ(set.HotSet, nullptr);
-    EXPECT_EQ(set.Edges[1], 200);
-    EXPECT_EQ(set.List[1]->width(), 0);
-    EXPECT_EQ(set.List[0]->width(), 200);
+    EXPECT_EQ(set.Edges[1], 200 - kMinDraggedExtent);
+    EXPECT_EQ(set.List[1]->width(), kMinDraggedExtent);
+    EXPECT_EQ(set.List[0]->width(), 200 - kMinDraggedExtent);
 
     // With the mouse: the first frame's edge next to the second (its bevel) starts a drag.
     QWidget* first = set.List[0];
-    QTest::mouseMove(first, QPoint(199, 50));
+    QTest::mouseMove(first, QPoint(191, 50));
     EXPECT_EQ(first->cursor().shape(), Qt::SplitHCursor);
-    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(199, 50));
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(191, 50));
     QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(149, 50));
     EXPECT_EQ(set.Edges[1], 149);
+
+    // Dragged out at the window's edge, the first frame keeps a few pixels too, and the mouse
+    // finds its border again.
+    QTest::mouseMove(first, QPoint(148, 50));
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(148, 50));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(-40, 50));
+    EXPECT_EQ(set.Edges[1], kMinDraggedExtent);
+    EXPECT_EQ(first->width(), kMinDraggedExtent);
+    QTest::mouseMove(first, QPoint(kMinDraggedExtent - 2, 50));
+    EXPECT_EQ(first->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(kMinDraggedExtent - 2, 50));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(120, 50));
+    EXPECT_EQ(set.Edges[1], 120);
 }
 
 TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {

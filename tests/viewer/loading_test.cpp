@@ -222,6 +222,30 @@ TEST_F(ViewerTest, APageBackgroundPictureIsFetchedAndCachedPicturesAgeWithEachLo
     view->SetImageCacheCount(5);
 }
 
+TEST_F(ViewerTest, AnXhtmlPageAndAPageWithAnOpenCommentShowTheirText) {
+    view->LoadDocument(Write("x.htm",
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                             "<html><body><p>only words</p></body></html>"));
+    EXPECT_FALSE(view->SearchText("xml", false));
+    EXPECT_TRUE(view->SearchText("only words", false));
+    view->LoadDocument(Write("open.htm", "<P>text before <!-- unterminated"));
+    EXPECT_TRUE(view->SearchText("text before", false));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ViewerTest, PicturesTurnedOnAfterALoadFetchTheBackgroundToo) {
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(tile.save(QString::fromStdString(Path("blue.png"))));
+    view->SetViewImages(false);
+    view->LoadDocument(Write("blue.htm", "<body background=\"blue.png\">text"));
+    EXPECT_FALSE(view->Root().BackgroundImage);
+    EXPECT_NE(view->Surface().grab().toImage().pixelColor(390, 290), QColor(0, 0, 200));
+    view->SetViewImages(true);
+    ASSERT_TRUE(view->Root().BackgroundImage);
+    EXPECT_EQ(view->Surface().grab().toImage().pixelColor(390, 290), QColor(0, 0, 200));
+}
+
 TEST_F(ViewerTest, ARefreshRequestIsRaisedAfterTheLoad) {
     struct Case {
         std::string content;

@@ -1,0 +1,102 @@
+// The frame viewer loading pages that name each other: the input holds up to four pages
+// (a.htm to d.htm, split at NUL bytes; a page not given is a missing file) and then the links
+// to click, one a line. Pages may name themselves, each other, missing files, the FIFO f.htm
+// or /dev/zero as frames or links. Every load must end (no page is read from a device or a
+// FIFO, no frame shows a frameset it sits in), and no top frameset may hold more frames or
+// viewers than its budget.
+#include <sys/stat.h>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/frame_viewer.h"
+#include "viewer/frames.h"
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+
+std::string PathOf(const std::string& name) {
+    return folder->path().toStdString() + "/" + name;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator, std::size_t most) {
+    std::vector<std::string> pieces;
+    while (pieces.size() + 1 < most) {
+        const std::size_t at = text.find(separator);
+        if (at == std::string_view::npos) break;
+        pieces.emplace_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+    pieces.emplace_back(text);
+    return pieces;
+}
+
+void CheckBudget(viewer::TFrameViewer& fv) {
+    const viewer::TFrameSet& set = fv.CurrentFrameSet();
+    if (set.Frames.size() > viewer::TFrameSet::kMaxFrames ||
+        set.Viewers.size() > viewer::TFrameSet::kMaxFrames)
+        std::abort();
+}
+
+}  // namespace
+
+// Qt's font machinery keeps what it loads for the process in ways the leak checker cannot
+// follow; those blocks are no findings of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    folder = new QTemporaryDir();
+    if (!folder->isValid() || ::mkfifo(PathOf("f.htm").c_str(), 0600) != 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> pieces =
+        Split(std::string_view(reinterpret_cast<const char*>(data), size), '\0', 5);
+    const char* names[] = {"a.htm", "b.htm", "c.htm", "d.htm"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::remove(PathOf(names[i]).c_str());
+        if (i < pieces.size()) std::ofstream(PathOf(names[i]), std::ios::binary) << pieces[i];
+    }
+    {
+        viewer::TFrameViewer fv;
+        fv.resize(400, 300);
+        fv.SetHistoryMaxCount(6);
+        fv.ShowMessage = [](const std::string&) {};
+        try {
+            fv.LoadDocument(PathOf("a.htm"));
+        } catch (const std::exception&) {
+            // A missing first page is refused as a missing file is.
+        }
+        CheckBudget(fv);
+        if (pieces.size() == 5) {
+            std::size_t clicked = 0;
+            for (const std::string& url : Split(pieces[4], '\n', 8)) {
+                const auto& viewers = fv.CurrentFrameSet().Viewers;
+                if (viewers.empty()) break;
+                bool handled = false;
+                fv.Guarded(
+                    [&] { fv.HotSpotClick(*viewers[clicked++ % viewers.size()], url, handled); });
+                CheckBudget(fv);
+            }
+            fv.Guarded([&] { fv.StepBack(); });
+            CheckBudget(fv);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
