@@ -30,15 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "formatter_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // A program folder of its own with the shipped styles, and the page n times over.
 struct Workspace {
     fs::path dir = fs::temp_directory_path() / ("vornic_bench_" + std::to_string(::getpid()));
@@ -74,7 +65,6 @@ struct Workspace {
 // The main window on the program folder, shown and activated.
 std::unique_ptr<formatter::TForm1> MakeForm(const fs::path& programDir,
                                             formatter::Messages& messages) {
-    App();
     engine::ResetEngineData();
     messages.ScriptAnswers({});
     formatter::StartOptions options;
@@ -119,7 +109,6 @@ void PageSizes(benchmark::internal::Benchmark* b) {
 // The yardstick: a text put into a bare editor of the window's size, and painted once; the bytes
 // per second are those of the page.
 void TimeBareSetPlainText(benchmark::State& state, const QString& text, std::size_t pageBytes) {
-    App();
     QPlainTextEdit editor;
     editor.setLineWrapMode(QPlainTextEdit::NoWrap);
     editor.resize(1024, 700);
@@ -288,3 +277,15 @@ void BM_CommandLineTree(benchmark::State& state) {
 BENCHMARK(BM_CommandLineTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// The windows need a QApplication; it lives on main's stack, so that it goes before Qt's own
+// statics do (a static one would be destroyed after them and crash at exit).
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
