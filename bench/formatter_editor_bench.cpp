@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/qt_bench_main.h"
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
@@ -278,14 +279,6 @@ BENCHMARK(BM_CommandLineTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-// The windows need a QApplication; it lives on main's stack, so that it goes before Qt's own
-// statics do (a static one would be destroyed after them and crash at exit).
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv);
 }

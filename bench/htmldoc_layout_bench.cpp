@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/qt_bench_main.h"
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
 #include "htmldoc/measure.h"
@@ -147,14 +148,6 @@ BENCHMARK(BM_Relayout<QtCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMilli
 
 }  // namespace
 
-// The Qt canvas needs a QGuiApplication; it lives on main's stack, so that it goes before Qt's
-// own statics do (a static one would be destroyed after them and crash at exit).
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QGuiApplication>(argc, argv);
 }
