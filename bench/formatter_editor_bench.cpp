@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/qt_bench_main.h"
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
@@ -29,15 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "formatter_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // A program folder of its own with the shipped styles, and the page n times over.
 struct Workspace {
@@ -74,7 +66,6 @@ struct Workspace {
 // The main window on the program folder, shown and activated.
 std::unique_ptr<formatter::TForm1> MakeForm(const fs::path& programDir,
                                             formatter::Messages& messages) {
-    App();
     engine::ResetEngineData();
     messages.ScriptAnswers({});
     formatter::StartOptions options;
@@ -119,7 +110,6 @@ void PageSizes(benchmark::internal::Benchmark* b) {
 // The yardstick: a text put into a bare editor of the window's size, and painted once; the bytes
 // per second are those of the page.
 void TimeBareSetPlainText(benchmark::State& state, const QString& text, std::size_t pageBytes) {
-    App();
     QPlainTextEdit editor;
     editor.setLineWrapMode(QPlainTextEdit::NoWrap);
     editor.resize(1024, 700);
@@ -288,3 +278,7 @@ void BM_CommandLineTree(benchmark::State& state) {
 BENCHMARK(BM_CommandLineTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return RunQtBenchmarks<QApplication>(argc, argv);
+}

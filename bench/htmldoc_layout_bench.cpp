@@ -1,8 +1,12 @@
 // Parse and layout of a long real page (R-exts.html from REAL_PAGES_DIR, about 1 MB) at 800
 // pixels, and relayout at another width without parsing again, on the fake canvas and on the
-// Qt canvas; the page repeated 1, 2 and 4 times shows that the cost grows linearly.
+// Qt canvas; the page repeated 1, 2 and 4 times shows that the cost grows linearly. Then the
+// million paragraphs ("<p>x" a million times, 4 MB) with the memory the document keeps per
+// paragraph, and the set-up of the fonts of a fresh Qt canvas for a small page.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -12,24 +16,15 @@
 #include <sstream>
 #include <string>
 
+#include "bench/qt_bench_main.h"
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
+#include "htmldoc/measure.h"
 #include "htmldoc/qt_canvas.h"
 
 namespace {
 
 using namespace htmldoc;
-
-void EnsureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "htmldoc_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!app && !QGuiApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
 
 // The page repeated copies times; the end tags of BODY and HTML go, so every copy is read.
 const std::string* Page(int copies) {
@@ -57,7 +52,6 @@ const std::string* Page(int copies) {
 
 template <class C>
 std::unique_ptr<C> MakeCanvas() {
-    EnsureGuiApplication();
     return std::make_unique<C>();
 }
 
@@ -98,9 +92,62 @@ void BM_Relayout(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page->size()));
 }
 
+// Bytes the heap holds now.
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+void BM_MillionParagraphs(benchmark::State& state) {
+    std::string page;
+    page.reserve(4'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        page += "<p>x";
+    QtCanvas canvas;
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        {
+            TSectionList root(canvas);
+            Build(root, page);
+            int widest = 0;
+            benchmark::DoNotOptimize(root.LayoutDocument(canvas, 0, 800, widest));
+            kept = HeapInUse() - before;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["heap_bytes_per_paragraph"] = static_cast<double>(kept) / 1e6;
+}
+BENCHMARK(BM_MillionParagraphs)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A fresh canvas measuring a small page's text in the default font, bold and fixed pitch:
+// what a process pays for its fonts before the first line (Qt's own font database is read
+// once per process, in the first iteration).
+void BM_FontSetup(benchmark::State& state) {
+    const std::string text =
+        "A small page with some text in it, 100 bytes or so: bold words, a "
+        "link and a line of code.";
+    for (auto _ : state) {
+        QtCanvas canvas;
+        MeasureCache measures;
+        int w = 0;
+        for (FontSpec spec : {FontSpec{"Times New Roman", 12}, FontSpec{"Times New Roman", 24},
+                              FontSpec{"Courier New", 10}}) {
+            w += measures.For(canvas, spec).Sum(text);
+            spec.bold = true;
+            w += measures.For(canvas, spec).Sum(text);
+        }
+        benchmark::DoNotOptimize(w);
+    }
+}
+BENCHMARK(BM_FontSetup)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_ParseAndLayout<FakeCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndLayout<QtCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relayout<FakeCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relayout<QtCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return RunQtBenchmarks<QGuiApplication>(argc, argv);
+}

@@ -1,6 +1,8 @@
 // Tables: layout of a page with one table of 2,000 rows and 10 columns at 800 pixels (first
 // layout and relayout at another width), the column-width passes for growing tables (which
-// must stay linear in the cells), and tables nested 8 deep, all on the fake canvas.
+// must stay linear in the cells), tables nested 8, 16 and 32 deep (the cost must grow with the
+// depth, not its square) and a page of 100,000 nested TABLE TR TD (the builder keeps 200
+// levels; the rest become rows of the innermost table), all on the fake canvas.
 
 #include <benchmark/benchmark.h>
 
@@ -106,5 +108,31 @@ void BM_LayoutNestedTables(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayoutNestedTables)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+std::string DeeplyNestedPage(int levels) {
+    std::string page;
+    for (int i = 0; i < levels; ++i)
+        page += "<table><tr><td>";
+    return page;
+}
+
+void BM_ParseHundredThousandNestedTables(benchmark::State& state) {
+    const std::string page = DeeplyNestedPage(100'000);
+    for (auto _ : state) {
+        Document doc(page);
+        benchmark::DoNotOptimize(doc.root.size());
+    }
+}
+BENCHMARK(BM_ParseHundredThousandNestedTables)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutHundredThousandNestedTables(benchmark::State& state) {
+    Document doc(DeeplyNestedPage(100'000));
+    int width = 800;
+    for (auto _ : state) {
+        width = width == 800 ? 640 : 800;
+        benchmark::DoNotOptimize(doc.Layout(width));
+    }
+}
+BENCHMARK(BM_LayoutHundredThousandNestedTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,10 @@
 
 namespace {
 
+// Qt's PNG quality: 80 stands for zlib's fast compression (level 1), which writes a tall page
+// several times faster than the default level and makes a file a little larger.
+constexpr int kPngQuality = 80;
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -42,10 +46,12 @@ int main(int argc, char** argv) {
         const double parsed = MillisecondsSince(start);
         start = std::chrono::steady_clock::now();
         int widest = 0;
-        const int height = root.LayoutDocument(canvas, 0, width - 2 * kRenderMarginWidth, widest);
+        // Laid out once, as RenderDocument would, and drawn without laying it out again.
+        const int height = root.LayoutDocument(canvas, kRenderMarginHeight,
+                                               width - 2 * kRenderMarginWidth, widest);
         const double laidOut = MillisecondsSince(start);
-        const QImage image = RenderDocument(root, canvas, width, 30000);
-        if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        const QImage image = DrawLaidOutDocument(root, canvas, width, height, 30000);
+        if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG", kPngQuality)) {
             std::fprintf(stderr, "render_page: cannot write %s\n", argv[2]);
             return 1;
         }

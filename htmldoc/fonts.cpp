@@ -64,70 +64,80 @@ void TMyFont::Assign(const TMyFont& other) {
     Changed();
 }
 
-TFontObj::TFontObj(std::unique_ptr<TMyFont> font, int start, Canvas& screen)
-    : RunStart(start), RunFont(std::move(font)), screen_(&screen) {
-    if (!RunFont) RunFont = std::make_unique<TMyFont>();
-    RunFont->OnChange = [this] { ReadMetrics(); };
-    ReadMetrics();
+TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen)
+    : RunStart(start), RunFont(font), screen_(&screen) {
+    readAt_ = RunFont.Changes() - 1;  // not read yet
 }
 
 TFontObj::TFontObj(const TFontObj& source)
     : RunStart(source.RunStart),
-      RunFont(std::make_unique<TMyFont>(*source.RunFont)),
       Script(source.Script),
-      LinkTarget(source.LinkTarget),
-      screen_(source.screen_) {
+      RunFont(source.RunFont),
+      link_(source.link_),
+      screen_(source.screen_),
+      metrics_(source.metrics_) {
     ReadMetrics();
+    screen_ = nullptr;
 }
 
-void TFontObj::ReadMetrics() {
-    const FontMetrics m = screen_->metrics(FontOn(*screen_));
-    CellHeight = m.height;
-    LineHeight = m.height + m.externalLeading;
-    FontDescent = m.descent;
-    ItalicOverhang = m.overhang;
+void TFontObj::ReadMetrics() const {
+    if (!screen_) return;
+    metrics_ = screen_->metrics(FontOn(*screen_));
+    readAt_ = RunFont.Changes();
+}
+
+const TUrlTarget& TFontObj::LinkTarget() const {
+    static const TUrlTarget kNone;
+    return link_ ? *link_ : kNone;
+}
+
+void TFontObj::SetLinkTarget(const TUrlTarget& link) {
+    if (link.Url.empty() && link.Target.empty())
+        link_.reset();
+    else
+        link_ = std::make_shared<const TUrlTarget>(link);
 }
 
 void TFontObj::ApplyDefaults(const FontDefaults& root) {
-    RunFont->ApplyDefaults(root,
-                           LinkTarget.Url.empty() ? root.DefaultTextColor : root.DefaultLinkColor);
+    RunFont.ApplyDefaults(root,
+                          LinkTarget().Url.empty() ? root.DefaultTextColor : root.DefaultLinkColor);
 }
 
 TFontList::TFontList(const TFontList& source) {
     reserve(source.size());
-    for (const auto& run : source)
-        push_back(std::make_unique<TFontObj>(*run));
+    for (const TFontObj& run : source)
+        push_back(TFontObj(run));
 }
 
 void TFontList::ApplyDefaults(const FontDefaults& root) {
-    for (const auto& run : *this)
-        run->ApplyDefaults(root);
+    for (TFontObj& run : *this)
+        run.ApplyDefaults(root);
 }
 
-TFontObj* TFontList::RunAt(int position, int& index) const {
+const TFontObj* TFontList::RunAt(int position, int& index) const {
     if (empty()) {
         index = -1;
         return nullptr;
     }
     // First run whose start is at or past position; one back when it starts past it.
     auto it = std::lower_bound(begin(), end(), position,
-                               [](const auto& run, int pos) { return run->RunStart < pos; });
-    if (it == end() || ((*it)->RunStart > position && it != begin())) --it;
+                               [](const TFontObj& run, int pos) { return run.RunStart < pos; });
+    if (it == end() || (it->RunStart > position && it != begin())) --it;
     index = static_cast<int>(it - begin());
-    return it->get();
+    return &*it;
 }
 
-TMyFont* TFontList::FontAt(int position, int& overhang) const {
+const TMyFont* TFontList::FontAt(int position, int& overhang) const {
     int index = 0;
-    TFontObj* run = RunAt(position, index);
-    overhang = run ? run->ItalicOverhang : 0;
-    return run ? run->RunFont.get() : nullptr;
+    const TFontObj* run = RunAt(position, index);
+    overhang = run ? run->ItalicOverhang() : 0;
+    return run ? &run->RunFont : nullptr;
 }
 
 int TFontList::RunLengthAt(int position, int length) const {
     auto it = std::upper_bound(begin(), end(), position,
-                               [](int pos, const auto& run) { return pos < run->RunStart; });
-    return it == end() ? length - position : (*it)->RunStart - position;
+                               [](int pos, const TFontObj& run) { return pos < run.RunStart; });
+    return it == end() ? length - position : it->RunStart - position;
 }
 
 }  // namespace htmldoc

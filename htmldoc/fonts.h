@@ -4,13 +4,12 @@
 // size, colours or character set re-applies to the whole document without parsing it again.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "htmldoc/canvas.h"
 #include "htmldoc/color.h"
-#include "htmldoc/free_list.h"
 #include "htmldoc/url_target.h"
 
 namespace htmldoc {
@@ -38,12 +37,13 @@ enum FontStyleFlags : unsigned {
 class TMyFont {
   public:
     TMyFont() = default;
-    // A copy carries no change notification.
     TMyFont(const TMyFont& other) { Assign(other); }
     TMyFont& operator=(const TMyFont& other) {
         Assign(other);
         return *this;
     }
+    TMyFont(TMyFont&&) noexcept = default;
+    TMyFont& operator=(TMyFont&&) noexcept = default;
 
     int HtmlSize = 12;            // points at a default size of 12
     bool UsesFixedPitch = false;  // follows the fixed-pitch default font
@@ -68,66 +68,93 @@ class TMyFont {
     // Everything of other, HtmlSize and UsesFixedPitch included, as one change.
     void Assign(const TMyFont& other);
 
-    // Called after every change (the font run re-reads its metrics).
-    std::function<void()> OnChange;
+    // Counts the changes: a font run reads its metrics again when the count has moved since
+    // it last read them.
+    unsigned Changes() const { return changes_; }
 
   private:
-    void Changed() {
-        if (OnChange) OnChange();
-    }
+    void Changed() { ++changes_; }
 
     FontSpec spec_{"Times New Roman", 12};
     Color color_ = 0;
+    unsigned changes_ = 0;
 };
 
 // One font run: from RunStart on, the text of a section is in RunFont and belongs to LinkTarget.
+// Its metrics are those of its font on the screen canvas; they follow every change of the font
+// and are read when asked for (a document changes its fonts many times while it is read and
+// asks for their metrics rarely: the layout measures on its own canvas).
 class TFontObj {
   public:
-    // Takes the font, follows its changes, and reads its metrics on the screen canvas.
-    TFontObj(std::unique_ptr<TMyFont> font, int start, Canvas& screen);
+    // Takes the font and follows its changes.
+    TFontObj(const TMyFont& font, int start, Canvas& screen);
     // A print copy: same start, script, font and link; metrics read once, not followed.
     TFontObj(const TFontObj& source);
     TFontObj& operator=(const TFontObj&) = delete;
+    // Runs live in their section's list by value (no allocation of their own).
+    TFontObj(TFontObj&&) noexcept = default;
+    TFontObj& operator=(TFontObj&&) noexcept = default;
 
     int RunStart = 0;
-    std::unique_ptr<TMyFont> RunFont;
-    int LineHeight = 0;      // font height + external leading
-    int CellHeight = 0;      // font height
-    int ItalicOverhang = 0;  // subtracted from measured widths, half of it from the drawing x
-    int FontDescent = 0;
     std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
-    TUrlTarget LinkTarget;    // empty Url: no link
+    TMyFont RunFont;
 
-    void ReadMetrics();
+    // The URL and target of the link the run belongs to (an empty Url: no link). Runs without
+    // a link hold nothing, and the runs of one link share it.
+    const TUrlTarget& LinkTarget() const;
+    void SetLinkTarget(const TUrlTarget& link);
+    void ShareLinkOf(const TFontObj& run) { link_ = run.link_; }
+
+    int LineHeight() const { return Metrics().height + Metrics().externalLeading; }
+    int CellHeight() const { return Metrics().height; }  // font height
+    // Subtracted from measured widths, half of it from the drawing x.
+    int ItalicOverhang() const { return Metrics().overhang; }
+    int FontDescent() const { return Metrics().descent; }
+
+    // Reads the metrics of the font as it is now (a print copy keeps those it read).
+    void ReadMetrics() const;
     // LineHeight, with descent := FontDescent.
     int LineMetrics(int& descent) const {
-        descent = FontDescent;
-        return LineHeight;
+        descent = FontDescent();
+        return LineHeight();
     }
-    int Overhang() const { return ItalicOverhang; }
+    int Overhang() const { return ItalicOverhang(); }
     // The link colour for link text, the text colour for everything else.
     void ApplyDefaults(const FontDefaults& root);
     // The run's font on a canvas.
-    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont->Desc()); }
+    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont.Desc()); }
 
   private:
-    Canvas* screen_;
+    const FontMetrics& Metrics() const {
+        if (screen_ && readAt_ != RunFont.Changes()) ReadMetrics();
+        return metrics_;
+    }
+
+    std::shared_ptr<const TUrlTarget> link_;
+    Canvas* screen_;  // none in a print copy: its metrics stay those it read once
+    mutable FontMetrics metrics_;
+    mutable unsigned readAt_ = 0;  // the font's change count when the metrics were read
 };
 
 // The runs of one section, in increasing RunStart, the first at 0.
-class TFontList : public TFreeList<TFontObj> {
+class TFontList : public std::vector<TFontObj> {
   public:
     TFontList() = default;
-    TFontList(const TFontList& source);  // deep copy
+    TFontList(const TFontList& source);  // a print copy of every run
     TFontList& operator=(const TFontList&) = delete;
     TFontList(TFontList&&) = default;
     TFontList& operator=(TFontList&&) = default;
 
+    TFontObj& Add(TFontObj run) {
+        push_back(std::move(run));
+        return back();
+    }
+
     void ApplyDefaults(const FontDefaults& root);
     // The font of the run with the greatest start not above position, and its overhang.
-    TMyFont* FontAt(int position, int& overhang) const;
+    const TMyFont* FontAt(int position, int& overhang) const;
     // The same run and its index.
-    TFontObj* RunAt(int position, int& index) const;
+    const TFontObj* RunAt(int position, int& index) const;
     // Characters from position to the start of the next run beginning after it; length -
     // position when none does.
     int RunLengthAt(int position, int length) const;

@@ -514,7 +514,7 @@ void TImageObj::SizeFor(TSectionList& root, Canvas& canvas, int availableWidth,
     }
     TakenWidth = PictureWidth;
     TakenHeight = PictureHeight;
-    HasLinkBorder = !run.LinkTarget.Url.empty() && !BorderOff;
+    HasLinkBorder = !run.LinkTarget().Url.empty() && !BorderOff;
     if (HasLinkBorder) {
         TakenWidth += 2;
         TakenHeight += 2;
@@ -527,7 +527,7 @@ void TImageObj::Draw(Canvas& canvas, int x, const TFontObj& run, int baselineY, 
     const int baseline = baselineY - root.ViewTop;
     int top = lineTopY - root.ViewTop;
     if (Placement == ipMiddle)
-        top = baseline + run.FontDescent - run.CellHeight / 2 - TakenHeight / 2;
+        top = baseline + run.FontDescent() - run.CellHeight() / 2 - TakenHeight / 2;
     else if (Placement == ipBottom)
         top = baseline - TakenHeight;
     const bool placeholder = !root.ImagesShown || IsPlaceholder();
@@ -545,7 +545,7 @@ void TImageObj::Draw(Canvas& canvas, int x, const TFontObj& run, int baselineY, 
     }
     if (!placeholder && !HasLinkBorder) return;
 
-    const Color textColor = HasLinkBorder ? run.RunFont->FontColor() : Color{0};
+    const Color textColor = HasLinkBorder ? run.RunFont.FontColor() : Color{0};
     const int boxTop = Placement == ipBottom ? baseline - PictureHeight : top;
     if (placeholder && !Alt.empty()) {
         const FontId font = root.Measures().For(canvas, AltFont()).Id;

@@ -26,14 +26,7 @@ const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
         last_ = it->second.get();
         return *last_;
     }
-    auto m = std::make_unique<FontMeasure>();
-    m->Id = canvas.createFont(desc);
-    m->Metrics = canvas.metrics(m->Id);
-    for (int b = 0; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        m->Advances[static_cast<std::size_t>(b)] =
-            canvas.textWidth(m->Id, std::string_view(&c, 1)) - m->Metrics.overhang;
-    }
+    auto m = std::make_unique<FontMeasure>(canvas, canvas.createFont(desc));
     auto added = fonts_.emplace(desc, std::move(m)).first;
     lastSpec_ = &added->first;
     last_ = added->second.get();

@@ -1,7 +1,8 @@
 #pragma once
 // The measuring layer of the layout. Both canvases give every byte a whole-pixel advance and a
 // text's width is the sum of its bytes' advances plus the font's overhang once, so each font
-// is measured once per canvas: 256 advances (overhang taken off) and its metrics. Line
+// is measured once per canvas: its metrics, and each byte's advance (overhang taken off) the
+// first time the byte is met. Line
 // breaking, run widths, drawing and hit tests add table entries and never call the canvas's
 // textWidth again. The cache belongs to one canvas at a time and starts afresh when another
 // canvas asks (the print canvas, or the screen again after printing).
@@ -20,15 +21,33 @@ namespace htmldoc {
 struct FontMeasure {
     FontId Id;
     FontMetrics Metrics;
-    std::array<std::int32_t, 256> Advances{};  // overhang taken off
 
+    // The advance of a byte without the overhang, asked of the canvas the first time (a page
+    // uses few of the 256; every advance the canvas works out costs it a glyph).
+    int Advance(unsigned char b) const {
+        const int a = advances_[b];
+        return a != kUnknown ? a : Measure(b);
+    }
     // Width of the bytes without the overhang (what the layout rules call extent - overhang).
     int Sum(std::string_view bytes) const {
         int w = 0;
         for (char c : bytes)
-            w += Advances[static_cast<unsigned char>(c)];
+            w += Advance(static_cast<unsigned char>(c));
         return w;
     }
+
+    FontMeasure(Canvas& canvas, FontId id) : Id(id), Metrics(canvas.metrics(id)), canvas_(&canvas) {
+        advances_.fill(kUnknown);
+    }
+
+  private:
+    static constexpr std::int32_t kUnknown = INT32_MIN;
+    int Measure(unsigned char b) const {
+        const char c = static_cast<char>(b);
+        return advances_[b] = canvas_->textWidth(Id, std::string_view(&c, 1)) - Metrics.overhang;
+    }
+    Canvas* canvas_;
+    mutable std::array<std::int32_t, 256> advances_;
 };
 
 class MeasureCache {
@@ -43,6 +62,15 @@ class MeasureCache {
     void GiveBack(std::vector<int>&& buffer) {
         if (buffer.capacity() > buffer_.capacity()) buffer_ = std::move(buffer);
     }
+    // The same for the list of a section's font measures.
+    std::vector<const FontMeasure*> TakeRunBuffer() {
+        std::vector<const FontMeasure*> b = std::move(runBuffer_);
+        b.clear();
+        return b;
+    }
+    void GiveBack(std::vector<const FontMeasure*>&& buffer) {
+        if (buffer.capacity() > runBuffer_.capacity()) runBuffer_ = std::move(buffer);
+    }
 
   private:
     struct SpecHash {
@@ -52,6 +80,7 @@ class MeasureCache {
     const FontSpec* lastSpec_ = nullptr;  // the last font asked for (runs repeat their fonts)
     const FontMeasure* last_ = nullptr;
     std::vector<int> buffer_;
+    std::vector<const FontMeasure*> runBuffer_;
     std::unordered_map<FontSpec, std::unique_ptr<FontMeasure>, SpecHash> fonts_;
 };
 

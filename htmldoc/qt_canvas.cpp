@@ -150,7 +150,7 @@ void QtCanvas::setPainter(QPainter* painter) {
     clipDepth_ = 0;
 }
 
-const QtCanvas::FontEntry& QtCanvas::entry(FontId font) const {
+QtCanvas::FontEntry& QtCanvas::entry(FontId font) const {
     if (!font.valid() || static_cast<std::size_t>(font.value) >= fonts_.size())
         throw std::out_of_range("font id of another canvas");
     return *fonts_[static_cast<std::size_t>(font.value)];
@@ -179,9 +179,7 @@ FontId QtCanvas::createFont(const FontSpec& desc) {
     m.externalLeading = std::max(0, fm.leading());
     m.overhang = 0;  // scalable fonts draw italics within their advance
     auto e = std::make_unique<FontEntry>(FontEntry{f, fm, m, {}});
-    for (int b = 0; b < 256; ++b)
-        e->advances[b] =
-            fm.horizontalAdvance(QChar(Windows1252ToUnicode(static_cast<unsigned char>(b))));
+    e->advances.fill(-1);
     fonts_.push_back(std::move(e));
     return id;
 }
@@ -191,10 +189,10 @@ FontMetrics QtCanvas::metrics(FontId font) {
 }
 
 int QtCanvas::textWidth(FontId font, std::string_view bytes) {
-    const auto& advances = entry(font).advances;
+    FontEntry& e = entry(font);
     int w = 0;
     for (char c : bytes)
-        w += advances[static_cast<unsigned char>(c)];
+        w += e.advance(static_cast<unsigned char>(c));
     return w;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "htmldoc/canvas.h"
+#include "htmldoc/windows1252.h"
 
 class QPainter;
 class QPaintDevice;
@@ -81,9 +82,16 @@ class QtCanvas : public Canvas {
         QFont font;
         QFontMetrics fm;
         FontMetrics metrics;
-        std::array<int, 256> advances;  // whole pixels per byte; kerning is off
+        // Whole pixels per byte (kerning is off), each worked out the first time it is asked
+        // for: an advance costs a hinted glyph, and a page uses few of the 256.
+        std::array<int, 256> advances;
+        int advance(unsigned char b) {
+            int& a = advances[b];
+            if (a < 0) a = fm.horizontalAdvance(QChar(Windows1252ToUnicode(b)));
+            return a;
+        }
     };
-    const FontEntry& entry(FontId font) const;
+    FontEntry& entry(FontId font) const;
     void applyPen(const Pen& pen);
     void applyBrush(const Brush& brush);
 

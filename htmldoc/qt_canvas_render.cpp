@@ -9,9 +9,14 @@ namespace htmldoc {
 
 QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight) {
     int widest = 0;
-    const int height =
-        root.LayoutDocument(canvas, kRenderMarginHeight, width - 2 * kRenderMarginWidth, widest) +
-        2 * kRenderMarginHeight;
+    const int documentHeight =
+        root.LayoutDocument(canvas, kRenderMarginHeight, width - 2 * kRenderMarginWidth, widest);
+    return DrawLaidOutDocument(root, canvas, width, documentHeight, maxHeight);
+}
+
+QImage DrawLaidOutDocument(TSectionList& root, QtCanvas& canvas, int width, int documentHeight,
+                           int maxHeight) {
+    const int height = documentHeight + 2 * kRenderMarginHeight;
     QImage image(width, std::clamp(height, 1, maxHeight), QImage::Format_RGB32);
     if (image.isNull()) return image;  // no memory for the picture
     const Color bg = canvas.resolveColor(root.BackgroundColor & ~kPaletteRelativeFlag);

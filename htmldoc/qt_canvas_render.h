@@ -19,4 +19,10 @@ inline constexpr int kRenderMarginHeight = 5;
 // PaperDocumentHost are drawn as their printed likenesses.
 QImage RenderDocument(TSectionList& root, QtCanvas& canvas, int width, int maxHeight);
 
+// The drawing half of RenderDocument, for a root the caller has laid out on canvas itself
+// (LayoutDocument at y kRenderMarginHeight, the width less the margins), which answered
+// documentHeight.
+QImage DrawLaidOutDocument(TSectionList& root, QtCanvas& canvas, int width, int documentHeight,
+                           int maxHeight);
+
 }  // namespace htmldoc

@@ -92,6 +92,12 @@ void TCell::AddSection(std::unique_ptr<TSectionBase> section) {
     TSectionBase* s = Add(std::move(section));
     if (RootList) s->AttachToRoot(*RootList);
     tops_.clear();
+    ForgetMemos();
+}
+
+unsigned TCell::ActiveLayout() const {
+    if (!RootList || RootList == this || !RootList->LayingOut()) return 0;
+    return RootList->LayoutGeneration;
 }
 
 void TCell::RefreshFonts() {
@@ -100,6 +106,15 @@ void TCell::RefreshFonts() {
 }
 
 int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
+    const unsigned generation = ActiveLayout();
+    const LayoutMemo& m = layoutMemo_;
+    if (generation != 0 && m.Generation == generation && m.OnCanvas == &canvas && m.Y == y &&
+        m.Width == width && m.Pos == pos) {
+        maxWidth = m.MaxWidth;
+        pos += CharCount;
+        return m.Height;
+    }
+    layoutMemo_.Generation = 0;
     Indents.DropAll();
     Indents.SetEdges(0, width);
     Indents.CellWidth = width;
@@ -118,6 +133,7 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
         } catch (const EProcessError& e) {
             if (RootList) RootList->Host().ShowErrorMessage(e.what());
             erase(begin() + static_cast<std::ptrdiff_t>(i));
+            widthsMemo_.Generation = 0;
             continue;
         }
         tops_.push_back(h);
@@ -133,10 +149,19 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
         bandBottoms_.push_back(bottom);
     }
     CharCount = pos - FirstPos;
-    return std::max(h, Indents.LowestFloatBottom() - y);
+    const int height = std::max(h, Indents.LowestFloatBottom() - y);
+    layoutMemo_ = {generation, &canvas, y, width, FirstPos, height, maxWidth};
+    return height;
 }
 
 void TCell::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
+    const unsigned generation = ActiveLayout();
+    if (generation != 0 && widthsMemo_.Generation == generation &&
+        widthsMemo_.OnCanvas == &canvas) {
+        minWidth = widthsMemo_.Min;
+        maxWidth = widthsMemo_.Max;
+        return;
+    }
     minWidth = 0;
     maxWidth = 0;
     for (std::size_t i = 0; i < size();) {
@@ -150,12 +175,14 @@ void TCell::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
             if (RootList) RootList->Host().ShowErrorMessage(e.what());
             erase(begin() + static_cast<std::ptrdiff_t>(i));
             tops_.clear();
+            layoutMemo_.Generation = 0;
             continue;
         }
         minWidth = std::max(minWidth, mn);
         maxWidth = std::max(maxWidth, mx);
         ++i;
     }
+    widthsMemo_ = {generation, &canvas, minWidth, maxWidth};
 }
 
 int TCell::DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, int y) {
@@ -456,6 +483,12 @@ void TSectionList::AnimationTick() {
 
 int TSectionList::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
     ++LayoutGeneration;
+    if (LayoutGeneration == 0) ++LayoutGeneration;  // 0 stands for no layout
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{layingOut_};
+    layingOut_ = true;
     if (HasAnimationTimer) host_->SetAnimationTimer(false, 50);
     for (const auto& form : Forms)
         form->FitControls(canvas);

@@ -150,6 +150,26 @@ class TCell : public TFreeList<TSectionBase> {
     void CopySelection();
 
   private:
+    // What the last layout and the last width measure of the cell worked out, kept for the
+    // rest of one layout of the document (within it the content cannot change): a cell laid
+    // out again at the same place, width and first position keeps its layout, and a cell
+    // measures its widths once, so nested tables cost in proportion to their cells.
+    struct LayoutMemo {
+        unsigned Generation = 0;  // 0: nothing kept
+        const Canvas* OnCanvas = nullptr;
+        int Y = 0, Width = 0, Pos = 0, Height = 0, MaxWidth = 0;
+    };
+    struct WidthsMemo {
+        unsigned Generation = 0;
+        const Canvas* OnCanvas = nullptr;
+        int Min = 0, Max = 0;
+    };
+    // The layout under way in the root (0 outside one, and for the root itself).
+    unsigned ActiveLayout() const;
+    void ForgetMemos() { layoutMemo_.Generation = widthsMemo_.Generation = 0; }
+    LayoutMemo layoutMemo_;
+    WidthsMemo widthsMemo_;
+
     // First section whose drawing band may hold y (bands of PaintHeight, in order).
     std::size_t FirstBandAt(int y) const;
     // Section tops relative to the cell top and the running maximum of band bottoms, kept by
@@ -236,6 +256,8 @@ class TSectionList : public TCell {
     // Counts the layouts of the whole document; within one the content cannot change, so a
     // table laid out twice at the same widths keeps its row heights.
     unsigned LayoutGeneration = 0;
+    // True while ComputeLayout of the whole document runs.
+    bool LayingOut() const { return layingOut_; }
 
     Canvas& ScreenCanvas() const { return *screen_; }
     DocumentHost& Host() const { return *host_; }
@@ -291,6 +313,7 @@ class TSectionList : public TCell {
     // Runs the selection copy into sink (TextSink is set for the walk only).
     void CopySelectionInto(SelTextCount& sink);
 
+    bool layingOut_ = false;
     Canvas* screen_;
     DocumentHost* host_;
     NullDocumentHost nullHost_;

@@ -117,7 +117,7 @@ class TOListItem : public TSection {
   public:
     TOListItem(int level, int number, char numbering, const TMyFont& font, const TUrlTarget* link,
                TextStyleState& style, Canvas& screen)
-        : TSection(level, font, link, 1, style, screen), Numbering(numbering) {
+        : TSection(level, font, link, 1, style, screen, true), Numbering(numbering) {
         ListKind = lkOrdered;
         ListNumber = number;
     }

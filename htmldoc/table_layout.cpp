@@ -12,22 +12,25 @@ namespace htmldoc {
 
 // ---- layout
 
-std::vector<int> ThtmlTable::RowHeights(Canvas& canvas) {
+std::vector<int> ThtmlTable::RowHeights(Canvas& canvas, int top, int pos) {
     const std::size_t rows = Rows.size();
     std::vector<int> heights(rows, 0);
     const int frame = 2 * CellPadding + CellSpacing;
     // Each cell is laid out once, in the pass of its row span; the spans above 1 are handled
     // in increasing order, each cell only once, so a huge span costs no more than a small one.
+    // A cell's height does not depend on where it stands, so it is measured where it will
+    // most likely be placed (the top of its row as far as known, with its real first
+    // position): placing it there later finds the layout done (see TCell::ComputeLayout).
     std::vector<std::tuple<int, std::size_t, int>> spanning;  // span, row, height it needs
     for (std::size_t r = 0; r < rows; ++r) {
         int tallest = 0;
         for (const auto& cellPtr : *Rows[r]) {
             TCellObj& cell = *cellPtr;
             if (cell.ColSpan <= 0) continue;
-            int scratchPos = 0;
             int width = 0;
-            cell.MeasuredHeight = cell.Cell.ComputeLayout(
-                canvas, 0, std::max(0, cell.SpanWidth - frame), width, scratchPos);
+            cell.MeasuredHeight =
+                cell.Cell.ComputeLayout(canvas, top + CellSpacing + CellPadding,
+                                        std::max(0, cell.SpanWidth - frame), width, pos);
             const int need = std::max(cell.MeasuredHeight, cell.GivenHeight - 2 * CellPadding);
             if (cell.RowSpan == 1)
                 tallest = std::max(tallest, need);
@@ -35,6 +38,7 @@ std::vector<int> ThtmlTable::RowHeights(Canvas& canvas) {
                 spanning.emplace_back(cell.RowSpan, r, need);
         }
         heights[r] = tallest + frame;
+        top += heights[r];
     }
     std::sort(spanning.begin(), spanning.end());
     for (std::size_t i = 0; i < spanning.size();) {
@@ -89,15 +93,6 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
             for (std::size_t k = c; k < c + static_cast<std::size_t>(cell.ColSpan); ++k)
                 cell.SpanWidth += ColumnWidths[k];
         }
-    if (!remembered) {
-        memo_.Heights = RowHeights(canvas);
-        memo_.Generation = RootList->LayoutGeneration;
-        memo_.OnCanvas = &canvas;
-        memo_.Room = columnsRoom;
-        memo_.Widths = ColumnWidths;
-    }
-    const std::vector<int>& heights = memo_.Heights;
-
     int unused = 0;
     ContentHeight = 0;
     if (CaptionAbove) {
@@ -105,6 +100,15 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
         ContentHeight = CaptionHeight;
         y += CaptionHeight;
     }
+    if (!remembered) {
+        memo_.Heights = RowHeights(canvas, y, pos);
+        memo_.Generation = RootList->LayoutGeneration;
+        memo_.OnCanvas = &canvas;
+        memo_.Room = columnsRoom;
+        memo_.Widths = ColumnWidths;
+    }
+    const std::vector<int>& heights = memo_.Heights;
+
     TableHeight = CellSpacing;
     const int frame = 2 * CellPadding + CellSpacing;
     for (std::size_t r = 0; r < Rows.size(); ++r) {

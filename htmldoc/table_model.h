@@ -145,8 +145,9 @@ class ThtmlTable : public TSectionBase {
     void MeasureCell(Canvas& canvas, TCellObj& cell, int& cellMin, int& cellMax);
     void SumTotals();
     void RowSpanFillers();
-    // Row heights for the column widths (each cell laid out once at y 0).
-    std::vector<int> RowHeights(Canvas& canvas);
+    // Row heights for the column widths (each cell laid out once, the rows from top with the
+    // first position pos).
+    std::vector<int> RowHeights(Canvas& canvas, int top, int pos);
     void DrawRow(Canvas& canvas, const Rect& clip, std::size_t index, int y, int x, Region* region);
     // The cell under the point (y relative to the rows' top) and the row's top.
     TCellObj* CellAt(int x, int y, int& rowTop);

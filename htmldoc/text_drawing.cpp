@@ -55,7 +55,7 @@ std::string ListMarkerText(int number, char style) {
 
 void TSection::DrawListMarker(Canvas& canvas, const LineRec& line, int x, int textBottom) {
     TSectionList& root = *RootList;
-    if (ListKind == lkOrdered) {
+    if (ListKind == lkOrdered && SectionFont) {
         const std::string marker = ListMarkerText(ListNumber, NumberingStyle());
         const FontMeasure& m = root.Measures().For(canvas, SectionFont->Desc());
         const int w = m.Sum(marker);
@@ -191,7 +191,7 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
             continue;
         }
         const FontMeasure& m = *l.runs[static_cast<std::size_t>(runIndex)];
-        Color color = run.RunFont->FontColor();
+        Color color = run.RunFont.FontColor();
         TextOptions options;
         if (selected) {
             options.background = color;
@@ -226,8 +226,8 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
 
 bool TSection::LinkOfRun(int charIndex, int imageX, int imageY, bool isMap, LinkHit& hit) const {
     const TFontObj& run = RunAtChar(charIndex);
-    if (run.LinkTarget.Url.empty()) return false;
-    TUrlTarget target = run.LinkTarget;
+    if (run.LinkTarget().Url.empty()) return false;
+    TUrlTarget target = run.LinkTarget();
     if (isMap) target.Url += "?" + std::to_string(imageX) + "," + std::to_string(imageY);
     hit.Target = std::move(target);
     return true;

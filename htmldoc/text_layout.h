@@ -28,10 +28,11 @@ struct TSection::Layout {
         return true;
     }
 
-    Layout(TSection& s, Canvas& c, bool withPrefix) : canvas(c), root(*s.RootList) {
+    Layout(TSection& s, Canvas& c, bool withPrefix)
+        : canvas(c), root(*s.RootList), runs(root.Measures().TakeRunBuffer()) {
         runs.reserve(s.FontRuns.size());
         for (const auto& run : s.FontRuns)
-            runs.push_back(&root.Measures().For(c, run->RunFont->Desc()));
+            runs.push_back(&root.Measures().For(c, run.RunFont.Desc()));
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();
@@ -40,14 +41,15 @@ struct TSection::Layout {
         std::size_t run = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
             while (run + 1 < s.FontRuns.size() &&
-                   static_cast<std::size_t>(s.FontRuns[run + 1]->RunStart) <= i)
+                   static_cast<std::size_t>(s.FontRuns[run + 1].RunStart) <= i)
                 ++run;
-            prefix[i + 1] = prefix[i] + runs[run]->Advances[static_cast<unsigned char>(t[i])];
+            prefix[i + 1] = prefix[i] + runs[run]->Advance(static_cast<unsigned char>(t[i]));
         }
     }
 
     ~Layout() {
         if (!prefix.empty()) root.Measures().GiveBack(std::move(prefix));
+        root.Measures().GiveBack(std::move(runs));
     }
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;

@@ -27,14 +27,12 @@ bool IsBreakChar(char c) {
 // ---- construction and text
 
 TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
-                   TextStyleState& style, Canvas& screen) {
+                   TextStyleState& style, Canvas& screen, bool withSectionFont) {
     style.SubSupState = 0;
-    auto f = std::make_unique<TMyFont>(font);
-    f->SetStyle(f->Style() | style.StyleFlags);
-    SectionFont = std::make_unique<TMyFont>(*f);
-    auto run = std::make_unique<TFontObj>(std::move(f), 0, screen);
-    if (link) run->LinkTarget = *link;
-    FontRuns.Add(std::move(run));
+    TFontObj& run = FontRuns.emplace_back(font, 0, screen);
+    run.RunFont.SetStyle(run.RunFont.Style() | style.StyleFlags);
+    if (withSectionFont) SectionFont = std::make_unique<TMyFont>(run.RunFont);
+    if (link) run.SetLinkTarget(*link);
     ListLevel = level;
     LevelIndent = level * kListIndent;
     Alignment = alignment;
@@ -42,14 +40,14 @@ TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int a
 
 TSection::TSection(const TSection& source, TSectionList& root)
     : TSectionBase(source),
+      ListLevel(source.ListLevel),
       TextBuffer(source.TextBuffer),
       FontRuns(source.FontRuns),
       ImageObjects(source.ImageObjects, root),
       Controls(source.Controls),
-      ListLevel(source.ListLevel),
+      SectionFont(source.SectionFont ? std::make_unique<TMyFont>(*source.SectionFont) : nullptr),
       LevelIndent(source.LevelIndent),
       ListNumber(source.ListNumber),
-      SectionFont(std::make_unique<TMyFont>(*source.SectionFont)),
       ListKind(source.ListKind),
       Alignment(source.Alignment),
       ClearMode(source.ClearMode) {
@@ -98,27 +96,25 @@ void TSection::ApplyClear(const TAttributeList& attributes) {
 }
 
 void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
-    TFontObj* run = FontRuns.back().get();
+    TFontObj* run = &FontRuns.back();
     if (run->RunStart == Length()) {
-        run->RunFont->Assign(font);
+        run->RunFont.Assign(font);
     } else {
-        auto added = std::make_unique<TFontObj>(std::make_unique<TMyFont>(font), Length(),
-                                                root.ScreenCanvas());
-        if (!run->LinkTarget.Url.empty()) added->LinkTarget = run->LinkTarget;
-        run = FontRuns.Add(std::move(added));
+        run = &FontRuns.emplace_back(font, Length(), root.ScreenCanvas());
+        const TFontObj& before = FontRuns[FontRuns.size() - 2];
+        if (!before.LinkTarget().Url.empty()) run->ShareLinkOf(before);
     }
-    run->RunFont->SetStyle(run->RunFont->Style() | style.StyleFlags);
+    run->RunFont.SetStyle(run->RunFont.Style() | style.StyleFlags);
     run->Script = static_cast<std::uint8_t>(style.SubSupState);
     if (style.SubSupState == 1 || style.SubSupState == 2)
-        run->RunFont->SetHtmlSize(root.Defaults, SubSuperscriptSize(run->RunFont->HtmlSize));
+        run->RunFont.SetHtmlSize(root.Defaults, SubSuperscriptSize(run->RunFont.HtmlSize));
 }
 
 void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
                           const TextStyleState& style) {
     SwitchFont(root, font, style);
-    TFontObj& run = *FontRuns.back();
-    run.LinkTarget.ClearBoth();
-    if (kind == saHref && link) run.LinkTarget = *link;
+    TFontObj& run = FontRuns.back();
+    run.SetLinkTarget(kind == saHref && link ? *link : TUrlTarget{});
 }
 
 TImageObj& TSection::InsertImage(const TAttributeList& attributes, TCell* cell) {
@@ -381,7 +377,7 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
         FontRuns.RunAt(start, runIndex);
         for (std::size_t r = static_cast<std::size_t>(runIndex);
              r < FontRuns.size() &&
-             (r == static_cast<std::size_t>(runIndex) || FontRuns[r]->RunStart < end);
+             (r == static_cast<std::size_t>(runIndex) || FontRuns[r].RunStart < end);
              ++r) {
             const FontMetrics& m = l.runs[r]->Metrics;
             line.TextHeight = std::max(line.TextHeight, m.height + m.externalLeading);
@@ -482,7 +478,8 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
 void TSection::RefreshFonts() {
     if (RootList) {
         FontRuns.ApplyDefaults(RootList->Defaults);
-        SectionFont->ApplyDefaults(RootList->Defaults, RootList->Defaults.DefaultTextColor);
+        if (SectionFont)
+            SectionFont->ApplyDefaults(RootList->Defaults, RootList->Defaults.DefaultTextColor);
     }
     RecalcSpacing();
 }

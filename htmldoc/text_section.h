@@ -51,20 +51,24 @@ std::string ListMarkerText(int number, char style);
 class TSection : public TSectionBase {
   public:
     // An empty paragraph at list level, in a copy of font with style's flags, belonging to
-    // link when given; alignment 1 left, 2 centre, 3 right.
+    // link when given; alignment 1 left, 2 centre, 3 right. withSectionFont keeps a copy of
+    // that font as SectionFont (the numbers of ordered list items are drawn in it; other
+    // sections keep none, which saves a font per paragraph).
     TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
-             TextStyleState& style, Canvas& screen);
+             TextStyleState& style, Canvas& screen, bool withSectionFont = false);
     ~TSection() override;
 
+    // (The numbers come first: the first fills the room the base leaves at its end, and a
+    // document holds a section per paragraph.)
+    int ListLevel = 0;
     std::string TextBuffer;  // the characters (no terminating zero is kept)
     TFontList FontRuns;
     TImageObjList ImageObjects;
     std::vector<TFormControlObj*> Controls;  // not owned; in position order
-    int ListLevel = 0;
+    std::vector<LineRec> LineRecords;
+    std::unique_ptr<TMyFont> SectionFont;  // ordered list items only
     int LevelIndent = 0;
     int ListNumber = 0;
-    std::vector<LineRec> LineRecords;
-    std::unique_ptr<TMyFont> SectionFont;
     int ListKind = lkNone;
     int Alignment = 1;
     int ClearMode = 0;

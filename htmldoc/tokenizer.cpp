@@ -1,5 +1,6 @@
 #include "htmldoc/tokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "htmldoc/viewer_utils.h"
@@ -473,10 +474,30 @@ bool HtmlTokenizer::ReadTextRun() {
             while (IsBlankOrLineEnd(CurrentChar));
         } else {
             TokenText += static_cast<char>(c);
+            count += TakePlainBytes(kMaxTextRun - count);
             NextChar();
         }
     }
     return count > 0;
+}
+
+// Text bytes that follow straight in the source buffer and need nothing of NextChar (no line
+// end, TAB, control character, "&", "<" or ">", and no blank outside preformatted text) are
+// appended to TokenText at once, at most max of them; answers how many.
+std::size_t HtmlTokenizer::TakePlainBytes(std::size_t max) {
+    if (pushback_ >= 0) return 0;
+    const unsigned char* p = pos_;
+    const unsigned char* limit =
+        pos_ + std::min<std::size_t>(max, static_cast<std::size_t>(end_ - pos_));
+    while (p < limit) {
+        const unsigned char b = *p;
+        if (b < 32 || b == '&' || b == '<' || b == '>' || (b == ' ' && !InPreformatted)) break;
+        ++p;
+    }
+    const auto n = static_cast<std::size_t>(p - pos_);
+    TokenText.append(reinterpret_cast<const char*>(pos_), n);
+    pos_ = p;
+    return n;
 }
 
 // The start of a TEXTAREA or SCRIPT body symbol: end of input or a line end (read past);

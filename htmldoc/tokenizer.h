@@ -148,6 +148,7 @@ class HtmlTokenizer {
     bool ReadAttribute(AttributeRead& a);
     void ReadEntity(std::string& out);
     bool ReadTextRun();
+    std::size_t TakePlainBytes(std::size_t max);
     bool ReadBodyEnd(std::string& text, int& symbol);
     int ReadBodyRun(std::string& text, bool stopAtAmpersand);
     int ReadTextAreaSymbol(std::string& text);

@@ -20,15 +20,17 @@
 #include "engine/tokenizer.h"
 #include "engine/trimmer.h"
 #include "platform/file_system.h"
+#include "tests/digest_file.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/engine/test_helpers.h"
 
 namespace engine {
 namespace {
 
-// FNV-1a, 64 bits, over the lines and their ends.
-class Digest {
+// The digest of line lists: the lines and their ends.
+class Digest : public digest_file::Digest {
   public:
+    using digest_file::Digest::Add;
     void Add(const LineList& lines) {
         for (const std::string_view line : lines) {
             Add(line);
@@ -36,18 +38,6 @@ class Digest {
         }
         Add("\x01");
     }
-    void Add(std::string_view bytes) {
-        for (const char c : bytes)
-            hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-    }
-    std::string Hex() const {
-        char text[20];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
-        return text;
-    }
-
-  private:
-    std::uint64_t hash_ = 0xCBF29CE484222325u;
 };
 
 // A page that goes through every path of the tokenizer and the formatter: every kind of
@@ -188,27 +178,9 @@ TEST_F(OutputDigestTest, OutputStaysByteForByte) {
         }
     }
 
-    std::ostringstream written;
-    for (const auto& [key, value] : digests)
-        written << key << ' ' << value << '\n';
-    if (std::getenv("UPDATE_OUTPUT_DIGESTS") != nullptr) {
-        std::ofstream(OUTPUT_DIGESTS) << written.str();
+    // At least the mixed pages are compared.
+    if (digest_file::WriteOrCompare(digests, OUTPUT_DIGESTS, "UPDATE_OUTPUT_DIGESTS", 24))
         GTEST_SKIP() << "digests written to " << OUTPUT_DIGESTS;
-    }
-    std::map<std::string, std::string> recorded;
-    std::ifstream in(OUTPUT_DIGESTS);
-    std::string key, value;
-    while (in >> key >> value)
-        recorded[key] = value;
-    ASSERT_FALSE(recorded.empty()) << "no digests in " << OUTPUT_DIGESTS;
-    int compared = 0;
-    for (const auto& [name, digest] : digests) {
-        const auto it = recorded.find(name);
-        if (it == recorded.end()) continue;  // a page that was not there when recorded
-        EXPECT_EQ(digest, it->second) << name;
-        ++compared;
-    }
-    EXPECT_GE(compared, 24);  // the mixed pages at least
 }
 
 }  // namespace

@@ -12,16 +12,16 @@ namespace {
 class FontsTest : public ::testing::Test {
   protected:
     std::unique_ptr<TFontObj> Run(int start, int htmlSize = 12, std::string url = {}) {
-        auto font = std::make_unique<TMyFont>();
-        font->SetHtmlSize(root, htmlSize);
+        TMyFont font;
+        font.SetHtmlSize(root, htmlSize);
         auto run = std::make_unique<TFontObj>(std::move(font), start, canvas);
-        run->LinkTarget.Url = std::move(url);
+        run->SetLinkTarget({std::move(url), ""});
         return run;
     }
     TFontList List(std::initializer_list<int> starts) {
         TFontList list;
         for (int s : starts)
-            list.Add(Run(s));
+            list.Add(std::move(*Run(s)));
         return list;
     }
 
@@ -75,29 +75,29 @@ TEST_F(FontsTest, EveryHtmlSizeAndItsScriptSize) {
 
 TEST_F(FontsTest, RunMetricsFollowEveryChangeOfTheFontButCopiesKeepTheirs) {
     auto run = Run(0);
-    EXPECT_EQ(run->CellHeight, 16);
-    EXPECT_EQ(run->LineHeight, 17);
-    EXPECT_EQ(run->FontDescent, 4);
-    EXPECT_EQ(run->ItalicOverhang, 0);
+    EXPECT_EQ(run->CellHeight(), 16);
+    EXPECT_EQ(run->LineHeight(), 17);
+    EXPECT_EQ(run->FontDescent(), 4);
+    EXPECT_EQ(run->ItalicOverhang(), 0);
 
-    run->RunFont->SetStyle(fsItalic | fsBold);
-    EXPECT_EQ(run->ItalicOverhang, 2);
-    run->RunFont->SetHtmlSize(root, 18);
-    EXPECT_EQ(run->CellHeight, 24);
+    run->RunFont.SetStyle(fsItalic | fsBold);
+    EXPECT_EQ(run->ItalicOverhang(), 2);
+    run->RunFont.SetHtmlSize(root, 18);
+    EXPECT_EQ(run->CellHeight(), 24);
     int descent = 0;
     EXPECT_EQ(run->LineMetrics(descent), 25);
     EXPECT_EQ(descent, 6);
 
     run->Script = 2;
-    run->LinkTarget = {"a.htm", "main"};
+    run->SetLinkTarget({"a.htm", "main"});
     TFontObj copy(*run);
-    EXPECT_EQ(copy.CellHeight, 24);
+    EXPECT_EQ(copy.CellHeight(), 24);
     EXPECT_EQ(copy.Script, 2);
-    EXPECT_EQ(copy.LinkTarget, (TUrlTarget{"a.htm", "main"}));
-    EXPECT_EQ(copy.RunFont->Style(), fsItalic | fsBold);
-    copy.RunFont->SetHtmlSize(root, 8);
-    EXPECT_EQ(copy.CellHeight, 24);  // not followed
-    EXPECT_EQ(run->CellHeight, 24);  // the source is untouched
+    EXPECT_EQ(copy.LinkTarget(), (TUrlTarget{"a.htm", "main"}));
+    EXPECT_EQ(copy.RunFont.Style(), fsItalic | fsBold);
+    copy.RunFont.SetHtmlSize(root, 8);
+    EXPECT_EQ(copy.CellHeight(), 24);  // not followed
+    EXPECT_EQ(run->CellHeight(), 24);  // the source is untouched
 }
 
 TEST_F(FontsTest, AssignCopiesTheRelativeSizeAndFixedPitch) {
@@ -115,24 +115,24 @@ TEST_F(FontsTest, AssignCopiesTheRelativeSizeAndFixedPitch) {
 
 TEST_F(FontsTest, DefaultsGiveLinkRunsTheLinkColourAndRescale) {
     TFontList list;
-    list.Add(Run(0, 12));
-    list.Add(Run(5, 18, "x.htm"));
-    list.back()->RunFont->UsesFixedPitch = true;
-    list.Add(Run(9, 12));
+    list.Add(std::move(*Run(0, 12)));
+    list.Add(std::move(*Run(5, 18, "x.htm")));
+    list.back().RunFont.UsesFixedPitch = true;
+    list.Add(std::move(*Run(9, 12)));
     root.BaseFontSize = 10;
     root.DefaultLinkColor = 0x00800080;
     root.DefaultTextColor = 0x00008000;
     root.DefaultFixedFontName = "Mono";
     root.DefaultCharset = 2;
     list.ApplyDefaults(root);
-    EXPECT_EQ(list[0]->RunFont->FontColor(), 0x02008000u);
-    EXPECT_EQ(list[1]->RunFont->FontColor(), 0x02800080u);
-    EXPECT_EQ(list[2]->RunFont->FontColor(), 0x02008000u);
-    EXPECT_EQ(list[1]->RunFont->Name(), "Mono");
-    EXPECT_EQ(list[0]->RunFont->Name(), "Times New Roman");
-    EXPECT_EQ(list[1]->RunFont->Size(), 15);
-    EXPECT_EQ(list[1]->RunFont->Charset(), 2);
-    EXPECT_EQ(list[1]->CellHeight, 20);  // 15 points at 96 dpi, metrics re-read
+    EXPECT_EQ(list[0].RunFont.FontColor(), 0x02008000u);
+    EXPECT_EQ(list[1].RunFont.FontColor(), 0x02800080u);
+    EXPECT_EQ(list[2].RunFont.FontColor(), 0x02008000u);
+    EXPECT_EQ(list[1].RunFont.Name(), "Mono");
+    EXPECT_EQ(list[0].RunFont.Name(), "Times New Roman");
+    EXPECT_EQ(list[1].RunFont.Size(), 15);
+    EXPECT_EQ(list[1].RunFont.Charset(), 2);
+    EXPECT_EQ(list[1].CellHeight(), 20);  // 15 points at 96 dpi, metrics re-read
 }
 
 TEST_F(FontsTest, RunSearchFindsTheRunHoldingAPosition) {
@@ -144,28 +144,28 @@ TEST_F(FontsTest, RunSearchFindsTheRunHoldingAPosition) {
     };
     for (const Case& c : cases) {
         int index = -1;
-        ASSERT_EQ(list.RunAt(c.position, index), list[c.index].get()) << c.position;
+        ASSERT_EQ(list.RunAt(c.position, index), &list[c.index]) << c.position;
         EXPECT_EQ(index, c.index);
         EXPECT_EQ(list.RunLengthAt(c.position, 20), c.runLength) << c.position;
     }
-    list[1]->RunFont->SetStyle(fsItalic);
+    list[1].RunFont.SetStyle(fsItalic);
     int overhang = -1;
-    EXPECT_EQ(list.FontAt(6, overhang), list[1]->RunFont.get());
+    EXPECT_EQ(list.FontAt(6, overhang), &list[1].RunFont);
     EXPECT_EQ(overhang, 2);
-    EXPECT_EQ(list.FontAt(2, overhang), list[0]->RunFont.get());
+    EXPECT_EQ(list.FontAt(2, overhang), &list[0].RunFont);
     EXPECT_EQ(overhang, 0);
 }
 
 TEST_F(FontsTest, ListCopyIsDeep) {
     TFontList list = List({0, 4});
-    list[1]->LinkTarget.Url = "a";
+    list[1].SetLinkTarget({"a", ""});
     TFontList copy(list);
     ASSERT_EQ(copy.size(), 2u);
-    EXPECT_NE(copy[1].get(), list[1].get());
-    EXPECT_EQ(copy[1]->RunStart, 4);
-    EXPECT_EQ(copy[1]->LinkTarget.Url, "a");
-    copy[1]->RunFont->SetSize(30);
-    EXPECT_EQ(list[1]->RunFont->Size(), 12);
+    EXPECT_NE(&copy[1], &list[1]);
+    EXPECT_EQ(copy[1].RunStart, 4);
+    EXPECT_EQ(copy[1].LinkTarget().Url, "a");
+    copy[1].RunFont.SetSize(30);
+    EXPECT_EQ(list[1].RunFont.Size(), 12);
     TFontList empty;
     int index = 0, overhang = 5;
     EXPECT_EQ(empty.RunAt(0, index), nullptr);

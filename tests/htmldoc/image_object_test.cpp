@@ -186,7 +186,7 @@ TEST_F(ImageObjectTest, NaturalSizeOfZeroNeverDivides) {
     TImageObj byWidth(0, widthOnly);
     TextStyleState style;
     TSection section(0, TMyFont(), nullptr, 1, style, canvas);
-    const TFontObj& run = *section.FontRuns.front();
+    const TFontObj& run = section.FontRuns.front();
     for (TImageObj* image : {&byHeight, &byWidth}) {
         FetchedImage fetched;
         fetched.Picture = std::make_shared<Bitmap>();  // 0 x 0
