@@ -166,7 +166,7 @@ int TPreFormated::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, i
 }
 
 void TPreFormated::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
-    maxWidth = RunWidth(canvas, 0, Length(), false) + LevelIndent;
+    maxWidth = RunWidth(canvas, 0, Length(), false) + LevelIndent();
     minWidth = std::min(maxWidth, 500);
 }
 

@@ -119,7 +119,7 @@ class TOListItem : public TSection {
                TextStyleState& style, Canvas& screen)
         : TSection(level, font, link, 1, style, screen, true), Numbering(numbering) {
         ListKind = lkOrdered;
-        ListNumber = number;
+        SetListNumber(number);
     }
     char Numbering;  // "1", "a", "A", "i", "I" or another
     std::unique_ptr<TSectionBase> CreateClone(TSectionList& root) const override;

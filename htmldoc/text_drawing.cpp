@@ -55,12 +55,12 @@ std::string ListMarkerText(int number, char style) {
 
 void TSection::DrawListMarker(Canvas& canvas, const LineRec& line, int x, int textBottom) {
     TSectionList& root = *RootList;
-    if (ListKind == lkOrdered && SectionFont) {
-        const std::string marker = ListMarkerText(ListNumber, NumberingStyle());
-        const FontMeasure& m = root.Measures().For(canvas, SectionFont->Desc());
+    if (const TMyFont* font = SectionFont(); ListKind == lkOrdered && font) {
+        const std::string marker = ListMarkerText(ListNumber(), NumberingStyle());
+        const FontMeasure& m = root.Measures().For(canvas, font->Desc());
         const int w = m.Sum(marker);
         canvas.drawText(m.Id, {LineLeftX + x - 5 - w, textBottom - line.LineDescent - root.ViewTop},
-                        marker, SectionFont->FontColor());
+                        marker, font->FontColor());
     } else if (ListKind == lkBullet && !Unmarked()) {
         const int cx = LineLeftX + x - 8;
         const int cy = textBottom - line.TextHeight / 2 - root.ViewTop;
@@ -132,10 +132,10 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
     while (inkEnd > line.LineStart && TextBuffer[static_cast<std::size_t>(inkEnd - 1)] == ' ')
         --inkEnd;
     for (int p = line.LineStart; p < end;) {
-        const int i = ImageObjects.DistanceToNextImage(p);
+        const int i = ImageObjects().DistanceToNextImage(p);
         const int k = DistanceToNextControl(p);
         if (i == 0) {
-            TImageObj& image = *ImageObjects.FindImage(p);
+            TImageObj& image = *ImageObjects().FindImage(p);
             const TFontObj& run = RunAtChar(p);
             if (image.Floats()) {
                 image.Draw(canvas, indents.LeftEdge + image.FloatOffset, run, baseline,
@@ -235,7 +235,7 @@ bool TSection::LinkOfRun(int charIndex, int imageX, int imageY, bool isMap, Link
 
 bool TSection::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
     ImageLinkHit image;
-    if (ImageObjects.LinkAtPoint(x, y + TopY, *RootList, image)) {
+    if (ImageObjects().LinkAtPoint(x, y + TopY, *RootList, image)) {
         if (image.Image->ImageControl) {
             hit.Control = image.Image->ImageControl;
             hit.Control->SetPendingPoint(image.ImageX, image.ImageY);
@@ -259,7 +259,7 @@ bool TSection::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
 }
 
 bool TSection::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY) {
-    return ImageObjects.ImageAtPoint(x, y + TopY, imageX, imageY, image);
+    return ImageObjects().ImageAtPoint(x, y + TopY, imageX, imageY, image);
 }
 
 int TSection::PositionAtPoint(Canvas& canvas, int x, int y, TextHit& hit) {

@@ -31,11 +31,10 @@ TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int a
     style.SubSupState = 0;
     TFontObj& run = FontRuns.emplace_back(font, 0, screen);
     run.RunFont.SetStyle(run.RunFont.Style() | style.StyleFlags);
-    if (withSectionFont) SectionFont = std::make_unique<TMyFont>(run.RunFont);
+    if (withSectionFont) MakeExtras().Font = std::make_unique<TMyFont>(run.RunFont);
     if (link) run.SetLinkTarget(*link);
     ListLevel = level;
-    LevelIndent = level * kListIndent;
-    Alignment = alignment;
+    Alignment = static_cast<std::uint8_t>(alignment);
 }
 
 TSection::TSection(const TSection& source, TSectionList& root)
@@ -43,16 +42,19 @@ TSection::TSection(const TSection& source, TSectionList& root)
       ListLevel(source.ListLevel),
       TextBuffer(source.TextBuffer),
       FontRuns(source.FontRuns),
-      ImageObjects(source.ImageObjects, root),
-      Controls(source.Controls),
-      SectionFont(source.SectionFont ? std::make_unique<TMyFont>(*source.SectionFont) : nullptr),
-      LevelIndent(source.LevelIndent),
-      ListNumber(source.ListNumber),
       ListKind(source.ListKind),
       Alignment(source.Alignment),
       ClearMode(source.ClearMode) {
     CharCount = source.CharCount;
+    if (const Extras* extras = source.extras_.get()) {
+        extras_ = std::make_unique<Extras>(Extras{
+            TImageObjList(extras->Images, root), extras->Controls,
+            extras->Font ? std::make_unique<TMyFont>(*extras->Font) : nullptr, extras->Number});
+    }
 }
+
+const TImageObjList TSection::kNoImages;
+const std::vector<TFormControlObj*> TSection::kNoControls;
 
 TSection::~TSection() = default;
 
@@ -69,7 +71,7 @@ void TSection::AppendText(std::string_view text) {
             drop = true;
             for (int i = 0; i < Length() && drop; ++i) {
                 const TImageObj* image = TextBuffer[static_cast<std::size_t>(i)] == kImageChar
-                                             ? ImageObjects.FindImage(i)
+                                             ? ImageObjects().FindImage(i)
                                              : nullptr;
                 drop = image && image->Floats();
             }
@@ -120,7 +122,7 @@ void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, 
 TImageObj& TSection::InsertImage(const TAttributeList& attributes, TCell* cell) {
     auto image = std::make_unique<TImageObj>(Length(), attributes);
     image->HoldingCell = cell;
-    TImageObj* added = ImageObjects.Add(std::move(image));
+    TImageObj* added = MakeExtras().Images.Add(std::move(image));
     AppendText(std::string_view(&kImageChar, 1));
     return *added;
 }
@@ -133,7 +135,7 @@ TFormControlObj& TSection::InsertFormControl(int symbol, TSectionList& root, Tht
     if (kind == FormControlKind::Image) {
         InsertImage(attributes, cell).ImageControl = &control;
     } else if (kind != FormControlKind::Hidden && Length() <= kMaxSectionText) {
-        Controls.push_back(&control);
+        MakeExtras().Controls.push_back(&control);
         AppendText(std::string_view(&kControlChar, 1));
     }
     return control;
@@ -147,15 +149,17 @@ const TFontObj& TSection::RunAtChar(int position) const {
 }
 
 TFormControlObj* TSection::ControlAt(int position) const {
-    auto it = std::lower_bound(Controls.begin(), Controls.end(), position,
+    const auto& controls = Controls();
+    auto it = std::lower_bound(controls.begin(), controls.end(), position,
                                [](const TFormControlObj* c, int p) { return c->TextPos < p; });
-    return it != Controls.end() && (*it)->TextPos == position ? *it : nullptr;
+    return it != controls.end() && (*it)->TextPos == position ? *it : nullptr;
 }
 
 int TSection::DistanceToNextControl(int position) const {
-    auto it = std::lower_bound(Controls.begin(), Controls.end(), position,
+    const auto& controls = Controls();
+    auto it = std::lower_bound(controls.begin(), controls.end(), position,
                                [](const TFormControlObj* c, int p) { return c->TextPos < p; });
-    return it == Controls.end() ? 9999 : (*it)->TextPos - position;
+    return it == controls.end() ? 9999 : (*it)->TextPos - position;
 }
 
 int TSection::LineAt(int charIndex) const {
@@ -202,13 +206,13 @@ int TSection::Fit(Layout& l, int width, int start, int max, IndentManager* inden
         int runIndex = 0;
         FontRuns.RunAt(p, runIndex);
         const int r = FontRuns.RunLengthAt(p, len);
-        const int i = ImageObjects.DistanceToNextImage(p);
+        const int i = ImageObjects().DistanceToNextImage(p);
         const int k = DistanceToNextControl(p);
         int step = 1;
         bool text = false;
         int m = 0;
         if (i == 0) {
-            TImageObj* image = ImageObjects.FindImage(p);
+            TImageObj* image = ImageObjects().FindImage(p);
             if (!image->Floats()) {
                 w += image->TakenWidth;
                 firstOnLine = false;
@@ -253,10 +257,10 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
     int w = 0;
     const int end = std::min(start + n, Length());
     for (int p = start; p < end;) {
-        const int i = ImageObjects.DistanceToNextImage(p);
+        const int i = ImageObjects().DistanceToNextImage(p);
         const int k = DistanceToNextControl(p);
         if (i == 0) {
-            const TImageObj* image = ImageObjects.FindImage(p);
+            const TImageObj* image = ImageObjects().FindImage(p);
             if (!image->Floats()) w += image->TakenWidth;
             ++p;
         } else if (k == 0) {
@@ -303,12 +307,12 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
     LineLeftX = indents.LeftEdgeAt(y);
     maxWidth = indents.CellWidth;
     const int available = indents.RightEdgeAt(y) - LineLeftX;
-    for (const auto& image : ImageObjects) {
+    for (const auto& image : ImageObjects()) {
         image->SizeFor(*RootList, canvas, available, RunAtChar(image->Pos));
-        maxWidth = std::max(maxWidth, image->TakenWidth + LevelIndent);
+        maxWidth = std::max(maxWidth, image->TakenWidth + LevelIndent());
     }
-    for (const TFormControlObj* control : Controls)
-        if (control->WindowControl) maxWidth = std::max(maxWidth, control->Width() + LevelIndent);
+    for (const TFormControlObj* control : Controls())
+        if (control->WindowControl) maxWidth = std::max(maxWidth, control->Width() + LevelIndent());
 
     if (clearance > 0) {
         LineRec empty;
@@ -388,9 +392,10 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
     const int th = line.TextHeight;
     int above = 0;
     int below = 0;
-    auto it = std::lower_bound(ImageObjects.begin(), ImageObjects.end(), start,
+    const TImageObjList& images = ImageObjects();
+    auto it = std::lower_bound(images.begin(), images.end(), start,
                                [](const auto& image, int p) { return image->Pos < p; });
-    for (; it != ImageObjects.end() && (*it)->Pos < end; ++it) {
+    for (; it != images.end() && (*it)->Pos < end; ++it) {
         const TImageObj& image = **it;
         const int h = image.TakenHeight;
         switch (image.Placement) {
@@ -410,9 +415,10 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
                 break;
         }
     }
-    auto ct = std::lower_bound(Controls.begin(), Controls.end(), start,
+    const auto& controls = Controls();
+    auto ct = std::lower_bound(controls.begin(), controls.end(), start,
                                [](const TFormControlObj* c, int p) { return c->TextPos < p; });
-    for (; ct != Controls.end() && (*ct)->TextPos < end; ++ct) {
+    for (; ct != controls.end() && (*ct)->TextPos < end; ++ct) {
         TFormControlObj& control = **ct;
         const int h = control.Height();
         above = std::max(above, control.BaselineAligned ? h - (th - d) : h - th);
@@ -450,7 +456,7 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
     maxWidth = 0;
     if (TextBuffer.empty()) return;
     int floatSum = 0;
-    for (const auto& image : ImageObjects) {
+    for (const auto& image : ImageObjects()) {
         image->SizeFor(*RootList, canvas, 0, RunAtChar(image->Pos));
         if (image->WidthInPercent) continue;
         if (image->Floats())
@@ -458,7 +464,7 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
         else
             minWidth = std::max(minWidth, image->TakenWidth);
     }
-    maxWidth = floatSum + RunWidth(canvas, 0, Length(), false) + LevelIndent;
+    maxWidth = floatSum + RunWidth(canvas, 0, Length(), false) + LevelIndent();
     const int len = Length();
     int p = 0;
     while (p < len) {
@@ -472,14 +478,14 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
         if (p > wordStart)
             minWidth = std::max(minWidth, RunWidth(canvas, wordStart, p - wordStart, false));
     }
-    minWidth += floatSum + LevelIndent;
+    minWidth += floatSum + LevelIndent();
 }
 
 void TSection::RefreshFonts() {
     if (RootList) {
         FontRuns.ApplyDefaults(RootList->Defaults);
-        if (SectionFont)
-            SectionFont->ApplyDefaults(RootList->Defaults, RootList->Defaults.DefaultTextColor);
+        if (extras_ && extras_->Font)
+            extras_->Font->ApplyDefaults(RootList->Defaults, RootList->Defaults.DefaultTextColor);
     }
     RecalcSpacing();
 }

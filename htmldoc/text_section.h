@@ -4,6 +4,7 @@
 // placeholder character each (code 4 and code 2). Lines are output of the layout: every
 // layout builds them again, and drawing and hit tests find them by binary search.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,23 +59,28 @@ class TSection : public TSectionBase {
              TextStyleState& style, Canvas& screen, bool withSectionFont = false);
     ~TSection() override;
 
-    // (The numbers come first: the first fills the room the base leaves at its end, and a
-    // document holds a section per paragraph.)
+    // (A document holds a section per paragraph, so the fields are packed: the first fills the
+    // room the base leaves at its end, the small codes are bytes, and what few paragraphs have
+    // is held apart.)
     int ListLevel = 0;
     std::string TextBuffer;  // the characters (no terminating zero is kept)
     TFontList FontRuns;
-    TImageObjList ImageObjects;
-    std::vector<TFormControlObj*> Controls;  // not owned; in position order
     std::vector<LineRec> LineRecords;
-    std::unique_ptr<TMyFont> SectionFont;  // ordered list items only
-    int LevelIndent = 0;
-    int ListNumber = 0;
-    int ListKind = lkNone;
-    int Alignment = 1;
-    int ClearMode = 0;
     int LineLeftX = 0;
+    std::uint8_t ListKind = lkNone;
+    std::uint8_t Alignment = 1;
+    std::uint8_t ClearMode = 0;
 
     int Length() const { return static_cast<int>(TextBuffer.size()); }
+    int LevelIndent() const { return ListLevel * kListIndent; }
+    // The pictures (in position order), the form controls placed in the text (not owned, in
+    // position order), and for ordered list items the number and the font it is drawn in.
+    const TImageObjList& ImageObjects() const { return extras_ ? extras_->Images : kNoImages; }
+    const std::vector<TFormControlObj*>& Controls() const {
+        return extras_ ? extras_->Controls : kNoControls;
+    }
+    const TMyFont* SectionFont() const { return extras_ ? extras_->Font.get() : nullptr; }
+    int ListNumber() const { return extras_ ? extras_->Number : 0; }
 
     virtual void AppendText(std::string_view text);
     // Gives an empty section one blank; returns the alignment (used at BR).
@@ -123,11 +129,27 @@ class TSection : public TSectionBase {
 
   protected:
     TSection(const TSection& source, TSectionList& root);
+    void SetListNumber(int number) { MakeExtras().Number = number; }
     // The available width a line is laid out in (preformatted text: 32000).
     virtual int LineWidth(int left, int right) const { return right - left; }
     void DrawListMarker(Canvas& canvas, const LineRec& line, int x, int baseline);
 
   private:
+    struct Extras {
+        TImageObjList Images;
+        std::vector<TFormControlObj*> Controls;
+        std::unique_ptr<TMyFont> Font;
+        int Number = 0;
+    };
+    static const TImageObjList kNoImages;
+    static const std::vector<TFormControlObj*> kNoControls;
+    Extras& MakeExtras() {
+        if (!extras_) extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
+
+    std::unique_ptr<Extras> extras_;
+
     struct Layout;
     // Characters from start that fit in width; with indents, floating pictures met first on
     // the line are placed at y and later ones deferred to the line's end.

@@ -64,9 +64,9 @@ std::string Describe(const TCell& root) {
                                : dynamic_cast<const TUListItem*>(t) ? "UL"
                                                                     : "T";
             out << kind << t->ListLevel;
-            if (t->Alignment != 1) out << "a" << t->Alignment;
+            if (t->Alignment != 1) out << "a" << int{t->Alignment};
             if (auto* o = dynamic_cast<const TOListItem*>(t))
-                out << "#" << o->ListNumber << o->Numbering;
+                out << "#" << o->ListNumber() << o->Numbering;
             out << " '";
             for (std::size_t i = 0; i < t->TextBuffer.size(); ++i) {
                 for (const auto& run : t->FontRuns)

@@ -179,7 +179,7 @@ TEST_F(FormsTest, AnImageControlSubmitsItsClickOnce) {
     Layout();
     root.DrawContents(canvas, {0, 0, 800, 600}, 800, 0, 0);
     auto& section = dynamic_cast<TSection&>(*root[0]);
-    const TImageObj& image = *section.ImageObjects[0];
+    const TImageObj& image = *section.ImageObjects()[0];
     LinkHit hit;
     ASSERT_TRUE(root.UrlAtPoint(canvas, image.DrawnLeft + 5, image.DrawnDocY + 6, hit));
     EXPECT_EQ(hit.Control, &named);

@@ -95,13 +95,13 @@ class ImageObjectTest : public ::testing::Test {
         std::vector<TImageObj*> images;
         for (const auto& s : root)
             if (auto* t = dynamic_cast<TSection*>(s.get()))
-                for (const auto& image : t->ImageObjects)
+                for (const auto& image : t->ImageObjects())
                     images.push_back(image.get());
         return images;
     }
     const TSection& TextWithImages() {
         for (const auto& s : root)
-            if (auto* t = dynamic_cast<const TSection*>(s.get()); t && !t->ImageObjects.empty())
+            if (auto* t = dynamic_cast<const TSection*>(s.get()); t && !t->ImageObjects().empty())
                 return *t;
         throw std::runtime_error("no pictures");
     }
@@ -305,7 +305,7 @@ TEST_F(ImageObjectTest, HSpaceIsTheAbsoluteValueUpToTwenty) {
 TEST_F(ImageObjectTest, FloatsSitAtTheEdgesOfTheLine) {
     UseSizedBitmaps();
     Load("<IMG SRC=50x40 ALIGN=left><IMG SRC=30x20 ALIGN=right>text", 300);
-    const TImageObjList& list = TextWithImages().ImageObjects;
+    const TImageObjList& list = TextWithImages().ImageObjects();
     int placement = 0;
     EXPECT_EQ(list.WidthAt(1, placement), 30);
     EXPECT_EQ(placement, ipFloatRight);
@@ -521,8 +521,8 @@ TEST_F(ImageObjectTest, PrintCopiesShareStillPicturesAndCopyAnimations) {
         copy.LayoutDocument(canvas, 0, 400, widest);
         TImageObj* copied = nullptr;
         for (const auto& s : copy)
-            if (auto* t = dynamic_cast<TSection*>(s.get()); t && !t->ImageObjects.empty())
-                copied = t->ImageObjects[0].get();
+            if (auto* t = dynamic_cast<TSection*>(s.get()); t && !t->ImageObjects().empty())
+                copied = t->ImageObjects()[0].get();
         ASSERT_NE(copied, nullptr);
         EXPECT_NE(copied->Animation, Image().Animation);
         EXPECT_TRUE(copy.AnimatedGifs.empty());
@@ -565,7 +565,7 @@ TEST_F(ImageObjectTest, PicturesStayWithinTheDocumentsBudget) {
         int shown = 0;
         for (const auto& s : copy)
             if (auto* t = dynamic_cast<TSection*>(s.get()))
-                for (const auto& image : t->ImageObjects)
+                for (const auto& image : t->ImageObjects())
                     shown += image->Kind == PictureKind::Animated;
         EXPECT_EQ(shown, 3);
         EXPECT_LE(copy.PictureBytes(), kPictureBudget);

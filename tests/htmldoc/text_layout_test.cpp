@@ -93,7 +93,7 @@ TEST_F(TextLayoutTest, FloatsNarrowTheLinesBesideThem) {
     EXPECT_EQ(Text().PaintHeight, 40);
 
     Layout("<IMG ALIGN=right WIDTH=50 HEIGHT=40 HSPACE=0>aaaa", 150);
-    EXPECT_EQ(Text().ImageObjects[0]->FloatOffset, 100);
+    EXPECT_EQ(Text().ImageObjects()[0]->FloatOffset, 100);
     EXPECT_EQ(root.Indents.RightEdgeAt(10), 100);
     EXPECT_EQ(root.Indents.RightEdgeAt(40), 150);
 }
@@ -329,7 +329,7 @@ TEST_F(TextLayoutTest, LinksAndServerSideMapsUnderAPoint) {
     int ix = 0;
     int iy = 0;
     ASSERT_TRUE(root.ImageAtPoint(13, 6, image, ix, iy));
-    EXPECT_EQ(image, Text().ImageObjects[0].get());
+    EXPECT_EQ(image, Text().ImageObjects()[0].get());
     EXPECT_EQ(ix, 12);
 }
 

@@ -97,8 +97,8 @@ TEST_F(ViewerTest, TextFilesAndPicturesAreShownAsPages) {
     view->LoadImageDocument(odd);
     auto* section = dynamic_cast<htmldoc::TSection*>(view->Root()[0].get());
     ASSERT_TRUE(section);
-    ASSERT_EQ(section->ImageObjects.size(), 1u);
-    EXPECT_EQ(section->ImageObjects[0]->Source, odd);
+    ASSERT_EQ(section->ImageObjects().size(), 1u);
+    EXPECT_EQ(section->ImageObjects()[0]->Source, odd);
 }
 
 TEST_F(ViewerTest, BuffersLinesAndStreamsLoadWithoutAFileName) {
