@@ -1,6 +1,7 @@
 #include "htmldoc/fonts.h"
 
 #include <algorithm>
+#include <array>
 
 #include "htmldoc/geometry.h"
 
@@ -17,12 +18,10 @@ unsigned TMyFont::Style() const {
 
 void TMyFont::SetName(std::string name) {
     spec_.family = std::move(name);
-    Changed();
 }
 
 void TMyFont::SetSize(int points) {
     spec_.pointSize = points;
-    Changed();
 }
 
 void TMyFont::SetStyle(unsigned style) {
@@ -30,17 +29,14 @@ void TMyFont::SetStyle(unsigned style) {
     spec_.italic = (style & fsItalic) != 0;
     spec_.underline = (style & fsUnderline) != 0;
     spec_.strikeOut = (style & fsStrikeOut) != 0;
-    Changed();
 }
 
 void TMyFont::SetColor(Color c) {
     color_ = c;
-    Changed();
 }
 
 void TMyFont::SetCharset(std::uint8_t charset) {
     spec_.charset = charset;
-    Changed();
 }
 
 void TMyFont::SetHtmlSize(const FontDefaults& root, int size) {
@@ -53,7 +49,6 @@ void TMyFont::ApplyDefaults(const FontDefaults& root, Color color) {
     spec_.charset = root.DefaultCharset;
     spec_.pointSize = MulDiv(root.BaseFontSize, HtmlSize, 12);
     color_ = color | kPaletteRelativeFlag;
-    Changed();
 }
 
 void TMyFont::Assign(const TMyFont& other) {
@@ -61,46 +56,84 @@ void TMyFont::Assign(const TMyFont& other) {
     UsesFixedPitch = other.UsesFixedPitch;
     spec_ = other.spec_;
     color_ = other.color_;
-    Changed();
 }
 
-TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen)
-    : RunStart(start), RunFont(font), screen_(&screen) {
-    readAt_ = RunFont.Changes() - 1;  // not read yet
+namespace {
+
+// The style of font and link on screen, shared with the runs made last in it: text mostly
+// continues in a style just used. Only the few styles made last are looked at, and a new link
+// has none yet. (A style read on a canvas that is gone serves a new canvas at the same address
+// as well: it keeps nothing read on its screen.)
+std::shared_ptr<const RunStyle> SharedStyle(const TMyFont& font,
+                                            std::shared_ptr<const TUrlTarget> link, Canvas* screen,
+                                            bool newLink) {
+    constexpr std::size_t kKept = 8;
+    static thread_local std::array<std::shared_ptr<const RunStyle>, kKept> recent;
+    static thread_local std::size_t next = 0;
+    static thread_local std::size_t lastHit = 0;
+    for (std::size_t i = 0, at = lastHit; i < kKept && !newLink; ++i, at = (at + 1) % kKept) {
+        const RunStyle* r = recent[at].get();
+        if (r && r->Screen == screen && r->Link == link && r->Font.SameAs(font)) {
+            lastHit = at;
+            return recent[at];
+        }
+    }
+    lastHit = next;
+    recent[next] = std::make_shared<const RunStyle>(RunStyle{font, std::move(link), screen, {}});
+    next = (next + 1) % kKept;
+    return recent[lastHit];
 }
+
+}  // namespace
+
+TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen)
+    : RunStart(start), style_(SharedStyle(font, nullptr, &screen, false)) {}
 
 TFontObj::TFontObj(const TFontObj& source)
     : RunStart(source.RunStart),
       Script(source.Script),
-      RunFont(source.RunFont),
-      link_(source.link_),
-      screen_(source.screen_),
-      metrics_(source.metrics_) {
-    ReadMetrics();
-    screen_ = nullptr;
+      style_(std::make_shared<const RunStyle>(
+          RunStyle{source.RunFont(), source.style_->Link, nullptr, source.Metrics()})) {}
+
+FontMetrics TFontObj::Metrics() const {
+    Canvas* screen = style_->Screen;
+    return screen ? screen->metrics(FontOn(*screen)) : style_->Kept;
 }
 
-void TFontObj::ReadMetrics() const {
-    if (!screen_) return;
-    metrics_ = screen_->metrics(FontOn(*screen_));
-    readAt_ = RunFont.Changes();
+void TFontObj::Restyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, bool newLink) {
+    if (!newLink && style_->Link == link && style_->Font.SameAs(font)) return;
+    if (style_->Screen)
+        style_ = SharedStyle(font, std::move(link), style_->Screen, newLink);
+    else  // a print copy keeps the metrics it read
+        style_ = std::make_shared<const RunStyle>(
+            RunStyle{font, std::move(link), nullptr, style_->Kept});
+}
+
+void TFontObj::SetFont(const TMyFont& font) {
+    Restyle(font, style_->Link);
 }
 
 const TUrlTarget& TFontObj::LinkTarget() const {
     static const TUrlTarget kNone;
-    return link_ ? *link_ : kNone;
+    return style_->Link ? *style_->Link : kNone;
 }
 
 void TFontObj::SetLinkTarget(const TUrlTarget& link) {
     if (link.Url.empty() && link.Target.empty())
-        link_.reset();
+        Restyle(RunFont(), nullptr);
     else
-        link_ = std::make_shared<const TUrlTarget>(link);
+        Restyle(RunFont(), std::make_shared<const TUrlTarget>(link), true);
+}
+
+void TFontObj::ShareLinkOf(const TFontObj& run) {
+    Restyle(RunFont(), run.style_->Link);
 }
 
 void TFontObj::ApplyDefaults(const FontDefaults& root) {
-    RunFont.ApplyDefaults(root,
-                          LinkTarget().Url.empty() ? root.DefaultTextColor : root.DefaultLinkColor);
+    TMyFont font = RunFont();
+    font.ApplyDefaults(root,
+                       LinkTarget().Url.empty() ? root.DefaultTextColor : root.DefaultLinkColor);
+    SetFont(font);
 }
 
 TFontList::TFontList(const TFontList& source) {
@@ -131,7 +164,7 @@ const TMyFont* TFontList::FontAt(int position, int& overhang) const {
     int index = 0;
     const TFontObj* run = RunAt(position, index);
     overhang = run ? run->ItalicOverhang() : 0;
-    return run ? &run->RunFont : nullptr;
+    return run ? &run->RunFont() : nullptr;
 }
 
 int TFontList::RunLengthAt(int position, int length) const {

@@ -65,28 +65,36 @@ class TMyFont {
     void SetHtmlSize(const FontDefaults& root, int size);
     // Name, character set and size from the document defaults; colour := colour, palette-relative.
     void ApplyDefaults(const FontDefaults& root, Color color);
-    // Everything of other, HtmlSize and UsesFixedPitch included, as one change.
+    // Everything of other, HtmlSize and UsesFixedPitch included.
     void Assign(const TMyFont& other);
-
-    // Counts the changes: a font run reads its metrics again when the count has moved since
-    // it last read them.
-    unsigned Changes() const { return changes_; }
+    bool SameAs(const TMyFont& other) const {
+        return HtmlSize == other.HtmlSize && UsesFixedPitch == other.UsesFixedPitch &&
+               color_ == other.color_ && spec_.pointSize == other.spec_.pointSize &&
+               spec_.bold == other.spec_.bold && spec_.italic == other.spec_.italic &&
+               spec_ == other.spec_;
+    }
 
   private:
-    void Changed() { ++changes_; }
-
     FontSpec spec_{"Times New Roman", 12};
     Color color_ = 0;
-    unsigned changes_ = 0;
+};
+
+// The font and link of font runs, with the screen canvas their metrics are read on. Runs in the
+// same font and link share one (a document has a run or more per paragraph and few fonts).
+struct RunStyle {
+    TMyFont Font;
+    std::shared_ptr<const TUrlTarget> Link;  // none without a link
+    Canvas* Screen = nullptr;                // none in a print copy
+    FontMetrics Kept;                        // a print copy's metrics, read once
 };
 
 // One font run: from RunStart on, the text of a section is in RunFont and belongs to LinkTarget.
-// Its metrics are those of its font on the screen canvas; they follow every change of the font
-// and are read when asked for (a document changes its fonts many times while it is read and
-// asks for their metrics rarely: the layout measures on its own canvas).
+// Its metrics are those of its font on the screen canvas, read when asked for (a document
+// changes its fonts many times while it is read and asks for their metrics rarely: the layout
+// measures on its own canvas). A font or link is never changed in place: the run takes another
+// style, so that the runs of a document share their few fonts.
 class TFontObj {
   public:
-    // Takes the font and follows its changes.
     TFontObj(const TMyFont& font, int start, Canvas& screen);
     // A print copy: same start, script, font and link; metrics read once, not followed.
     TFontObj(const TFontObj& source);
@@ -97,22 +105,25 @@ class TFontObj {
 
     int RunStart = 0;
     std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
-    TMyFont RunFont;
+
+    const TMyFont& RunFont() const { return style_->Font; }
+    void SetFont(const TMyFont& font);
 
     // The URL and target of the link the run belongs to (an empty Url: no link). Runs without
     // a link hold nothing, and the runs of one link share it.
     const TUrlTarget& LinkTarget() const;
     void SetLinkTarget(const TUrlTarget& link);
-    void ShareLinkOf(const TFontObj& run) { link_ = run.link_; }
+    void ShareLinkOf(const TFontObj& run);
 
-    int LineHeight() const { return Metrics().height + Metrics().externalLeading; }
+    int LineHeight() const {
+        const FontMetrics m = Metrics();
+        return m.height + m.externalLeading;
+    }
     int CellHeight() const { return Metrics().height; }  // font height
     // Subtracted from measured widths, half of it from the drawing x.
     int ItalicOverhang() const { return Metrics().overhang; }
     int FontDescent() const { return Metrics().descent; }
 
-    // Reads the metrics of the font as it is now (a print copy keeps those it read).
-    void ReadMetrics() const;
     // LineHeight, with descent := FontDescent.
     int LineMetrics(int& descent) const {
         descent = FontDescent();
@@ -122,18 +133,13 @@ class TFontObj {
     // The link colour for link text, the text colour for everything else.
     void ApplyDefaults(const FontDefaults& root);
     // The run's font on a canvas.
-    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont.Desc()); }
+    FontId FontOn(Canvas& canvas) const { return canvas.createFont(RunFont().Desc()); }
 
   private:
-    const FontMetrics& Metrics() const {
-        if (screen_ && readAt_ != RunFont.Changes()) ReadMetrics();
-        return metrics_;
-    }
+    FontMetrics Metrics() const;
+    void Restyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, bool newLink = false);
 
-    std::shared_ptr<const TUrlTarget> link_;
-    Canvas* screen_;  // none in a print copy: its metrics stay those it read once
-    mutable FontMetrics metrics_;
-    mutable unsigned readAt_ = 0;  // the font's change count when the metrics were read
+    std::shared_ptr<const RunStyle> style_;
 };
 
 // The runs of one section, in increasing RunStart, the first at 0.

@@ -545,7 +545,7 @@ void TImageObj::Draw(Canvas& canvas, int x, const TFontObj& run, int baselineY, 
     }
     if (!placeholder && !HasLinkBorder) return;
 
-    const Color textColor = HasLinkBorder ? run.RunFont.FontColor() : Color{0};
+    const Color textColor = HasLinkBorder ? run.RunFont().FontColor() : Color{0};
     const int boxTop = Placement == ipBottom ? baseline - PictureHeight : top;
     if (placeholder && !Alt.empty()) {
         const FontId font = root.Measures().For(canvas, AltFont()).Id;

@@ -191,7 +191,7 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
             continue;
         }
         const FontMeasure& m = *l.runs[static_cast<std::size_t>(runIndex)];
-        Color color = run.RunFont.FontColor();
+        Color color = run.RunFont().FontColor();
         TextOptions options;
         if (selected) {
             options.background = color;

@@ -32,7 +32,7 @@ struct TSection::Layout {
         : canvas(c), root(*s.RootList), runs(root.Measures().TakeRunBuffer()) {
         runs.reserve(s.FontRuns.size());
         for (const auto& run : s.FontRuns)
-            runs.push_back(&root.Measures().For(c, run.RunFont.Desc()));
+            runs.push_back(&root.Measures().For(c, run.RunFont().Desc()));
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();

@@ -29,9 +29,10 @@ bool IsBreakChar(char c) {
 TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
                    TextStyleState& style, Canvas& screen, bool withSectionFont) {
     style.SubSupState = 0;
-    TFontObj& run = FontRuns.emplace_back(font, 0, screen);
-    run.RunFont.SetStyle(run.RunFont.Style() | style.StyleFlags);
-    if (withSectionFont) MakeExtras().Font = std::make_unique<TMyFont>(run.RunFont);
+    TMyFont styled = font;
+    styled.SetStyle(styled.Style() | style.StyleFlags);
+    TFontObj& run = FontRuns.emplace_back(styled, 0, screen);
+    if (withSectionFont) MakeExtras().Font = std::make_unique<TMyFont>(styled);
     if (link) run.SetLinkTarget(*link);
     ListLevel = level;
     Alignment = static_cast<std::uint8_t>(alignment);
@@ -98,18 +99,19 @@ void TSection::ApplyClear(const TAttributeList& attributes) {
 }
 
 void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
+    TMyFont styled = font;
+    styled.SetStyle(styled.Style() | style.StyleFlags);
+    if (style.SubSupState == 1 || style.SubSupState == 2)
+        styled.SetHtmlSize(root.Defaults, SubSuperscriptSize(styled.HtmlSize));
     TFontObj* run = &FontRuns.back();
     if (run->RunStart == Length()) {
-        run->RunFont.Assign(font);
+        run->SetFont(styled);
     } else {
-        run = &FontRuns.emplace_back(font, Length(), root.ScreenCanvas());
+        run = &FontRuns.emplace_back(styled, Length(), root.ScreenCanvas());
         const TFontObj& before = FontRuns[FontRuns.size() - 2];
         if (!before.LinkTarget().Url.empty()) run->ShareLinkOf(before);
     }
-    run->RunFont.SetStyle(run->RunFont.Style() | style.StyleFlags);
     run->Script = static_cast<std::uint8_t>(style.SubSupState);
-    if (style.SubSupState == 1 || style.SubSupState == 2)
-        run->RunFont.SetHtmlSize(root.Defaults, SubSuperscriptSize(run->RunFont.HtmlSize));
 }
 
 void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,

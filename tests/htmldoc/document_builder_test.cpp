@@ -71,12 +71,12 @@ std::string Describe(const TCell& root) {
             for (std::size_t i = 0; i < t->TextBuffer.size(); ++i) {
                 for (const auto& run : t->FontRuns)
                     if (run.RunStart == static_cast<int>(i) &&
-                        (i > 0 || run.RunFont.HtmlSize != 12 || run.RunFont.Style() != 0 ||
+                        (i > 0 || run.RunFont().HtmlSize != 12 || run.RunFont().Style() != 0 ||
                          !run.LinkTarget().Url.empty())) {
-                        out << "[" << run.RunFont.HtmlSize;
-                        if (run.RunFont.Style() & fsBold) out << "b";
-                        if (run.RunFont.Style() & fsItalic) out << "i";
-                        if (run.RunFont.Style() & fsUnderline) out << "u";
+                        out << "[" << run.RunFont().HtmlSize;
+                        if (run.RunFont().Style() & fsBold) out << "b";
+                        if (run.RunFont().Style() & fsItalic) out << "i";
+                        if (run.RunFont().Style() & fsUnderline) out << "u";
                         if (!run.LinkTarget().Url.empty()) out << " " << run.LinkTarget().Url;
                         out << "]";
                     }

@@ -80,9 +80,12 @@ TEST_F(FontsTest, RunMetricsFollowEveryChangeOfTheFontButCopiesKeepTheirs) {
     EXPECT_EQ(run->FontDescent(), 4);
     EXPECT_EQ(run->ItalicOverhang(), 0);
 
-    run->RunFont.SetStyle(fsItalic | fsBold);
+    TMyFont font = run->RunFont();
+    font.SetStyle(fsItalic | fsBold);
+    run->SetFont(font);
     EXPECT_EQ(run->ItalicOverhang(), 2);
-    run->RunFont.SetHtmlSize(root, 18);
+    font.SetHtmlSize(root, 18);
+    run->SetFont(font);
     EXPECT_EQ(run->CellHeight(), 24);
     int descent = 0;
     EXPECT_EQ(run->LineMetrics(descent), 25);
@@ -94,8 +97,10 @@ TEST_F(FontsTest, RunMetricsFollowEveryChangeOfTheFontButCopiesKeepTheirs) {
     EXPECT_EQ(copy.CellHeight(), 24);
     EXPECT_EQ(copy.Script, 2);
     EXPECT_EQ(copy.LinkTarget(), (TUrlTarget{"a.htm", "main"}));
-    EXPECT_EQ(copy.RunFont.Style(), fsItalic | fsBold);
-    copy.RunFont.SetHtmlSize(root, 8);
+    EXPECT_EQ(copy.RunFont().Style(), fsItalic | fsBold);
+    font.SetHtmlSize(root, 8);
+    copy.SetFont(font);
+    EXPECT_EQ(copy.RunFont().Size(), 8);
     EXPECT_EQ(copy.CellHeight(), 24);  // not followed
     EXPECT_EQ(run->CellHeight(), 24);  // the source is untouched
 }
@@ -117,7 +122,9 @@ TEST_F(FontsTest, DefaultsGiveLinkRunsTheLinkColourAndRescale) {
     TFontList list;
     list.Add(std::move(*Run(0, 12)));
     list.Add(std::move(*Run(5, 18, "x.htm")));
-    list.back().RunFont.UsesFixedPitch = true;
+    TMyFont fixed = list.back().RunFont();
+    fixed.UsesFixedPitch = true;
+    list.back().SetFont(fixed);
     list.Add(std::move(*Run(9, 12)));
     root.BaseFontSize = 10;
     root.DefaultLinkColor = 0x00800080;
@@ -125,13 +132,13 @@ TEST_F(FontsTest, DefaultsGiveLinkRunsTheLinkColourAndRescale) {
     root.DefaultFixedFontName = "Mono";
     root.DefaultCharset = 2;
     list.ApplyDefaults(root);
-    EXPECT_EQ(list[0].RunFont.FontColor(), 0x02008000u);
-    EXPECT_EQ(list[1].RunFont.FontColor(), 0x02800080u);
-    EXPECT_EQ(list[2].RunFont.FontColor(), 0x02008000u);
-    EXPECT_EQ(list[1].RunFont.Name(), "Mono");
-    EXPECT_EQ(list[0].RunFont.Name(), "Times New Roman");
-    EXPECT_EQ(list[1].RunFont.Size(), 15);
-    EXPECT_EQ(list[1].RunFont.Charset(), 2);
+    EXPECT_EQ(list[0].RunFont().FontColor(), 0x02008000u);
+    EXPECT_EQ(list[1].RunFont().FontColor(), 0x02800080u);
+    EXPECT_EQ(list[2].RunFont().FontColor(), 0x02008000u);
+    EXPECT_EQ(list[1].RunFont().Name(), "Mono");
+    EXPECT_EQ(list[0].RunFont().Name(), "Times New Roman");
+    EXPECT_EQ(list[1].RunFont().Size(), 15);
+    EXPECT_EQ(list[1].RunFont().Charset(), 2);
     EXPECT_EQ(list[1].CellHeight(), 20);  // 15 points at 96 dpi, metrics re-read
 }
 
@@ -148,11 +155,13 @@ TEST_F(FontsTest, RunSearchFindsTheRunHoldingAPosition) {
         EXPECT_EQ(index, c.index);
         EXPECT_EQ(list.RunLengthAt(c.position, 20), c.runLength) << c.position;
     }
-    list[1].RunFont.SetStyle(fsItalic);
+    TMyFont italic = list[1].RunFont();
+    italic.SetStyle(fsItalic);
+    list[1].SetFont(italic);
     int overhang = -1;
-    EXPECT_EQ(list.FontAt(6, overhang), &list[1].RunFont);
+    EXPECT_EQ(list.FontAt(6, overhang), &list[1].RunFont());
     EXPECT_EQ(overhang, 2);
-    EXPECT_EQ(list.FontAt(2, overhang), &list[0].RunFont);
+    EXPECT_EQ(list.FontAt(2, overhang), &list[0].RunFont());
     EXPECT_EQ(overhang, 0);
 }
 
@@ -164,8 +173,10 @@ TEST_F(FontsTest, ListCopyIsDeep) {
     EXPECT_NE(&copy[1], &list[1]);
     EXPECT_EQ(copy[1].RunStart, 4);
     EXPECT_EQ(copy[1].LinkTarget().Url, "a");
-    copy[1].RunFont.SetSize(30);
-    EXPECT_EQ(list[1].RunFont.Size(), 12);
+    TMyFont large = copy[1].RunFont();
+    large.SetSize(30);
+    copy[1].SetFont(large);
+    EXPECT_EQ(list[1].RunFont().Size(), 12);
     TFontList empty;
     int index = 0, overhang = 5;
     EXPECT_EQ(empty.RunAt(0, index), nullptr);
