@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "htmldoc/geometry.h"
 
@@ -64,11 +65,10 @@ namespace {
 // continues in a style just used. Only the few styles made last are looked at, and a new link
 // has none yet. (A style read on a canvas that is gone serves a new canvas at the same address
 // as well: it keeps nothing read on its screen.)
-std::shared_ptr<const RunStyle> SharedStyle(const TMyFont& font,
-                                            std::shared_ptr<const TUrlTarget> link, Canvas* screen,
-                                            bool newLink) {
+StyleRef SharedStyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, Canvas* screen,
+                     bool newLink) {
     constexpr std::size_t kKept = 8;
-    static thread_local std::array<std::shared_ptr<const RunStyle>, kKept> recent;
+    static thread_local std::array<StyleRef, kKept> recent;
     static thread_local std::size_t next = 0;
     static thread_local std::size_t lastHit = 0;
     for (std::size_t i = 0, at = lastHit; i < kKept && !newLink; ++i, at = (at + 1) % kKept) {
@@ -79,7 +79,7 @@ std::shared_ptr<const RunStyle> SharedStyle(const TMyFont& font,
         }
     }
     lastHit = next;
-    recent[next] = std::make_shared<const RunStyle>(RunStyle{font, std::move(link), screen, {}});
+    recent[next] = StyleRef(RunStyle{font, std::move(link), screen, {}});
     next = (next + 1) % kKept;
     return recent[lastHit];
 }
@@ -92,8 +92,7 @@ TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen)
 TFontObj::TFontObj(const TFontObj& source)
     : RunStart(source.RunStart),
       Script(source.Script),
-      style_(std::make_shared<const RunStyle>(
-          RunStyle{source.RunFont(), source.style_->Link, nullptr, source.Metrics()})) {}
+      style_(RunStyle{source.RunFont(), source.style_->Link, nullptr, source.Metrics()}) {}
 
 FontMetrics TFontObj::Metrics() const {
     Canvas* screen = style_->Screen;
@@ -105,8 +104,7 @@ void TFontObj::Restyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> li
     if (style_->Screen)
         style_ = SharedStyle(font, std::move(link), style_->Screen, newLink);
     else  // a print copy keeps the metrics it read
-        style_ = std::make_shared<const RunStyle>(
-            RunStyle{font, std::move(link), nullptr, style_->Kept});
+        style_ = StyleRef(RunStyle{font, std::move(link), nullptr, style_->Kept});
 }
 
 void TFontObj::SetFont(const TMyFont& font) {
@@ -136,10 +134,42 @@ void TFontObj::ApplyDefaults(const FontDefaults& root) {
     SetFont(font);
 }
 
-TFontList::TFontList(const TFontList& source) {
-    reserve(source.size());
+TFontList::TFontList(const TFontList& source) : many_(nullptr) {
+    if (source.size_ > 1) MoveTo(std::allocator<TFontObj>().allocate(source.size_), source.size_);
     for (const TFontObj& run : source)
-        push_back(TFontObj(run));
+        emplace_back(run);
+}
+
+void TFontList::MoveTo(TFontObj* fresh, std::uint32_t capacity) {
+    TFontObj* old = Data();
+    for (std::uint32_t i = 0; i < size_; ++i) {
+        std::construct_at(fresh + i, std::move(old[i]));
+        std::destroy_at(old + i);
+    }
+    if (capacity_ > 1) std::allocator<TFontObj>().deallocate(many_, capacity_);
+    many_ = fresh;
+    capacity_ = capacity;
+}
+
+void TFontList::TakeFrom(TFontList& other) noexcept {
+    if (other.capacity_ == 1) {
+        if (other.size_ == 1) {
+            std::construct_at(&one_, std::move(other.one_));
+            std::destroy_at(&other.one_);
+        }
+    } else {
+        many_ = std::exchange(other.many_, nullptr);
+    }
+    size_ = std::exchange(other.size_, 0u);
+    capacity_ = std::exchange(other.capacity_, 1u);
+}
+
+void TFontList::Release() noexcept {
+    std::destroy_n(Data(), size_);
+    if (capacity_ > 1) std::allocator<TFontObj>().deallocate(many_, capacity_);
+    many_ = nullptr;
+    size_ = 0;
+    capacity_ = 1;
 }
 
 void TFontList::ApplyDefaults(const FontDefaults& root) {

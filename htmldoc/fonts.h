@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "htmldoc/canvas.h"
 #include "htmldoc/color.h"
@@ -86,6 +86,33 @@ struct RunStyle {
     std::shared_ptr<const TUrlTarget> Link;  // none without a link
     Canvas* Screen = nullptr;                // none in a print copy
     FontMetrics Kept;                        // a print copy's metrics, read once
+    mutable std::uint32_t References = 0;    // kept by StyleRef
+};
+
+// A counted reference to a run style: eight bytes, and no atomic counting (a document lives on
+// one thread).
+class StyleRef {
+  public:
+    StyleRef() = default;
+    explicit StyleRef(RunStyle style) : style_(new RunStyle(std::move(style))) {
+        style_->References = 1;
+    }
+    StyleRef(const StyleRef& other) : style_(other.style_) {
+        if (style_) ++style_->References;
+    }
+    StyleRef(StyleRef&& other) noexcept : style_(std::exchange(other.style_, nullptr)) {}
+    StyleRef& operator=(StyleRef other) noexcept {
+        std::swap(style_, other.style_);
+        return *this;
+    }
+    ~StyleRef() {
+        if (style_ && --style_->References == 0) delete style_;
+    }
+    const RunStyle* operator->() const { return style_; }
+    const RunStyle* get() const { return style_; }
+
+  private:
+    RunStyle* style_ = nullptr;
 };
 
 // One font run: from RunStart on, the text of a section is in RunFont and belongs to LinkTarget.
@@ -139,22 +166,55 @@ class TFontObj {
     FontMetrics Metrics() const;
     void Restyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, bool newLink = false);
 
-    std::shared_ptr<const RunStyle> style_;
+    StyleRef style_;
 };
 
-// The runs of one section, in increasing RunStart, the first at 0.
-class TFontList : public std::vector<TFontObj> {
+// The runs of one section, in increasing RunStart, the first at 0. Most sections have one run:
+// it is held in the list itself, and only more runs take memory of their own.
+class TFontList {
   public:
-    TFontList() = default;
+    TFontList() : many_(nullptr) {}
     TFontList(const TFontList& source);  // a print copy of every run
     TFontList& operator=(const TFontList&) = delete;
-    TFontList(TFontList&&) = default;
-    TFontList& operator=(TFontList&&) = default;
-
-    TFontObj& Add(TFontObj run) {
-        push_back(std::move(run));
-        return back();
+    TFontList(TFontList&& other) noexcept : many_(nullptr) { TakeFrom(other); }
+    TFontList& operator=(TFontList&& other) noexcept {
+        if (this != &other) {
+            Release();
+            TakeFrom(other);
+        }
+        return *this;
     }
+    ~TFontList() { Release(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    TFontObj* begin() { return Data(); }
+    TFontObj* end() { return Data() + size_; }
+    const TFontObj* begin() const { return Data(); }
+    const TFontObj* end() const { return Data() + size_; }
+    TFontObj& operator[](std::size_t i) { return Data()[i]; }
+    const TFontObj& operator[](std::size_t i) const { return Data()[i]; }
+    TFontObj& front() { return Data()[0]; }
+    const TFontObj& front() const { return Data()[0]; }
+    TFontObj& back() { return Data()[size_ - 1]; }
+    const TFontObj& back() const { return Data()[size_ - 1]; }
+
+    template <class... Args>
+    TFontObj& emplace_back(Args&&... args) {
+        if (size_ < capacity_)
+            return *std::construct_at(Data() + size_++, std::forward<Args>(args)...);
+        // The new run is made first: args may refer to a run of the list.
+        TFontObj* fresh = std::allocator<TFontObj>().allocate(capacity_ * 2);
+        try {
+            std::construct_at(fresh + size_, std::forward<Args>(args)...);
+        } catch (...) {
+            std::allocator<TFontObj>().deallocate(fresh, capacity_ * 2);
+            throw;
+        }
+        MoveTo(fresh, capacity_ * 2);
+        return fresh[size_++];
+    }
+    TFontObj& Add(TFontObj run) { return emplace_back(std::move(run)); }
 
     void ApplyDefaults(const FontDefaults& root);
     // The font of the run with the greatest start not above position, and its overhang.
@@ -164,6 +224,21 @@ class TFontList : public std::vector<TFontObj> {
     // Characters from position to the start of the next run beginning after it; length -
     // position when none does.
     int RunLengthAt(int position, int length) const;
+
+  private:
+    TFontObj* Data() { return capacity_ == 1 ? &one_ : many_; }
+    const TFontObj* Data() const { return capacity_ == 1 ? &one_ : many_; }
+    // Moves the runs to fresh memory for capacity runs.
+    void MoveTo(TFontObj* fresh, std::uint32_t capacity);
+    void TakeFrom(TFontList& other) noexcept;
+    void Release() noexcept;
+
+    union {
+        TFontObj one_;    // while capacity_ is 1
+        TFontObj* many_;  // else
+    };
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 1;
 };
 
 }  // namespace htmldoc
