@@ -121,7 +121,6 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
     const DeviceInfo device = canvas.deviceInfo();
     int x = drawX + line.LineX;
     line.PaintX = x;
-    line.PaintTop = y - line.TextHeight;
     const int lineTop = y - line.TextHeight - line.SpaceAbove;
     const int baseline = y - line.LineDescent;
     bool firstOnLine = true;

@@ -26,6 +26,7 @@ struct TextStyleState {
     int SubSupState = 0;      // 0 none, 1 subscript, 2 superscript
 };
 
+// A paragraph has a line or more of these (40 bytes: 48 of the heap for a one-line paragraph).
 struct LineRec {
     int LineStart = 0;  // index of the first character in the section's text
     int SpaceAbove = 0;
@@ -34,10 +35,9 @@ struct LineRec {
     int BandHeight = 0;  // with the floating pictures started on the line
     int LineChars = 0;
     int LineDescent = 0;
-    int LineX = 0;     // x of the first character from the cell's left edge at layout
-    int PaintX = 0;    // x of the first character at the last paint
-    int PaintTop = 0;  // document y of the text's top at the last paint
-    int Top = 0;       // top of the line's band, relative to the section's top
+    int LineX = 0;   // x of the first character from the cell's left edge at layout
+    int PaintX = 0;  // x of the first character at the last paint
+    int Top = 0;     // top of the line's band, relative to the section's top
     int FullHeight() const { return SpaceAbove + TextHeight + SpaceBelow; }
 };
 
