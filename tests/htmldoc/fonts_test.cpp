@@ -165,6 +165,37 @@ TEST_F(FontsTest, RunSearchFindsTheRunHoldingAPosition) {
     EXPECT_EQ(overhang, 0);
 }
 
+// A document holds a run or more per paragraph: runs in one font and link share it, and a list
+// holds its first run itself and moves every run along as it grows.
+TEST_F(FontsTest, RunsInOneFontShareItAndListsKeepTheirRunsAsTheyGrowAndMove) {
+    TMyFont bold;
+    bold.SetStyle(fsBold);
+    TFontObj a(bold, 0, canvas), b(bold, 3, canvas), plain(TMyFont{}, 0, canvas);
+    EXPECT_EQ(&a.RunFont(), &b.RunFont());
+    EXPECT_NE(&a.RunFont(), &plain.RunFont());
+    b.SetLinkTarget({"b.htm", ""});
+    EXPECT_NE(&a.RunFont(), &b.RunFont());
+    EXPECT_EQ(a.RunFont().Style(), fsBold);
+    EXPECT_TRUE(a.LinkTarget().Url.empty());
+
+    TFontList list;
+    for (int start = 0; start < 40; start += 4) {
+        TFontObj& run = list.emplace_back(start % 8 ? bold : TMyFont{}, start, canvas);
+        if (start == 8) run.SetLinkTarget({"c.htm", ""});
+    }
+    TFontList moved(std::move(list));
+    EXPECT_TRUE(list.empty());
+    TFontList one;
+    one.Add(TFontObj(bold, 0, canvas));
+    one = std::move(moved);
+    ASSERT_EQ(one.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(one[i].RunStart, 4 * i);
+        EXPECT_EQ(one[i].RunFont().Style(), i % 2 ? fsBold : 0u) << i;
+        EXPECT_EQ(one[i].LinkTarget().Url, i == 2 ? "c.htm" : "") << i;
+    }
+}
+
 TEST_F(FontsTest, ListCopyIsDeep) {
     TFontList list = List({0, 4});
     list[1].SetLinkTarget({"a", ""});
