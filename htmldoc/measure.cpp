@@ -1,5 +1,6 @@
 #include "htmldoc/measure.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace htmldoc {
@@ -13,29 +14,35 @@ std::size_t MeasureCache::SpecHash::operator()(const FontSpec& s) const {
     return h;
 }
 
+const FontMeasure& MeasureCache::Remember(const FontSpec& spec, const FontMeasure& measure) {
+    std::move_backward(recent_.begin(), recent_.end() - 1, recent_.end());
+    recent_[0] = Recent{&spec, &measure};
+    return measure;
+}
+
 const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
     if (&canvas != canvas_) {
-        fonts_.clear();
-        last_ = nullptr;
+        Clear();
         canvas_ = &canvas;
     }
-    if (last_ && *lastSpec_ == desc) return *last_;
-    auto it = fonts_.find(desc);
-    if (it != fonts_.end()) {
-        lastSpec_ = &it->first;
-        last_ = it->second.get();
-        return *last_;
+    for (std::size_t i = 0; i < recent_.size() && recent_[i].spec; ++i) {
+        if (!(*recent_[i].spec == desc)) continue;
+        const Recent hit = recent_[i];
+        std::move_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                           recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        recent_[0] = hit;
+        return *hit.measure;
     }
-    auto m = std::make_unique<FontMeasure>(canvas, canvas.createFont(desc));
-    auto added = fonts_.emplace(desc, std::move(m)).first;
-    lastSpec_ = &added->first;
-    last_ = added->second.get();
-    return *last_;
+    auto it = fonts_.find(desc);
+    if (it == fonts_.end())
+        it = fonts_.emplace(desc, std::make_unique<FontMeasure>(canvas, canvas.createFont(desc)))
+                 .first;
+    return Remember(it->first, *it->second);
 }
 
 void MeasureCache::Clear() {
     fonts_.clear();
-    last_ = nullptr;
+    recent_ = {};
     canvas_ = nullptr;
 }
 

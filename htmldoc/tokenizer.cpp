@@ -1,6 +1,7 @@
 #include "htmldoc/tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "htmldoc/viewer_utils.h"
@@ -481,6 +482,19 @@ bool HtmlTokenizer::ReadTextRun() {
     return count > 0;
 }
 
+// The bytes that end a stretch of plain text bytes: control characters, "&", "<", ">" and,
+// outside preformatted text, the blank.
+constexpr std::array<bool, 256> PlainStops(bool preformatted) {
+    std::array<bool, 256> stops{};
+    for (int b = 0; b < 32; ++b)
+        stops[static_cast<std::size_t>(b)] = true;
+    stops['&'] = stops['<'] = stops['>'] = true;
+    stops[' '] = !preformatted;
+    return stops;
+}
+constexpr std::array<bool, 256> kTextStops = PlainStops(false);
+constexpr std::array<bool, 256> kPreformattedStops = PlainStops(true);
+
 // Text bytes that follow straight in the source buffer and need nothing of NextChar (no line
 // end, TAB, control character, "&", "<" or ">", and no blank outside preformatted text) are
 // appended to TokenText at once, at most max of them; answers how many.
@@ -489,11 +503,9 @@ std::size_t HtmlTokenizer::TakePlainBytes(std::size_t max) {
     const unsigned char* p = pos_;
     const unsigned char* limit =
         pos_ + std::min<std::size_t>(max, static_cast<std::size_t>(end_ - pos_));
-    while (p < limit) {
-        const unsigned char b = *p;
-        if (b < 32 || b == '&' || b == '<' || b == '>' || (b == ' ' && !InPreformatted)) break;
+    const std::array<bool, 256>& stops = InPreformatted ? kPreformattedStops : kTextStops;
+    while (p < limit && !stops[*p])
         ++p;
-    }
     const auto n = static_cast<std::size_t>(p - pos_);
     TokenText.append(reinterpret_cast<const char*>(pos_), n);
     pos_ = p;
