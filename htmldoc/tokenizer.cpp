@@ -510,16 +510,24 @@ constexpr std::array<bool, 256> kDoubleQuotedStops = QuotedStops('"');
 constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
 
 // Text bytes that follow straight in the source buffer and need nothing of NextChar (no line
-// end, TAB, control character, "&", "<" or ">", and no blank outside preformatted text) are
-// appended to TokenText at once, at most max of them; answers how many.
+// end, TAB, control character, "&", "<" or ">", and outside preformatted text no blank but a
+// single one before such a byte) are appended to TokenText at once, at most max of them;
+// answers how many.
 std::size_t HtmlTokenizer::TakePlainBytes(std::size_t max) {
     if (pushback_ >= 0) return 0;
     const unsigned char* p = pos_;
     const unsigned char* limit =
         pos_ + std::min<std::size_t>(max, static_cast<std::size_t>(end_ - pos_));
     const std::array<bool, 256>& stops = InPreformatted ? kPreformattedStops : kTextStops;
-    while (p < limit && !stops[*p])
-        ++p;
+    while (p < limit) {
+        if (!stops[*p]) {
+            ++p;
+        } else if (*p == ' ' && p + 1 < limit && !stops[p[1]]) {
+            p += 2;  // a single blank between words needs no folding either
+        } else {
+            break;
+        }
+    }
     const auto n = static_cast<std::size_t>(p - pos_);
     TokenText.append(reinterpret_cast<const char*>(pos_), n);
     pos_ = p;
