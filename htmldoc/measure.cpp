@@ -14,8 +14,21 @@ std::size_t MeasureCache::SpecHash::operator()(const FontSpec& s) const {
     return h;
 }
 
+namespace {
+
+// The same font, the cheap fields compared before the family name.
+bool SameFont(const FontSpec& a, const FontSpec& b) {
+    return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.charset == b.charset &&
+           a.family == b.family;
+}
+
+}  // namespace
+
 const FontMeasure& MeasureCache::Remember(const FontSpec& spec, const FontMeasure& measure) {
-    std::move_backward(recent_.begin(), recent_.end() - 1, recent_.end());
+    recent_[3] = recent_[2];
+    recent_[2] = recent_[1];
+    recent_[1] = recent_[0];
     recent_[0] = Recent{&spec, &measure};
     return measure;
 }
@@ -25,13 +38,11 @@ const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
         Clear();
         canvas_ = &canvas;
     }
-    for (std::size_t i = 0; i < recent_.size() && recent_[i].spec; ++i) {
-        if (!(*recent_[i].spec == desc)) continue;
-        const Recent hit = recent_[i];
-        std::move_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
-                           recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-        recent_[0] = hit;
-        return *hit.measure;
+    if (recent_[0].spec && SameFont(*recent_[0].spec, desc)) return *recent_[0].measure;
+    for (std::size_t i = 1; i < recent_.size() && recent_[i].spec; ++i) {
+        if (!SameFont(*recent_[i].spec, desc)) continue;
+        std::swap(recent_[0], recent_[i]);  // the font asked for comes first
+        return *recent_[0].measure;
     }
     auto it = fonts_.find(desc);
     if (it == fonts_.end())

@@ -469,7 +469,8 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
         else
             minWidth = std::max(minWidth, image->TakenWidth);
     }
-    maxWidth = floatSum + RunWidth(canvas, 0, Length(), false) + LevelIndent;
+    const Layout l(*this, canvas, true);
+    maxWidth = floatSum + RunWidthIn(l, 0, Length(), false) + LevelIndent;
     const int len = Length();
     int p = 0;
     while (p < len) {
@@ -481,7 +482,7 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
                TextBuffer[static_cast<std::size_t>(p)] != kImageChar)
             ++p;
         if (p > wordStart)
-            minWidth = std::max(minWidth, RunWidth(canvas, wordStart, p - wordStart, false));
+            minWidth = std::max(minWidth, RunWidthIn(l, wordStart, p - wordStart, false));
     }
     minWidth += floatSum + LevelIndent;
 }
