@@ -130,11 +130,11 @@ void BM_FontSetup(benchmark::State& state) {
         QtCanvas canvas;
         MeasureCache measures;
         int w = 0;
-        for (FontSpec spec : {FontSpec{"Times New Roman", 12}, FontSpec{"Times New Roman", 24},
+        for (FontSpec font : {FontSpec{"Times New Roman", 12}, FontSpec{"Times New Roman", 24},
                               FontSpec{"Courier New", 10}}) {
-            w += measures.For(canvas, spec).Sum(text);
-            spec.bold = true;
-            w += measures.For(canvas, spec).Sum(text);
+            w += measures.For(canvas, font).Sum(text);
+            font.bold = true;
+            w += measures.For(canvas, font).Sum(text);
         }
         benchmark::DoNotOptimize(w);
     }

@@ -69,5 +69,6 @@ void BM_TokenizeRealPage(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_TokenizeRealPage, node_all, "node-all.html")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TokenizeRealPage, vim_version8, "vim-version8.html")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TokenizeRealPage, r_exts, "R-exts.html")->Unit(benchmark::kMillisecond);
 
 }  // namespace

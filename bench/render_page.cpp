@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
                                                width - 2 * kRenderMarginWidth, widest);
         const double laidOut = MillisecondsSince(start);
         const QImage image = DrawLaidOutDocument(root, canvas, width, height, 30000);
+        // Every picture of the page is read by now. PNG is written by Qt itself, so the
+        // writer need not look through the plugin folders for a format plugin first (on a
+        // small page that search took about as long as parsing, laying out and drawing).
+        QCoreApplication::setLibraryPaths({});
         if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG", kPngQuality)) {
             std::fprintf(stderr, "render_page: cannot write %s\n", argv[2]);
             return 1;

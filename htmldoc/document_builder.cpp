@@ -142,12 +142,20 @@ class DocumentBuilder {
 
     bool PushFont() {
         if (fonts_.size() >= kFontStackSize) return false;
-        fonts_.push_back(std::make_unique<TMyFont>(Top()));
+        if (spareFonts_.empty()) {
+            fonts_.push_back(std::make_unique<TMyFont>(Top()));
+        } else {
+            spareFonts_.back()->Assign(Top());
+            fonts_.push_back(std::move(spareFonts_.back()));
+            spareFonts_.pop_back();
+        }
         return true;
     }
 
     void PopFont() {
-        if (fonts_.size() > 1) fonts_.pop_back();
+        if (fonts_.size() <= 1) return;
+        spareFonts_.push_back(std::move(fonts_.back()));
+        fonts_.pop_back();
     }
 
     bool PushFixedFont(int size) {
@@ -1003,6 +1011,7 @@ class DocumentBuilder {
     DocumentInfo& info_;
     HtmlTokenizer tok_;
     std::vector<std::unique_ptr<TMyFont>> fonts_;
+    std::vector<std::unique_ptr<TMyFont>> spareFonts_;  // popped, for the next push to reuse
     TCell* cell_;
     std::unique_ptr<TSection> section_;
     TUrlTarget url_;

@@ -1,5 +1,6 @@
 #include "htmldoc/measure.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace htmldoc {
@@ -13,29 +14,46 @@ std::size_t MeasureCache::SpecHash::operator()(const FontSpec& s) const {
     return h;
 }
 
+namespace {
+
+// The same font, the cheap fields compared before the family name.
+bool SameFont(const FontSpec& a, const FontSpec& b) {
+    return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.charset == b.charset &&
+           a.family == b.family;
+}
+
+}  // namespace
+
+const FontMeasure& MeasureCache::Remember(const FontSpec& spec, const FontMeasure& measure) {
+    recent_[3] = recent_[2];
+    recent_[2] = recent_[1];
+    recent_[1] = recent_[0];
+    recent_[0] = Recent{&spec, &measure};
+    return measure;
+}
+
 const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
     if (&canvas != canvas_) {
-        fonts_.clear();
-        last_ = nullptr;
+        Clear();
         canvas_ = &canvas;
     }
-    if (last_ && *lastSpec_ == desc) return *last_;
-    auto it = fonts_.find(desc);
-    if (it != fonts_.end()) {
-        lastSpec_ = &it->first;
-        last_ = it->second.get();
-        return *last_;
+    if (recent_[0].spec && SameFont(*recent_[0].spec, desc)) return *recent_[0].measure;
+    for (std::size_t i = 1; i < recent_.size() && recent_[i].spec; ++i) {
+        if (!SameFont(*recent_[i].spec, desc)) continue;
+        std::swap(recent_[0], recent_[i]);  // the font asked for comes first
+        return *recent_[0].measure;
     }
-    auto m = std::make_unique<FontMeasure>(canvas, canvas.createFont(desc));
-    auto added = fonts_.emplace(desc, std::move(m)).first;
-    lastSpec_ = &added->first;
-    last_ = added->second.get();
-    return *last_;
+    auto it = fonts_.find(desc);
+    if (it == fonts_.end())
+        it = fonts_.emplace(desc, std::make_unique<FontMeasure>(canvas, canvas.createFont(desc)))
+                 .first;
+    return Remember(it->first, *it->second);
 }
 
 void MeasureCache::Clear() {
     fonts_.clear();
-    last_ = nullptr;
+    recent_ = {};
     canvas_ = nullptr;
 }
 

@@ -76,9 +76,16 @@ class MeasureCache {
     struct SpecHash {
         std::size_t operator()(const FontSpec& s) const;
     };
+    struct Recent {
+        const FontSpec* spec = nullptr;
+        const FontMeasure* measure = nullptr;
+    };
+    const FontMeasure& Remember(const FontSpec& spec, const FontMeasure& measure);
+
     Canvas* canvas_ = nullptr;
-    const FontSpec* lastSpec_ = nullptr;  // the last font asked for (runs repeat their fonts)
-    const FontMeasure* last_ = nullptr;
+    // The fonts asked for last, newest first: a page switches among a few fonts (text, code,
+    // bold, a link), so most questions end here without hashing the family name.
+    std::array<Recent, 4> recent_{};
     std::vector<int> buffer_;
     std::vector<const FontMeasure*> runBuffer_;
     std::unordered_map<FontSpec, std::unique_ptr<FontMeasure>, SpecHash> fonts_;

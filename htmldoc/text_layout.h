@@ -38,12 +38,19 @@ struct TSection::Layout {
         prefix = root.Measures().TakeBuffer();
         prefix.resize(t.size() + 1);
         prefix[0] = 0;
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            while (run + 1 < s.FontRuns.size() &&
-                   static_cast<std::size_t>(s.FontRuns[run + 1].RunStart) <= i)
-                ++run;
-            prefix[i + 1] = prefix[i] + runs[run]->Advance(static_cast<unsigned char>(t[i]));
+        int sum = 0;
+        std::size_t i = 0;
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            const std::size_t end =
+                run + 1 < runs.size()
+                    ? std::min<std::size_t>(t.size(),
+                                            static_cast<std::size_t>(s.FontRuns[run + 1].RunStart))
+                    : t.size();
+            const FontMeasure& m = *runs[run];
+            for (; i < end; ++i) {
+                sum += m.Advance(static_cast<unsigned char>(t[i]));
+                prefix[i + 1] = sum;
+            }
         }
     }
 

@@ -189,6 +189,17 @@ int TSection::LineAtY(int y) const {
 
 // ---- measuring
 
+// The characters left in the run at position p from there; runIndex is the run at or before
+// an earlier position and moves on to the run at p (the walks of a line only go forward, so
+// the runs are not searched again for every piece).
+int TSection::RunLengthFrom(int p, int& runIndex) const {
+    const int runs = static_cast<int>(FontRuns.size());
+    while (runIndex + 1 < runs && FontRuns[static_cast<std::size_t>(runIndex + 1)].RunStart <= p)
+        ++runIndex;
+    return runIndex + 1 < runs ? FontRuns[static_cast<std::size_t>(runIndex + 1)].RunStart - p
+                               : Length() - p;
+}
+
 int TSection::CountFitting(Canvas& canvas, int width, int start, int max) {
     Layout l(*this, canvas, false);
     int floatHeight = 0;
@@ -202,12 +213,12 @@ int TSection::Fit(Layout& l, int width, int start, int max, IndentManager* inden
     int c = 0;
     bool firstOnLine = true;
     const int len = Length();
+    int runIndex = 0;
+    FontRuns.RunAt(start, runIndex);
     while (true) {
         const int p = start + c;
         if (p >= len) return c;
-        int runIndex = 0;
-        FontRuns.RunAt(p, runIndex);
-        const int r = FontRuns.RunLengthAt(p, len);
+        const int r = RunLengthFrom(p, runIndex);
         const int i = ImageObjects().DistanceToNextImage(p);
         const int k = DistanceToNextControl(p);
         int step = 1;
@@ -258,6 +269,8 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
             --n;
     int w = 0;
     const int end = std::min(start + n, Length());
+    int runIndex = 0;
+    FontRuns.RunAt(start, runIndex);
     for (int p = start; p < end;) {
         const int i = ImageObjects().DistanceToNextImage(p);
         const int k = DistanceToNextControl(p);
@@ -269,9 +282,7 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
             w += ControlAt(p)->Width();
             ++p;
         } else {
-            int runIndex = 0;
-            FontRuns.RunAt(p, runIndex);
-            const int m = std::min({i, k, FontRuns.RunLengthAt(p, Length()), end - p});
+            const int m = std::min({i, k, RunLengthFrom(p, runIndex), end - p});
             w += l.Text(*this, p, m, runIndex);
             p += m;
         }
@@ -466,7 +477,8 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
         else
             minWidth = std::max(minWidth, image->TakenWidth);
     }
-    maxWidth = floatSum + RunWidth(canvas, 0, Length(), false) + LevelIndent();
+    const Layout l(*this, canvas, true);
+    maxWidth = floatSum + RunWidthIn(l, 0, Length(), false) + LevelIndent();
     const int len = Length();
     int p = 0;
     while (p < len) {
@@ -478,7 +490,7 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
                TextBuffer[static_cast<std::size_t>(p)] != kImageChar)
             ++p;
         if (p > wordStart)
-            minWidth = std::max(minWidth, RunWidth(canvas, wordStart, p - wordStart, false));
+            minWidth = std::max(minWidth, RunWidthIn(l, wordStart, p - wordStart, false));
     }
     minWidth += floatSum + LevelIndent();
 }

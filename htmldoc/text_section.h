@@ -156,6 +156,7 @@ class TSection : public TSectionBase {
     int Fit(Layout& l, int width, int start, int max, IndentManager* indents, int y,
             int& floatHeight, std::vector<TImageObj*>& deferred);
     int RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBlanks) const;
+    int RunLengthFrom(int p, int& runIndex) const;
     void CloseLine(Layout& l, int start, int n, int& y, IndentManager& indents, int floatHeight,
                    std::vector<TImageObj*>& deferred);
     void DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indents, int x, int y,

@@ -1,6 +1,7 @@
 #include "htmldoc/tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "htmldoc/viewer_utils.h"
@@ -338,6 +339,7 @@ void HtmlTokenizer::ReadTag() {
     std::string name;
     while (IsUpperLetter(UpperChar)) {
         if (name.size() < kMaxNameLength) name += static_cast<char>(UpperChar);
+        TakeNameBytes(name, false);
         NextChar();
     }
     const int symbol = name.empty() ? syUnknownTag : LookupTag(name, endTag);
@@ -367,6 +369,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
     a.value.clear();
     while (IsUpperLetter(UpperChar) || CurrentChar == '-') {
         if (a.name.size() < kMaxNameLength) a.name += static_cast<char>(UpperChar);
+        TakeNameBytes(a.name, true);
         Advance();
     }
     a.code = LookupAttribute(a.name);
@@ -385,6 +388,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
                 ReadEntity(a.value);
             } else {
                 a.value += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
+                TakeQuotedBytes(a.value, first);
                 Advance();
             }
         }
@@ -481,23 +485,81 @@ bool HtmlTokenizer::ReadTextRun() {
     return count > 0;
 }
 
+// The bytes that end a stretch of plain text bytes: control characters, "&", "<", ">" and,
+// outside preformatted text, the blank.
+constexpr std::array<bool, 256> PlainStops(bool preformatted) {
+    std::array<bool, 256> stops{};
+    for (int b = 0; b < 32; ++b)
+        stops[static_cast<std::size_t>(b)] = true;
+    stops['&'] = stops['<'] = stops['>'] = true;
+    stops[' '] = !preformatted;
+    return stops;
+}
+constexpr std::array<bool, 256> kTextStops = PlainStops(false);
+constexpr std::array<bool, 256> kPreformattedStops = PlainStops(true);
+
+// The same inside a quoted attribute value: control characters, "&", "<" and the quote.
+constexpr std::array<bool, 256> QuotedStops(unsigned char quote) {
+    std::array<bool, 256> stops{};
+    for (int b = 0; b < 32; ++b)
+        stops[static_cast<std::size_t>(b)] = true;
+    stops['&'] = stops['<'] = stops[quote] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kDoubleQuotedStops = QuotedStops('"');
+constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
+
 // Text bytes that follow straight in the source buffer and need nothing of NextChar (no line
-// end, TAB, control character, "&", "<" or ">", and no blank outside preformatted text) are
-// appended to TokenText at once, at most max of them; answers how many.
+// end, TAB, control character, "&", "<" or ">", and outside preformatted text no blank but a
+// single one before such a byte) are appended to TokenText at once, at most max of them;
+// answers how many.
 std::size_t HtmlTokenizer::TakePlainBytes(std::size_t max) {
     if (pushback_ >= 0) return 0;
     const unsigned char* p = pos_;
     const unsigned char* limit =
         pos_ + std::min<std::size_t>(max, static_cast<std::size_t>(end_ - pos_));
+    const std::array<bool, 256>& stops = InPreformatted ? kPreformattedStops : kTextStops;
     while (p < limit) {
-        const unsigned char b = *p;
-        if (b < 32 || b == '&' || b == '<' || b == '>' || (b == ' ' && !InPreformatted)) break;
-        ++p;
+        if (!stops[*p]) {
+            ++p;
+        } else if (*p == ' ' && p + 1 < limit && !stops[p[1]]) {
+            p += 2;  // a single blank between words needs no folding either
+        } else {
+            break;
+        }
     }
     const auto n = static_cast<std::size_t>(p - pos_);
     TokenText.append(reinterpret_cast<const char*>(pos_), n);
     pos_ = p;
     return n;
+}
+
+// The letters (and with hyphens, "-") of a tag or attribute name that follow straight in the
+// source buffer are appended to name in upper case at once, up to the longest name kept; the
+// letters past it are passed over as NextChar would.
+void HtmlTokenizer::TakeNameBytes(std::string& name, bool hyphens) {
+    if (pushback_ >= 0) return;
+    const unsigned char* p = pos_;
+    for (; p < end_; ++p) {
+        const unsigned char b = *p;
+        const unsigned char upper = b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : b;
+        if (!IsUpperLetter(upper) && !(hyphens && b == '-')) break;
+        if (name.size() < kMaxNameLength) name += static_cast<char>(upper);
+    }
+    pos_ = p;
+}
+
+// The bytes of a quoted attribute value that follow straight in the source buffer and need
+// nothing of NextChar (no line end, TAB, control character, "&", "<" or the closing quote) are
+// appended to value at once.
+void HtmlTokenizer::TakeQuotedBytes(std::string& value, unsigned char quote) {
+    if (pushback_ >= 0) return;
+    const std::array<bool, 256>& stops = quote == '"' ? kDoubleQuotedStops : kSingleQuotedStops;
+    const unsigned char* p = pos_;
+    while (p < end_ && !stops[*p])
+        ++p;
+    value.append(reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(p - pos_));
+    pos_ = p;
 }
 
 // The start of a TEXTAREA or SCRIPT body symbol: end of input or a line end (read past);

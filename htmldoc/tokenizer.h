@@ -149,6 +149,8 @@ class HtmlTokenizer {
     void ReadEntity(std::string& out);
     bool ReadTextRun();
     std::size_t TakePlainBytes(std::size_t max);
+    void TakeQuotedBytes(std::string& value, unsigned char quote);
+    void TakeNameBytes(std::string& name, bool hyphens);
     bool ReadBodyEnd(std::string& text, int& symbol);
     int ReadBodyRun(std::string& text, bool stopAtAmpersand);
     int ReadTextAreaSymbol(std::string& text);

@@ -165,6 +165,42 @@ TEST(TokenizerAttributeTest, ReadsQuotedBareAndNumericValues) {
     EXPECT_FALSE(t.AttributeList.FindByCode(saColor, alt));
 }
 
+// Names and quoted values are taken from the source in stretches; a stretch ends at a line
+// end, TAB, entity, comment, quote or the end of a stream chunk, and the result is the same.
+TEST(TokenizerAttributeTest, LongNamesAndValuesReadAlikeFromEverySource) {
+    const std::string longValue(300, 'v');
+    std::string page;
+    for (int i = 0; i < 20; ++i)
+        page += "<iMg sRc=\"" + longValue + std::to_string(i) + "\" data-Long-" +
+                std::string(160, 'n') + "='it'\talt=\"a\tb\r\nc&amp;d<!-- x -->e\">" + "<" +
+                std::string(200, 'q') + " ALIGN=\"x\">";
+    auto attributesOf = [](HtmlTokenizer& t) {
+        std::vector<std::vector<Sym>> tags;
+        t.Start();
+        for (int guard = 0; t.CurrentSymbol != syEndOfInput && guard < 1000; ++guard) {
+            std::vector<Sym> tag{{t.CurrentSymbol, ""}};
+            for (const TAttribute& a : t.AttributeList)
+                tag.push_back({a.Code, a.Text});
+            tags.push_back(tag);
+            t.ReadSymbol();
+        }
+        return tags;
+    };
+    HtmlTokenizer fromBuffer;
+    fromBuffer.SetSourceBuffer(page);
+    const auto expected = attributesOf(fromBuffer);
+    ASSERT_EQ(expected.size(), 40u);
+    const std::vector<Sym> first = {
+        {syImg, ""}, {saSrc, longValue + "0"}, {syUnknownAttribute, "it"}, {saAlt, "a bc&de"}};
+    EXPECT_EQ(expected[0], first);
+    EXPECT_EQ(expected[1][0].code, syUnknownTag);
+
+    std::istringstream in(page);
+    HtmlTokenizer fromStream;
+    fromStream.SetSourceStream(in);
+    EXPECT_EQ(attributesOf(fromStream), expected);
+}
+
 TEST(TokenizerAttributeTest, OnlyAttributeTakingTagsReplaceTheList) {
     HtmlTokenizer t;
     t.SetSourceBuffer("<P align=left><B class=x><HR><FONT color=red>");
