@@ -67,21 +67,32 @@ namespace {
 // as well: it keeps nothing read on its screen.)
 StyleRef SharedStyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, Canvas* screen,
                      bool newLink) {
+    // Each style kept with what tells most styles apart, so that a look needs no visit to it.
+    struct Recent {
+        StyleRef style;
+        const Canvas* screen = nullptr;
+        const TUrlTarget* link = nullptr;
+        int pointSize = 0;
+        Color color = 0;
+    };
     constexpr std::size_t kKept = 8;
-    static thread_local std::array<StyleRef, kKept> recent;
+    static thread_local std::array<Recent, kKept> recent;
     static thread_local std::size_t next = 0;
     static thread_local std::size_t lastHit = 0;
     for (std::size_t i = 0, at = lastHit; i < kKept && !newLink; ++i, at = (at + 1) % kKept) {
-        const RunStyle* r = recent[at].get();
-        if (r && r->Screen == screen && r->Link == link && r->Font.SameAs(font)) {
+        const Recent& r = recent[at];
+        if (r.screen == screen && r.link == link.get() && r.pointSize == font.Size() &&
+            r.color == font.FontColor() && r.style->Font.SameAs(font)) {
             lastHit = at;
-            return recent[at];
+            return r.style;
         }
     }
     lastHit = next;
-    recent[next] = StyleRef(RunStyle{font, std::move(link), screen, {}});
+    const TUrlTarget* key = link.get();
+    recent[next] = Recent{StyleRef(RunStyle{font, std::move(link), screen, {}}), screen, key,
+                          font.Size(), font.FontColor()};
     next = (next + 1) % kKept;
-    return recent[lastHit];
+    return recent[lastHit].style;
 }
 
 }  // namespace
