@@ -37,7 +37,10 @@ struct TSection::Layout {
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();
         prefix.resize(t.size() + 1);
-        prefix[0] = 0;
+        // Locals the compiler may keep in registers across a first measure of a byte.
+        int* out = prefix.data();
+        const auto* text = reinterpret_cast<const unsigned char*>(t.data());
+        out[0] = 0;
         int sum = 0;
         std::size_t i = 0;
         for (std::size_t run = 0; run < runs.size(); ++run) {
@@ -48,8 +51,8 @@ struct TSection::Layout {
                     : t.size();
             const FontMeasure& m = *runs[run];
             for (; i < end; ++i) {
-                sum += m.Advance(static_cast<unsigned char>(t[i]));
-                prefix[i + 1] = sum;
+                sum += m.Advance(text[i]);
+                out[i + 1] = sum;
             }
         }
     }

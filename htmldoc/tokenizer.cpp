@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
@@ -509,6 +512,49 @@ constexpr std::array<bool, 256> QuotedStops(unsigned char quote) {
 constexpr std::array<bool, 256> kDoubleQuotedStops = QuotedStops('"');
 constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
 
+namespace {
+
+// Passes over whole blocks of 16 plain bytes (as TakePlainBytes takes them) at once while a
+// byte past the block is still below limit; answers where the bytewise look goes on.
+const unsigned char* SkipPlainBlock(const unsigned char* p, const unsigned char* limit,
+                                    bool preformatted) {
+#if defined(__SSE2__)
+    const __m128i controlMax = _mm_set1_epi8(31);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i blank = _mm_set1_epi8(' ');
+    const auto stopsIn = [&](__m128i bytes) {
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controlMax), bytes);
+        const __m128i marks =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, amp),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+    };
+    while (limit - p > 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned bad = stopsIn(here);
+        if (!preformatted) {
+            // A blank stops only before another stop (a blank included).
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const unsigned blanks =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, blank)));
+            const unsigned nextBlanks =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, blank)));
+            bad |= blanks & (stopsIn(next) | nextBlanks);
+        }
+        if (bad) return p;
+        p += 16;
+    }
+#else
+    (void)limit;
+    (void)preformatted;
+#endif
+    return p;
+}
+
+}  // namespace
+
 // Text bytes that follow straight in the source buffer and need nothing of NextChar (no line
 // end, TAB, control character, "&", "<" or ">", and outside preformatted text no blank but a
 // single one before such a byte) are appended to TokenText at once, at most max of them;
@@ -519,6 +565,7 @@ std::size_t HtmlTokenizer::TakePlainBytes(std::size_t max) {
     const unsigned char* limit =
         pos_ + std::min<std::size_t>(max, static_cast<std::size_t>(end_ - pos_));
     const std::array<bool, 256>& stops = InPreformatted ? kPreformattedStops : kTextStops;
+    p = SkipPlainBlock(p, limit, InPreformatted);
     while (p < limit) {
         if (!stops[*p]) {
             ++p;
