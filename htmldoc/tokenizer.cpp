@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -65,6 +66,18 @@ class FlagScope {
   private:
     bool& flag_;
 };
+
+// Blanks and control characters around s go, as TrimBlanks takes them, without a copy.
+void TrimBlanksInPlace(std::string& s) {
+    std::size_t end = s.size();
+    while (end > 0 && static_cast<unsigned char>(s[end - 1]) <= 32)
+        --end;
+    s.resize(end);
+    std::size_t begin = 0;
+    while (begin < end && static_cast<unsigned char>(s[begin]) < 33)
+        ++begin;
+    s.erase(0, begin);
+}
 
 }  // namespace
 
@@ -396,7 +409,7 @@ bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
             }
         }
         if (CurrentChar == first) Advance();
-        a.value = TrimBlanks(a.value);
+        TrimBlanksInPlace(a.value);
         std::string_view number = a.value;
         if (!number.empty() && number.find('%') == number.size() - 1) number.remove_suffix(1);
         a.number = ReadDecimal(number);
@@ -515,7 +528,8 @@ constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
 namespace {
 
 // Passes over whole blocks of 16 plain bytes (as TakePlainBytes takes them) at once while a
-// byte past the block is still below limit; answers where the bytewise look goes on.
+// byte past the block is still below limit; answers the first byte that stops them or where
+// the bytewise look goes on.
 const unsigned char* SkipPlainBlock(const unsigned char* p, const unsigned char* limit,
                                     bool preformatted) {
 #if defined(__SSE2__)
@@ -543,7 +557,7 @@ const unsigned char* SkipPlainBlock(const unsigned char* p, const unsigned char*
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, blank)));
             bad |= blanks & (stopsIn(next) | nextBlanks);
         }
-        if (bad) return p;
+        if (bad) return p + std::countr_zero(bad);  // the first byte that stops the bytewise look
         p += 16;
     }
 #else
