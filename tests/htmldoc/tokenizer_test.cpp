@@ -272,6 +272,31 @@ TEST(TokenizerTextTest, RunsStopAfterAHundredCharacters) {
     EXPECT_EQ(s[2].text.size(), 50u);
 }
 
+// Plain text is taken in blocks; what ends a stretch of it counts wherever it stands in a
+// block and whatever the stretch's length.
+TEST(TokenizerTextTest, StopsCountAtEveryOffsetOfALongRun) {
+    struct Case {
+        const char* stop;
+        const char* read;
+        bool pre;
+    };
+    const Case cases[] = {
+        {"  ", " ", false},      {" \r\n", " ", false},     {"\r\n ", " ", false},
+        {" &amp;", " &", false}, {"&lt;", "<", false},      {"\xE9 \xE9", "\xE9 \xE9", false},
+        {"  ", "  ", true},      {" \x01", " \x01", false}, {"a b", "a b", false},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            const std::string before(at, 'x');
+            const std::string after(40 - at % 7, 'y');
+            std::string joined;
+            for (const Sym& s : Symbols(before + c.stop + after, c.pre))
+                joined += s.text;
+            EXPECT_EQ(joined, before + c.read + after) << c.stop << " at " << at;
+        }
+    }
+}
+
 TEST(TokenizerTextTest, ParagraphSpaceGuardFallsAtContent) {
     HtmlTokenizer t;
     t.SetSourceBuffer("<B><I>x");
