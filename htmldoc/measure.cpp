@@ -25,11 +25,11 @@ bool SameFont(const FontSpec& a, const FontSpec& b) {
 
 }  // namespace
 
-const FontMeasure& MeasureCache::Remember(const FontSpec& spec, const FontMeasure& measure) {
+const FontMeasure& MeasureCache::Remember(const FontSpec& font, const FontMeasure& measure) {
     recent_[3] = recent_[2];
     recent_[2] = recent_[1];
     recent_[1] = recent_[0];
-    recent_[0] = Recent{&spec, &measure};
+    recent_[0] = Recent{&font, &measure};
     return measure;
 }
 
@@ -38,9 +38,9 @@ const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
         Clear();
         canvas_ = &canvas;
     }
-    if (recent_[0].spec && SameFont(*recent_[0].spec, desc)) return *recent_[0].measure;
-    for (std::size_t i = 1; i < recent_.size() && recent_[i].spec; ++i) {
-        if (!SameFont(*recent_[i].spec, desc)) continue;
+    if (recent_[0].font && SameFont(*recent_[0].font, desc)) return *recent_[0].measure;
+    for (std::size_t i = 1; i < recent_.size() && recent_[i].font; ++i) {
+        if (!SameFont(*recent_[i].font, desc)) continue;
         std::swap(recent_[0], recent_[i]);  // the font asked for comes first
         return *recent_[0].measure;
     }

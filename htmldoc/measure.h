@@ -77,10 +77,10 @@ class MeasureCache {
         std::size_t operator()(const FontSpec& s) const;
     };
     struct Recent {
-        const FontSpec* spec = nullptr;
+        const FontSpec* font = nullptr;
         const FontMeasure* measure = nullptr;
     };
-    const FontMeasure& Remember(const FontSpec& spec, const FontMeasure& measure);
+    const FontMeasure& Remember(const FontSpec& font, const FontMeasure& measure);
 
     Canvas* canvas_ = nullptr;
     // The fonts asked for last, newest first: a page switches among a few fonts (text, code,
