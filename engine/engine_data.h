@@ -143,6 +143,13 @@ struct ClockTime {
 enum RunModes : std::uint8_t { kRunNone = 0, kCompress = 1, kFormat = 2, kRestore = 3, kTrim = 4 };
 enum JobKinds : std::uint8_t { kJobNone = 0, kSingleFile = 10, kFileList = 20, kDirTree = 30 };
 
+// A page's bytes with the file's identity when they were read.
+struct KeptPage {
+    std::string path;
+    std::string identity;
+    std::string bytes;
+};
+
 struct EngineData {
     // Tag rules of the current style.
     TagTableData TagTable;
@@ -206,6 +213,8 @@ struct EngineData {
     std::vector<bool> BlockBlankAfter;
     // Where the documentation header takes the date and time from; empty: the local clock.
     std::function<ClockTime()> Clock;
+    // The page last read to check it, kept for the run that loads it next (see page_reads.h).
+    KeptPage KeptPageRead;
 };
 
 // The one instance of the working data.

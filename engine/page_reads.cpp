@@ -4,21 +4,15 @@
 
 #include <utility>
 
+#include "engine/engine_data.h"
 #include "platform/file_system.h"
 
 namespace engine {
 
 namespace {
 
-struct KeptPage {
-    std::string path;
-    std::string identity;
-    std::string bytes;
-};
-
 KeptPage& Kept() {
-    static KeptPage kept;
-    return kept;
+    return Data().KeptPageRead;
 }
 
 }  // namespace
