@@ -85,7 +85,9 @@ TEST_F(SingleInstanceTest, ASecondStartWakesTheRunningWindow) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (wakes == 0 && std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    // The events above may already have seen the second copy end; waiting then answers false.
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(wakes, 1);
     QApplication::processEvents();
