@@ -4,6 +4,8 @@
 #include <QTextDocument>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/line_files.h"
@@ -40,6 +42,13 @@ const std::unordered_map<char16_t, char>& ReverseHighTable() {
 }
 
 // Length of the UTF-8 sequence starting at bytes[i], 0 when it is not a valid one.
+bool EightAsciiBytesAt(std::string_view bytes, std::size_t i) {
+    std::uint64_t word = 0;
+    if (bytes.size() - i < sizeof word) return false;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
 std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
     if (b0 < 0x80) return 1;
@@ -119,6 +128,11 @@ std::string EncodeWindows1252(const QString& text, std::string_view lineEnd, boo
 
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Pages are mostly ASCII: eight plain bytes are passed at once.
+        if (EightAsciiBytesAt(bytes, i)) {
+            i += 8;
+            continue;
+        }
         const std::size_t len = Utf8SequenceLength(bytes, i);
         if (len == 0) return false;
         i += len;
