@@ -41,7 +41,7 @@ const std::unordered_map<char16_t, char>& ReverseHighTable() {
     return table;
 }
 
-// Length of the UTF-8 sequence starting at bytes[i], 0 when it is not a valid one.
+// Whether the eight bytes from bytes[i] are all plain ASCII (false when fewer remain).
 bool EightAsciiBytesAt(std::string_view bytes, std::size_t i) {
     std::uint64_t word = 0;
     if (bytes.size() - i < sizeof word) return false;
@@ -49,6 +49,7 @@ bool EightAsciiBytesAt(std::string_view bytes, std::size_t i) {
     return (word & 0x8080808080808080u) == 0;
 }
 
+// Length of the UTF-8 sequence starting at bytes[i], 0 when it is not a valid one.
 std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
     if (b0 < 0x80) return 1;

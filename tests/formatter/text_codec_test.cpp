@@ -63,6 +63,19 @@ TEST(TextCodec, InvalidUtf8IsReadAsWindows1252) {
         EXPECT_EQ(DecodeFileBytes(bytes).encoding.encoding, TextEncoding::kWindows1252);
     }
     EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));
+    // Plain text is passed in steps of eight bytes: a sequence at any offset of a long line is
+    // seen.
+    for (std::size_t at = 0; at <= 20; ++at) {
+        std::string line(24, 'a');
+        EXPECT_FALSE(IsValidUtf8(line.replace(at, 2, "\xC0\xAF"))) << at;
+        line.assign(24, 'a');
+        EXPECT_TRUE(IsValidUtf8(line.replace(at, 2, "\xC3\xA9"))) << at;
+        line.assign(24, 'a');
+        EXPECT_FALSE(IsValidUtf8(line.replace(at, 3,
+                                              "\xE2\x82"
+                                              "a")))
+            << at;
+    }
 }
 
 TEST(TextCodec, MixedLineEndsFollowTheFirstOne) {
