@@ -123,6 +123,10 @@ class StyleRef {
 class TFontObj {
   public:
     TFontObj(const TMyFont& font, int start, Canvas& screen);
+    // The same, belonging to link (none when null or empty).
+    TFontObj(const TMyFont& font, int start, Canvas& screen, const TUrlTarget* link);
+    // A run that follows before: in font, and in before's link when that has a URL.
+    TFontObj(const TMyFont& font, int start, Canvas& screen, const TFontObj& before);
     // A print copy: same start, script, font and link; metrics read once, not followed.
     TFontObj(const TFontObj& source);
     TFontObj& operator=(const TFontObj&) = delete;
@@ -141,6 +145,8 @@ class TFontObj {
     const TUrlTarget& LinkTarget() const;
     void SetLinkTarget(const TUrlTarget& link);
     void ShareLinkOf(const TFontObj& run);
+    // SetFont and SetLinkTarget at once (link null: none).
+    void SetFontAndLink(const TMyFont& font, const TUrlTarget* link);
 
     int LineHeight() const {
         const FontMetrics m = Metrics();
@@ -165,6 +171,8 @@ class TFontObj {
   private:
     FontMetrics Metrics() const;
     void Restyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, bool newLink = false);
+    // A new shared link of link, or none for a null or empty one.
+    static std::shared_ptr<const TUrlTarget> NewLink(const TUrlTarget* link);
 
     StyleRef style_;
 };

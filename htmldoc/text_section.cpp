@@ -31,9 +31,8 @@ TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int a
     style.SubSupState = 0;
     TMyFont styled = font;
     styled.SetStyle(styled.Style() | style.StyleFlags);
-    TFontObj& run = FontRuns.emplace_back(styled, 0, screen);
+    FontRuns.emplace_back(styled, 0, screen, link);
     if (withSectionFont) MakeExtras().Font = std::make_unique<TMyFont>(styled);
-    if (link) run.SetLinkTarget(*link);
     ListLevel = level;
     Alignment = static_cast<std::uint8_t>(alignment);
 }
@@ -98,27 +97,40 @@ void TSection::ApplyClear(const TAttributeList& attributes) {
     ClearMode = v == "left" ? 1 : v == "right" ? 2 : 3;
 }
 
-void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
+namespace {
+
+// The builder's font with its style and sub/superscript size.
+TMyFont StyledFont(const TSectionList& root, const TMyFont& font, const TextStyleState& style) {
     TMyFont styled = font;
     styled.SetStyle(styled.Style() | style.StyleFlags);
     if (style.SubSupState == 1 || style.SubSupState == 2)
         styled.SetHtmlSize(root.Defaults, SubSuperscriptSize(styled.HtmlSize));
+    return styled;
+}
+
+}  // namespace
+
+void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
+    const TMyFont styled = StyledFont(root, font, style);
     TFontObj* run = &FontRuns.back();
-    if (run->RunStart == Length()) {
+    if (run->RunStart == Length())
         run->SetFont(styled);
-    } else {
-        run = &FontRuns.emplace_back(styled, Length(), root.ScreenCanvas());
-        const TFontObj& before = FontRuns[FontRuns.size() - 2];
-        if (!before.LinkTarget().Url.empty()) run->ShareLinkOf(before);
-    }
+    else
+        run = &FontRuns.emplace_back(styled, Length(), root.ScreenCanvas(), FontRuns.back());
     run->Script = static_cast<std::uint8_t>(style.SubSupState);
 }
 
 void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
                           const TextStyleState& style) {
-    SwitchFont(root, font, style);
-    TFontObj& run = FontRuns.back();
-    run.SetLinkTarget(kind == saHref && link ? *link : TUrlTarget{});
+    // The font and the link are set at once: the run never takes the style in between.
+    const TMyFont styled = StyledFont(root, font, style);
+    const TUrlTarget* target = kind == saHref ? link : nullptr;
+    TFontObj* run = &FontRuns.back();
+    if (run->RunStart == Length())
+        run->SetFontAndLink(styled, target);
+    else
+        run = &FontRuns.emplace_back(styled, Length(), root.ScreenCanvas(), target);
+    run->Script = static_cast<std::uint8_t>(style.SubSupState);
 }
 
 TImageObj& TSection::InsertImage(const TAttributeList& attributes, TCell* cell) {
