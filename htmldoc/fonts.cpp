@@ -228,9 +228,9 @@ void TFontList::ApplyDefaults(const FontDefaults& root) {
 }
 
 const TFontObj* TFontList::RunAt(int position, int& index) const {
-    if (empty()) {
-        index = -1;
-        return nullptr;
+    if (size_ <= 1) {  // most sections have one run
+        index = size_ == 1 ? 0 : -1;
+        return size_ == 1 ? Data() : nullptr;
     }
     // First run whose start is at or past position; one back when it starts past it.
     auto it = std::lower_bound(begin(), end(), position,

@@ -36,6 +36,22 @@ struct FontMeasure {
         return w;
     }
 
+    // Adds the advances of text[from..to) to sum one by one, writing each running sum to
+    // out[i + 1]; gives the last sum. (The table and the pointers stay in registers: only a
+    // byte met for the first time leaves the loop.)
+    int PrefixSums(const unsigned char* text, std::size_t from, std::size_t to, int sum,
+                   int* out) const {
+        const std::int32_t* advances = advances_.data();
+        for (std::size_t i = from; i < to; ++i) {
+            std::int32_t a = advances[text[i]];
+            if (a == kUnknown) [[unlikely]]
+                a = Measure(text[i]);
+            sum += a;
+            out[i + 1] = sum;
+        }
+        return sum;
+    }
+
     FontMeasure(Canvas& canvas, FontId id) : Id(id), Metrics(canvas.metrics(id)), canvas_(&canvas) {
         advances_.fill(kUnknown);
     }

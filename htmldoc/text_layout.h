@@ -31,13 +31,20 @@ struct TSection::Layout {
     Layout(TSection& s, Canvas& c, bool withPrefix)
         : canvas(c), root(*s.RootList), runs(root.Measures().TakeRunBuffer()) {
         runs.reserve(s.FontRuns.size());
-        for (const auto& run : s.FontRuns)
-            runs.push_back(&root.Measures().For(c, run.RunFont().Desc()));
+        // Runs in one style (the same font object) have the same measure.
+        const TMyFont* last = nullptr;
+        for (const auto& run : s.FontRuns) {
+            if (&run.RunFont() != last) {
+                last = &run.RunFont();
+                runs.push_back(&root.Measures().For(c, last->Desc()));
+            } else {
+                runs.push_back(runs.back());
+            }
+        }
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();
         prefix.resize(t.size() + 1);
-        // Locals the compiler may keep in registers across a first measure of a byte.
         int* out = prefix.data();
         const auto* text = reinterpret_cast<const unsigned char*>(t.data());
         out[0] = 0;
@@ -49,11 +56,9 @@ struct TSection::Layout {
                     ? std::min<std::size_t>(t.size(),
                                             static_cast<std::size_t>(s.FontRuns[run + 1].RunStart))
                     : t.size();
-            const FontMeasure& m = *runs[run];
-            for (; i < end; ++i) {
-                sum += m.Advance(text[i]);
-                out[i + 1] = sum;
-            }
+            if (end <= i) continue;
+            sum = runs[run]->PrefixSums(text, i, end, sum, out);
+            i = end;
         }
     }
 
