@@ -264,6 +264,14 @@ class TSectionList : public TCell {
     void SetHost(DocumentHost* host);
     // Per-canvas character widths and font metrics (see measure.h).
     MeasureCache& Measures() { return measures_; }
+    // The buffer a section's text grows in while the section is read (it holds the text of a
+    // paragraph once every paragraph, so the text is copied once, at its end, instead of at
+    // every doubling of a string of its own). Take gives it away; GiveBack keeps the larger.
+    std::string TakeTextBuffer() { return std::move(textBuffer_); }
+    void GiveBackTextBuffer(std::string&& buffer) {
+        if (buffer.capacity() > textBuffer_.capacity()) textBuffer_ = std::move(buffer);
+        textBuffer_.clear();
+    }
 
     // Called by the viewer after each ClearDocument, before the next document is built.
     void ApplyViewerDefaults(const std::string& fontName, const std::string& fixedFontName,
@@ -318,6 +326,7 @@ class TSectionList : public TCell {
     DocumentHost* host_;
     NullDocumentHost nullHost_;
     MeasureCache measures_;
+    std::string textBuffer_;
     std::size_t pictureBytes_ = 0;
     std::map<std::string, bool, std::less<>> pictureCharges_;  // cache key -> held (or refused)
 };

@@ -149,12 +149,12 @@ std::unique_ptr<TSectionBase> TPreFormated::CreateClone(TSectionList& root) cons
 
 void TPreFormated::AppendText(std::string_view text) {
     if (Length() > kMaxSectionText) return;
-    TextBuffer.append(text);
-    CharCount = Length();
+    AddText(text);
 }
 
 void TPreFormated::PrepareForCell() {
     if (TextBuffer.empty()) AppendText(" ");
+    TSection::PrepareForCell();
 }
 
 int TPreFormated::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,

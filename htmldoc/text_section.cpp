@@ -78,8 +78,30 @@ void TSection::AppendText(std::string_view text) {
         }
         if (drop) text.remove_prefix(1);
     }
+    AddText(text);
+}
+
+void TSection::AddText(std::string_view text) {
+    if (TextBuffer.size() + text.size() > TextBuffer.capacity() && RootList) {
+        std::string buffer = RootList->TakeTextBuffer();
+        if (buffer.capacity() > TextBuffer.capacity()) {
+            buffer.assign(TextBuffer);
+            TextBuffer.swap(buffer);
+        }
+        RootList->GiveBackTextBuffer(std::move(buffer));
+    }
     TextBuffer.append(text);
     CharCount = Length();
+}
+
+void TSection::PrepareForCell() {
+    // Text held in the string itself, or with little room to spare, stays where it is.
+    if (!RootList || TextBuffer.capacity() <= std::string().capacity() ||
+        TextBuffer.capacity() <= TextBuffer.size() + TextBuffer.size() / 8)
+        return;
+    std::string own(TextBuffer);
+    TextBuffer.swap(own);
+    RootList->GiveBackTextBuffer(std::move(own));
 }
 
 int TSection::PrepareBreak() {

@@ -26,7 +26,7 @@ struct TextStyleState {
     int SubSupState = 0;      // 0 none, 1 subscript, 2 superscript
 };
 
-// A paragraph has a line or more of these (40 bytes: 48 of the heap for a one-line paragraph).
+// A paragraph has a line or more of these (40 bytes; the first is held in the section).
 struct LineRec {
     int LineStart = 0;  // index of the first character in the section's text
     int SpaceAbove = 0;
@@ -39,6 +39,59 @@ struct LineRec {
     int PaintX = 0;  // x of the first character at the last paint
     int Top = 0;     // top of the line's band, relative to the section's top
     int FullHeight() const { return SpaceAbove + TextHeight + SpaceBelow; }
+};
+
+// The lines of a section: the first held in the list itself (most paragraphs have one line),
+// more in a vector (kept, with its room, for the next layouts). Contiguous in both cases.
+class LineList {
+  public:
+    LineList() : one_() {}
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
+    ~LineList() {
+        if (inVector_) std::destroy_at(&many_);
+    }
+
+    std::size_t size() const { return inVector_ ? many_.size() : oneCount_; }
+    bool empty() const { return size() == 0; }
+    LineRec* begin() { return inVector_ ? many_.data() : &one_; }
+    LineRec* end() { return begin() + size(); }
+    const LineRec* begin() const { return inVector_ ? many_.data() : &one_; }
+    const LineRec* end() const { return begin() + size(); }
+    LineRec& operator[](std::size_t i) { return begin()[i]; }
+    const LineRec& operator[](std::size_t i) const { return begin()[i]; }
+    LineRec& back() { return end()[-1]; }
+
+    void clear() {
+        if (inVector_)
+            many_.clear();
+        else
+            oneCount_ = 0;
+    }
+    void push_back(const LineRec& line) {
+        if (inVector_) {
+            many_.push_back(line);
+        } else if (oneCount_ == 0) {
+            one_ = line;
+            oneCount_ = 1;
+        } else {
+            const LineRec first = one_;
+            const LineRec second = line;  // (line may be the first)
+            std::construct_at(&many_);
+            inVector_ = true;
+            many_.reserve(4);
+            many_.push_back(first);
+            many_.push_back(second);
+        }
+    }
+
+  private:
+    union {
+        LineRec one_;                // while not inVector_
+        std::vector<LineRec> many_;  // else
+    };
+    std::uint8_t oneCount_ = 0;
+    bool inVector_ = false;
 };
 
 // Section kinds the builder makes (ListKind).
@@ -65,7 +118,7 @@ class TSection : public TSectionBase {
     int ListLevel = 0;
     std::string TextBuffer;  // the characters (no terminating zero is kept)
     TFontList FontRuns;
-    std::vector<LineRec> LineRecords;
+    LineList LineRecords;
     int LineLeftX = 0;
     std::uint8_t ListKind = lkNone;
     std::uint8_t Alignment = 1;
@@ -83,6 +136,8 @@ class TSection : public TSectionBase {
     int ListNumber() const { return extras_ ? extras_->Number : 0; }
 
     virtual void AppendText(std::string_view text);
+    // Ends the text: a section read with the root's text buffer keeps a copy of its own size.
+    void PrepareForCell() override;
     // Gives an empty section one blank; returns the alignment (used at BR).
     int PrepareBreak();
     void ApplyClear(const TAttributeList& attributes);
@@ -129,6 +184,8 @@ class TSection : public TSectionBase {
 
   protected:
     TSection(const TSection& source, TSectionList& root);
+    // Appends text; a text that outgrows its string moves to the root's text buffer.
+    void AddText(std::string_view text);
     void SetListNumber(int number) { MakeExtras().Number = number; }
     // The available width a line is laid out in (preformatted text: 32000).
     virtual int LineWidth(int left, int right) const { return right - left; }
