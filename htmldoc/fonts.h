@@ -211,15 +211,17 @@ class TFontList {
     TFontObj& emplace_back(Args&&... args) {
         if (size_ < capacity_)
             return *std::construct_at(Data() + size_++, std::forward<Args>(args)...);
-        // The new run is made first: args may refer to a run of the list.
-        TFontObj* fresh = std::allocator<TFontObj>().allocate(capacity_ * 2);
+        // The new run is made first: args may refer to a run of the list. A list that needs
+        // room for a second run mostly gets more: room for four at once.
+        const std::uint32_t capacity = capacity_ == 1 ? 4 : capacity_ * 2;
+        TFontObj* fresh = std::allocator<TFontObj>().allocate(capacity);
         try {
             std::construct_at(fresh + size_, std::forward<Args>(args)...);
         } catch (...) {
-            std::allocator<TFontObj>().deallocate(fresh, capacity_ * 2);
+            std::allocator<TFontObj>().deallocate(fresh, capacity);
             throw;
         }
-        MoveTo(fresh, capacity_ * 2);
+        MoveTo(fresh, capacity);
         return fresh[size_++];
     }
     TFontObj& Add(TFontObj run) { return emplace_back(std::move(run)); }

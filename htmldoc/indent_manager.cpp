@@ -37,6 +37,7 @@ void IndentManagerBasic::Settle(int y) {
     Sync();
     if (y <= settledY_) return;
     settledY_ = y;
+    if (left_.live.empty() && right_.live.empty()) return;
     for (auto [boxes, side] : {std::pair{&LeftBoxes, &left_}, std::pair{&RightBoxes, &right_}}) {
         std::erase_if(side->live, [&, side = side, boxes = boxes](std::size_t i) {
             const IndentRec& box = *(*boxes)[i];

@@ -54,6 +54,8 @@ const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
 void MeasureCache::Clear() {
     fonts_.clear();
     recent_ = {};
+    memo_ = {};
+    memoLayout_ = 0;
     canvas_ = nullptr;
 }
 

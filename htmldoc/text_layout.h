@@ -33,10 +33,11 @@ struct TSection::Layout {
         runs.reserve(s.FontRuns.size());
         // Runs in one style (the same font object) have the same measure.
         const TMyFont* last = nullptr;
+        const unsigned layout = root.LayingOut() ? root.LayoutGeneration : 0;
         for (const auto& run : s.FontRuns) {
             if (&run.RunFont() != last) {
                 last = &run.RunFont();
-                runs.push_back(&root.Measures().For(c, last->Desc()));
+                runs.push_back(&root.Measures().ForRunFont(c, last->Desc(), layout));
             } else {
                 runs.push_back(runs.back());
             }
