@@ -89,9 +89,11 @@ TCell::~TCell() = default;
 void TCell::AddSection(std::unique_ptr<TSectionBase> section) {
     if (!section) return;
     section->PrepareForCell();
+    // A table cell mostly holds a few sections: room for four at once.
+    if (capacity() == 0 && RootList != this) reserve(4);
     TSectionBase* s = Add(std::move(section));
     if (RootList) s->AttachToRoot(*RootList);
-    tops_.clear();
+    bands_.clear();
     ForgetMemos();
 }
 
@@ -121,9 +123,8 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
     TopY = y;
     FirstPos = pos;
     maxWidth = 0;
-    tops_.clear();
-    bandBottoms_.clear();
-    tops_.reserve(size() + 1);
+    bands_.clear();
+    bands_.reserve(size() + 1);
     int h = 0;
     for (std::size_t i = 0; i < size();) {
         int sectionMax = 0;
@@ -136,18 +137,18 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
             widthsMemo_.Generation = 0;
             continue;
         }
-        tops_.push_back(h);
+        bands_.push_back({h, 0});
         h += height;
         maxWidth = std::max(maxWidth, sectionMax);
         ++i;
     }
-    tops_.push_back(h);
+    bands_.push_back({h, 0});
     int bottom = 0;
-    bandBottoms_.reserve(size());
     for (std::size_t i = 0; i < size(); ++i) {
-        bottom = std::max(bottom, tops_[i] + (*this)[i]->PaintHeight);
-        bandBottoms_.push_back(bottom);
+        bottom = std::max(bottom, bands_[i].Top + (*this)[i]->PaintHeight);
+        bands_[i].Bottom = bottom;
     }
+    bands_.back().Bottom = bottom;
     CharCount = pos - FirstPos;
     const int height = std::max(h, Indents.LowestFloatBottom() - y);
     layoutMemo_ = {generation, &canvas, y, width, FirstPos, height, maxWidth};
@@ -174,7 +175,7 @@ void TCell::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
             // table nested in a cell is measured before its cell is laid out).
             if (RootList) RootList->Host().ShowErrorMessage(e.what());
             erase(begin() + static_cast<std::ptrdiff_t>(i));
-            tops_.clear();
+            bands_.clear();
             layoutMemo_.Generation = 0;
             continue;
         }
@@ -197,17 +198,20 @@ std::size_t TCell::FirstBandAt(int y) const {
     if (!UpToDate()) return 0;
     // Band bottoms are a running maximum, so the first band reaching below y is found by a
     // binary search; no band before it can hold y.
-    return static_cast<std::size_t>(std::upper_bound(bandBottoms_.begin(), bandBottoms_.end(), y) -
-                                    bandBottoms_.begin());
+    const auto last = bands_.end() - 1;  // the extra band holds no section
+    return static_cast<std::size_t>(
+        std::upper_bound(bands_.begin(), last, y,
+                         [](int v, const Band& band) { return v < band.Bottom; }) -
+        bands_.begin());
 }
 
 bool TCell::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
     hit = {};
     if (UpToDate()) {
-        for (std::size_t i = FirstBandAt(y); i < size() && tops_[i] <= y; ++i) {
+        for (std::size_t i = FirstBandAt(y); i < size() && bands_[i].Top <= y; ++i) {
             TSectionBase& s = *(*this)[i];
-            if (y < tops_[i] + s.PaintHeight && s.UrlAtPoint(canvas, x, y - tops_[i], hit))
-                return true;
+            const int top = bands_[i].Top;
+            if (y < top + s.PaintHeight && s.UrlAtPoint(canvas, x, y - top, hit)) return true;
         }
         return false;
     }
@@ -223,10 +227,10 @@ bool TCell::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
 bool TCell::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY) {
     image = nullptr;
     if (UpToDate()) {
-        for (std::size_t i = FirstBandAt(y); i < size() && tops_[i] <= y; ++i) {
+        for (std::size_t i = FirstBandAt(y); i < size() && bands_[i].Top <= y; ++i) {
             TSectionBase& s = *(*this)[i];
-            if (y < tops_[i] + s.PaintHeight &&
-                s.ImageAtPoint(x, y - tops_[i], image, imageX, imageY))
+            const int top = bands_[i].Top;
+            if (y < top + s.PaintHeight && s.ImageAtPoint(x, y - top, image, imageX, imageY))
                 return true;
         }
         return false;
@@ -243,11 +247,12 @@ bool TCell::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imag
 
 TSectionBase* TCell::SectionAtY(int y, int& top, int& index) {
     if (UpToDate()) {
-        // tops_[i + 1] is the bottom of section i: the first bottom above y.
-        auto it = std::upper_bound(tops_.begin() + 1, tops_.end(), y);
-        if (it == tops_.end()) return nullptr;
-        index = static_cast<int>(it - tops_.begin()) - 1;
-        top = tops_[static_cast<std::size_t>(index)];
+        // The top of band i + 1 is the bottom of section i: the first bottom above y.
+        auto it = std::upper_bound(bands_.begin() + 1, bands_.end(), y,
+                                   [](int v, const Band& band) { return v < band.Top; });
+        if (it == bands_.end()) return nullptr;
+        index = static_cast<int>(it - bands_.begin()) - 1;
+        top = bands_[static_cast<std::size_t>(index)].Top;
         return (*this)[static_cast<std::size_t>(index)].get();
     }
     int h = 0;

@@ -173,10 +173,14 @@ class TCell : public TFreeList<TSectionBase> {
     // First section whose drawing band may hold y (bands of PaintHeight, in order).
     std::size_t FirstBandAt(int y) const;
     // Section tops relative to the cell top and the running maximum of band bottoms, kept by
-    // the last layout for binary searches.
-    std::vector<int> tops_;
-    std::vector<int> bandBottoms_;
-    bool UpToDate() const { return tops_.size() == size() + 1; }
+    // the last layout for binary searches: one per section and one more, whose top is the
+    // bottom of the last section.
+    struct Band {
+        int Top = 0;
+        int Bottom = 0;
+    };
+    std::vector<Band> bands_;
+    bool UpToDate() const { return bands_.size() == size() + 1; }
 };
 
 // An anchor of the document: an upper-cased NAME and the section that holds it. Entries go

@@ -243,6 +243,12 @@ int TSection::CountFitting(Canvas& canvas, int width, int start, int max) {
 
 int TSection::Fit(Layout& l, int width, int start, int max, IndentManager* indents, int y,
                   int& floatHeight, std::vector<TImageObj*>& deferred) {
+    if (!extras_ && !l.prefix.empty()) {
+        // Text only, its widths summed: the characters that fit, in one search.
+        if (start >= Length()) return 0;
+        if (max <= 0) return max;
+        return std::min(max, l.Fit(*this, start, std::min(max, Length() - start), width, 0));
+    }
     int w = 0;
     int c = 0;
     bool firstOnLine = true;
@@ -301,8 +307,10 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
     if (dropTrailingBlanks)
         while (n > 1 && TextBuffer[static_cast<std::size_t>(start + n - 1)] == ' ')
             --n;
-    int w = 0;
     const int end = std::min(start + n, Length());
+    if (!extras_ && !l.prefix.empty())  // text only, its widths summed
+        return start < end ? l.Text(*this, start, end - start, 0) : 0;
+    int w = 0;
     int runIndex = 0;
     FontRuns.RunAt(start, runIndex);
     for (int p = start; p < end;) {
