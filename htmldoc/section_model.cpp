@@ -126,29 +126,27 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
     bands_.clear();
     bands_.reserve(size() + 1);
     int h = 0;
+    int bottom = 0;  // the lowest band bottom so far
     for (std::size_t i = 0; i < size();) {
+        TSectionBase& section = *(*this)[i];
         int sectionMax = 0;
         int height = 0;
         try {
-            height = (*this)[i]->ComputeLayout(canvas, y + h, Indents, sectionMax, pos);
+            height = section.ComputeLayout(canvas, y + h, Indents, sectionMax, pos);
         } catch (const EProcessError& e) {
             if (RootList) RootList->Host().ShowErrorMessage(e.what());
             erase(begin() + static_cast<std::ptrdiff_t>(i));
             widthsMemo_.Generation = 0;
             continue;
         }
-        bands_.push_back({h, 0});
+        // (A section's band is its own: laying out later sections leaves it as it is.)
+        bottom = std::max(bottom, h + section.PaintHeight);
+        bands_.push_back({h, bottom});
         h += height;
         maxWidth = std::max(maxWidth, sectionMax);
         ++i;
     }
-    bands_.push_back({h, 0});
-    int bottom = 0;
-    for (std::size_t i = 0; i < size(); ++i) {
-        bottom = std::max(bottom, bands_[i].Top + (*this)[i]->PaintHeight);
-        bands_[i].Bottom = bottom;
-    }
-    bands_.back().Bottom = bottom;
+    bands_.push_back({h, bottom});
     CharCount = pos - FirstPos;
     const int height = std::max(h, Indents.LowestFloatBottom() - y);
     layoutMemo_ = {generation, &canvas, y, width, FirstPos, height, maxWidth};

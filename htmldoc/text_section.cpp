@@ -385,7 +385,9 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
     std::vector<TImageObj*> deferred;
     while (last - start + 1 > 0) {
         const int remaining = last - start + 1;
-        const int width = LineWidth(indents.LeftEdgeAt(y), indents.RightEdgeAt(y));
+        const int left = indents.LeftEdgeAt(y);
+        const int right = indents.RightEdgeAt(y);
+        const int width = LineWidth(left, right);
         int floatHeight = 0;
         deferred.clear();
         int n = std::max(1, Fit(l, width, start, remaining, &indents, y, floatHeight, deferred));
@@ -410,7 +412,12 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
                 }
             }
         }
-        CloseLine(l, start, n, y, indents, floatHeight, deferred);
+        // Only floating pictures placed at y move its edges.
+        if (ImageObjects().empty())
+            CloseLine(l, start, n, y, indents, floatHeight, deferred, left, right);
+        else
+            CloseLine(l, start, n, y, indents, floatHeight, deferred, indents.LeftEdgeAt(y),
+                      indents.RightEdgeAt(y));
         start += n;
     }
     pos = FirstPos + Length();
@@ -421,7 +428,7 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
 }
 
 void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& indents,
-                         int floatHeight, std::vector<TImageObj*>& deferred) {
+                         int floatHeight, std::vector<TImageObj*>& deferred, int x0, int right) {
     LineRec line;
     line.LineStart = start;
     line.LineChars = n;
@@ -480,8 +487,6 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
         control.DocY = y;
     }
 
-    const int x0 = indents.LeftEdgeAt(y);
-    const int right = indents.RightEdgeAt(y);
     const int w = RunWidthIn(l, start, n, true);
     if (Alignment == 2)
         line.LineX = std::max(x0, (right + x0 - w) / 2);

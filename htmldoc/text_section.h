@@ -214,8 +214,9 @@ class TSection : public TSectionBase {
             int& floatHeight, std::vector<TImageObj*>& deferred);
     int RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBlanks) const;
     int RunLengthFrom(int p, int& runIndex) const;
+    // Ends the line of n characters from start at y, between the edges x0 and right at y.
     void CloseLine(Layout& l, int start, int n, int& y, IndentManager& indents, int floatHeight,
-                   std::vector<TImageObj*>& deferred);
+                   std::vector<TImageObj*>& deferred, int x0, int right);
     void DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indents, int x, int y,
                       int selStart, int selEnd);
     TFormControlObj* ControlAt(int position) const;
