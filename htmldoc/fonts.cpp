@@ -52,13 +52,6 @@ void TMyFont::ApplyDefaults(const FontDefaults& root, Color color) {
     color_ = color | kPaletteRelativeFlag;
 }
 
-void TMyFont::Assign(const TMyFont& other) {
-    HtmlSize = other.HtmlSize;
-    UsesFixedPitch = other.UsesFixedPitch;
-    spec_ = other.spec_;
-    color_ = other.color_;
-}
-
 namespace {
 
 // The style of font and link on screen, shared with the runs made before in it: a document

@@ -37,11 +37,8 @@ enum FontStyleFlags : unsigned {
 class TMyFont {
   public:
     TMyFont() = default;
-    TMyFont(const TMyFont& other) { Assign(other); }
-    TMyFont& operator=(const TMyFont& other) {
-        Assign(other);
-        return *this;
-    }
+    TMyFont(const TMyFont&) = default;  // everything, as Assign
+    TMyFont& operator=(const TMyFont&) = default;
     TMyFont(TMyFont&&) noexcept = default;
     TMyFont& operator=(TMyFont&&) noexcept = default;
 
@@ -66,7 +63,7 @@ class TMyFont {
     // Name, character set and size from the document defaults; colour := colour, palette-relative.
     void ApplyDefaults(const FontDefaults& root, Color color);
     // Everything of other, HtmlSize and UsesFixedPitch included.
-    void Assign(const TMyFont& other);
+    void Assign(const TMyFont& other) { *this = other; }
     bool SameAs(const TMyFont& other) const {
         return HtmlSize == other.HtmlSize && UsesFixedPitch == other.UsesFixedPitch &&
                color_ == other.color_ && spec_.pointSize == other.spec_.pointSize &&

@@ -159,9 +159,10 @@ void TPreFormated::PrepareForCell() {
 
 int TPreFormated::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
                                 int& pos) {
-    const int h = TSection::ComputeLayout(canvas, y, indents, maxWidth, pos);
-    int minWidth = 0;
-    MeasureWidths(canvas, minWidth, maxWidth);
+    // The widest line is the text's width (MeasureWidths), summed while laying it out.
+    int width = 0;
+    const int h = LayOutLines(canvas, y, indents, maxWidth, pos, &width);
+    maxWidth = width + LevelIndent();
     return h;
 }
 

@@ -243,7 +243,7 @@ int TSection::CountFitting(Canvas& canvas, int width, int start, int max) {
 
 int TSection::Fit(Layout& l, int width, int start, int max, IndentManager* indents, int y,
                   int& floatHeight, std::vector<TImageObj*>& deferred) {
-    if (!extras_ && !l.prefix.empty()) {
+    if (TextOnly() && !l.prefix.empty()) {
         // Text only, its widths summed: the characters that fit, in one search.
         if (start >= Length()) return 0;
         if (max <= 0) return max;
@@ -308,7 +308,7 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
         while (n > 1 && TextBuffer[static_cast<std::size_t>(start + n - 1)] == ' ')
             --n;
     const int end = std::min(start + n, Length());
-    if (!extras_ && !l.prefix.empty())  // text only, its widths summed
+    if (TextOnly() && !l.prefix.empty())  // text only, its widths summed
         return start < end ? l.Text(*this, start, end - start, 0) : 0;
     int w = 0;
     int runIndex = 0;
@@ -336,6 +336,11 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
 
 int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
                             int& pos) {
+    return LayOutLines(canvas, y, indents, maxWidth, pos, nullptr);
+}
+
+int TSection::LayOutLines(Canvas& canvas, int y, IndentManager& indents, int& maxWidth, int& pos,
+                          int* textWidth) {
     TopY = y;
     FirstPos = pos;
     CharCount = Length();
@@ -355,6 +360,7 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
     if (TextBuffer.empty()) {
         PaintHeight = ContentHeight = clearance;
         maxWidth = 0;
+        if (textWidth) *textWidth = 0;
         return clearance;
     }
 
@@ -421,6 +427,7 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
         start += n;
     }
     pos = FirstPos + Length();
+    if (textWidth) *textWidth = RunWidthIn(l, 0, Length(), false);
 
     if (ListLevel > 0) ContentHeight = std::max(ContentHeight, indents.NestedFloatBottom() - TopY);
     PaintHeight = std::max(indents.LowestFloatBottom() - TopY, ContentHeight);

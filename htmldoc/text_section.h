@@ -187,6 +187,10 @@ class TSection : public TSectionBase {
     // Appends text; a text that outgrows its string moves to the root's text buffer.
     void AddText(std::string_view text);
     void SetListNumber(int number) { MakeExtras().Number = number; }
+    // ComputeLayout; textWidth, when given, receives the width of the whole text (RunWidth
+    // of all of it), summed with the layout's own widths.
+    int LayOutLines(Canvas& canvas, int y, IndentManager& indents, int& maxWidth, int& pos,
+                    int* textWidth);
     // The available width a line is laid out in (preformatted text: 32000).
     virtual int LineWidth(int left, int right) const { return right - left; }
     void DrawListMarker(Canvas& canvas, const LineRec& line, int x, int baseline);
@@ -206,6 +210,10 @@ class TSection : public TSectionBase {
     }
 
     std::unique_ptr<Extras> extras_;
+    // No pictures and no controls stand in the text.
+    bool TextOnly() const {
+        return !extras_ || (extras_->Images.empty() && extras_->Controls.empty());
+    }
 
     struct Layout;
     // Characters from start that fit in width; with indents, floating pictures met first on
