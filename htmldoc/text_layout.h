@@ -18,7 +18,8 @@ struct TSection::Layout {
     Canvas& canvas;
     TSectionList& root;
     std::vector<const FontMeasure*> runs;
-    std::vector<int> prefix;  // prefix[i]: width of characters 0..i-1 (placeholders 0)
+    // prefix[i]: width of characters 0..i-1 (placeholders 0), for i up to the text's length
+    std::vector<int> prefix;
     // Floating pictures placed in this layout: each gets its box once.
     std::unordered_set<const TImageObj*> placed;
 
@@ -45,7 +46,8 @@ struct TSection::Layout {
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();
-        prefix.resize(t.size() + 1);
+        // (Never shortened: entries past the text are not read, and need no clearing.)
+        if (prefix.size() < t.size() + 1) prefix.resize(t.size() + 1);
         int* out = prefix.data();
         const auto* text = reinterpret_cast<const unsigned char*>(t.data());
         out[0] = 0;
