@@ -12,24 +12,12 @@ int SubSuperscriptSize(int htmlSize) {
     return MulDiv(htmlSize, 3, 4);
 }
 
-unsigned TMyFont::Style() const {
-    return (spec_.bold ? fsBold : 0u) | (spec_.italic ? fsItalic : 0u) |
-           (spec_.underline ? fsUnderline : 0u) | (spec_.strikeOut ? fsStrikeOut : 0u);
-}
-
 void TMyFont::SetName(std::string name) {
     spec_.family = std::move(name);
 }
 
 void TMyFont::SetSize(int points) {
     spec_.pointSize = points;
-}
-
-void TMyFont::SetStyle(unsigned style) {
-    spec_.bold = (style & fsBold) != 0;
-    spec_.italic = (style & fsItalic) != 0;
-    spec_.underline = (style & fsUnderline) != 0;
-    spec_.strikeOut = (style & fsStrikeOut) != 0;
 }
 
 void TMyFont::SetColor(Color c) {

@@ -47,14 +47,22 @@ class TMyFont {
 
     const std::string& Name() const { return spec_.family; }
     int Size() const { return spec_.pointSize; }
-    unsigned Style() const;
+    unsigned Style() const {
+        return (spec_.bold ? fsBold : 0u) | (spec_.italic ? fsItalic : 0u) |
+               (spec_.underline ? fsUnderline : 0u) | (spec_.strikeOut ? fsStrikeOut : 0u);
+    }
     Color FontColor() const { return color_; }
     std::uint8_t Charset() const { return spec_.charset; }
     const FontSpec& Desc() const { return spec_; }
 
     void SetName(std::string name);
     void SetSize(int points);
-    void SetStyle(unsigned style);
+    void SetStyle(unsigned style) {
+        spec_.bold = (style & fsBold) != 0;
+        spec_.italic = (style & fsItalic) != 0;
+        spec_.underline = (style & fsUnderline) != 0;
+        spec_.strikeOut = (style & fsStrikeOut) != 0;
+    }
     void SetColor(Color c);
     void SetCharset(std::uint8_t charset);
 
