@@ -54,8 +54,7 @@ const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
 void MeasureCache::Clear() {
     fonts_.clear();
     recent_ = {};
-    memo_ = {};
-    memoLayout_ = 0;
+    ForgetRunFonts();
     canvas_ = nullptr;
 }
 

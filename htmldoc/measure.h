@@ -87,6 +87,11 @@ class MeasureCache {
         return *m.measure;
     }
     void Clear();
+    // Empties the memo of ForRunFont (at the start and end of each layout of the document).
+    void ForgetRunFonts() {
+        memo_ = {};
+        memoLayout_ = 0;
+    }
 
     // A buffer for the width sums of one layout, kept between layouts so that laying out
     // thousands of sections does not allocate for each.

@@ -488,9 +488,13 @@ int TSectionList::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth,
     ++LayoutGeneration;
     if (LayoutGeneration == 0) ++LayoutGeneration;  // 0 stands for no layout
     struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{layingOut_};
+        TSectionList& root;
+        ~Running() {
+            root.layingOut_ = false;
+            root.measures_.ForgetRunFonts();
+        }
+    } running{*this};
+    measures_.ForgetRunFonts();
     layingOut_ = true;
     if (HasAnimationTimer) host_->SetAnimationTimer(false, 50);
     for (const auto& form : Forms)
