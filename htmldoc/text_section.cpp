@@ -3,6 +3,7 @@
 #include "htmldoc/text_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "htmldoc/attributes.h"
 #include "htmldoc/form_controls.h"
@@ -29,8 +30,11 @@ bool IsBreakChar(char c) {
 TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
                    TextStyleState& style, Canvas& screen, bool withSectionFont) {
     style.SubSupState = 0;
-    TMyFont styled = font;
-    styled.SetStyle(styled.Style() | style.StyleFlags);
+    // A copy only when the style flags change the font.
+    std::optional<TMyFont> held;
+    if ((font.Style() | style.StyleFlags) != font.Style())
+        held.emplace(font).SetStyle(font.Style() | style.StyleFlags);
+    const TMyFont& styled = held ? *held : font;
     FontRuns.emplace_back(styled, 0, screen, link);
     if (withSectionFont) MakeExtras().Font = std::make_unique<TMyFont>(styled);
     ListLevel = level;
@@ -121,19 +125,23 @@ void TSection::ApplyClear(const TAttributeList& attributes) {
 
 namespace {
 
-// The builder's font with its style and sub/superscript size.
-TMyFont StyledFont(const TSectionList& root, const TMyFont& font, const TextStyleState& style) {
-    TMyFont styled = font;
+// The builder's font with its style and sub/superscript size: font itself when they change
+// nothing (mostly), else a copy made in held.
+const TMyFont& StyledFont(const TSectionList& root, const TMyFont& font,
+                          const TextStyleState& style, std::optional<TMyFont>& held) {
+    const bool script = style.SubSupState == 1 || style.SubSupState == 2;
+    if (!script && (font.Style() | style.StyleFlags) == font.Style()) return font;
+    TMyFont& styled = held.emplace(font);
     styled.SetStyle(styled.Style() | style.StyleFlags);
-    if (style.SubSupState == 1 || style.SubSupState == 2)
-        styled.SetHtmlSize(root.Defaults, SubSuperscriptSize(styled.HtmlSize));
+    if (script) styled.SetHtmlSize(root.Defaults, SubSuperscriptSize(styled.HtmlSize));
     return styled;
 }
 
 }  // namespace
 
 void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
-    const TMyFont styled = StyledFont(root, font, style);
+    std::optional<TMyFont> held;
+    const TMyFont& styled = StyledFont(root, font, style, held);
     TFontObj* run = &FontRuns.back();
     if (run->RunStart == Length())
         run->SetFont(styled);
@@ -145,7 +153,8 @@ void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextSty
 void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
                           const TextStyleState& style) {
     // The font and the link are set at once: the run never takes the style in between.
-    const TMyFont styled = StyledFont(root, font, style);
+    std::optional<TMyFont> held;
+    const TMyFont& styled = StyledFont(root, font, style, held);
     const TUrlTarget* target = kind == saHref ? link : nullptr;
     TFontObj* run = &FontRuns.back();
     if (run->RunStart == Length())
