@@ -23,6 +23,21 @@ struct TSection::Layout {
     // Floating pictures placed in this layout: each gets its box once.
     std::unordered_set<const TImageObj*> placed;
 
+    // The run at position (as TFontList::RunAt) for positions that only grow: the lines of one
+    // layout, walked forward from the run of the line before.
+    std::size_t runCursor = 0;
+    int RunOfLine(const TSection& s, int position) {
+        const TFontList& r = s.FontRuns;
+        const std::size_t n = r.size();
+        while (runCursor + 1 < n && r[runCursor + 1].RunStart < position)
+            ++runCursor;
+        // A run starting at position itself is the one (the first of equal starts).
+        if (runCursor + 1 < n && r[runCursor].RunStart < position &&
+            r[runCursor + 1].RunStart == position)
+            return static_cast<int>(runCursor + 1);
+        return static_cast<int>(runCursor);
+    }
+
     bool Place(IndentManager& indents, int y, TImageObj* image) {
         if (!placed.insert(image).second) return false;
         indents.PlaceFloatImage(y, image);

@@ -455,8 +455,7 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
         allPlaceholders = IsPlaceholder(TextBuffer[static_cast<std::size_t>(i)]);
     int d = 0;
     if (!allPlaceholders) {
-        int runIndex = 0;
-        FontRuns.RunAt(start, runIndex);
+        const int runIndex = l.RunOfLine(*this, start);
         for (std::size_t r = static_cast<std::size_t>(runIndex);
              r < FontRuns.size() &&
              (r == static_cast<std::size_t>(runIndex) || FontRuns[r].RunStart < end);
