@@ -37,8 +37,8 @@ struct FontMeasure {
     }
 
     // Adds the advances of text[from..to) to sum one by one, writing each running sum to
-    // out[i + 1]; gives the last sum. (The table and the pointers stay in registers: only a
-    // byte met for the first time leaves the loop.)
+    // out[i + 1]; gives the last sum. (One loop over the bytes of a run: the table is looked
+    // up once per run, not once per byte.)
     int PrefixSums(const unsigned char* text, std::size_t from, std::size_t to, int sum,
                    int* out) const {
         const std::int32_t* advances = advances_.data();
