@@ -12,24 +12,12 @@ int SubSuperscriptSize(int htmlSize) {
     return MulDiv(htmlSize, 3, 4);
 }
 
-unsigned TMyFont::Style() const {
-    return (spec_.bold ? fsBold : 0u) | (spec_.italic ? fsItalic : 0u) |
-           (spec_.underline ? fsUnderline : 0u) | (spec_.strikeOut ? fsStrikeOut : 0u);
-}
-
 void TMyFont::SetName(std::string name) {
     spec_.family = std::move(name);
 }
 
 void TMyFont::SetSize(int points) {
     spec_.pointSize = points;
-}
-
-void TMyFont::SetStyle(unsigned style) {
-    spec_.bold = (style & fsBold) != 0;
-    spec_.italic = (style & fsItalic) != 0;
-    spec_.underline = (style & fsUnderline) != 0;
-    spec_.strikeOut = (style & fsStrikeOut) != 0;
 }
 
 void TMyFont::SetColor(Color c) {
@@ -52,53 +40,85 @@ void TMyFont::ApplyDefaults(const FontDefaults& root, Color color) {
     color_ = color | kPaletteRelativeFlag;
 }
 
-void TMyFont::Assign(const TMyFont& other) {
-    HtmlSize = other.HtmlSize;
-    UsesFixedPitch = other.UsesFixedPitch;
-    spec_ = other.spec_;
-    color_ = other.color_;
-}
-
 namespace {
 
-// The style of font and link on screen, shared with the runs made last in it: text mostly
-// continues in a style just used. Only the few styles made last are looked at, and a new link
-// has none yet. (A style read on a canvas that is gone serves a new canvas at the same address
-// as well: it keeps nothing read on its screen.)
+// The style of font and link on screen, shared with the runs made before in it: a document
+// has a run or more per paragraph and few fonts. The styles made last are kept in a small
+// table found by a hash of what tells most styles apart (two places per hash, the one used
+// last first), so a look costs one or two comparisons; a new link has no style yet. (A style
+// read on a canvas that is gone serves a new canvas at the same address as well: it keeps
+// nothing read on its screen.)
 StyleRef SharedStyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, Canvas* screen,
                      bool newLink) {
     // Each style kept with what tells most styles apart, so that a look needs no visit to it.
-    struct Recent {
+    struct Kept {
         StyleRef style;
         const Canvas* screen = nullptr;
         const TUrlTarget* link = nullptr;
         int pointSize = 0;
         Color color = 0;
     };
-    constexpr std::size_t kKept = 8;
-    static thread_local std::array<Recent, kKept> recent;
-    static thread_local std::size_t next = 0;
-    static thread_local std::size_t lastHit = 0;
-    for (std::size_t i = 0, at = lastHit; i < kKept && !newLink; ++i, at = (at + 1) % kKept) {
-        const Recent& r = recent[at];
-        if (r.screen == screen && r.link == link.get() && r.pointSize == font.Size() &&
-            r.color == font.FontColor() && r.style->Font.SameAs(font)) {
-            lastHit = at;
-            return r.style;
+    constexpr std::size_t kPairs = 32;
+    static thread_local std::array<Kept, kPairs * 2> kept;
+    const std::size_t hash =
+        (reinterpret_cast<std::uintptr_t>(link.get()) >> 4) * 0x9E3779B1u ^
+        (reinterpret_cast<std::uintptr_t>(screen) >> 4) ^
+        static_cast<std::size_t>(font.Size()) * 0x85EBCA6Bu ^ font.FontColor() * 0xC2B2AE35u ^
+        font.Style() * 0x27D4EB2Fu ^ static_cast<std::size_t>(font.HtmlSize) * 0x165667B1u ^
+        font.Name().size() * 0xD3A2646Cu ^ (font.UsesFixedPitch ? 0x5bd1e995u : 0u);
+    Kept* pair = &kept[((hash ^ (hash >> 15)) % kPairs) * 2];
+    auto matches = [&](const Kept& k) {
+        return k.screen == screen && k.link == link.get() && k.pointSize == font.Size() &&
+               k.color == font.FontColor() && k.style.get() && k.style->Font.SameAs(font);
+    };
+    if (!newLink) {
+        if (matches(pair[0])) return pair[0].style;
+        if (matches(pair[1])) {
+            std::swap(pair[0], pair[1]);
+            return pair[0].style;
         }
     }
-    lastHit = next;
+    // The new style takes the first place; the one there moves to the second.
+    pair[1] = std::move(pair[0]);
     const TUrlTarget* key = link.get();
-    recent[next] = Recent{StyleRef(RunStyle{font, std::move(link), screen, {}}), screen, key,
-                          font.Size(), font.FontColor()};
-    next = (next + 1) % kKept;
-    return recent[lastHit].style;
+    pair[0] = Kept{StyleRef(RunStyle{font, std::move(link), screen, {}}), screen, key, font.Size(),
+                   font.FontColor()};
+    return pair[0].style;
 }
 
 }  // namespace
 
 TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen)
     : RunStart(start), style_(SharedStyle(font, nullptr, &screen, false)) {}
+
+TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen, const TUrlTarget* link)
+    : RunStart(start) {
+    std::shared_ptr<const TUrlTarget> shared = NewLink(link);
+    const bool fresh = shared != nullptr;
+    style_ = SharedStyle(font, std::move(shared), &screen, fresh);
+}
+
+TFontObj::TFontObj(const TMyFont& font, int start, Canvas& screen, const TFontObj& before)
+    : RunStart(start) {
+    const std::shared_ptr<const TUrlTarget>& link = before.style_->Link;
+    if (!link || link->Url.empty())
+        style_ = SharedStyle(font, nullptr, &screen, false);
+    else if (before.style_->Screen == &screen && before.style_->Font.SameAs(font))
+        style_ = before.style_;  // the same font and link: the same style
+    else
+        style_ = SharedStyle(font, link, &screen, false);
+}
+
+std::shared_ptr<const TUrlTarget> TFontObj::NewLink(const TUrlTarget* link) {
+    if (!link || (link->Url.empty() && link->Target.empty())) return nullptr;
+    return std::make_shared<const TUrlTarget>(*link);
+}
+
+void TFontObj::SetFontAndLink(const TMyFont& font, const TUrlTarget* link) {
+    std::shared_ptr<const TUrlTarget> shared = NewLink(link);
+    const bool fresh = shared != nullptr;
+    Restyle(font, std::move(shared), fresh);
+}
 
 TFontObj::TFontObj(const TFontObj& source)
     : RunStart(source.RunStart),
@@ -189,9 +209,9 @@ void TFontList::ApplyDefaults(const FontDefaults& root) {
 }
 
 const TFontObj* TFontList::RunAt(int position, int& index) const {
-    if (empty()) {
-        index = -1;
-        return nullptr;
+    if (size_ <= 1) {  // most sections have one run
+        index = size_ == 1 ? 0 : -1;
+        return size_ == 1 ? Data() : nullptr;
     }
     // First run whose start is at or past position; one back when it starts past it.
     auto it = std::lower_bound(begin(), end(), position,

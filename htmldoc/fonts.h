@@ -37,11 +37,8 @@ enum FontStyleFlags : unsigned {
 class TMyFont {
   public:
     TMyFont() = default;
-    TMyFont(const TMyFont& other) { Assign(other); }
-    TMyFont& operator=(const TMyFont& other) {
-        Assign(other);
-        return *this;
-    }
+    TMyFont(const TMyFont&) = default;  // everything, as Assign
+    TMyFont& operator=(const TMyFont&) = default;
     TMyFont(TMyFont&&) noexcept = default;
     TMyFont& operator=(TMyFont&&) noexcept = default;
 
@@ -50,14 +47,22 @@ class TMyFont {
 
     const std::string& Name() const { return spec_.family; }
     int Size() const { return spec_.pointSize; }
-    unsigned Style() const;
+    unsigned Style() const {
+        return (spec_.bold ? fsBold : 0u) | (spec_.italic ? fsItalic : 0u) |
+               (spec_.underline ? fsUnderline : 0u) | (spec_.strikeOut ? fsStrikeOut : 0u);
+    }
     Color FontColor() const { return color_; }
     std::uint8_t Charset() const { return spec_.charset; }
     const FontSpec& Desc() const { return spec_; }
 
     void SetName(std::string name);
     void SetSize(int points);
-    void SetStyle(unsigned style);
+    void SetStyle(unsigned style) {
+        spec_.bold = (style & fsBold) != 0;
+        spec_.italic = (style & fsItalic) != 0;
+        spec_.underline = (style & fsUnderline) != 0;
+        spec_.strikeOut = (style & fsStrikeOut) != 0;
+    }
     void SetColor(Color c);
     void SetCharset(std::uint8_t charset);
 
@@ -66,7 +71,7 @@ class TMyFont {
     // Name, character set and size from the document defaults; colour := colour, palette-relative.
     void ApplyDefaults(const FontDefaults& root, Color color);
     // Everything of other, HtmlSize and UsesFixedPitch included.
-    void Assign(const TMyFont& other);
+    void Assign(const TMyFont& other) { *this = other; }
     bool SameAs(const TMyFont& other) const {
         return HtmlSize == other.HtmlSize && UsesFixedPitch == other.UsesFixedPitch &&
                color_ == other.color_ && spec_.pointSize == other.spec_.pointSize &&
@@ -123,6 +128,10 @@ class StyleRef {
 class TFontObj {
   public:
     TFontObj(const TMyFont& font, int start, Canvas& screen);
+    // The same, belonging to link (none when null or empty).
+    TFontObj(const TMyFont& font, int start, Canvas& screen, const TUrlTarget* link);
+    // A run that follows before: in font, and in before's link when that has a URL.
+    TFontObj(const TMyFont& font, int start, Canvas& screen, const TFontObj& before);
     // A print copy: same start, script, font and link; metrics read once, not followed.
     TFontObj(const TFontObj& source);
     TFontObj& operator=(const TFontObj&) = delete;
@@ -141,6 +150,8 @@ class TFontObj {
     const TUrlTarget& LinkTarget() const;
     void SetLinkTarget(const TUrlTarget& link);
     void ShareLinkOf(const TFontObj& run);
+    // SetFont and SetLinkTarget at once (link null: none).
+    void SetFontAndLink(const TMyFont& font, const TUrlTarget* link);
 
     int LineHeight() const {
         const FontMetrics m = Metrics();
@@ -165,6 +176,8 @@ class TFontObj {
   private:
     FontMetrics Metrics() const;
     void Restyle(const TMyFont& font, std::shared_ptr<const TUrlTarget> link, bool newLink = false);
+    // A new shared link of link, or none for a null or empty one.
+    static std::shared_ptr<const TUrlTarget> NewLink(const TUrlTarget* link);
 
     StyleRef style_;
 };
@@ -203,15 +216,17 @@ class TFontList {
     TFontObj& emplace_back(Args&&... args) {
         if (size_ < capacity_)
             return *std::construct_at(Data() + size_++, std::forward<Args>(args)...);
-        // The new run is made first: args may refer to a run of the list.
-        TFontObj* fresh = std::allocator<TFontObj>().allocate(capacity_ * 2);
+        // The new run is made first: args may refer to a run of the list. A list that needs
+        // room for a second run mostly gets more: room for four at once.
+        const std::uint32_t capacity = capacity_ == 1 ? 4 : capacity_ * 2;
+        TFontObj* fresh = std::allocator<TFontObj>().allocate(capacity);
         try {
             std::construct_at(fresh + size_, std::forward<Args>(args)...);
         } catch (...) {
-            std::allocator<TFontObj>().deallocate(fresh, capacity_ * 2);
+            std::allocator<TFontObj>().deallocate(fresh, capacity);
             throw;
         }
-        MoveTo(fresh, capacity_ * 2);
+        MoveTo(fresh, capacity);
         return fresh[size_++];
     }
     TFontObj& Add(TFontObj run) { return emplace_back(std::move(run)); }

@@ -22,7 +22,7 @@ void IndentManagerBasic::SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& 
         side.live.push_back(side.seen);
 }
 
-void IndentManagerBasic::Sync() const {
+void IndentManagerBasic::SyncLists() const {
     if (LeftBoxes.size() < left_.seen || RightBoxes.size() < right_.seen) {
         left_ = SideIndex{};
         right_ = SideIndex{};
@@ -37,6 +37,7 @@ void IndentManagerBasic::Settle(int y) {
     Sync();
     if (y <= settledY_) return;
     settledY_ = y;
+    if (left_.live.empty() && right_.live.empty()) return;
     for (auto [boxes, side] : {std::pair{&LeftBoxes, &left_}, std::pair{&RightBoxes, &right_}}) {
         std::erase_if(side->live, [&, side = side, boxes = boxes](std::size_t i) {
             const IndentRec& box = *(*boxes)[i];
@@ -72,6 +73,7 @@ int IndentManagerBasic::SideOffset(const TFreeList<IndentRec>& boxes, const Side
     Sync();
     int m = 0;
     if (y >= settledY_) {
+        if (side.live.empty()) return 0;
         for (std::size_t i : side.live)
             if (Covers(*boxes[i], y)) m = pick(m, boxes[i]->BoxX);
     } else {

@@ -59,7 +59,11 @@ class IndentManagerBasic {
         int settledClear = 0;           // max bottom + 1 of settled floats (0: none)
         std::map<int, int> settledByX;  // BoxX -> max bottom + 1 of settled boxes
     };
-    void Sync() const;
+    // Takes boxes added (or the emptying of the lists) since the last call into the index.
+    void Sync() const {
+        if (LeftBoxes.size() != left_.seen || RightBoxes.size() != right_.seen) SyncLists();
+    }
+    void SyncLists() const;
     void Settle(int y);
     template <class Pick>
     int SideOffset(const TFreeList<IndentRec>& boxes, const SideIndex& side, int y,

@@ -54,6 +54,7 @@ const FontMeasure& MeasureCache::For(Canvas& canvas, const FontSpec& desc) {
 void MeasureCache::Clear() {
     fonts_.clear();
     recent_ = {};
+    ForgetRunFonts();
     canvas_ = nullptr;
 }
 

@@ -36,6 +36,22 @@ struct FontMeasure {
         return w;
     }
 
+    // Adds the advances of text[from..to) to sum one by one, writing each running sum to
+    // out[i + 1]; gives the last sum. (One loop over the bytes of a run: the table is looked
+    // up once per run, not once per byte.)
+    int PrefixSums(const unsigned char* text, std::size_t from, std::size_t to, int sum,
+                   int* out) const {
+        const std::int32_t* advances = advances_.data();
+        for (std::size_t i = from; i < to; ++i) {
+            std::int32_t a = advances[text[i]];
+            if (a == kUnknown) [[unlikely]]
+                a = Measure(text[i]);
+            sum += a;
+            out[i + 1] = sum;
+        }
+        return sum;
+    }
+
     FontMeasure(Canvas& canvas, FontId id) : Id(id), Metrics(canvas.metrics(id)), canvas_(&canvas) {
         advances_.fill(kUnknown);
     }
@@ -54,7 +70,28 @@ class MeasureCache {
   public:
     // The measure of the font on the canvas; made on first use.
     const FontMeasure& For(Canvas& canvas, const FontSpec& desc);
+    // For, for the font of a run style while the document is laid out (layout: the root's
+    // LayoutGeneration then, 0 at any other time). Runs in one style share its font object,
+    // and no style is made or freed while a document is laid out, so within one layout the
+    // font's address finds its measure without comparing fonts; every layout and every
+    // change of canvas starts that memo afresh.
+    const FontMeasure& ForRunFont(Canvas& canvas, const FontSpec& desc, unsigned layout) {
+        if (layout == 0 || &canvas != canvas_) return For(canvas, desc);
+        if (layout != memoLayout_) {
+            memo_ = {};
+            memoLayout_ = layout;
+        }
+        const auto key = reinterpret_cast<std::uintptr_t>(&desc);
+        Memo& m = memo_[((key >> 4) ^ (key >> 10)) % memo_.size()];
+        if (m.font != &desc) m = Memo{&desc, &For(canvas, desc)};
+        return *m.measure;
+    }
     void Clear();
+    // Empties the memo of ForRunFont (at the start and end of each layout of the document).
+    void ForgetRunFonts() {
+        memo_ = {};
+        memoLayout_ = 0;
+    }
 
     // A buffer for the width sums of one layout, kept between layouts so that laying out
     // thousands of sections does not allocate for each.
@@ -81,11 +118,17 @@ class MeasureCache {
         const FontMeasure* measure = nullptr;
     };
     const FontMeasure& Remember(const FontSpec& font, const FontMeasure& measure);
+    struct Memo {
+        const FontSpec* font = nullptr;
+        const FontMeasure* measure = nullptr;
+    };
 
     Canvas* canvas_ = nullptr;
     // The fonts asked for last, newest first: a page switches among a few fonts (text, code,
     // bold, a link), so most questions end here without hashing the family name.
     std::array<Recent, 4> recent_{};
+    std::array<Memo, 64> memo_{};
+    unsigned memoLayout_ = 0;
     std::vector<int> buffer_;
     std::vector<const FontMeasure*> runBuffer_;
     std::unordered_map<FontSpec, std::unique_ptr<FontMeasure>, SpecHash> fonts_;

@@ -89,9 +89,11 @@ TCell::~TCell() = default;
 void TCell::AddSection(std::unique_ptr<TSectionBase> section) {
     if (!section) return;
     section->PrepareForCell();
+    // A table cell mostly holds a few sections: room for four at once.
+    if (capacity() == 0 && RootList != this) reserve(4);
     TSectionBase* s = Add(std::move(section));
     if (RootList) s->AttachToRoot(*RootList);
-    tops_.clear();
+    bands_.clear();
     ForgetMemos();
 }
 
@@ -121,33 +123,30 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
     TopY = y;
     FirstPos = pos;
     maxWidth = 0;
-    tops_.clear();
-    bandBottoms_.clear();
-    tops_.reserve(size() + 1);
+    bands_.clear();
+    bands_.reserve(size() + 1);
     int h = 0;
+    int bottom = 0;  // the lowest band bottom so far
     for (std::size_t i = 0; i < size();) {
+        TSectionBase& section = *(*this)[i];
         int sectionMax = 0;
         int height = 0;
         try {
-            height = (*this)[i]->ComputeLayout(canvas, y + h, Indents, sectionMax, pos);
+            height = section.ComputeLayout(canvas, y + h, Indents, sectionMax, pos);
         } catch (const EProcessError& e) {
             if (RootList) RootList->Host().ShowErrorMessage(e.what());
             erase(begin() + static_cast<std::ptrdiff_t>(i));
             widthsMemo_.Generation = 0;
             continue;
         }
-        tops_.push_back(h);
+        // (A section's band is its own: laying out later sections leaves it as it is.)
+        bottom = std::max(bottom, h + section.PaintHeight);
+        bands_.push_back({h, bottom});
         h += height;
         maxWidth = std::max(maxWidth, sectionMax);
         ++i;
     }
-    tops_.push_back(h);
-    int bottom = 0;
-    bandBottoms_.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i) {
-        bottom = std::max(bottom, tops_[i] + (*this)[i]->PaintHeight);
-        bandBottoms_.push_back(bottom);
-    }
+    bands_.push_back({h, bottom});
     CharCount = pos - FirstPos;
     const int height = std::max(h, Indents.LowestFloatBottom() - y);
     layoutMemo_ = {generation, &canvas, y, width, FirstPos, height, maxWidth};
@@ -174,7 +173,7 @@ void TCell::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
             // table nested in a cell is measured before its cell is laid out).
             if (RootList) RootList->Host().ShowErrorMessage(e.what());
             erase(begin() + static_cast<std::ptrdiff_t>(i));
-            tops_.clear();
+            bands_.clear();
             layoutMemo_.Generation = 0;
             continue;
         }
@@ -197,17 +196,20 @@ std::size_t TCell::FirstBandAt(int y) const {
     if (!UpToDate()) return 0;
     // Band bottoms are a running maximum, so the first band reaching below y is found by a
     // binary search; no band before it can hold y.
-    return static_cast<std::size_t>(std::upper_bound(bandBottoms_.begin(), bandBottoms_.end(), y) -
-                                    bandBottoms_.begin());
+    const auto last = bands_.end() - 1;  // the extra band holds no section
+    return static_cast<std::size_t>(
+        std::upper_bound(bands_.begin(), last, y,
+                         [](int v, const Band& band) { return v < band.Bottom; }) -
+        bands_.begin());
 }
 
 bool TCell::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
     hit = {};
     if (UpToDate()) {
-        for (std::size_t i = FirstBandAt(y); i < size() && tops_[i] <= y; ++i) {
+        for (std::size_t i = FirstBandAt(y); i < size() && bands_[i].Top <= y; ++i) {
             TSectionBase& s = *(*this)[i];
-            if (y < tops_[i] + s.PaintHeight && s.UrlAtPoint(canvas, x, y - tops_[i], hit))
-                return true;
+            const int top = bands_[i].Top;
+            if (y < top + s.PaintHeight && s.UrlAtPoint(canvas, x, y - top, hit)) return true;
         }
         return false;
     }
@@ -223,10 +225,10 @@ bool TCell::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
 bool TCell::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imageY) {
     image = nullptr;
     if (UpToDate()) {
-        for (std::size_t i = FirstBandAt(y); i < size() && tops_[i] <= y; ++i) {
+        for (std::size_t i = FirstBandAt(y); i < size() && bands_[i].Top <= y; ++i) {
             TSectionBase& s = *(*this)[i];
-            if (y < tops_[i] + s.PaintHeight &&
-                s.ImageAtPoint(x, y - tops_[i], image, imageX, imageY))
+            const int top = bands_[i].Top;
+            if (y < top + s.PaintHeight && s.ImageAtPoint(x, y - top, image, imageX, imageY))
                 return true;
         }
         return false;
@@ -243,11 +245,12 @@ bool TCell::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imag
 
 TSectionBase* TCell::SectionAtY(int y, int& top, int& index) {
     if (UpToDate()) {
-        // tops_[i + 1] is the bottom of section i: the first bottom above y.
-        auto it = std::upper_bound(tops_.begin() + 1, tops_.end(), y);
-        if (it == tops_.end()) return nullptr;
-        index = static_cast<int>(it - tops_.begin()) - 1;
-        top = tops_[static_cast<std::size_t>(index)];
+        // The top of band i + 1 is the bottom of section i: the first bottom above y.
+        auto it = std::upper_bound(bands_.begin() + 1, bands_.end(), y,
+                                   [](int v, const Band& band) { return v < band.Top; });
+        if (it == bands_.end()) return nullptr;
+        index = static_cast<int>(it - bands_.begin()) - 1;
+        top = bands_[static_cast<std::size_t>(index)].Top;
         return (*this)[static_cast<std::size_t>(index)].get();
     }
     int h = 0;
@@ -485,9 +488,13 @@ int TSectionList::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth,
     ++LayoutGeneration;
     if (LayoutGeneration == 0) ++LayoutGeneration;  // 0 stands for no layout
     struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{layingOut_};
+        TSectionList& root;
+        ~Running() {
+            root.layingOut_ = false;
+            root.measures_.ForgetRunFonts();
+        }
+    } running{*this};
+    measures_.ForgetRunFonts();
     layingOut_ = true;
     if (HasAnimationTimer) host_->SetAnimationTimer(false, 50);
     for (const auto& form : Forms)

@@ -173,10 +173,14 @@ class TCell : public TFreeList<TSectionBase> {
     // First section whose drawing band may hold y (bands of PaintHeight, in order).
     std::size_t FirstBandAt(int y) const;
     // Section tops relative to the cell top and the running maximum of band bottoms, kept by
-    // the last layout for binary searches.
-    std::vector<int> tops_;
-    std::vector<int> bandBottoms_;
-    bool UpToDate() const { return tops_.size() == size() + 1; }
+    // the last layout for binary searches: one per section and one more, whose top is the
+    // bottom of the last section.
+    struct Band {
+        int Top = 0;
+        int Bottom = 0;
+    };
+    std::vector<Band> bands_;
+    bool UpToDate() const { return bands_.size() == size() + 1; }
 };
 
 // An anchor of the document: an upper-cased NAME and the section that holds it. Entries go
@@ -264,6 +268,14 @@ class TSectionList : public TCell {
     void SetHost(DocumentHost* host);
     // Per-canvas character widths and font metrics (see measure.h).
     MeasureCache& Measures() { return measures_; }
+    // The buffer a section's text grows in while the section is read (it holds the text of a
+    // paragraph once every paragraph, so the text is copied once, at its end, instead of at
+    // every doubling of a string of its own). Take gives it away; GiveBack keeps the larger.
+    std::string TakeTextBuffer() { return std::move(textBuffer_); }
+    void GiveBackTextBuffer(std::string&& buffer) {
+        if (buffer.capacity() > textBuffer_.capacity()) textBuffer_ = std::move(buffer);
+        textBuffer_.clear();
+    }
 
     // Called by the viewer after each ClearDocument, before the next document is built.
     void ApplyViewerDefaults(const std::string& fontName, const std::string& fixedFontName,
@@ -318,6 +330,7 @@ class TSectionList : public TCell {
     DocumentHost* host_;
     NullDocumentHost nullHost_;
     MeasureCache measures_;
+    std::string textBuffer_;
     std::size_t pictureBytes_ = 0;
     std::map<std::string, bool, std::less<>> pictureCharges_;  // cache key -> held (or refused)
 };

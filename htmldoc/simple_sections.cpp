@@ -149,19 +149,20 @@ std::unique_ptr<TSectionBase> TPreFormated::CreateClone(TSectionList& root) cons
 
 void TPreFormated::AppendText(std::string_view text) {
     if (Length() > kMaxSectionText) return;
-    TextBuffer.append(text);
-    CharCount = Length();
+    AddText(text);
 }
 
 void TPreFormated::PrepareForCell() {
     if (TextBuffer.empty()) AppendText(" ");
+    TSection::PrepareForCell();
 }
 
 int TPreFormated::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
                                 int& pos) {
-    const int h = TSection::ComputeLayout(canvas, y, indents, maxWidth, pos);
-    int minWidth = 0;
-    MeasureWidths(canvas, minWidth, maxWidth);
+    // The widest line is the text's width (MeasureWidths), summed while laying it out.
+    int width = 0;
+    const int h = LayOutLines(canvas, y, indents, maxWidth, pos, &width);
+    maxWidth = width + LevelIndent();
     return h;
 }
 

@@ -47,7 +47,8 @@ class TCellObj {
 // One row of a table.
 class TCellList : public TFreeList<TCellObj> {
   public:
-    TCellList() = default;
+    // Room for four cells at once (a row mostly holds a few).
+    TCellList() { reserve(4); }
     TCellList(TSectionList& root, const TCellList& source);
 
     int RowHeight = 0;

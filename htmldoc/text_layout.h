@@ -18,9 +18,25 @@ struct TSection::Layout {
     Canvas& canvas;
     TSectionList& root;
     std::vector<const FontMeasure*> runs;
-    std::vector<int> prefix;  // prefix[i]: width of characters 0..i-1 (placeholders 0)
+    // prefix[i]: width of characters 0..i-1 (placeholders 0), for i up to the text's length
+    std::vector<int> prefix;
     // Floating pictures placed in this layout: each gets its box once.
     std::unordered_set<const TImageObj*> placed;
+
+    // The run at position (as TFontList::RunAt) for positions that only grow: the lines of one
+    // layout, walked forward from the run of the line before.
+    std::size_t runCursor = 0;
+    int RunOfLine(const TSection& s, int position) {
+        const TFontList& r = s.FontRuns;
+        const std::size_t n = r.size();
+        while (runCursor + 1 < n && r[runCursor + 1].RunStart < position)
+            ++runCursor;
+        // A run starting at position itself is the one (the first of equal starts).
+        if (runCursor + 1 < n && r[runCursor].RunStart < position &&
+            r[runCursor + 1].RunStart == position)
+            return static_cast<int>(runCursor + 1);
+        return static_cast<int>(runCursor);
+    }
 
     bool Place(IndentManager& indents, int y, TImageObj* image) {
         if (!placed.insert(image).second) return false;
@@ -31,13 +47,22 @@ struct TSection::Layout {
     Layout(TSection& s, Canvas& c, bool withPrefix)
         : canvas(c), root(*s.RootList), runs(root.Measures().TakeRunBuffer()) {
         runs.reserve(s.FontRuns.size());
-        for (const auto& run : s.FontRuns)
-            runs.push_back(&root.Measures().For(c, run.RunFont().Desc()));
+        // Runs in one style (the same font object) have the same measure.
+        const TMyFont* last = nullptr;
+        const unsigned layout = root.LayingOut() ? root.LayoutGeneration : 0;
+        for (const auto& run : s.FontRuns) {
+            if (&run.RunFont() != last) {
+                last = &run.RunFont();
+                runs.push_back(&root.Measures().ForRunFont(c, last->Desc(), layout));
+            } else {
+                runs.push_back(runs.back());
+            }
+        }
         if (!withPrefix) return;
         const std::string& t = s.TextBuffer;
         prefix = root.Measures().TakeBuffer();
-        prefix.resize(t.size() + 1);
-        // Locals the compiler may keep in registers across a first measure of a byte.
+        // (Never shortened: entries past the text are not read, and need no clearing.)
+        if (prefix.size() < t.size() + 1) prefix.resize(t.size() + 1);
         int* out = prefix.data();
         const auto* text = reinterpret_cast<const unsigned char*>(t.data());
         out[0] = 0;
@@ -49,11 +74,9 @@ struct TSection::Layout {
                     ? std::min<std::size_t>(t.size(),
                                             static_cast<std::size_t>(s.FontRuns[run + 1].RunStart))
                     : t.size();
-            const FontMeasure& m = *runs[run];
-            for (; i < end; ++i) {
-                sum += m.Advance(text[i]);
-                out[i + 1] = sum;
-            }
+            if (end <= i) continue;
+            sum = runs[run]->PrefixSums(text, i, end, sum, out);
+            i = end;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "htmldoc/text_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "htmldoc/attributes.h"
 #include "htmldoc/form_controls.h"
@@ -29,11 +30,13 @@ bool IsBreakChar(char c) {
 TSection::TSection(int level, const TMyFont& font, const TUrlTarget* link, int alignment,
                    TextStyleState& style, Canvas& screen, bool withSectionFont) {
     style.SubSupState = 0;
-    TMyFont styled = font;
-    styled.SetStyle(styled.Style() | style.StyleFlags);
-    TFontObj& run = FontRuns.emplace_back(styled, 0, screen);
+    // A copy only when the style flags change the font.
+    std::optional<TMyFont> held;
+    if ((font.Style() | style.StyleFlags) != font.Style())
+        held.emplace(font).SetStyle(font.Style() | style.StyleFlags);
+    const TMyFont& styled = held ? *held : font;
+    FontRuns.emplace_back(styled, 0, screen, link);
     if (withSectionFont) MakeExtras().Font = std::make_unique<TMyFont>(styled);
-    if (link) run.SetLinkTarget(*link);
     ListLevel = level;
     Alignment = static_cast<std::uint8_t>(alignment);
 }
@@ -79,8 +82,30 @@ void TSection::AppendText(std::string_view text) {
         }
         if (drop) text.remove_prefix(1);
     }
+    AddText(text);
+}
+
+void TSection::AddText(std::string_view text) {
+    if (TextBuffer.size() + text.size() > TextBuffer.capacity() && RootList) {
+        std::string buffer = RootList->TakeTextBuffer();
+        if (buffer.capacity() > TextBuffer.capacity()) {
+            buffer.assign(TextBuffer);
+            TextBuffer.swap(buffer);
+        }
+        RootList->GiveBackTextBuffer(std::move(buffer));
+    }
     TextBuffer.append(text);
     CharCount = Length();
+}
+
+void TSection::PrepareForCell() {
+    // Text held in the string itself, or with little room to spare, stays where it is.
+    if (!RootList || TextBuffer.capacity() <= std::string().capacity() ||
+        TextBuffer.capacity() <= TextBuffer.size() + TextBuffer.size() / 8)
+        return;
+    std::string own(TextBuffer);
+    TextBuffer.swap(own);
+    RootList->GiveBackTextBuffer(std::move(own));
 }
 
 int TSection::PrepareBreak() {
@@ -98,27 +123,45 @@ void TSection::ApplyClear(const TAttributeList& attributes) {
     ClearMode = v == "left" ? 1 : v == "right" ? 2 : 3;
 }
 
-void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
-    TMyFont styled = font;
+namespace {
+
+// The builder's font with its style and sub/superscript size: font itself when they change
+// nothing (mostly), else a copy made in held.
+const TMyFont& StyledFont(const TSectionList& root, const TMyFont& font,
+                          const TextStyleState& style, std::optional<TMyFont>& held) {
+    const bool script = style.SubSupState == 1 || style.SubSupState == 2;
+    if (!script && (font.Style() | style.StyleFlags) == font.Style()) return font;
+    TMyFont& styled = held.emplace(font);
     styled.SetStyle(styled.Style() | style.StyleFlags);
-    if (style.SubSupState == 1 || style.SubSupState == 2)
-        styled.SetHtmlSize(root.Defaults, SubSuperscriptSize(styled.HtmlSize));
+    if (script) styled.SetHtmlSize(root.Defaults, SubSuperscriptSize(styled.HtmlSize));
+    return styled;
+}
+
+}  // namespace
+
+void TSection::SwitchFont(TSectionList& root, const TMyFont& font, const TextStyleState& style) {
+    std::optional<TMyFont> held;
+    const TMyFont& styled = StyledFont(root, font, style, held);
     TFontObj* run = &FontRuns.back();
-    if (run->RunStart == Length()) {
+    if (run->RunStart == Length())
         run->SetFont(styled);
-    } else {
-        run = &FontRuns.emplace_back(styled, Length(), root.ScreenCanvas());
-        const TFontObj& before = FontRuns[FontRuns.size() - 2];
-        if (!before.LinkTarget().Url.empty()) run->ShareLinkOf(before);
-    }
+    else
+        run = &FontRuns.emplace_back(styled, Length(), root.ScreenCanvas(), FontRuns.back());
     run->Script = static_cast<std::uint8_t>(style.SubSupState);
 }
 
 void TSection::SwitchLink(int kind, TSectionList& root, const TUrlTarget* link, const TMyFont& font,
                           const TextStyleState& style) {
-    SwitchFont(root, font, style);
-    TFontObj& run = FontRuns.back();
-    run.SetLinkTarget(kind == saHref && link ? *link : TUrlTarget{});
+    // The font and the link are set at once: the run never takes the style in between.
+    std::optional<TMyFont> held;
+    const TMyFont& styled = StyledFont(root, font, style, held);
+    const TUrlTarget* target = kind == saHref ? link : nullptr;
+    TFontObj* run = &FontRuns.back();
+    if (run->RunStart == Length())
+        run->SetFontAndLink(styled, target);
+    else
+        run = &FontRuns.emplace_back(styled, Length(), root.ScreenCanvas(), target);
+    run->Script = static_cast<std::uint8_t>(style.SubSupState);
 }
 
 TImageObj& TSection::InsertImage(const TAttributeList& attributes, TCell* cell) {
@@ -209,6 +252,12 @@ int TSection::CountFitting(Canvas& canvas, int width, int start, int max) {
 
 int TSection::Fit(Layout& l, int width, int start, int max, IndentManager* indents, int y,
                   int& floatHeight, std::vector<TImageObj*>& deferred) {
+    if (TextOnly() && !l.prefix.empty()) {
+        // Text only, its widths summed: the characters that fit, in one search.
+        if (start >= Length()) return 0;
+        if (max <= 0) return max;
+        return std::min(max, l.Fit(*this, start, std::min(max, Length() - start), width, 0));
+    }
     int w = 0;
     int c = 0;
     bool firstOnLine = true;
@@ -267,8 +316,10 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
     if (dropTrailingBlanks)
         while (n > 1 && TextBuffer[static_cast<std::size_t>(start + n - 1)] == ' ')
             --n;
-    int w = 0;
     const int end = std::min(start + n, Length());
+    if (TextOnly() && !l.prefix.empty())  // text only, its widths summed
+        return start < end ? l.Text(*this, start, end - start, 0) : 0;
+    int w = 0;
     int runIndex = 0;
     FontRuns.RunAt(start, runIndex);
     for (int p = start; p < end;) {
@@ -294,6 +345,11 @@ int TSection::RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBla
 
 int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
                             int& pos) {
+    return LayOutLines(canvas, y, indents, maxWidth, pos, nullptr);
+}
+
+int TSection::LayOutLines(Canvas& canvas, int y, IndentManager& indents, int& maxWidth, int& pos,
+                          int* textWidth) {
     TopY = y;
     FirstPos = pos;
     CharCount = Length();
@@ -313,6 +369,7 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
     if (TextBuffer.empty()) {
         PaintHeight = ContentHeight = clearance;
         maxWidth = 0;
+        if (textWidth) *textWidth = 0;
         return clearance;
     }
 
@@ -343,7 +400,9 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
     std::vector<TImageObj*> deferred;
     while (last - start + 1 > 0) {
         const int remaining = last - start + 1;
-        const int width = LineWidth(indents.LeftEdgeAt(y), indents.RightEdgeAt(y));
+        const int left = indents.LeftEdgeAt(y);
+        const int right = indents.RightEdgeAt(y);
+        const int width = LineWidth(left, right);
         int floatHeight = 0;
         deferred.clear();
         int n = std::max(1, Fit(l, width, start, remaining, &indents, y, floatHeight, deferred));
@@ -368,10 +427,16 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
                 }
             }
         }
-        CloseLine(l, start, n, y, indents, floatHeight, deferred);
+        // Only floating pictures placed at y move its edges.
+        if (ImageObjects().empty())
+            CloseLine(l, start, n, y, indents, floatHeight, deferred, left, right);
+        else
+            CloseLine(l, start, n, y, indents, floatHeight, deferred, indents.LeftEdgeAt(y),
+                      indents.RightEdgeAt(y));
         start += n;
     }
     pos = FirstPos + Length();
+    if (textWidth) *textWidth = RunWidthIn(l, 0, Length(), false);
 
     if (ListLevel > 0) ContentHeight = std::max(ContentHeight, indents.NestedFloatBottom() - TopY);
     PaintHeight = std::max(indents.LowestFloatBottom() - TopY, ContentHeight);
@@ -379,7 +444,7 @@ int TSection::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& 
 }
 
 void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& indents,
-                         int floatHeight, std::vector<TImageObj*>& deferred) {
+                         int floatHeight, std::vector<TImageObj*>& deferred, int x0, int right) {
     LineRec line;
     line.LineStart = start;
     line.LineChars = n;
@@ -390,8 +455,7 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
         allPlaceholders = IsPlaceholder(TextBuffer[static_cast<std::size_t>(i)]);
     int d = 0;
     if (!allPlaceholders) {
-        int runIndex = 0;
-        FontRuns.RunAt(start, runIndex);
+        const int runIndex = l.RunOfLine(*this, start);
         for (std::size_t r = static_cast<std::size_t>(runIndex);
              r < FontRuns.size() &&
              (r == static_cast<std::size_t>(runIndex) || FontRuns[r].RunStart < end);
@@ -438,8 +502,6 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
         control.DocY = y;
     }
 
-    const int x0 = indents.LeftEdgeAt(y);
-    const int right = indents.RightEdgeAt(y);
     const int w = RunWidthIn(l, start, n, true);
     if (Alignment == 2)
         line.LineX = std::max(x0, (right + x0 - w) / 2);

@@ -26,7 +26,7 @@ struct TextStyleState {
     int SubSupState = 0;      // 0 none, 1 subscript, 2 superscript
 };
 
-// A paragraph has a line or more of these (40 bytes: 48 of the heap for a one-line paragraph).
+// A paragraph has a line or more of these (40 bytes; the first is held in the section).
 struct LineRec {
     int LineStart = 0;  // index of the first character in the section's text
     int SpaceAbove = 0;
@@ -39,6 +39,59 @@ struct LineRec {
     int PaintX = 0;  // x of the first character at the last paint
     int Top = 0;     // top of the line's band, relative to the section's top
     int FullHeight() const { return SpaceAbove + TextHeight + SpaceBelow; }
+};
+
+// The lines of a section: the first held in the list itself (most paragraphs have one line),
+// more in a vector (kept, with its room, for the next layouts). Contiguous in both cases.
+class LineList {
+  public:
+    LineList() : one_() {}
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
+    ~LineList() {
+        if (inVector_) std::destroy_at(&many_);
+    }
+
+    std::size_t size() const { return inVector_ ? many_.size() : oneCount_; }
+    bool empty() const { return size() == 0; }
+    LineRec* begin() { return inVector_ ? many_.data() : &one_; }
+    LineRec* end() { return begin() + size(); }
+    const LineRec* begin() const { return inVector_ ? many_.data() : &one_; }
+    const LineRec* end() const { return begin() + size(); }
+    LineRec& operator[](std::size_t i) { return begin()[i]; }
+    const LineRec& operator[](std::size_t i) const { return begin()[i]; }
+    LineRec& back() { return end()[-1]; }
+
+    void clear() {
+        if (inVector_)
+            many_.clear();
+        else
+            oneCount_ = 0;
+    }
+    void push_back(const LineRec& line) {
+        if (inVector_) {
+            many_.push_back(line);
+        } else if (oneCount_ == 0) {
+            one_ = line;
+            oneCount_ = 1;
+        } else {
+            const LineRec first = one_;
+            const LineRec second = line;  // (line may be the first)
+            std::construct_at(&many_);
+            inVector_ = true;
+            many_.reserve(4);
+            many_.push_back(first);
+            many_.push_back(second);
+        }
+    }
+
+  private:
+    union {
+        LineRec one_;                // while not inVector_
+        std::vector<LineRec> many_;  // else
+    };
+    std::uint8_t oneCount_ = 0;
+    bool inVector_ = false;
 };
 
 // Section kinds the builder makes (ListKind).
@@ -65,7 +118,7 @@ class TSection : public TSectionBase {
     int ListLevel = 0;
     std::string TextBuffer;  // the characters (no terminating zero is kept)
     TFontList FontRuns;
-    std::vector<LineRec> LineRecords;
+    LineList LineRecords;
     int LineLeftX = 0;
     std::uint8_t ListKind = lkNone;
     std::uint8_t Alignment = 1;
@@ -83,6 +136,8 @@ class TSection : public TSectionBase {
     int ListNumber() const { return extras_ ? extras_->Number : 0; }
 
     virtual void AppendText(std::string_view text);
+    // Ends the text: a section read with the root's text buffer keeps a copy of its own size.
+    void PrepareForCell() override;
     // Gives an empty section one blank; returns the alignment (used at BR).
     int PrepareBreak();
     void ApplyClear(const TAttributeList& attributes);
@@ -129,7 +184,13 @@ class TSection : public TSectionBase {
 
   protected:
     TSection(const TSection& source, TSectionList& root);
+    // Appends text; a text that outgrows its string moves to the root's text buffer.
+    void AddText(std::string_view text);
     void SetListNumber(int number) { MakeExtras().Number = number; }
+    // ComputeLayout; textWidth, when given, receives the width of the whole text (RunWidth
+    // of all of it), summed with the layout's own widths.
+    int LayOutLines(Canvas& canvas, int y, IndentManager& indents, int& maxWidth, int& pos,
+                    int* textWidth);
     // The available width a line is laid out in (preformatted text: 32000).
     virtual int LineWidth(int left, int right) const { return right - left; }
     void DrawListMarker(Canvas& canvas, const LineRec& line, int x, int baseline);
@@ -149,6 +210,10 @@ class TSection : public TSectionBase {
     }
 
     std::unique_ptr<Extras> extras_;
+    // No pictures and no controls stand in the text.
+    bool TextOnly() const {
+        return !extras_ || (extras_->Images.empty() && extras_->Controls.empty());
+    }
 
     struct Layout;
     // Characters from start that fit in width; with indents, floating pictures met first on
@@ -157,8 +222,9 @@ class TSection : public TSectionBase {
             int& floatHeight, std::vector<TImageObj*>& deferred);
     int RunWidthIn(const Layout& l, int start, int n, bool dropTrailingBlanks) const;
     int RunLengthFrom(int p, int& runIndex) const;
+    // Ends the line of n characters from start at y, between the edges x0 and right at y.
     void CloseLine(Layout& l, int start, int n, int& y, IndentManager& indents, int floatHeight,
-                   std::vector<TImageObj*>& deferred);
+                   std::vector<TImageObj*>& deferred, int x0, int right);
     void DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indents, int x, int y,
                       int selStart, int selEnd);
     TFormControlObj* ControlAt(int position) const;

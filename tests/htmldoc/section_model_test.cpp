@@ -102,6 +102,42 @@ TEST_F(SectionModelTest, AppendedTextFoldsLeadingBlanksAndStopsPast20000Characte
     EXPECT_EQ(big->Length(), 20002);
 }
 
+TEST_F(SectionModelTest, SectionsGrowingInTheRootsTextBufferKeepTheirOwnText) {
+    // The builder's sections grow their text in a buffer of the root: one after another, or
+    // two at a time (a paragraph that goes on past a table's cells), each keeping its own text
+    // once it is added, while the next one takes the buffer over.
+    auto open = [&] {
+        auto s = Text("");
+        s->RootList = &root;
+        return s;
+    };
+    auto outer = open();
+    auto inner = open();
+    std::string outerText;
+    std::string innerText;
+    std::vector<std::string> added;
+    for (int i = 0; i < 300; ++i) {
+        const std::string word = "w" + std::to_string(i) + " ";
+        outer->AppendText(word);
+        outerText += word;
+        inner->AppendText(word + word);
+        innerText += word + word;
+        if (i % 70 == 69) {  // the inner section ends and another starts
+            added.push_back(innerText);
+            root.AddSection(std::move(inner));
+            inner = open();
+            innerText.clear();
+        }
+    }
+    added.push_back(innerText);
+    root.AddSection(std::move(inner));
+    added.push_back(outerText);
+    root.AddSection(std::move(outer));
+    ASSERT_EQ(root.size(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        EXPECT_EQ(static_cast<TSection&>(*root[i]).TextBuffer, added[i]) << i;
+}
+
 TEST_F(SectionModelTest, ThePrintCopyKeepsTheTextAndSettings) {
     root.AddSection(Text("aaaa bbbb cccc"));
     root.ImagesShown = false;

@@ -146,6 +146,37 @@ TEST_F(TextLayoutTest, RelayoutMatchesAFreshLayoutAndMeasuresNothingNew) {
     EXPECT_EQ(Lines(Text(0)), wide);
 }
 
+TEST_F(TextLayoutTest, EachCanvasLaysOutWithItsOwnWidths) {
+    // The same runs laid out on a screen and a canvas of twice its dpi, one after the other
+    // and again: every layout breaks the lines as a document laid out on that canvas alone.
+    const std::string html =
+        "aaaa bbbb <B>cccc</B> <A HREF=x>dd<I>ee</I></A> ffff<P>gg <TT>hh</TT>";
+    FakeCanvas sharp(DeviceInfo{192, false, false});
+    auto linesOn = [&](Canvas& on) {
+        TSectionList fresh(canvas);
+        page_test::ReadPage(fresh, html);
+        page_test::LayOutPage(fresh, on, 150);
+        std::vector<std::vector<Line>> lines;
+        for (const auto& s : fresh)
+            if (auto* t = dynamic_cast<TSection*>(s.get()); t && !t->TextBuffer.empty())
+                lines.push_back(Lines(*t));
+        return lines;
+    };
+    const auto onScreen = linesOn(canvas);
+    const auto onSharp = linesOn(sharp);
+    ASSERT_NE(onScreen, onSharp);
+    page_test::ReadPage(root, html);
+    for (int round = 0; round < 2; ++round) {
+        for (Canvas* on : {static_cast<Canvas*>(&canvas), static_cast<Canvas*>(&sharp)}) {
+            page_test::LayOutPage(root, *on, 150);
+            std::vector<std::vector<Line>> lines;
+            for (int i = 0; i < 2; ++i)
+                lines.push_back(Lines(Text(i)));
+            EXPECT_EQ(lines, on == &canvas ? onScreen : onSharp) << round;
+        }
+    }
+}
+
 TEST_F(TextLayoutTest, SpacesAndRules) {
     struct Case {
         const char* html;
