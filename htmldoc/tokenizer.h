@@ -121,13 +121,6 @@ class HtmlTokenizer {
     static constexpr std::size_t kMaxTextRun = 100;
 
   private:
-    struct AttributeRead {
-        std::string name;
-        int code = 0;
-        int number = 0;
-        std::string value;
-    };
-
     void ResetSource(int kind);
     void SlowNextRawChar();
     void AfterAngleBracket();
@@ -145,10 +138,11 @@ class HtmlTokenizer {
     void SkipComment();
     void ReadInclude();
     void ReadTag();
-    bool ReadAttribute(AttributeRead& a);
+    bool AttributeFollows();
+    void ReadAttribute(TAttribute& a);
     void ReadEntity(std::string& out);
     bool ReadTextRun();
-    std::size_t TakePlainBytes(std::size_t max);
+    void TakeTextBytes(std::size_t room, bool afterBlank);
     void TakeQuotedBytes(std::string& value, unsigned char quote);
     void TakeNameBytes(std::string& name, bool hyphens);
     bool ReadBodyEnd(std::string& text, int& symbol);
@@ -172,6 +166,10 @@ class HtmlTokenizer {
     std::string include_;
     const unsigned char* savedPos_ = nullptr;
     const unsigned char* savedEnd_ = nullptr;
+    // Kept between tags, so that reading a name or a value needs no new memory.
+    std::string tagName_;
+    std::string attributeName_;  // the name of the attribute ReadAttribute read last
+    TAttribute ignored_;         // the attribute of a tag that keeps none
 };
 
 }  // namespace htmldoc
