@@ -1,6 +1,7 @@
 #include "htmldoc/symbols.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -178,21 +179,25 @@ constexpr NamedCode kColorNames[] = {
     {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00},  {"WHITE", 0xFFFFFF},
 };
 
-// Names of up to 16 upper-case letters and dashes packed into two words, bucketed by their
-// first letter, so a lookup compares a few integers. The first entry of a name wins.
+// Names of up to 16 bytes packed into two words and kept in a small open hash table, so that
+// a lookup compares a few integers. The first entry of a name wins.
 class NameIndex {
   public:
     void Add(std::string_view name, int value) {
         Key k;
         if (!Pack(name, k) || Find(name) >= 0) return;
-        buckets_[Bucket(name)].push_back({k, value});
+        std::size_t at = Slot(k);
+        while (slots_[at].value >= 0)
+            at = (at + 1) % kSlots;
+        slots_[at] = {k, value};
     }
     int Find(std::string_view name) const {
         Key k;
         if (!Pack(name, k)) return -1;
-        for (const Entry& e : buckets_[Bucket(name)])
-            if (e.key.lo == k.lo && e.key.hi == k.hi) return e.value;
-        return -1;
+        for (std::size_t at = Slot(k);; at = (at + 1) % kSlots) {
+            const Entry& e = slots_[at];
+            if (e.value < 0 || (e.key.lo == k.lo && e.key.hi == k.hi)) return e.value;
+        }
     }
 
   private:
@@ -201,20 +206,23 @@ class NameIndex {
     };
     struct Entry {
         Key key;
-        int value;
+        int value = -1;
     };
+    // Far more slots than names (at most 128 of them), so that a look mostly ends at once.
+    static constexpr std::size_t kSlots = 512;
     static bool Pack(std::string_view name, Key& k) {
         if (name.empty() || name.size() > 16) return false;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
-            (i < 8 ? k.lo : k.hi) |= byte << (8 * (i % 8));
-        }
+        char bytes[16] = {};
+        std::memcpy(bytes, name.data(), name.size());
+        std::memcpy(&k.lo, bytes, 8);
+        std::memcpy(&k.hi, bytes + 8, 8);
         return true;
     }
-    static std::size_t Bucket(std::string_view name) {
-        return static_cast<unsigned char>(name[0]) % 32;
+    static std::size_t Slot(const Key& k) {
+        const std::uint64_t h = (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h >> 55);  // 9 bits: 0..511
     }
-    std::array<std::vector<Entry>, 32> buckets_;
+    std::array<Entry, kSlots> slots_{};
 };
 
 int HexDigit(char c) {
@@ -260,13 +268,17 @@ bool TakesAttributes(int symbol) {
 }
 
 int LookupEntity(std::string_view name) {
-    if (name == "amp") return '&';
-    if (name == "lt") return '<';
-    if (name == "gt") return '>';
-    if (name == "quot") return '"';
-    for (std::size_t i = 0; i < std::size(kLatin1Entities); ++i)
-        if (kLatin1Entities[i] == name) return 160 + static_cast<int>(i);
-    return -1;
+    static const NameIndex index = [] {
+        NameIndex i;
+        i.Add("amp", '&');
+        i.Add("lt", '<');
+        i.Add("gt", '>');
+        i.Add("quot", '"');
+        for (std::size_t n = 0; n < std::size(kLatin1Entities); ++n)
+            i.Add(kLatin1Entities[n], 160 + static_cast<int>(n));
+        return i;
+    }();
+    return index.Find(name);
 }
 
 bool ColorFromString(std::string_view text, Color& color) {

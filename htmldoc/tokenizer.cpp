@@ -626,12 +626,14 @@ constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
 void HtmlTokenizer::TakeNameBytes(std::string& name, bool hyphens) {
     if (pushback_ >= 0) return;
     const unsigned char* p = pos_;
-    for (; p < end_; ++p) {
-        const unsigned char b = *p;
-        const unsigned char upper = b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : b;
-        if (!IsUpperLetter(upper) && !(hyphens && b == '-')) break;
-        if (name.size() < kMaxNameLength) name += static_cast<char>(upper);
-    }
+    while (p < end_ && (IsUpperLetter(*p & 0xDF) || (hyphens && *p == '-')))
+        ++p;
+    const std::size_t kept = name.size();
+    const std::size_t taken = std::min(static_cast<std::size_t>(p - pos_),
+                                       kMaxNameLength - std::min(kept, kMaxNameLength));
+    name.resize(kept + taken);
+    for (std::size_t i = 0; i < taken; ++i)
+        name[kept + i] = static_cast<char>(pos_[i] == '-' ? '-' : pos_[i] & 0xDF);
     pos_ = p;
 }
 
