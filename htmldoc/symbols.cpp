@@ -179,8 +179,15 @@ constexpr NamedCode kColorNames[] = {
     {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00},  {"WHITE", 0xFFFFFF},
 };
 
-// Names of up to 16 bytes packed into two words and kept in a small open hash table, so that
-// a lookup compares a few integers. The first entry of a name wins.
+template <class Word>
+Word LoadWord(const char* bytes) {
+    Word w;
+    std::memcpy(&w, bytes, sizeof w);
+    return w;
+}
+
+// Names of up to 16 bytes packed into two words and their length, kept in a small open hash
+// table, so that a lookup compares a few integers. The first entry of a name wins.
 class NameIndex {
   public:
     void Add(std::string_view name, int value) {
@@ -196,13 +203,15 @@ class NameIndex {
         if (!Pack(name, k)) return -1;
         for (std::size_t at = Slot(k);; at = (at + 1) % kSlots) {
             const Entry& e = slots_[at];
-            if (e.value < 0 || (e.key.lo == k.lo && e.key.hi == k.hi)) return e.value;
+            if (e.value < 0 || (e.key.lo == k.lo && e.key.hi == k.hi && e.key.size == k.size))
+                return e.value;
         }
     }
 
   private:
     struct Key {
         std::uint64_t lo = 0, hi = 0;
+        std::size_t size = 0;
     };
     struct Entry {
         Key key;
@@ -210,16 +219,30 @@ class NameIndex {
     };
     // Far more slots than names (at most 128 of them), so that a look mostly ends at once.
     static constexpr std::size_t kSlots = 512;
+    // Words read from the name's own bytes (overlapping where it is short): with the length
+    // they tell every name apart.
     static bool Pack(std::string_view name, Key& k) {
-        if (name.empty() || name.size() > 16) return false;
-        char bytes[16] = {};
-        std::memcpy(bytes, name.data(), name.size());
-        std::memcpy(&k.lo, bytes, 8);
-        std::memcpy(&k.hi, bytes + 8, 8);
+        const std::size_t n = name.size();
+        if (n == 0 || n > 16) return false;
+        const char* d = name.data();
+        k.size = n;
+        if (n >= 8) {
+            k.lo = LoadWord<std::uint64_t>(d);
+            k.hi = LoadWord<std::uint64_t>(d + n - 8);
+        } else if (n >= 4) {
+            k.lo = LoadWord<std::uint32_t>(d) | std::uint64_t{LoadWord<std::uint32_t>(d + n - 4)}
+                                                    << 32;
+        } else {
+            const auto byte = [d](std::size_t i) {
+                return std::uint64_t{static_cast<unsigned char>(d[i])};
+            };
+            k.lo = byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+        }
         return true;
     }
     static std::size_t Slot(const Key& k) {
-        const std::uint64_t h = (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+        const std::uint64_t h =
+            (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xFF51AFD7ED558CCDull;
         return static_cast<std::size_t>(h >> 55);  // 9 bits: 0..511
     }
     std::array<Entry, kSlots> slots_{};
