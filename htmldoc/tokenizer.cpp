@@ -231,11 +231,6 @@ void HtmlTokenizer::SkipToClosingBracket() {
         NextRawChar();
 }
 
-void HtmlTokenizer::SkipBlanks() {
-    while (IsBlankOrLineEnd(CurrentChar))
-        Advance();
-}
-
 // After "<!": a comment, an include directive or a declaration, up to its ">".
 void HtmlTokenizer::SkipConstruct() {
     constructOpen_ = true;
@@ -345,24 +340,12 @@ void HtmlTokenizer::ReadSymbol() {
 }
 
 void HtmlTokenizer::ReadTag() {
-    NextChar();
-    bool endTag = false;
-    if (CurrentChar == '/') {
-        endTag = true;
+    int symbol = syUnknownTag;
+    if (TakeTagName(symbol)) {
         NextChar();
-    } else if (!IsUpperLetter(UpperChar)) {
-        CurrentSymbol = syText;
-        TokenText = "<";
+    } else if (!ReadTagName(symbol)) {
         return;
     }
-    std::string& name = tagName_;
-    name.clear();
-    while (IsUpperLetter(UpperChar)) {
-        if (name.size() < kMaxNameLength) name += static_cast<char>(UpperChar);
-        TakeNameBytes(name, false);
-        NextChar();
-    }
-    const int symbol = name.empty() ? syUnknownTag : LookupTag(name, endTag);
     SkipBlanks();
     if (symbol == syH || symbol == syHEnd) {
         HeadingLevel = 0;
@@ -379,6 +362,55 @@ void HtmlTokenizer::ReadTag() {
         NextChar();
     if (CurrentChar == '>') NextChar();
     CurrentSymbol = symbol;
+}
+
+// At "<", with the name that follows ("/" first for an end tag) seen whole in the source buffer:
+// its symbol, read up to its last letter. False, with nothing read, for anything else.
+bool HtmlTokenizer::TakeTagName(int& symbol) {
+    if (pushback_ >= 0) return false;
+    const unsigned char* p = pos_;
+    const bool endTag = p < end_ && *p == '/';
+    if (endTag) ++p;
+    const unsigned char* const name = p;
+    while (p < end_ && IsUpperLetter(*p & 0xDF))
+        ++p;
+    if (p == name || p == end_) return false;
+    const auto length = static_cast<std::size_t>(p - name);
+    constexpr std::size_t kLongestKnown = 16;  // a longer name is no tag's
+    if (length > kLongestKnown) {
+        symbol = syUnknownTag;
+    } else {
+        char upper[kLongestKnown];
+        for (std::size_t i = 0; i < length; ++i)
+            upper[i] = static_cast<char>(name[i] & 0xDF);
+        symbol = LookupTag(std::string_view(upper, length), endTag);
+    }
+    pos_ = p;
+    return true;
+}
+
+// At "<", reading char by char: the symbol of the tag name, read past; false when no tag
+// starts here (then the symbol is the text "<").
+bool HtmlTokenizer::ReadTagName(int& symbol) {
+    NextChar();
+    bool endTag = false;
+    if (CurrentChar == '/') {
+        endTag = true;
+        NextChar();
+    } else if (!IsUpperLetter(UpperChar)) {
+        CurrentSymbol = syText;
+        TokenText = "<";
+        return false;
+    }
+    std::string& name = tagName_;
+    name.clear();
+    while (IsUpperLetter(UpperChar)) {
+        if (name.size() < kMaxNameLength) name += static_cast<char>(UpperChar);
+        TakeNameBytes(name, false);
+        NextChar();
+    }
+    symbol = name.empty() ? syUnknownTag : LookupTag(name, endTag);
+    return true;
 }
 
 // Blanks go; answers whether an attribute name starts here.

@@ -95,7 +95,10 @@ class HtmlTokenizer {
         if (CurrentChar == '<' && !InScript) AfterAngleBracket();
     }
     void ReadSymbol();
-    void SkipBlanks();
+    void SkipBlanks() {
+        while (CurrentChar == ' ' || CurrentChar == kLineEndChar || CurrentChar == '\t')
+            Advance();
+    }
 
     // The content readers, called right after the TEXTAREA or SCRIPT tag; they leave
     // CurrentSymbol at the end tag (or end of input).
@@ -138,6 +141,8 @@ class HtmlTokenizer {
     void SkipComment();
     void ReadInclude();
     void ReadTag();
+    bool TakeTagName(int& symbol);
+    bool ReadTagName(int& symbol);
     bool AttributeFollows();
     void ReadAttribute(TAttribute& a);
     void ReadEntity(std::string& out);
