@@ -198,9 +198,15 @@ class NameIndex {
             at = (at + 1) % kSlots;
         slots_[at] = {k, value};
     }
-    int Find(std::string_view name) const {
+    // With foldLetters the name is of ASCII letters only, in either case (the entries are upper
+    // case).
+    int Find(std::string_view name, bool foldLetters = false) const {
         Key k;
         if (!Pack(name, k)) return -1;
+        if (foldLetters) {
+            k.lo &= 0xDFDFDFDFDFDFDFDFull;
+            k.hi &= 0xDFDFDFDFDFDFDFDFull;
+        }
         for (std::size_t at = Slot(k);; at = (at + 1) % kSlots) {
             const Entry& e = slots_[at];
             if (e.value < 0 || (e.key.lo == k.lo && e.key.hi == k.hi && e.key.size == k.size))
@@ -211,21 +217,22 @@ class NameIndex {
   private:
     struct Key {
         std::uint64_t lo = 0, hi = 0;
-        std::size_t size = 0;
+        std::uint32_t size = 0;
     };
     struct Entry {
         Key key;
         int value = -1;
     };
-    // Far more slots than names (at most 128 of them), so that a look mostly ends at once.
-    static constexpr std::size_t kSlots = 512;
+    // Twice the slots of the names at least (at most 128 of them), so that a look mostly ends
+    // at once.
+    static constexpr std::size_t kSlots = 256;
     // Words read from the name's own bytes (overlapping where it is short): with the length
     // they tell every name apart.
     static bool Pack(std::string_view name, Key& k) {
         const std::size_t n = name.size();
         if (n == 0 || n > 16) return false;
         const char* d = name.data();
-        k.size = n;
+        k.size = static_cast<std::uint32_t>(n);
         if (n >= 8) {
             k.lo = LoadWord<std::uint64_t>(d);
             k.hi = LoadWord<std::uint64_t>(d + n - 8);
@@ -243,7 +250,7 @@ class NameIndex {
     static std::size_t Slot(const Key& k) {
         const std::uint64_t h =
             (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xFF51AFD7ED558CCDull;
-        return static_cast<std::size_t>(h >> 55);  // 9 bits: 0..511
+        return static_cast<std::size_t>(h >> 56);  // 8 bits: 0..255
     }
     std::array<Entry, kSlots> slots_{};
 };
@@ -255,18 +262,29 @@ int HexDigit(char c) {
     return -1;
 }
 
-}  // namespace
-
-int LookupTag(std::string_view upperName, bool endTag) {
+const NameIndex& TagIndex() {
     static const NameIndex index = [] {
         NameIndex i;
         for (std::size_t n = 0; n < std::size(kTags); ++n)
             i.Add(kTags[n].name, static_cast<int>(n));
         return i;
     }();
-    const int n = index.Find(upperName);
-    if (n < 0) return syUnknownTag;
-    return endTag ? kTags[n].end : kTags[n].start;
+    return index;
+}
+
+int TagSymbol(int entry, bool endTag) {
+    if (entry < 0) return syUnknownTag;
+    return endTag ? kTags[entry].end : kTags[entry].start;
+}
+
+}  // namespace
+
+int LookupTag(std::string_view upperName, bool endTag) {
+    return TagSymbol(TagIndex().Find(upperName), endTag);
+}
+
+int LookupTagLetters(std::string_view letters, bool endTag) {
+    return TagSymbol(TagIndex().Find(letters, true), endTag);
 }
 
 int LookupAttribute(std::string_view upperName) {

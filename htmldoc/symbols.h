@@ -197,6 +197,8 @@ enum Symbol : int {
 // The symbol of a tag name (upper case): the start code, or for an end tag the end code; an
 // unknown name, and the end tag of a tag without one, give syUnknownTag.
 int LookupTag(std::string_view upperName, bool endTag);
+// The same for a name of ASCII letters only, in either case.
+int LookupTagLetters(std::string_view letters, bool endTag);
 // The code of an attribute name (upper case), or syUnknownAttribute.
 int LookupAttribute(std::string_view upperName);
 // Whether the tag keeps the attributes it is read with.

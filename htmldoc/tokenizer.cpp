@@ -376,15 +376,8 @@ bool HtmlTokenizer::TakeTagName(int& symbol) {
         ++p;
     if (p == name || p == end_) return false;
     const auto length = static_cast<std::size_t>(p - name);
-    constexpr std::size_t kLongestKnown = 16;  // a longer name is no tag's
-    if (length > kLongestKnown) {
-        symbol = syUnknownTag;
-    } else {
-        char upper[kLongestKnown];
-        for (std::size_t i = 0; i < length; ++i)
-            upper[i] = static_cast<char>(name[i] & 0xDF);
-        symbol = LookupTag(std::string_view(upper, length), endTag);
-    }
+    symbol =
+        LookupTagLetters(std::string_view(reinterpret_cast<const char*>(name), length), endTag);
     pos_ = p;
     return true;
 }
