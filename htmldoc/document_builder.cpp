@@ -717,6 +717,27 @@ class DocumentBuilder {
         preColumn_ += blanks;
     }
 
+    // The text of a symbol in preformatted lines: each CR ends the line (but the first one
+    // when skipLineEnd is up, which any character takes down).
+    void AppendPreText(std::string& pending, std::string_view text, bool& skipLineEnd) {
+        while (!text.empty()) {
+            const std::size_t cr = text.find(static_cast<char>(kLineEndChar));
+            const std::string_view piece = text.substr(0, cr);
+            if (piece.find('\t') == std::string_view::npos) {
+                pending.append(piece);
+                preColumn_ += static_cast<int>(piece.size());
+            } else {
+                for (char c : piece)
+                    AppendPreChar(pending, c);
+            }
+            if (!piece.empty()) skipLineEnd = false;
+            if (cr == std::string_view::npos) return;
+            if (!skipLineEnd) EndPreLine(pending);
+            skipLineEnd = false;
+            text.remove_prefix(cr + 1);
+        }
+    }
+
     void FlushPending(std::string& pending) {
         if (pending.empty()) return;
         if (section_) section_->AppendText(pending);
@@ -750,14 +771,7 @@ class DocumentBuilder {
                     continue;
                 case syText:
                 case syOtherChar:
-                    for (char c : tok_.TokenText) {
-                        if (c == static_cast<char>(kLineEndChar)) {
-                            if (!skipLineEnd) EndPreLine(pending);
-                        } else {
-                            AppendPreChar(pending, c);
-                        }
-                        skipLineEnd = false;
-                    }
+                    AppendPreText(pending, tok_.TokenText, skipLineEnd);
                     if (pending.size() > 200) FlushPending(pending);
                     Next();
                     continue;
