@@ -187,7 +187,9 @@ Word LoadWord(const char* bytes) {
 }
 
 // Names of up to 16 bytes packed into two words and their length, kept in a small open hash
-// table, so that a lookup compares a few integers. The first entry of a name wins.
+// table of kSlots (a power of two, at least twice the names), so that a lookup compares a few
+// integers. The first entry of a name wins.
+template <std::size_t kSlots>
 class NameIndex {
   public:
     void Add(std::string_view name, int value) {
@@ -223,9 +225,6 @@ class NameIndex {
         Key key;
         int value = -1;
     };
-    // Twice the slots of the names at least (at most 128 of them), so that a look mostly ends
-    // at once.
-    static constexpr std::size_t kSlots = 256;
     // Words read from the name's own bytes (overlapping where it is short): with the length
     // they tell every name apart.
     static bool Pack(std::string_view name, Key& k) {
@@ -250,7 +249,7 @@ class NameIndex {
     static std::size_t Slot(const Key& k) {
         const std::uint64_t h =
             (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xFF51AFD7ED558CCDull;
-        return static_cast<std::size_t>(h >> 56);  // 8 bits: 0..255
+        return static_cast<std::size_t>(h >> 32) % kSlots;
     }
     std::array<Entry, kSlots> slots_{};
 };
@@ -262,9 +261,11 @@ int HexDigit(char c) {
     return -1;
 }
 
-const NameIndex& TagIndex() {
-    static const NameIndex index = [] {
-        NameIndex i;
+using TagNameIndex = NameIndex<128>;
+
+const TagNameIndex& TagIndex() {
+    static const TagNameIndex index = [] {
+        TagNameIndex i;
         for (std::size_t n = 0; n < std::size(kTags); ++n)
             i.Add(kTags[n].name, static_cast<int>(n));
         return i;
@@ -288,8 +289,8 @@ int LookupTagLetters(std::string_view letters, bool endTag) {
 }
 
 int LookupAttribute(std::string_view upperName) {
-    static const NameIndex index = [] {
-        NameIndex i;
+    static const NameIndex<128> index = [] {
+        NameIndex<128> i;
         for (const NamedCode& a : kAttributes)
             i.Add(a.name, a.code);
         return i;
@@ -309,8 +310,8 @@ bool TakesAttributes(int symbol) {
 }
 
 int LookupEntity(std::string_view name) {
-    static const NameIndex index = [] {
-        NameIndex i;
+    static const NameIndex<256> index = [] {
+        NameIndex<256> i;
         i.Add("amp", '&');
         i.Add("lt", '<');
         i.Add("gt", '>');
