@@ -55,6 +55,18 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The bytes that end a stretch of a quoted attribute value: control characters, "&", "<" and
+// the quote.
+constexpr std::array<bool, 256> QuotedStops(unsigned char quote) {
+    std::array<bool, 256> stops{};
+    for (int b = 0; b < 32; ++b)
+        stops[static_cast<std::size_t>(b)] = true;
+    stops['&'] = stops['<'] = stops[quote] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kDoubleQuotedStops = QuotedStops('"');
+constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
+
 // Clears a flag when the scope ends, however it ends.
 class FlagScope {
   public:
@@ -430,19 +442,12 @@ void HtmlTokenizer::ReadAttribute(TAttribute& a) {
     SkipBlanks();
     const unsigned char first = CurrentChar;
     if (first == '"' || first == '\'') {
-        Advance();
-        while (CurrentChar != first && CurrentChar != kEnd) {
-            if (CurrentChar == kCR) {
-                Advance();
-            } else if (CurrentChar == '&') {
-                ReadEntity(a.Text);
-            } else {
-                a.Text += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
-                TakeQuotedBytes(a.Text, first);
-                Advance();
-            }
+        if (TakeQuotedValue(a.Text, first)) {
+            Advance();
+        } else {
+            Advance();
+            ReadQuotedValue(a.Text, first);
         }
-        if (CurrentChar == first) Advance();
         TrimBlanksInPlace(a.Text);
         std::string_view number = a.Text;
         if (!number.empty() && number.find('%') == number.size() - 1) number.remove_suffix(1);
@@ -463,6 +468,38 @@ void HtmlTokenizer::ReadAttribute(TAttribute& a) {
             Advance();
         }
     }
+}
+
+// At the opening quote, with the closing one in the source buffer and nothing between that
+// NextChar must read (line ends, TABs, entities, comments): the value, read up to the closing
+// quote. False, with nothing read, for anything else.
+bool HtmlTokenizer::TakeQuotedValue(std::string& value, unsigned char quote) {
+    if (pushback_ >= 0) return false;
+    const std::array<bool, 256>& stops = quote == '"' ? kDoubleQuotedStops : kSingleQuotedStops;
+    const unsigned char* p = pos_;
+    while (p < end_ && !stops[*p])
+        ++p;
+    if (p == end_ || *p != quote) return false;
+    value.assign(reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(p - pos_));
+    pos_ = p + 1;
+    return true;
+}
+
+// After the opening quote, char by char: the value up to the closing quote (or the end of
+// input), read past it.
+void HtmlTokenizer::ReadQuotedValue(std::string& value, unsigned char quote) {
+    while (CurrentChar != quote && CurrentChar != kEnd) {
+        if (CurrentChar == kCR) {
+            Advance();
+        } else if (CurrentChar == '&') {
+            ReadEntity(value);
+        } else {
+            value += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
+            TakeQuotedBytes(value, quote);
+            Advance();
+        }
+    }
+    if (CurrentChar == quote) Advance();
 }
 
 // At "&": appends the character of the entity, or its text when it is none.
@@ -632,18 +669,6 @@ void HtmlTokenizer::TakeTextBytes(std::size_t room, bool afterBlank) {
     TokenText.append(out, n);
     pos_ = p;
 }
-
-// The bytes that end a stretch of a quoted attribute value: control characters, "&", "<" and
-// the quote.
-constexpr std::array<bool, 256> QuotedStops(unsigned char quote) {
-    std::array<bool, 256> stops{};
-    for (int b = 0; b < 32; ++b)
-        stops[static_cast<std::size_t>(b)] = true;
-    stops['&'] = stops['<'] = stops[quote] = true;
-    return stops;
-}
-constexpr std::array<bool, 256> kDoubleQuotedStops = QuotedStops('"');
-constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
 
 // The letters (and with hyphens, "-") of a tag or attribute name that follow straight in the
 // source buffer are appended to name in upper case at once, up to the longest name kept; the

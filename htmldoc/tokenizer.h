@@ -145,6 +145,8 @@ class HtmlTokenizer {
     bool ReadTagName(int& symbol);
     bool AttributeFollows();
     void ReadAttribute(TAttribute& a);
+    bool TakeQuotedValue(std::string& value, unsigned char quote);
+    void ReadQuotedValue(std::string& value, unsigned char quote);
     void ReadEntity(std::string& out);
     bool ReadTextRun();
     void TakeTextBytes(std::size_t room, bool afterBlank);
