@@ -149,13 +149,6 @@ constexpr NamedCode kAttributes[] = {
     {"ENCTYPE", saEncType},
 };
 
-constexpr int kAttributeTakers[] = {
-    syBody,     syP,        syBr,     syH,      syHr,      syBase,     syOl,      syUl,
-    syImg,      syA,        syTable,  syTd,     syTr,      syTh,       syCaption, syInput,
-    syForm,     syTextArea, sySelect, syOption, syFont,    syBaseFont, syMap,     syArea,
-    syFrameset, syFrame,    syScript, syDiv,    syBgSound, syWrap,     syMeta,
-};
-
 // Entities giving 160..255 in order.
 constexpr std::string_view kLatin1Entities[] = {
     "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
@@ -297,16 +290,6 @@ int LookupAttribute(std::string_view upperName) {
     }();
     const int code = index.Find(upperName);
     return code < 0 ? syUnknownAttribute : code;
-}
-
-bool TakesAttributes(int symbol) {
-    static constexpr auto kTakes = [] {
-        std::array<bool, 256> takes{};
-        for (int s : kAttributeTakers)
-            takes[s] = true;
-        return takes;
-    }();
-    return symbol >= 0 && symbol < 256 && kTakes[symbol];
 }
 
 int LookupEntity(std::string_view name) {

@@ -354,6 +354,14 @@ void HtmlTokenizer::ReadSymbol() {
 void HtmlTokenizer::ReadTag() {
     int symbol = syUnknownTag;
     if (TakeTagName(symbol)) {
+        if (pos_ < end_ && *pos_ == '>') {  // mostly the tag ends with its name
+            ++pos_;
+            if (symbol == syH || symbol == syHEnd) HeadingLevel = 0;
+            if (TakesAttributes(symbol)) AttributeList.FreeAll();
+            NextChar();
+            CurrentSymbol = symbol;
+            return;
+        }
         NextChar();
     } else if (!ReadTagName(symbol)) {
         return;
