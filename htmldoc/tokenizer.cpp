@@ -636,8 +636,8 @@ void HtmlTokenizer::TakeTextBytes(std::size_t room, bool afterBlank) {
         while (p < end && IsBlankByte(*p))
             ++p;
         pos_ = p;
-        if (p == end) return;
     }
+    if (p == end || *p == '<' || *p == '&') return;  // mostly a blank between two tags
     char out[kMaxTextRun + 16];
     std::size_t n = 0;
     while (n < room) {
@@ -674,7 +674,7 @@ void HtmlTokenizer::TakeTextBytes(std::size_t room, bool afterBlank) {
             break;
         }
     }
-    TokenText.append(out, n);
+    if (n > 0) TokenText.append(out, n);
     pos_ = p;
 }
 
