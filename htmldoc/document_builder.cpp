@@ -175,12 +175,18 @@ class DocumentBuilder {
         return s;
     }
 
+    // The link a new section starts in: none while there is no URL or target (a section
+    // starts without one anyway).
+    const TUrlTarget* OpenLink() const {
+        return url_.Url.empty() && url_.Target.empty() ? nullptr : &url_;
+    }
+
     void CloseSection() {
         if (section_) cell_->AddSection(std::move(section_));
     }
 
     void OpenSection(int level, int alignment) {
-        section_ = MakeSection<TSection>(level, Top(), &url_, alignment);
+        section_ = MakeSection<TSection>(level, Top(), OpenLink(), alignment);
     }
 
     void OpenIfNone(int level) {
@@ -659,10 +665,10 @@ class DocumentBuilder {
             if (sy == syLi) {
                 CloseSection();
                 if (listSymbol == syOl) {
-                    section_ = MakeSection<TOListItem>(level, number, numbering, Top(), &url_);
+                    section_ = MakeSection<TOListItem>(level, number, numbering, Top(), OpenLink());
                     if (number < std::numeric_limits<int>::max()) ++number;
                 } else {
-                    auto item = MakeSection<TUListItem>(level, Top(), &url_);
+                    auto item = MakeSection<TUListItem>(level, Top(), OpenLink());
                     item->Plain = plain;
                     section_ = std::move(item);
                 }
@@ -673,7 +679,7 @@ class DocumentBuilder {
             } else if (sy == syDt || sy == syDd) {
                 CloseSection();
                 itemLevel = sy == syDt ? level - 1 : level;
-                section_ = MakeSection<TDListItem>(itemLevel, Top(), &url_);
+                section_ = MakeSection<TDListItem>(itemLevel, Top(), OpenLink());
                 Next();
             } else if (In(kListStarts, sy)) {
                 CloseSection();
