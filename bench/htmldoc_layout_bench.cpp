@@ -76,6 +76,21 @@ void BM_ParseAndLayout(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page->size()));
 }
 
+// The build of the document alone (tokenizer and builder, with the text measured as sections
+// take it), without the layout.
+template <class C>
+void BM_Parse(benchmark::State& state) {
+    const std::string* page = Page(static_cast<int>(state.range(0)));
+    if (!page) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
+    auto canvas = MakeCanvas<C>();
+    TSectionList root(*canvas);
+    for (auto _ : state) {
+        Build(root, *page);
+        benchmark::DoNotOptimize(root.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page->size()));
+}
+
 template <class C>
 void BM_Relayout(benchmark::State& state) {
     const std::string* page = Page(static_cast<int>(state.range(0)));
@@ -143,6 +158,8 @@ BENCHMARK(BM_FontSetup)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ParseAndLayout<FakeCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndLayout<QtCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse<FakeCanvas>)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse<QtCanvas>)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relayout<FakeCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relayout<QtCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 

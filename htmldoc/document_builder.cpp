@@ -175,12 +175,18 @@ class DocumentBuilder {
         return s;
     }
 
+    // The link a new section starts in: none while there is no URL or target (a section
+    // starts without one anyway).
+    const TUrlTarget* OpenLink() const {
+        return url_.Url.empty() && url_.Target.empty() ? nullptr : &url_;
+    }
+
     void CloseSection() {
         if (section_) cell_->AddSection(std::move(section_));
     }
 
     void OpenSection(int level, int alignment) {
-        section_ = MakeSection<TSection>(level, Top(), &url_, alignment);
+        section_ = MakeSection<TSection>(level, Top(), OpenLink(), alignment);
     }
 
     void OpenIfNone(int level) {
@@ -659,10 +665,10 @@ class DocumentBuilder {
             if (sy == syLi) {
                 CloseSection();
                 if (listSymbol == syOl) {
-                    section_ = MakeSection<TOListItem>(level, number, numbering, Top(), &url_);
+                    section_ = MakeSection<TOListItem>(level, number, numbering, Top(), OpenLink());
                     if (number < std::numeric_limits<int>::max()) ++number;
                 } else {
-                    auto item = MakeSection<TUListItem>(level, Top(), &url_);
+                    auto item = MakeSection<TUListItem>(level, Top(), OpenLink());
                     item->Plain = plain;
                     section_ = std::move(item);
                 }
@@ -673,7 +679,7 @@ class DocumentBuilder {
             } else if (sy == syDt || sy == syDd) {
                 CloseSection();
                 itemLevel = sy == syDt ? level - 1 : level;
-                section_ = MakeSection<TDListItem>(itemLevel, Top(), &url_);
+                section_ = MakeSection<TDListItem>(itemLevel, Top(), OpenLink());
                 Next();
             } else if (In(kListStarts, sy)) {
                 CloseSection();
@@ -717,6 +723,27 @@ class DocumentBuilder {
         preColumn_ += blanks;
     }
 
+    // The text of a symbol in preformatted lines: each CR ends the line (but the first one
+    // when skipLineEnd is up, which any character takes down).
+    void AppendPreText(std::string& pending, std::string_view text, bool& skipLineEnd) {
+        while (!text.empty()) {
+            const std::size_t cr = text.find(static_cast<char>(kLineEndChar));
+            const std::string_view piece = text.substr(0, cr);
+            if (piece.find('\t') == std::string_view::npos) {
+                pending.append(piece);
+                preColumn_ += static_cast<int>(piece.size());
+            } else {
+                for (char c : piece)
+                    AppendPreChar(pending, c);
+            }
+            if (!piece.empty()) skipLineEnd = false;
+            if (cr == std::string_view::npos) return;
+            if (!skipLineEnd) EndPreLine(pending);
+            skipLineEnd = false;
+            text.remove_prefix(cr + 1);
+        }
+    }
+
     void FlushPending(std::string& pending) {
         if (pending.empty()) return;
         if (section_) section_->AppendText(pending);
@@ -750,14 +777,7 @@ class DocumentBuilder {
                     continue;
                 case syText:
                 case syOtherChar:
-                    for (char c : tok_.TokenText) {
-                        if (c == static_cast<char>(kLineEndChar)) {
-                            if (!skipLineEnd) EndPreLine(pending);
-                        } else {
-                            AppendPreChar(pending, c);
-                        }
-                        skipLineEnd = false;
-                    }
+                    AppendPreText(pending, tok_.TokenText, skipLineEnd);
                     if (pending.size() > 200) FlushPending(pending);
                     Next();
                     continue;

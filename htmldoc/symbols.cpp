@@ -1,6 +1,7 @@
 #include "htmldoc/symbols.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -148,13 +149,6 @@ constexpr NamedCode kAttributes[] = {
     {"ENCTYPE", saEncType},
 };
 
-constexpr int kAttributeTakers[] = {
-    syBody,     syP,        syBr,     syH,      syHr,      syBase,     syOl,      syUl,
-    syImg,      syA,        syTable,  syTd,     syTr,      syTh,       syCaption, syInput,
-    syForm,     syTextArea, sySelect, syOption, syFont,    syBaseFont, syMap,     syArea,
-    syFrameset, syFrame,    syScript, syDiv,    syBgSound, syWrap,     syMeta,
-};
-
 // Entities giving 160..255 in order.
 constexpr std::string_view kLatin1Entities[] = {
     "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
@@ -178,43 +172,79 @@ constexpr NamedCode kColorNames[] = {
     {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00},  {"WHITE", 0xFFFFFF},
 };
 
-// Names of up to 16 upper-case letters and dashes packed into two words, bucketed by their
-// first letter, so a lookup compares a few integers. The first entry of a name wins.
+template <class Word>
+Word LoadWord(const char* bytes) {
+    Word w;
+    std::memcpy(&w, bytes, sizeof w);
+    return w;
+}
+
+// Names of up to 16 bytes packed into two words and their length, kept in a small open hash
+// table of kSlots (a power of two, at least twice the names), so that a lookup compares a few
+// integers. The first entry of a name wins.
+template <std::size_t kSlots>
 class NameIndex {
   public:
     void Add(std::string_view name, int value) {
         Key k;
         if (!Pack(name, k) || Find(name) >= 0) return;
-        buckets_[Bucket(name)].push_back({k, value});
+        std::size_t at = Slot(k);
+        while (slots_[at].value >= 0)
+            at = (at + 1) % kSlots;
+        slots_[at] = {k, value};
     }
-    int Find(std::string_view name) const {
+    // With foldLetters the name is of ASCII letters only, in either case (the entries are upper
+    // case).
+    int Find(std::string_view name, bool foldLetters = false) const {
         Key k;
         if (!Pack(name, k)) return -1;
-        for (const Entry& e : buckets_[Bucket(name)])
-            if (e.key.lo == k.lo && e.key.hi == k.hi) return e.value;
-        return -1;
+        if (foldLetters) {
+            k.lo &= 0xDFDFDFDFDFDFDFDFull;
+            k.hi &= 0xDFDFDFDFDFDFDFDFull;
+        }
+        for (std::size_t at = Slot(k);; at = (at + 1) % kSlots) {
+            const Entry& e = slots_[at];
+            if (e.value < 0 || (e.key.lo == k.lo && e.key.hi == k.hi && e.key.size == k.size))
+                return e.value;
+        }
     }
 
   private:
     struct Key {
         std::uint64_t lo = 0, hi = 0;
+        std::uint32_t size = 0;
     };
     struct Entry {
         Key key;
-        int value;
+        int value = -1;
     };
+    // Words read from the name's own bytes (overlapping where it is short): with the length
+    // they tell every name apart.
     static bool Pack(std::string_view name, Key& k) {
-        if (name.empty() || name.size() > 16) return false;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
-            (i < 8 ? k.lo : k.hi) |= byte << (8 * (i % 8));
+        const std::size_t n = name.size();
+        if (n == 0 || n > 16) return false;
+        const char* d = name.data();
+        k.size = static_cast<std::uint32_t>(n);
+        if (n >= 8) {
+            k.lo = LoadWord<std::uint64_t>(d);
+            k.hi = LoadWord<std::uint64_t>(d + n - 8);
+        } else if (n >= 4) {
+            k.lo = LoadWord<std::uint32_t>(d) | std::uint64_t{LoadWord<std::uint32_t>(d + n - 4)}
+                                                    << 32;
+        } else {
+            const auto byte = [d](std::size_t i) {
+                return std::uint64_t{static_cast<unsigned char>(d[i])};
+            };
+            k.lo = byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
         }
         return true;
     }
-    static std::size_t Bucket(std::string_view name) {
-        return static_cast<unsigned char>(name[0]) % 32;
+    static std::size_t Slot(const Key& k) {
+        const std::uint64_t h =
+            (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ull) ^ k.size) * 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h >> 32) % kSlots;
     }
-    std::array<std::vector<Entry>, 32> buckets_;
+    std::array<Entry, kSlots> slots_{};
 };
 
 int HexDigit(char c) {
@@ -224,23 +254,36 @@ int HexDigit(char c) {
     return -1;
 }
 
-}  // namespace
+using TagNameIndex = NameIndex<128>;
 
-int LookupTag(std::string_view upperName, bool endTag) {
-    static const NameIndex index = [] {
-        NameIndex i;
+const TagNameIndex& TagIndex() {
+    static const TagNameIndex index = [] {
+        TagNameIndex i;
         for (std::size_t n = 0; n < std::size(kTags); ++n)
             i.Add(kTags[n].name, static_cast<int>(n));
         return i;
     }();
-    const int n = index.Find(upperName);
-    if (n < 0) return syUnknownTag;
-    return endTag ? kTags[n].end : kTags[n].start;
+    return index;
+}
+
+int TagSymbol(int entry, bool endTag) {
+    if (entry < 0) return syUnknownTag;
+    return endTag ? kTags[entry].end : kTags[entry].start;
+}
+
+}  // namespace
+
+int LookupTag(std::string_view upperName, bool endTag) {
+    return TagSymbol(TagIndex().Find(upperName), endTag);
+}
+
+int LookupTagLetters(std::string_view letters, bool endTag) {
+    return TagSymbol(TagIndex().Find(letters, true), endTag);
 }
 
 int LookupAttribute(std::string_view upperName) {
-    static const NameIndex index = [] {
-        NameIndex i;
+    static const NameIndex<128> index = [] {
+        NameIndex<128> i;
         for (const NamedCode& a : kAttributes)
             i.Add(a.name, a.code);
         return i;
@@ -249,24 +292,18 @@ int LookupAttribute(std::string_view upperName) {
     return code < 0 ? syUnknownAttribute : code;
 }
 
-bool TakesAttributes(int symbol) {
-    static constexpr auto kTakes = [] {
-        std::array<bool, 256> takes{};
-        for (int s : kAttributeTakers)
-            takes[s] = true;
-        return takes;
-    }();
-    return symbol >= 0 && symbol < 256 && kTakes[symbol];
-}
-
 int LookupEntity(std::string_view name) {
-    if (name == "amp") return '&';
-    if (name == "lt") return '<';
-    if (name == "gt") return '>';
-    if (name == "quot") return '"';
-    for (std::size_t i = 0; i < std::size(kLatin1Entities); ++i)
-        if (kLatin1Entities[i] == name) return 160 + static_cast<int>(i);
-    return -1;
+    static const NameIndex<256> index = [] {
+        NameIndex<256> i;
+        i.Add("amp", '&');
+        i.Add("lt", '<');
+        i.Add("gt", '>');
+        i.Add("quot", '"');
+        for (std::size_t n = 0; n < std::size(kLatin1Entities); ++n)
+            i.Add(kLatin1Entities[n], 160 + static_cast<int>(n));
+        return i;
+    }();
+    return index.Find(name);
 }
 
 bool ColorFromString(std::string_view text, Color& color) {

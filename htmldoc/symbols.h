@@ -197,10 +197,28 @@ enum Symbol : int {
 // The symbol of a tag name (upper case): the start code, or for an end tag the end code; an
 // unknown name, and the end tag of a tag without one, give syUnknownTag.
 int LookupTag(std::string_view upperName, bool endTag);
+// The same for a name of ASCII letters only, in either case.
+int LookupTagLetters(std::string_view letters, bool endTag);
 // The code of an attribute name (upper case), or syUnknownAttribute.
 int LookupAttribute(std::string_view upperName);
+namespace detail {
+inline constexpr std::array<bool, 256> kTakesAttributes = [] {
+    std::array<bool, 256> takes{};
+    for (int s :
+         {syBody,     syP,        syBr,     syH,      syHr,      syBase,     syOl,      syUl,
+          syImg,      syA,        syTable,  syTd,     syTr,      syTh,       syCaption, syInput,
+          syForm,     syTextArea, sySelect, syOption, syFont,    syBaseFont, syMap,     syArea,
+          syFrameset, syFrame,    syScript, syDiv,    syBgSound, syWrap,     syMeta})
+        takes[static_cast<std::size_t>(s)] = true;
+    return takes;
+}();
+}  // namespace detail
+
 // Whether the tag keeps the attributes it is read with.
-bool TakesAttributes(int symbol);
+inline bool TakesAttributes(int symbol) {
+    return symbol >= 0 && symbol < 256 &&
+           detail::kTakesAttributes[static_cast<std::size_t>(symbol)];
+}
 // The character of a named entity (names are case-sensitive), or -1.
 int LookupEntity(std::string_view name);
 

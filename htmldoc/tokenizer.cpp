@@ -55,6 +55,18 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The bytes that end a stretch of a quoted attribute value: control characters, "&", "<" and
+// the quote.
+constexpr std::array<bool, 256> QuotedStops(unsigned char quote) {
+    std::array<bool, 256> stops{};
+    for (int b = 0; b < 32; ++b)
+        stops[static_cast<std::size_t>(b)] = true;
+    stops['&'] = stops['<'] = stops[quote] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kDoubleQuotedStops = QuotedStops('"');
+constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
+
 // Clears a flag when the scope ends, however it ends.
 class FlagScope {
   public:
@@ -201,6 +213,8 @@ void HtmlTokenizer::SlowNextRawChar() {
 // ReadSymbol raises the error.
 void HtmlTokenizer::AfterAngleBracket() {
     for (;;) {
+        // Mostly a tag: the byte after "<" is only looked at, and read by the next NextChar.
+        if (pushback_ < 0 && pos_ < end_ && *pos_ != '!' && *pos_ != '?') return;
         const int next = ReadByte();
         if (next != '!' && next != '?') {
             pushback_ = next;
@@ -227,11 +241,6 @@ void HtmlTokenizer::AfterAngleBracket() {
 void HtmlTokenizer::SkipToClosingBracket() {
     while (CurrentChar != '>')
         NextRawChar();
-}
-
-void HtmlTokenizer::SkipBlanks() {
-    while (IsBlankOrLineEnd(CurrentChar))
-        Advance();
 }
 
 // After "<!": a comment, an include directive or a declaration, up to its ">".
@@ -281,9 +290,10 @@ void HtmlTokenizer::ReadInclude() {
             if (command.size() < kMaxNameLength) command += static_cast<char>(CurrentChar);
             NextRawChar();
         }
-        AttributeRead a;
-        while (ReadAttribute(a))
-            params.push_back(a.name + "=\"" + a.value + "\"");
+        while (AttributeFollows()) {
+            ReadAttribute(ignored_);
+            params.push_back(attributeName_ + "=\"" + ignored_.Text + "\"");
+        }
         rawMode_ = false;
         SkipComment();
     } catch (...) {
@@ -342,23 +352,20 @@ void HtmlTokenizer::ReadSymbol() {
 }
 
 void HtmlTokenizer::ReadTag() {
-    NextChar();
-    bool endTag = false;
-    if (CurrentChar == '/') {
-        endTag = true;
+    int symbol = syUnknownTag;
+    if (TakeTagName(symbol)) {
+        if (pos_ < end_ && *pos_ == '>') {  // mostly the tag ends with its name
+            ++pos_;
+            if (symbol == syH || symbol == syHEnd) HeadingLevel = 0;
+            if (TakesAttributes(symbol)) AttributeList.FreeAll();
+            NextChar();
+            CurrentSymbol = symbol;
+            return;
+        }
         NextChar();
-    } else if (!IsUpperLetter(UpperChar)) {
-        CurrentSymbol = syText;
-        TokenText = "<";
+    } else if (!ReadTagName(symbol)) {
         return;
     }
-    std::string name;
-    while (IsUpperLetter(UpperChar)) {
-        if (name.size() < kMaxNameLength) name += static_cast<char>(UpperChar);
-        TakeNameBytes(name, false);
-        NextChar();
-    }
-    const int symbol = name.empty() ? syUnknownTag : LookupTag(name, endTag);
     SkipBlanks();
     if (symbol == syH || symbol == syHEnd) {
         HeadingLevel = 0;
@@ -369,67 +376,138 @@ void HtmlTokenizer::ReadTag() {
     }
     const bool keep = TakesAttributes(symbol);
     if (keep) AttributeList.FreeAll();
-    AttributeRead a;
-    while (ReadAttribute(a))
-        if (keep) AttributeList.emplace_back(a.code, a.number, std::move(a.value));
+    while (AttributeFollows())
+        ReadAttribute(keep ? AttributeList.AddEmpty() : ignored_);
     while (CurrentChar != '>' && CurrentChar != kEnd)
         NextChar();
     if (CurrentChar == '>') NextChar();
     CurrentSymbol = symbol;
 }
 
-bool HtmlTokenizer::ReadAttribute(AttributeRead& a) {
+// At "<", with the name that follows ("/" first for an end tag) seen whole in the source buffer:
+// its symbol, read up to its last letter. False, with nothing read, for anything else.
+bool HtmlTokenizer::TakeTagName(int& symbol) {
+    if (pushback_ >= 0) return false;
+    const unsigned char* p = pos_;
+    const bool endTag = p < end_ && *p == '/';
+    if (endTag) ++p;
+    const unsigned char* const name = p;
+    while (p < end_ && IsUpperLetter(*p & 0xDF))
+        ++p;
+    if (p == name || p == end_) return false;
+    const auto length = static_cast<std::size_t>(p - name);
+    symbol =
+        LookupTagLetters(std::string_view(reinterpret_cast<const char*>(name), length), endTag);
+    pos_ = p;
+    return true;
+}
+
+// At "<", reading char by char: the symbol of the tag name, read past; false when no tag
+// starts here (then the symbol is the text "<").
+bool HtmlTokenizer::ReadTagName(int& symbol) {
+    NextChar();
+    bool endTag = false;
+    if (CurrentChar == '/') {
+        endTag = true;
+        NextChar();
+    } else if (!IsUpperLetter(UpperChar)) {
+        CurrentSymbol = syText;
+        TokenText = "<";
+        return false;
+    }
+    std::string& name = tagName_;
+    name.clear();
+    while (IsUpperLetter(UpperChar)) {
+        if (name.size() < kMaxNameLength) name += static_cast<char>(UpperChar);
+        TakeNameBytes(name, false);
+        NextChar();
+    }
+    symbol = name.empty() ? syUnknownTag : LookupTag(name, endTag);
+    return true;
+}
+
+// Blanks go; answers whether an attribute name starts here.
+bool HtmlTokenizer::AttributeFollows() {
     SkipBlanks();
-    if (!IsUpperLetter(UpperChar)) return false;
-    a.name.clear();
-    a.value.clear();
+    return IsUpperLetter(UpperChar);
+}
+
+// At the first letter of an attribute name: the name (into attributeName_) and the value.
+void HtmlTokenizer::ReadAttribute(TAttribute& a) {
+    std::string& name = attributeName_;
+    name.clear();
+    a.Text.clear();
     while (IsUpperLetter(UpperChar) || CurrentChar == '-') {
-        if (a.name.size() < kMaxNameLength) a.name += static_cast<char>(UpperChar);
-        TakeNameBytes(a.name, true);
+        if (name.size() < kMaxNameLength) name += static_cast<char>(UpperChar);
+        TakeNameBytes(name, true);
         Advance();
     }
-    a.code = LookupAttribute(a.name);
-    a.number = a.code == saBorder ? 1 : 0;
+    a.Code = LookupAttribute(name);
+    a.Number = a.Code == saBorder ? 1 : 0;
     SkipBlanks();
-    if (CurrentChar != '=') return true;
+    if (CurrentChar != '=') return;
     Advance();
     SkipBlanks();
     const unsigned char first = CurrentChar;
     if (first == '"' || first == '\'') {
-        Advance();
-        while (CurrentChar != first && CurrentChar != kEnd) {
-            if (CurrentChar == kCR) {
-                Advance();
-            } else if (CurrentChar == '&') {
-                ReadEntity(a.value);
-            } else {
-                a.value += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
-                TakeQuotedBytes(a.value, first);
-                Advance();
-            }
+        if (TakeQuotedValue(a.Text, first)) {
+            Advance();
+        } else {
+            Advance();
+            ReadQuotedValue(a.Text, first);
         }
-        if (CurrentChar == first) Advance();
-        TrimBlanksInPlace(a.value);
-        std::string_view number = a.value;
+        TrimBlanksInPlace(a.Text);
+        std::string_view number = a.Text;
         if (!number.empty() && number.find('%') == number.size() - 1) number.remove_suffix(1);
-        a.number = ReadDecimal(number);
+        a.Number = ReadDecimal(number);
     } else if (first == '+' || first == '-' || IsDigit(first)) {
         while (!EndsBareValue(CurrentChar) && CurrentChar != '%') {
-            a.value += static_cast<char>(CurrentChar);
+            a.Text += static_cast<char>(CurrentChar);
             Advance();
         }
-        a.number = ReadDecimal(a.value);
+        a.Number = ReadDecimal(a.Text);
         if (CurrentChar == '%') {
-            a.value += '%';
+            a.Text += '%';
             Advance();
         }
     } else {
         while (!EndsBareValue(CurrentChar)) {
-            a.value += static_cast<char>(CurrentChar);
+            a.Text += static_cast<char>(CurrentChar);
             Advance();
         }
     }
+}
+
+// At the opening quote, with the closing one in the source buffer and nothing between that
+// NextChar must read (line ends, TABs, entities, comments): the value, read up to the closing
+// quote. False, with nothing read, for anything else.
+bool HtmlTokenizer::TakeQuotedValue(std::string& value, unsigned char quote) {
+    if (pushback_ >= 0) return false;
+    const std::array<bool, 256>& stops = quote == '"' ? kDoubleQuotedStops : kSingleQuotedStops;
+    const unsigned char* p = pos_;
+    while (p < end_ && !stops[*p])
+        ++p;
+    if (p == end_ || *p != quote) return false;
+    value.assign(reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(p - pos_));
+    pos_ = p + 1;
     return true;
+}
+
+// After the opening quote, char by char: the value up to the closing quote (or the end of
+// input), read past it.
+void HtmlTokenizer::ReadQuotedValue(std::string& value, unsigned char quote) {
+    while (CurrentChar != quote && CurrentChar != kEnd) {
+        if (CurrentChar == kCR) {
+            Advance();
+        } else if (CurrentChar == '&') {
+            ReadEntity(value);
+        } else {
+            value += CurrentChar == kTab ? ' ' : static_cast<char>(CurrentChar);
+            TakeQuotedBytes(value, quote);
+            Advance();
+        }
+    }
+    if (CurrentChar == quote) Advance();
 }
 
 // At "&": appends the character of the entity, or its text when it is none.
@@ -480,59 +558,42 @@ void HtmlTokenizer::ReadEntity(std::string& out) {
 }
 
 bool HtmlTokenizer::ReadTextRun() {
-    std::size_t count = 0;
-    while (count < kMaxTextRun) {
+    const bool pre = InPreformatted;
+    while (TokenText.size() < kMaxTextRun) {
         const unsigned char c = CurrentChar;
         // Outside preformatted text a TAB is a blank; inside, the builder lines it up.
-        const bool blank = !InPreformatted && IsBlankOrLineEnd(c);
+        const bool blank = !pre && IsBlankOrLineEnd(c);
         if (!blank && (c <= 12 || (c >= 14 && c <= 31) || c == '&' || c == '<' || c == '>')) break;
-        ++count;
-        if (blank) {
-            TokenText += ' ';
-            do
+        TokenText += blank ? ' ' : static_cast<char>(c);
+        TakeTextBytes(kMaxTextRun - TokenText.size(), blank);
+        NextChar();
+        // Outside preformatted text a blank stands for all the blanks and line ends in a row.
+        if (!pre && TokenText.back() == ' ')
+            while (IsBlankOrLineEnd(CurrentChar))
                 NextChar();
-            while (IsBlankOrLineEnd(CurrentChar));
-        } else {
-            TokenText += static_cast<char>(c);
-            count += TakePlainBytes(kMaxTextRun - count);
-            NextChar();
-        }
     }
-    return count > 0;
+    return !TokenText.empty();
 }
-
-// The bytes that end a stretch of plain text bytes: control characters, "&", "<", ">" and,
-// outside preformatted text, the blank.
-constexpr std::array<bool, 256> PlainStops(bool preformatted) {
-    std::array<bool, 256> stops{};
-    for (int b = 0; b < 32; ++b)
-        stops[static_cast<std::size_t>(b)] = true;
-    stops['&'] = stops['<'] = stops['>'] = true;
-    stops[' '] = !preformatted;
-    return stops;
-}
-constexpr std::array<bool, 256> kTextStops = PlainStops(false);
-constexpr std::array<bool, 256> kPreformattedStops = PlainStops(true);
-
-// The same inside a quoted attribute value: control characters, "&", "<" and the quote.
-constexpr std::array<bool, 256> QuotedStops(unsigned char quote) {
-    std::array<bool, 256> stops{};
-    for (int b = 0; b < 32; ++b)
-        stops[static_cast<std::size_t>(b)] = true;
-    stops['&'] = stops['<'] = stops[quote] = true;
-    return stops;
-}
-constexpr std::array<bool, 256> kDoubleQuotedStops = QuotedStops('"');
-constexpr std::array<bool, 256> kSingleQuotedStops = QuotedStops('\'');
 
 namespace {
 
-// Passes over whole blocks of 16 plain bytes (as TakePlainBytes takes them) at once while a
-// byte past the block is still below limit; answers the first byte that stops them or where
-// the bytewise look goes on.
-const unsigned char* SkipPlainBlock(const unsigned char* p, const unsigned char* limit,
-                                    bool preformatted) {
+// The bytes NextChar reads as blanks outside preformatted text: blank, TAB and line ends.
+bool IsBlankByte(unsigned char b) {
+    return b == ' ' || b == kTab || b == kCR || b == kLF;
+}
+
+// Text bytes NextChar passes through unchanged: no control character, "&", "<" or ">", and
+// outside preformatted text no blank.
+bool IsPlainByte(unsigned char b, bool preformatted) {
+    return b > 32 ? b != '&' && b != '<' && b != '>' : b == ' ' && preformatted;
+}
+
 #if defined(__SSE2__)
+// The bytes of a block of 16 that TakeTextBytes must look at one by one: control characters,
+// "&", "<", ">" and, outside preformatted text, a blank before another such byte or blank (a
+// blank between words stays as it is). Outside preformatted text the byte past the block is
+// read too.
+unsigned BytesToLookAt(const unsigned char* p, bool preformatted) {
     const __m128i controlMax = _mm_set1_epi8(31);
     const __m128i amp = _mm_set1_epi8('&');
     const __m128i lt = _mm_set1_epi8('<');
@@ -545,54 +606,76 @@ const unsigned char* SkipPlainBlock(const unsigned char* p, const unsigned char*
                          _mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)));
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
     };
-    while (limit - p > 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned bad = stopsIn(here);
-        if (!preformatted) {
-            // A blank stops only before another stop (a blank included).
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            const unsigned blanks =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, blank)));
-            const unsigned nextBlanks =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, blank)));
-            bad |= blanks & (stopsIn(next) | nextBlanks);
-        }
-        if (bad) return p + std::countr_zero(bad);  // the first byte that stops the bytewise look
-        p += 16;
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned look = stopsIn(here);
+    if (!preformatted) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const unsigned blanks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, blank)));
+        const unsigned nextBlanks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, blank)));
+        look |= blanks & (stopsIn(next) | nextBlanks);
     }
-#else
-    (void)limit;
-    (void)preformatted;
-#endif
-    return p;
+    return look;
 }
+#endif
 
 }  // namespace
 
-// Text bytes that follow straight in the source buffer and need nothing of NextChar (no line
-// end, TAB, control character, "&", "<" or ">", and outside preformatted text no blank but a
-// single one before such a byte) are appended to TokenText at once, at most max of them;
-// answers how many.
-std::size_t HtmlTokenizer::TakePlainBytes(std::size_t max) {
-    if (pushback_ >= 0) return 0;
+// What ReadTextRun would append for the bytes that follow straight in the source buffer is
+// appended at once, at most room bytes: plain bytes as they are, and outside preformatted text
+// each row of blanks and line ends (seen whole in the buffer) as one blank; inside, each line
+// end (CR, LF, CR LF or LF CR) as one CR. It stops before any other byte NextChar must read
+// (control characters, "&", "<", ">"). After a blank the blanks that follow go first.
+void HtmlTokenizer::TakeTextBytes(std::size_t room, bool afterBlank) {
+    if (pushback_ >= 0) return;
+    const bool pre = InPreformatted;
     const unsigned char* p = pos_;
-    const unsigned char* limit =
-        pos_ + std::min<std::size_t>(max, static_cast<std::size_t>(end_ - pos_));
-    const std::array<bool, 256>& stops = InPreformatted ? kPreformattedStops : kTextStops;
-    p = SkipPlainBlock(p, limit, InPreformatted);
-    while (p < limit) {
-        if (!stops[*p]) {
+    const unsigned char* const end = end_;
+    if (afterBlank) {
+        while (p < end && IsBlankByte(*p))
             ++p;
-        } else if (*p == ' ' && p + 1 < limit && !stops[p[1]]) {
-            p += 2;  // a single blank between words needs no folding either
+        pos_ = p;
+    }
+    if (p == end || *p == '<' || *p == '&') return;  // mostly a blank between two tags
+    char out[kMaxTextRun + 16];
+    std::size_t n = 0;
+    while (n < room) {
+#if defined(__SSE2__)
+        // Whole blocks of plain bytes (and single blanks between them) at once.
+        while (room - n >= 16 && end - p > 16) {
+            const unsigned look = BytesToLookAt(p, pre);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            const auto taken = static_cast<std::size_t>(look ? std::countr_zero(look) : 16);
+            p += taken;
+            n += taken;
+            if (look) break;
+        }
+        if (n >= room) break;
+#endif
+        if (p == end) break;
+        const unsigned char b = *p;
+        if (IsPlainByte(b, pre)) {
+            out[n++] = static_cast<char>(b);
+            ++p;
+        } else if (!pre && IsBlankByte(b)) {
+            const unsigned char* q = p + 1;
+            while (q < end && IsBlankByte(*q))
+                ++q;
+            if (q == end) break;  // more blanks may follow in the next piece of the source
+            out[n++] = ' ';
+            p = q;
+        } else if (pre && (b == kCR || b == kLF)) {
+            if (p + 1 == end) break;  // its partner may be in the next piece of the source
+            out[n++] = static_cast<char>(kCR);
+            p += p[1] == (b == kCR ? kLF : kCR) ? 2 : 1;
         } else {
             break;
         }
     }
-    const auto n = static_cast<std::size_t>(p - pos_);
-    TokenText.append(reinterpret_cast<const char*>(pos_), n);
+    if (n > 0) TokenText.append(out, n);
     pos_ = p;
-    return n;
 }
 
 // The letters (and with hyphens, "-") of a tag or attribute name that follow straight in the
@@ -601,12 +684,14 @@ std::size_t HtmlTokenizer::TakePlainBytes(std::size_t max) {
 void HtmlTokenizer::TakeNameBytes(std::string& name, bool hyphens) {
     if (pushback_ >= 0) return;
     const unsigned char* p = pos_;
-    for (; p < end_; ++p) {
-        const unsigned char b = *p;
-        const unsigned char upper = b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : b;
-        if (!IsUpperLetter(upper) && !(hyphens && b == '-')) break;
-        if (name.size() < kMaxNameLength) name += static_cast<char>(upper);
-    }
+    while (p < end_ && (IsUpperLetter(*p & 0xDF) || (hyphens && *p == '-')))
+        ++p;
+    const std::size_t kept = name.size();
+    const std::size_t taken = std::min(static_cast<std::size_t>(p - pos_),
+                                       kMaxNameLength - std::min(kept, kMaxNameLength));
+    name.resize(kept + taken);
+    for (std::size_t i = 0; i < taken; ++i)
+        name[kept + i] = static_cast<char>(pos_[i] == '-' ? '-' : pos_[i] & 0xDF);
     pos_ = p;
 }
 

@@ -95,7 +95,10 @@ class HtmlTokenizer {
         if (CurrentChar == '<' && !InScript) AfterAngleBracket();
     }
     void ReadSymbol();
-    void SkipBlanks();
+    void SkipBlanks() {
+        while (CurrentChar == ' ' || CurrentChar == kLineEndChar || CurrentChar == '\t')
+            Advance();
+    }
 
     // The content readers, called right after the TEXTAREA or SCRIPT tag; they leave
     // CurrentSymbol at the end tag (or end of input).
@@ -121,13 +124,6 @@ class HtmlTokenizer {
     static constexpr std::size_t kMaxTextRun = 100;
 
   private:
-    struct AttributeRead {
-        std::string name;
-        int code = 0;
-        int number = 0;
-        std::string value;
-    };
-
     void ResetSource(int kind);
     void SlowNextRawChar();
     void AfterAngleBracket();
@@ -145,10 +141,15 @@ class HtmlTokenizer {
     void SkipComment();
     void ReadInclude();
     void ReadTag();
-    bool ReadAttribute(AttributeRead& a);
+    bool TakeTagName(int& symbol);
+    bool ReadTagName(int& symbol);
+    bool AttributeFollows();
+    void ReadAttribute(TAttribute& a);
+    bool TakeQuotedValue(std::string& value, unsigned char quote);
+    void ReadQuotedValue(std::string& value, unsigned char quote);
     void ReadEntity(std::string& out);
     bool ReadTextRun();
-    std::size_t TakePlainBytes(std::size_t max);
+    void TakeTextBytes(std::size_t room, bool afterBlank);
     void TakeQuotedBytes(std::string& value, unsigned char quote);
     void TakeNameBytes(std::string& name, bool hyphens);
     bool ReadBodyEnd(std::string& text, int& symbol);
@@ -172,6 +173,10 @@ class HtmlTokenizer {
     std::string include_;
     const unsigned char* savedPos_ = nullptr;
     const unsigned char* savedEnd_ = nullptr;
+    // Kept between tags, so that reading a name or a value needs no new memory.
+    std::string tagName_;
+    std::string attributeName_;  // the name of the attribute ReadAttribute read last
+    TAttribute ignored_;         // the attribute of a tag that keeps none
 };
 
 }  // namespace htmldoc

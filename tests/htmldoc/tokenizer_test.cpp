@@ -386,6 +386,28 @@ TEST(TokenizerSourceTest, EverySourceGivesTheSameSymbolsAndStaysAtTheEnd) {
     }
 }
 
+// A piece of a stream source (250 bytes) may end anywhere: in a row of blanks, between the CR
+// and LF of a line end, inside a tag name or a quoted value. What is read does not change.
+TEST(TokenizerSourceTest, StreamPiecesEndAnywhereAlike) {
+    const struct {
+        const char* html;
+        bool pre;
+    } cases[] = {
+        {"a \r\n\t b  <B>", false},  {"x\r\ny\n\rz\r\rw", true}, {"<TaBlE border=1>t", false},
+        {"<a href=\"p q\">", false}, {"x <!-- c --> y", false},  {"</Code >&amp;x", false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t at = 236; at < 252; ++at) {
+            const std::string page = std::string(at, 'w') + c.html + " end";
+            std::istringstream in(page);
+            HtmlTokenizer t;
+            t.SetSourceStream(in);
+            t.InPreformatted = c.pre;
+            EXPECT_EQ(Symbols(t), Symbols(page, c.pre)) << c.html << " at " << at;
+        }
+    }
+}
+
 TEST(ColorFromStringTest, NamesAndHexValues) {
     struct Case {
         const char* text;
