@@ -38,18 +38,16 @@ struct FontMeasure {
 
     // Adds the advances of text[from..to) to sum one by one, writing each running sum to
     // out[i + 1]; gives the last sum. (One loop over the bytes of a run: the table is looked
-    // up once per run, not once per byte.)
+    // up once per run, not once per byte. A byte not measured yet leaves the loop, so that
+    // the loop itself calls nothing and keeps its pointers in registers.)
     int PrefixSums(const unsigned char* text, std::size_t from, std::size_t to, int sum,
                    int* out) const {
-        const std::int32_t* advances = advances_.data();
-        for (std::size_t i = from; i < to; ++i) {
-            std::int32_t a = advances[text[i]];
-            if (a == kUnknown) [[unlikely]]
-                a = Measure(text[i]);
-            sum += a;
-            out[i + 1] = sum;
+        std::size_t i = from;
+        while (true) {
+            i = KnownSums(advances_.data(), text, i, to, sum, out);
+            if (i == to) return sum;
+            Measure(text[i]);  // the loop goes on at the same byte, now known
         }
-        return sum;
     }
 
     FontMeasure(Canvas& canvas, FontId id) : Id(id), Metrics(canvas.metrics(id)), canvas_(&canvas) {
@@ -58,6 +56,20 @@ struct FontMeasure {
 
   private:
     static constexpr std::int32_t kUnknown = INT32_MIN;
+    // PrefixSums up to the first byte not measured yet; gives its index (to when none).
+    static std::size_t KnownSums(const std::int32_t* advances, const unsigned char* text,
+                                 std::size_t i, std::size_t to, int& sum, int* out) {
+        int s = sum;
+        for (; i < to; ++i) {
+            const std::int32_t a = advances[text[i]];
+            if (a == kUnknown) [[unlikely]]
+                break;
+            s += a;
+            out[i + 1] = s;
+        }
+        sum = s;
+        return i;
+    }
     int Measure(unsigned char b) const {
         const char c = static_cast<char>(b);
         return advances_[b] = canvas_->textWidth(Id, std::string_view(&c, 1)) - Metrics.overhang;
