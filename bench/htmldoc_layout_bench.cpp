@@ -62,8 +62,10 @@ void Build(TSectionList& root, const std::string& page) {
     ReadDocumentBuffer(root, page, ParseHandlers{}, info);
 }
 
+// Builds R-exts (repeated as the argument says) again and again, laying it out at 800 pixels
+// each time when layOut is set.
 template <class C>
-void BM_ParseAndLayout(benchmark::State& state) {
+void BuildRepeatedly(benchmark::State& state, bool layOut) {
     const std::string* page = Page(static_cast<int>(state.range(0)));
     if (!page) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
     auto canvas = MakeCanvas<C>();
@@ -71,24 +73,21 @@ void BM_ParseAndLayout(benchmark::State& state) {
     for (auto _ : state) {
         Build(root, *page);
         int widest = 0;
-        benchmark::DoNotOptimize(root.LayoutDocument(*canvas, 0, 800, widest));
+        benchmark::DoNotOptimize(layOut ? root.LayoutDocument(*canvas, 0, 800, widest) : 0);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page->size()));
+}
+
+template <class C>
+void BM_ParseAndLayout(benchmark::State& state) {
+    BuildRepeatedly<C>(state, true);
 }
 
 // The build of the document alone (tokenizer and builder, with the text measured as sections
 // take it), without the layout.
 template <class C>
 void BM_Parse(benchmark::State& state) {
-    const std::string* page = Page(static_cast<int>(state.range(0)));
-    if (!page) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
-    auto canvas = MakeCanvas<C>();
-    TSectionList root(*canvas);
-    for (auto _ : state) {
-        Build(root, *page);
-        benchmark::DoNotOptimize(root.size());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page->size()));
+    BuildRepeatedly<C>(state, false);
 }
 
 template <class C>
