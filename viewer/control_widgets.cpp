@@ -181,8 +181,8 @@ template <typename W>
 class CheckWidget : public QtControlWidget<W> {
   public:
     explicit CheckWidget(W* box) : QtControlWidget<W>(box) {
-        QObject::connect(box, &W::clicked, box, [this, box] {
-            if constexpr (std::is_same_v<W, QRadioButton>) box->setChecked(true);
+        QObject::connect(box, &W::clicked, box, [this] {
+            if constexpr (std::is_same_v<W, QRadioButton>) this->widget_->setChecked(true);
             if (this->OnClick) this->OnClick();
         });
     }

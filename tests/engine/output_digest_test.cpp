@@ -74,8 +74,8 @@ std::string MixedPage() {
         "</H2>\n",
         "<<b>>\n",
         "<a\nhref=\"x\"\n>multi-line tag</a>\n",
-        "averyveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongwordwithoutanyblank"
-        " and more\n",
+        ("averyveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongwordwithoutanyblank"
+         " and more\n"),
     };
     std::string page = "<html>\n<head>\n<title>Mixed</title>\n</head>\n<body>\n";
     std::uint32_t state = 12345;

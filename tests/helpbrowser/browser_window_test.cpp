@@ -234,8 +234,10 @@ TEST_F(BrowserTest, TheHistoryMenuFollowsTheHistory) {
         QAction* item = form->HistoryItems[static_cast<std::size_t>(i)];
         EXPECT_EQ(item->isVisible(), i < 3);
         EXPECT_EQ(item->isChecked(), i == 0);
-        if (i < 3) EXPECT_EQ(item->text(), expected[i]);
-        if (i < 3) EXPECT_LE(item->text().size(), 81);  // 80 and the doubled "&"
+        if (i < 3) {
+            EXPECT_EQ(item->text(), expected[i]);
+            EXPECT_LE(item->text().size(), 81);  // 80 and the doubled "&"
+        }
     }
     EXPECT_TRUE(form->BackButton->isEnabled());
     EXPECT_FALSE(form->FwdButton->isEnabled());

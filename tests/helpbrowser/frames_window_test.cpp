@@ -141,10 +141,12 @@ TEST_F(FramesWindowTest, AltFOpensTheFileMenu) {
     for (QAction* menu : form->menuBar()->actions())
         EXPECT_TRUE(mnemonics.insert(QKeySequence::mnemonic(menu->text())).second)
             << menu->text().toStdString();
-    for (QPushButton* button : form->findChildren<QPushButton*>())
-        if (button->window() == form.get() && !QKeySequence::mnemonic(button->text()).isEmpty())
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+        if (button->window() == form.get() && !QKeySequence::mnemonic(button->text()).isEmpty()) {
             EXPECT_TRUE(mnemonics.insert(QKeySequence::mnemonic(button->text())).second)
                 << button->text().toStdString();
+        }
+    }
     EXPECT_TRUE(mnemonics.count(QKeySequence(Qt::ALT | Qt::Key_F)));
 
     QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);

@@ -389,11 +389,13 @@ TEST_F(FormsTest, PrintedTextKeepsFourPixelsInsideTheControl) {
         const FakeWidget& w = Widget(i);
         const int top = i == 0 ? 20 : 24;  // an edit's line is centred, its clip full height
         const int bottom = i == 0 ? 20 + w.H : 20 + w.H - 4;
-        for (const DrawRecord& r : printer.records())
-            if (r.kind == DrawRecord::Kind::Text)
+        for (const DrawRecord& r : printer.records()) {
+            if (r.kind == DrawRecord::Kind::Text) {
                 EXPECT_EQ(r.textOptions.clip,
                           std::optional<Rect>(Rect{14, top, 10 + w.W - 4, bottom}))
                     << r.text;
+            }
+        }
     }
 }
 

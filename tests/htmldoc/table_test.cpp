@@ -334,8 +334,9 @@ TEST_F(TableTest, RandomGridsNeverGiveNegativeOrRunawayWidths) {
         // share of the room may round up by a pixel).
         const int minimum = t.TotalMinimum() + t.CellSpacing;
         EXPECT_LE(t.TableWidth, std::max({room, minimum, t.GivenWidth}) + t.ColumnCount) << room;
-        if (t.GivenWidth > 0 && !t.WidthInPercent && t.GivenWidth - t.CellSpacing > minimum)
+        if (t.GivenWidth > 0 && !t.WidthInPercent && t.GivenWidth - t.CellSpacing > minimum) {
             EXPECT_EQ(t.TableWidth, t.GivenWidth);
+        }
     }
 }
 

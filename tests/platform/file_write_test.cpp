@@ -127,7 +127,7 @@ TEST(FileWrite, WorkingFilesAreWrittenOverInPlaceButNeverThroughALink) {
     const std::string work = dir.Write("0tmp_htm.htm", "an old working text, long");
     struct stat before {};
     ASSERT_EQ(::stat(work.c_str(), &before), 0);
-    for (const std::string text : {std::string("short"), std::string(100000, 'x')}) {
+    for (const std::string& text : {std::string("short"), std::string(100000, 'x')}) {
         ASSERT_TRUE(WriteFileAtomic(work, text, false, WriteKind::kOwnFile));
         EXPECT_EQ(ReadRaw(work), text);
         struct stat after {};
