@@ -36,6 +36,7 @@
 #include "formatter/progress_bar.h"
 #include "formatter/selection_run.h"
 #include "formatter/shell_facade.h"
+#include "formatter/tab_stops.h"
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
 #include "formatter/writable_folder.h"
@@ -196,6 +197,7 @@ void TForm1::BuildControls() {
     REScreen->setObjectName(QStringLiteral("REScreen"));
     REScreen->setLineWrapMode(QPlainTextEdit::NoWrap);
     REScreen->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    KeepEightColumnTabStops(REScreen);
     REScreen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     REScreen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     REScreen->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -42,6 +42,7 @@
 #include "formatter/dialog_support.h"
 #include "formatter/message_box.h"
 #include "formatter/new_style_dialog.h"
+#include "formatter/tab_stops.h"
 #include "formatter/text_codec.h"
 
 namespace formatter {
@@ -172,6 +173,7 @@ TFormOptions::TFormOptions(OptionsEnvironment environment, QWidget* parent)
     MemoPreview->setObjectName(QStringLiteral("MemoPreview"));
     MemoPreview->setReadOnly(true);
     MemoPreview->setFont(CourierFont());
+    KeepEightColumnTabStops(MemoPreview);
     MemoPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

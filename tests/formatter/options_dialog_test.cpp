@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -35,6 +36,7 @@
 #include "formatter/options_dialog.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/tab_columns.h"
 #include "tests/formatter/window_fixture.h"
 
 namespace formatter {
@@ -230,6 +232,25 @@ TEST_F(OptionsTest, PreviewWritesNothingAndLeavesTheOutputAlone) {
     o.ManipulatePreviewFile(1);
     EXPECT_EQ(o.MemoPreview->toPlainText(), "ERROR: No preview file found");
     EXPECT_FALSE(d.PreviewRun);
+}
+
+// With TAB indents allowed, the formatted sample's indents line up as the formatter counts them.
+TEST_F(OptionsTest, PreviewDrawsTheFormattersTabsAtEightColumns) {
+    TFormOptions& o = Open();
+    o.CBAllowTabs->setChecked(true);
+    o.UpDown1->setValue(4);
+    o.ManipulatePreviewFile(1);
+    int tabbed = 0;
+    for (QTextBlock b = o.MemoPreview->document()->begin(); b.isValid(); b = b.next()) {
+        const QString line = b.text();
+        if (!line.startsWith('\t') || line.trimmed().isEmpty()) continue;
+        ++tabbed;
+        const int first = static_cast<int>(line.indexOf(QRegularExpression("[^\t ]")));
+        EXPECT_TRUE(testing::DrawnAtColumn(*o.MemoPreview, b.position() + first,
+                                           testing::ExpectedIndentColumn(line)))
+            << line.toStdString();
+    }
+    EXPECT_GT(tabbed, 3);
 }
 
 TEST_F(OptionsTest, NoSampleFilesDisableThePreview) {
