@@ -7,7 +7,8 @@
 #                     default style and prints where the result is and its first lines.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
-"$ROOT/tools/build.sh" >&2
+# Builds only the programs it runs and their data (./test.sh builds everything).
+"$ROOT/tools/build.sh" --programs >&2
 BUILD="${BUILD_DIR:-build}"
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 BIN="$BUILD/bin/vornichtml"

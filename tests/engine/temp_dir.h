@@ -36,12 +36,14 @@ class TempDir {
         return p.string();
     }
 
-    // Copies the data files that the build places beside the programs (TEST_DATA_DIR) into
-    // the folder, so tests may change them freely. False when the variable is not set.
+    // Copies the shipped styles and trim list into the folder, so tests may change them freely:
+    // from the project's data folder (SHIPPED_DATA_DIR), not from the copies beside the programs,
+    // which the user may have changed; else from TEST_DATA_DIR. False when neither is known.
     bool CopyShippedData() const {
-        const char* dataDir = std::getenv("TEST_DATA_DIR");
 #ifdef SHIPPED_DATA_DIR
-        if (dataDir == nullptr) dataDir = SHIPPED_DATA_DIR;  // a run outside ctest
+        const char* dataDir = SHIPPED_DATA_DIR;
+#else
+        const char* dataDir = std::getenv("TEST_DATA_DIR");
 #endif
         if (dataDir == nullptr) return false;
         for (const char* item : {"styles", "trim.ini"}) {

@@ -39,7 +39,8 @@ class ProgramRunTest : public ::testing::Test {
         program = tmp.Dir() + "program/";
         fs::create_directories(program);
         for (const char* item : {"styles", "trim.ini"})
-            fs::copy(fs::path(dataDir) / item, program + item, fs::copy_options::recursive);
+            fs::copy(fs::path(SHIPPED_DATA_DIR) / item, program + item,
+                     fs::copy_options::recursive);
         fs::copy(exe, program + "vornichtml");
         fs::copy(fs::path(dataDir) / kWindowProgram, program + kWindowProgram);
         const std::string options = program + "styles/_default/options.ini";
