@@ -23,6 +23,7 @@
 #include "components/fly_over_button.h"
 #include "components/glyphs.h"
 #include "components/picture_panel.h"
+#include "components/program_icon.h"
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
 #include "engine/settings_storage.h"
@@ -339,6 +340,8 @@ void TForm1::BuildButtons() {
 void TForm1::FormCreate() {
     engine::EngineData& d = engine::Data();
     setWindowTitle(QString::fromStdString(d.ProgramTitle));
+    setWindowIcon(
+        components::ProgramIcon(QStringLiteral("vornichtml")));  // its dialogs take it too
     QCoreApplication::setApplicationName(QStringLiteral("vornichtml"));
 
     TemplateFile = ProgramDir + QStringLiteral("vornic_html_new.htm");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "components/program_icon.h"
 #include "engine/engine_data.h"
 #include "formatter/main_window.h"
 #include "formatter/text_codec.h"
@@ -23,6 +24,8 @@ int RunWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     // The installed desktop entry (vornichtml.desktop) the window belongs to: its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vornichtml"));
+    // Every window of the program, message boxes without a parent included.
+    QApplication::setWindowIcon(components::ProgramIcon(QStringLiteral("vornichtml")));
 
     formatter::StartOptions options;
     // The arguments as given (Qt's own options taken out): a file name keeps every byte.

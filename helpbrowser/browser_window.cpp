@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "components/picture_panel.h"
+#include "components/program_icon.h"
 #include "helpbrowser/browser_messages.h"
 #include "helpbrowser/browser_text.h"
 #include "helpbrowser/history_menu.h"
@@ -101,6 +102,7 @@ TFormBrowser::TFormBrowser(BrowserSetup setup, QWidget* parent)
     dialogs_ = setup.Dialogs ? setup.Dialogs : ownDialogs_.get();
 
     setWindowTitle(QStringLiteral("Vornic HTML - Help Browser"));
+    setWindowIcon(components::ProgramIcon(QStringLiteral("tolmer")));  // its dialogs take it too
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);

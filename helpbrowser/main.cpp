@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <iostream>
 
+#include "components/program_icon.h"
 #include "helpbrowser/browser_window.h"
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vornic Help"));
+    // Every window of the program, message boxes without a parent included.
+    QApplication::setWindowIcon(components::ProgramIcon(QStringLiteral("tolmer")));
 
     platform::SingleInstance instance("Tolmer");
     switch (instance.Acquire()) {

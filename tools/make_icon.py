@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Draws the program's icon into desktop/icons/hicolor/<N>x<N>/apps/vornichtml.png.
+"""Draws the programs' icons into desktop/icons/hicolor/<N>x<N>/apps/: vornichtml.png for the
+formatter and tolmer.png for its help browser.
 
 Run from anywhere: /usr/bin/python3 tools/make_icon.py
 Needs Pillow (Debian package python3-pil). The results are committed; run this again only
 after changing the picture here.
 
-The icon is a sheet of paper with a folded corner whose lines are indented step by step, as
-the formatter lays out a page: a blue tag at the start of each line, grey text after it.
+The formatter's icon is a sheet of paper with a folded corner whose lines are indented step by
+step, as the formatter lays out a page: a blue tag at the start of each line, grey text after
+it. The help browser's is the same sheet holding a page of text, with a blue "?" badge.
 """
 
 import os
@@ -30,6 +32,16 @@ BADGE = (230, 110, 0, 255)
 LINES = ((0, 5, 0), (1, 5, 9), (2, 4, 8), (2, 4, 6), (1, 6, 0))
 
 
+def draw_sheet(draw, unit):
+    """The sheet, its folded corner at the top right."""
+    left, top, right, bottom, fold = 4, 1.5, 28, 30.5, 7
+    outline = max(1, round(1.2 * unit))
+    sheet = [(left, top), (right - fold, top), (right, top + fold), (right, bottom), (left, bottom)]
+    draw.polygon([(x * unit, y * unit) for x, y in sheet], fill=PAPER, outline=NAVY, width=outline)
+    corner = [(right - fold, top), (right - fold, top + fold), (right, top + fold)]
+    draw.polygon([(x * unit, y * unit) for x, y in corner], fill=FOLD, outline=NAVY, width=outline)
+
+
 def draw_icon(size):
     big = size * SCALE
     unit = big / 32.0
@@ -39,13 +51,7 @@ def draw_icon(size):
     def box(x0, y0, x1, y1):
         return [round(x0 * unit), round(y0 * unit), round(x1 * unit), round(y1 * unit)]
 
-    # The sheet, its folded corner at the top right.
-    left, top, right, bottom, fold = 4, 1.5, 28, 30.5, 7
-    outline = max(1, round(1.2 * unit))
-    sheet = [(left, top), (right - fold, top), (right, top + fold), (right, bottom), (left, bottom)]
-    draw.polygon([(x * unit, y * unit) for x, y in sheet], fill=PAPER, outline=NAVY, width=outline)
-    corner = [(right - fold, top), (right - fold, top + fold), (right, top + fold)]
-    draw.polygon([(x * unit, y * unit) for x, y in corner], fill=FOLD, outline=NAVY, width=outline)
+    draw_sheet(draw, unit)
 
     # The indented lines: a tag, then text.
     y = 10.5
@@ -66,11 +72,39 @@ def draw_icon(size):
     return image.resize((size, size), Image.LANCZOS)
 
 
+def draw_help_icon(size):
+    big = size * SCALE
+    unit = big / 32.0
+    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+
+    def box(x0, y0, x1, y1):
+        return [round(x0 * unit), round(y0 * unit), round(x1 * unit), round(y1 * unit)]
+
+    draw_sheet(draw, unit)
+
+    # A heading and lines of text, as the browser shows a help page.
+    draw.rounded_rectangle(box(7, 4.5, 17, 7.3), radius=unit, fill=TAG)
+    for y, length in ((10.5, 17), (14.3, 15), (18.1, 12), (21.9, 8)):
+        draw.rounded_rectangle(box(7, y, 7 + length, y + 2.2), radius=unit, fill=TEXT)
+
+    # The badge at the bottom right: a blue disc with a white "?" (a hook, a stem and a dot).
+    cx, cy, r = 22.5, 22.5, 8.5
+    draw.ellipse(box(cx - r, cy - r, cx + r, cy + r), fill=TAG, outline=NAVY,
+                 width=max(1, round(0.8 * unit)))
+    w = max(1, round(2.2 * unit))
+    draw.arc(box(cx - 3.2, cy - 6.2, cx + 3.2, cy + 0.2), start=180, end=90, fill=PAPER, width=w)
+    draw.line([(cx * unit, (cy + 0.1) * unit), (cx * unit, (cy + 2.2) * unit)], fill=PAPER, width=w)
+    draw.ellipse(box(cx - 1.3, cy + 3.4, cx + 1.3, cy + 6.0), fill=PAPER)
+    return image.resize((size, size), Image.LANCZOS)
+
+
 def main():
     for size in SIZES:
         folder = os.path.join(OUT, "%dx%d" % (size, size), "apps")
         os.makedirs(folder, exist_ok=True)
         draw_icon(size).save(os.path.join(folder, "vornichtml.png"), optimize=True)
+        draw_help_icon(size).save(os.path.join(folder, "tolmer.png"), optimize=True)
 
 
 if __name__ == "__main__":

@@ -24,6 +24,7 @@
 #include "helpbrowser/browser_text.h"
 #include "htmldoc/form_controls.h"
 #include "platform/file_system.h"
+#include "tests/components/drawn_icon.h"
 #include "tests/helpbrowser/browser_fixture.h"
 #include "tests/platform/scoped_env.h"
 #include "viewer/printing.h"
@@ -65,6 +66,16 @@ TEST_F(BrowserTest, TheStartPageOfTheStoredLanguageIsShown) {
     }
     EXPECT_EQ(form->windowTitle(), "Vornic HTML - Help Browser");
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BrowserTest, TheWindowAndItsDialogsCarryTheProgramsIcon) {
+    Open();
+    const QIcon icon = form->windowIcon();
+    EXPECT_TRUE(components::testing::IsDrawnIcon(icon, ICONS_DIR, "tolmer"));
+    for (QWidget* dialog :
+         {static_cast<QWidget*>(form->FindDialog), static_cast<QWidget*>(form->SubmitForm)})
+        EXPECT_EQ(dialog->windowIcon().cacheKey(), icon.cacheKey())
+            << dialog->metaObject()->className();
 }
 
 TEST_F(BrowserTest, AChosenLanguageIsStoredAndItsStartPageShown) {

@@ -43,7 +43,7 @@ class SingleInstanceTest : public BrowserTest {
 
 TEST(ProgramPlaceTest, TheProgramLiesInTheFormattersHelpFolderBesideItsPages) {
     // The formatter's Help button starts <its folder>/help/Tolmer without arguments.
-    const fs::path help = HELP_DIR;
+    const fs::path help = PROGRAM_HELP_DIR;
     EXPECT_EQ(fs::path(TOLMER_PROGRAM), help / "Tolmer");
     EXPECT_TRUE(fs::exists(help.parent_path() / "vornichtml"));
     EXPECT_TRUE(fs::exists(help / "help.ini"));
