@@ -42,7 +42,9 @@ def draw_sheet(draw, unit):
     draw.polygon([(x * unit, y * unit) for x, y in corner], fill=FOLD, outline=NAVY, width=outline)
 
 
-def draw_icon(size):
+def render(size, draw_content):
+    """The sheet and what draw_content(draw, unit, box) puts on it, drawn SCALE times larger and
+    scaled down to size."""
     big = size * SCALE
     unit = big / 32.0
     image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
@@ -52,7 +54,11 @@ def draw_icon(size):
         return [round(x0 * unit), round(y0 * unit), round(x1 * unit), round(y1 * unit)]
 
     draw_sheet(draw, unit)
+    draw_content(draw, unit, box)
+    return image.resize((size, size), Image.LANCZOS)
 
+
+def formatter_content(draw, unit, box):
     # The indented lines: a tag, then text.
     y = 10.5
     for steps, tag, text in LINES:
@@ -69,20 +75,9 @@ def draw_icon(size):
               fill=BADGE, width=w, joint="curve")
     draw.line([(12.4 * unit, 3.8 * unit), (14.8 * unit, 5.8 * unit), (12.4 * unit, 7.8 * unit)],
               fill=BADGE, width=w, joint="curve")
-    return image.resize((size, size), Image.LANCZOS)
 
 
-def draw_help_icon(size):
-    big = size * SCALE
-    unit = big / 32.0
-    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
-
-    def box(x0, y0, x1, y1):
-        return [round(x0 * unit), round(y0 * unit), round(x1 * unit), round(y1 * unit)]
-
-    draw_sheet(draw, unit)
-
+def help_content(draw, unit, box):
     # A heading and lines of text, as the browser shows a help page.
     draw.rounded_rectangle(box(7, 4.5, 17, 7.3), radius=unit, fill=TAG)
     for y, length in ((10.5, 17), (14.3, 15), (18.1, 12), (21.9, 8)):
@@ -96,15 +91,14 @@ def draw_help_icon(size):
     draw.arc(box(cx - 3.2, cy - 6.2, cx + 3.2, cy + 0.2), start=180, end=90, fill=PAPER, width=w)
     draw.line([(cx * unit, (cy + 0.1) * unit), (cx * unit, (cy + 2.2) * unit)], fill=PAPER, width=w)
     draw.ellipse(box(cx - 1.3, cy + 3.4, cx + 1.3, cy + 6.0), fill=PAPER)
-    return image.resize((size, size), Image.LANCZOS)
 
 
 def main():
     for size in SIZES:
         folder = os.path.join(OUT, "%dx%d" % (size, size), "apps")
         os.makedirs(folder, exist_ok=True)
-        draw_icon(size).save(os.path.join(folder, "vornichtml.png"), optimize=True)
-        draw_help_icon(size).save(os.path.join(folder, "tolmer.png"), optimize=True)
+        render(size, formatter_content).save(os.path.join(folder, "vornichtml.png"), optimize=True)
+        render(size, help_content).save(os.path.join(folder, "tolmer.png"), optimize=True)
 
 
 if __name__ == "__main__":
