@@ -5,8 +5,13 @@
 //
 // Input: byte 0 picks the run mode and the flags below, byte 1 the style. With the settings
 // style the rest is "tag.ini\n%%\noptions.ini\n%%\ntrim.ini\n%%\npage"; otherwise it is the
-// page. (prg.ini follows trim.ini the same way when the input holds a fourth part.) Besides
-// "no crash", every run checks what must hold for any page:
+// page. (prg.ini follows trim.ini the same way when the input holds a fourth part.) A page that
+// starts with a NUL byte is glued together from the pieces its next bytes pick (words, comments,
+// unknown tags, controls, values holding "<" and ">", raw-text blocks), without a blank between
+// them unless one is picked. Besides "no crash", every run checks what must hold for any page:
+// - with no rules, a usual style or a shipped one (and the shipped trim list when trimming), a
+//   browser shows the page as before: the same text per block, the same attribute values and
+//   raw-text blocks (the page's meaning, tests/engine/page_meaning.h);
 // - with no comments generated or purged and no header, every quoted value of every tag
 //   stays as it was, byte for byte (its line ends aside, which follow the page's);
 // - with the tag case kept as well, the page changes in whitespace only;
@@ -30,6 +35,7 @@
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
 #include "platform/file_system.h"
+#include "tests/engine/page_meaning.h"
 #include "tests/engine/quoted_values.h"
 
 namespace {
@@ -150,6 +156,83 @@ std::string_view SettingsFiles(std::string_view input) {
     return input;
 }
 
+// Pieces that put the tokenizer's rules to the test where they touch text.
+constexpr std::string_view kPieces[] = {
+    "word",
+    " ",
+    "\n",
+    "(",
+    ")",
+    "\t",
+    "<!-- note -->",
+    "<!--~ x ~-->",
+    "<!-- x --!>",
+    "<!---->",
+    "<column-names>",
+    "<bdi>",
+    "</bdi>",
+    "<input>",
+    "<textarea>  t  x  </textarea>",
+    "<img src=x>",
+    "<select><option>o</select>",
+    "<b>",
+    "</b>",
+    "<a href=\"x.html#A_<name>_B\">",
+    "</a>",
+    "<p onclick=\"if (a<b && c>d) go('x  y')\">",
+    "<p>",
+    "<td>",
+    "<table>",
+    "</table>",
+    "<pre>",
+    "</pre>",
+    "<pre> \n \n",
+    "<script>",
+    "</script>",
+    "<!-- document.write(\"<script>x</script>\"); -->",
+    "\"  two  blanks  \"",
+    "<style> a  b </style>",
+    "<title>A <b>bold</b></title>",
+    "<xmp> <b> x </b> </xmp>",
+    "<listing> a  b\n</listing>",
+    "<![CDATA[x<y]]>",
+    "<!DOCTYPE html>",
+    "<br>",
+    "<div>",
+    "</div>",
+    "&nbsp;",
+    "<span title='a>b'>",
+};
+
+std::string GluedPage(std::string_view picks) {
+    std::string page;
+    for (const char pick : picks)
+        page += kPieces[static_cast<unsigned char>(pick) % std::size(kPieces)];
+    return page;
+}
+
+// Whether the style and run must keep what a browser shows: the usual and shipped styles
+// change whitespace where HTML ignores it (the usual style's trim list also takes the blanks
+// around inline tags, and an XML page is no HTML page).
+bool MeaningMustStay(int styleKind, std::string_view page) {
+    const engine::EngineData& d = Data();
+    if (d.CurrentFile.size() < 4 || d.CurrentFile.substr(d.CurrentFile.size() - 4) != ".htm")
+        return false;
+    switch (styleKind) {
+        case kNoRules:
+        case kShippedDefault:
+        case kShippedCompact:
+            break;
+        case kUsualStyle:
+            if (d.RunMode == engine::kTrim) return false;
+            break;
+        default:
+            return false;
+    }
+    const std::size_t lastOpen = page.rfind('<');
+    return lastOpen == std::string_view::npos || page.find('>', lastOpen) != std::string_view::npos;
+}
+
 std::string WithoutWhitespace(std::string_view text) {
     std::string out;
     for (const char c : text)
@@ -253,8 +336,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     const std::string file = WorkDir() + ((styleByte & 0x80) != 0 ? "page.xml" : "page.htm");
     d.CurrentFile = file;
-    const std::string page(input);
+    const std::string page =
+        !input.empty() && input[0] == '\0' ? GluedPage(input.substr(1)) : std::string(input);
     const std::string out = Process(file, page);
+    if (MeaningMustStay(styleByte % kStyleKinds, page)) {
+        const std::string difference = engine::testing::MeaningDifference(page, out);
+        if (!difference.empty())
+            Fail(("the page's meaning changed: " + difference).c_str(), page, out);
+    }
     if (ValuesMustStay(page)) {
         const std::vector<std::string> before = QuotedValues(page);
         const std::vector<std::string> after = QuotedValues(out);

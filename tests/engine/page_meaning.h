@@ -1,0 +1,325 @@
+#pragma once
+// What a page means to its reader, read without the engine and by the rules a browser reads HTML
+// by: the text each block shows (blanks folded as a browser folds them), every attribute value
+// byte for byte, and the raw text a browser takes as written (scripts, styles, titles, text
+// areas, preformatted text, declarations). Two pages with equal meanings look and act alike,
+// whatever whitespace sits between their blocks and whatever case their tag names have.
+// Used by the tests and the fuzz target to see what formatting, compressing and trimming must
+// keep.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::testing {
+
+struct PageMeaning {
+    std::vector<std::string> Blocks;   // the text each block shows; a control reads as '\x1f'
+    std::vector<std::string> Values;   // "tag name=value" for every attribute
+    std::vector<std::string> RawText;  // "tag:" and the text, line ends as LF
+};
+
+namespace meaning_detail {
+
+inline bool IsHtmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+inline bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Elements a browser lays out as blocks (or line breaks, or hides in the head): whitespace
+// beside them shows nowhere.
+inline bool BreaksBlock(std::string_view tag) {
+    return IsOneOf(
+        tag, {"address", "article", "aside",   "base",     "blockquote", "body",       "br",
+              "caption", "center",  "col",     "colgroup", "dd",         "details",    "dialog",
+              "dir",     "div",     "dl",      "dt",       "fieldset",   "figcaption", "figure",
+              "footer",  "form",    "frame",   "frameset", "h1",         "h2",         "h3",
+              "h4",      "h5",      "h6",      "head",     "header",     "hgroup",     "hr",
+              "html",    "legend",  "li",      "link",     "listing",    "main",       "menu",
+              "meta",    "nav",     "ol",      "optgroup", "option",     "p",          "plaintext",
+              "pre",     "section", "summary", "table",    "tbody",      "td",         "tfoot",
+              "th",      "thead",   "title",   "tr",       "ul",         "xmp"});
+}
+
+// Elements shown as a box within the text, like one wide letter.
+inline bool IsInlineBox(std::string_view tag) {
+    return IsOneOf(tag, {"img", "input", "select", "textarea", "button", "object", "iframe",
+                         "applet", "embed"});
+}
+
+// Lines ends as LF, without those at the very end (a page gets one after its last line).
+inline std::string WithLfLineEnds(std::string_view text) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lf += text[i];
+        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+            lf += '\n';
+        }
+    }
+    while (!lf.empty() && lf.back() == '\n')
+        lf.pop_back();
+    return lf;
+}
+
+class MeaningReader {
+  public:
+    explicit MeaningReader(std::string_view page) : text_(WithLfLineEnds(page)), s_(text_) {}
+
+    PageMeaning Read() {
+        while (i_ < s_.size()) {
+            if (s_[i_] == '<' && ReadMarkup()) continue;
+            if (preDepth_ == 0) AddShown(s_[i_]);
+            ++i_;
+        }
+        if (preDepth_ > 0) meaning_.RawText.push_back("pre:" + std::string(s_.substr(preStart_)));
+        EndBlock();
+        return std::move(meaning_);
+    }
+
+  private:
+    void AddShown(char c) {
+        if (IsHtmlSpace(c)) {
+            blank_ = !block_.empty();
+            return;
+        }
+        if (blank_) block_ += ' ';
+        blank_ = false;
+        block_ += c;
+    }
+    void EndBlock() {
+        if (!block_.empty()) meaning_.Blocks.push_back(block_);
+        block_.clear();
+        blank_ = false;
+    }
+
+    // Reads the markup at a "<"; false when the "<" is text.
+    bool ReadMarkup() {
+        const std::string_view rest = s_.substr(i_);
+        if (rest.substr(0, 4) == "<!--") return SkipComment();
+        if (rest.substr(0, 9) == "<![CDATA[") return KeepUpTo("]]>", "cdata:");
+        if (rest.substr(0, 2) == "<!") return KeepUpTo(">", "declaration:");
+        if (rest.substr(0, 2) == "<?") return SkipPast(">");
+        if (rest.substr(0, 2) == "<%") return SkipPast("%>");
+        if (rest.substr(0, 3) == "</>") return SkipPast(">");
+        if (rest.size() >= 2 && rest[1] == '/' && !(rest.size() > 2 && IsAsciiLetter(rest[2])))
+            return rest.size() > 2 && SkipPast(">");
+        const bool end = rest.size() > 1 && rest[1] == '/';
+        if (rest.size() <= (end ? 2u : 1u) || !IsAsciiLetter(rest[end ? 2 : 1])) return false;
+        ReadTag(end);
+        return true;
+    }
+
+    bool SkipComment() {
+        std::size_t from = i_ + 4;
+        if (s_.substr(from, 1) == ">") return Skip(from + 1);
+        if (s_.substr(from, 2) == "->") return Skip(from + 2);
+        for (std::size_t k = s_.find("--", from); k != std::string_view::npos;
+             k = s_.find("--", k + 1)) {
+            if (s_.substr(k + 2, 1) == ">") return Skip(k + 3);
+            if (s_.substr(k + 2, 2) == "!>") return Skip(k + 4);
+        }
+        return Skip(s_.size());
+    }
+    bool Skip(std::size_t to) {
+        i_ = to;
+        return true;
+    }
+    bool SkipPast(std::string_view end) {
+        const std::size_t k = s_.find(end, i_ + 2);
+        return Skip(k == std::string_view::npos ? s_.size() : k + end.size());
+    }
+    bool KeepUpTo(std::string_view end, const char* kind) {
+        const std::size_t k = s_.find(end, i_);
+        const std::size_t to = k == std::string_view::npos ? s_.size() : k + end.size();
+        meaning_.RawText.push_back(kind + std::string(s_.substr(i_, to - i_)));
+        return Skip(to);
+    }
+
+    void ReadTag(bool end) {
+        const std::size_t start = i_;
+        i_ += end ? 2 : 1;
+        std::string name;
+        while (i_ < s_.size() && !IsHtmlSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>')
+            name += Lower(s_[i_++]);
+        std::vector<std::string> values;
+        if (!ReadAttributes(name, values)) return;  // left open at the end: a browser drops it
+        if (!end) {
+            for (std::string& v : values)
+                meaning_.Values.push_back(std::move(v));
+        }
+        OnTag(name, end, start);
+    }
+
+    // Reads up to and past the tag's ">", taking its attributes; false at the page's end.
+    bool ReadAttributes(const std::string& tag, std::vector<std::string>& values) {
+        for (;;) {
+            while (i_ < s_.size() && (IsHtmlSpace(s_[i_]) || s_[i_] == '/'))
+                ++i_;
+            if (i_ >= s_.size()) return false;
+            if (s_[i_] == '>') {
+                ++i_;
+                return true;
+            }
+            std::string name(1, Lower(s_[i_++]));
+            while (i_ < s_.size() && !IsHtmlSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>' &&
+                   s_[i_] != '=')
+                name += Lower(s_[i_++]);
+            while (i_ < s_.size() && IsHtmlSpace(s_[i_]))
+                ++i_;
+            std::string entry = tag + " " + name;
+            if (i_ < s_.size() && s_[i_] == '=') {
+                ++i_;
+                while (i_ < s_.size() && IsHtmlSpace(s_[i_]))
+                    ++i_;
+                if (i_ >= s_.size()) return false;
+                entry += '=';
+                if (s_[i_] == '"' || s_[i_] == '\'') {
+                    const std::size_t close = s_.find(s_[i_], i_ + 1);
+                    if (close == std::string_view::npos) return false;
+                    entry += s_.substr(i_ + 1, close - i_ - 1);
+                    i_ = close + 1;
+                } else {
+                    while (i_ < s_.size() && !IsHtmlSpace(s_[i_]) && s_[i_] != '>')
+                        entry += s_[i_++];
+                }
+            }
+            values.push_back(std::move(entry));
+        }
+    }
+
+    void OnTag(const std::string& name, bool end, std::size_t tagStart) {
+        const bool pre = name == "pre" || name == "listing";
+        if (pre && end && preDepth_ > 0 && --preDepth_ == 0)
+            meaning_.RawText.push_back("pre:" +
+                                       std::string(s_.substr(preStart_, tagStart - preStart_)));
+        if (preDepth_ > 0) {
+            if (pre && !end) ++preDepth_;
+            if (!end && name == "script") i_ = ScriptEnd();  // kept whole with the block
+            if (!end && IsOneOf(name, {"style", "xmp", "textarea", "title"}))
+                i_ = RawTextEnd(name, i_);
+            return;
+        }
+        if (BreaksBlock(name)) EndBlock();
+        if (IsInlineBox(name) && !(end && name != "button")) AddShown('\x1f');
+        if (end) return;
+        if (pre) {
+            preDepth_ = 1;
+            preStart_ = i_;
+        } else if (name == "plaintext") {
+            meaning_.RawText.push_back("plaintext:" + std::string(s_.substr(i_)));
+            i_ = s_.size();
+        } else if (name == "script") {
+            TakeRawText(name, ScriptEnd());
+        } else if (IsOneOf(name, {"style", "xmp", "textarea", "title"})) {
+            TakeRawText(name, RawTextEnd(name, i_));
+        }
+    }
+
+    void TakeRawText(const std::string& name, std::size_t end) {
+        meaning_.RawText.push_back(name + ":" + std::string(s_.substr(i_, end - i_)));
+        i_ = end;  // the end tag is read as any other
+    }
+
+    // Where "</name" followed by a blank, "/" or ">" stands first from `from`; the page's end
+    // when nowhere.
+    std::size_t RawTextEnd(std::string_view name, std::size_t from) const {
+        for (std::size_t k = s_.find("</", from); k != std::string_view::npos;
+             k = s_.find("</", k + 1)) {
+            if (IsEndTagOf(name, k)) return k;
+        }
+        return s_.size();
+    }
+    bool IsEndTagOf(std::string_view name, std::size_t k) const {
+        return s_[k] == '<' && s_.substr(k + 1, 1) == "/" && NameAt(k + 2, name);
+    }
+    // Whether `name` (lower case) stands at k, followed by a blank, "/" or ">".
+    bool NameAt(std::size_t k, std::string_view name) const {
+        if (k + name.size() >= s_.size()) return false;
+        for (std::size_t j = 0; j < name.size(); ++j) {
+            if (Lower(s_[k + j]) != name[j]) return false;
+        }
+        const char after = s_[k + name.size()];
+        return IsHtmlSpace(after) || after == '/' || after == '>';
+    }
+
+    // The end of a script's text: its "</script", except inside the part a "<!--" escapes,
+    // where a "<script" opens a nested one whose "</script" does not end the text.
+    std::size_t ScriptEnd() const {
+        enum { kData, kEscaped, kDoubleEscaped } state = kData;
+        for (std::size_t k = i_; k < s_.size(); ++k) {
+            const std::string_view at = s_.substr(k);
+            if (state == kData) {
+                if (at.substr(0, 4) == "<!--") {
+                    state = kEscaped;
+                    k += 3;
+                } else if (IsEndTagOf("script", k)) {
+                    return k;
+                }
+            } else if (at.substr(0, 3) == "-->") {
+                state = kData;
+                k += 2;
+            } else if (state == kEscaped) {
+                if (IsEndTagOf("script", k)) return k;
+                if (s_[k] == '<' && NameAt(k + 1, "script")) state = kDoubleEscaped;
+            } else if (IsEndTagOf("script", k)) {
+                state = kEscaped;
+            }
+        }
+        return s_.size();
+    }
+
+    std::string text_;
+    std::string_view s_;
+    std::size_t i_ = 0;
+    PageMeaning meaning_;
+    std::string block_;
+    bool blank_ = false;
+    int preDepth_ = 0;
+    std::size_t preStart_ = 0;
+};
+
+}  // namespace meaning_detail
+
+inline PageMeaning ReadPageMeaning(std::string_view page) {
+    return meaning_detail::MeaningReader(page).Read();
+}
+
+// The first place where two meanings differ, or "" where they are equal.
+inline std::string MeaningDifference(const PageMeaning& before, const PageMeaning& after) {
+    const auto compare = [](const char* what, const std::vector<std::string>& a,
+                            const std::vector<std::string>& b) -> std::string {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (a[i] != b[i])
+                return std::string(what) + " " + std::to_string(i) + ": [" + a[i] + "] became [" +
+                       b[i] + "]";
+        }
+        if (a.size() == b.size()) return "";
+        const std::vector<std::string>& longer = a.size() > b.size() ? a : b;
+        const std::size_t common = std::min(a.size(), b.size());
+        return std::string(what) + ": " + std::to_string(a.size()) + " became " +
+               std::to_string(b.size()) + ", first unmatched [" + longer[common] + "]";
+    };
+    std::string difference = compare("shown text of block", before.Blocks, after.Blocks);
+    if (difference.empty()) difference = compare("attribute", before.Values, after.Values);
+    if (difference.empty()) difference = compare("raw text", before.RawText, after.RawText);
+    return difference;
+}
+
+inline std::string MeaningDifference(std::string_view before, std::string_view after) {
+    return MeaningDifference(ReadPageMeaning(before), ReadPageMeaning(after));
+}
+
+}  // namespace engine::testing

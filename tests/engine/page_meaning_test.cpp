@@ -1,0 +1,174 @@
+// What a page means to its reader stays as it was through formatting, compressing and trimming
+// with the shipped styles and trim list; and the reader of that meaning sees the faults it guards.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_data.h"
+#include "engine/file_processing.h"
+#include "engine/line_files.h"
+#include "engine/settings_storage.h"
+#include "engine/tag_rules.h"
+#include "tests/engine/page_meaning.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/real_pages.h"
+
+namespace engine {
+namespace {
+
+using testing::MeaningDifference;
+
+// Pairs of pages that a browser shows alike, and pairs it shows differently.
+TEST(PageMeaningTest, SeesWhatABrowserShows) {
+    const std::pair<const char*, const char*> alike[] = {
+        {"<p>a  b\n c</p>", "<P>\n  a b c\n</P>"},
+        {"<table><tr><td>x</td></tr></table>", "<TABLE>\n <TR>\n  <TD>x</TD>\n </TR>\n</TABLE>"},
+        {"a<br>b", "a\n<BR>\n  b"},
+        {"<div>a</div><div>b</div>", "<div>a</div>\n\n<div>b</div>"},
+        {"x <!-- note --> y", "x <!-- note -->\ny"},
+        {"<a href=\"u>v\">t</a>", "<A HREF=\"u>v\">t</A>"},
+        {"<pre>a\r\n b</pre>", "<PRE>a\n b</PRE>"},
+        {"<script>if (a<b) x();</script>", "<SCRIPT>if (a<b) x();</SCRIPT>"},
+    };
+    for (const auto& [a, b] : alike)
+        EXPECT_EQ(MeaningDifference(a, b), "") << a << " | " << b;
+    const std::pair<const char*, const char*> unlike[] = {
+        {"advise<!-- /@w -->)", "advise\n<!-- /@w -->\n)"},
+        {"rtree(<column-names>)", "rtree(\n<COLUMN-NAMES>\n)"},
+        {"<textarea>t</textarea><input>", "<textarea>t</textarea>\n<input>"},
+        {"<a href=\"x#A_<name>_B\">", "<a href=\"x#A_<NAME>_B\">"},
+        {"<p onclick=\"go('x  y')\">", "<p onclick=\"go('x y')\">"},
+        {"<pre><pre>code</pre></pre>", "<pre><pre>code</pre>\n  </pre>"},
+        {"<pre>a\n \nb</pre>", "<pre>a\n\nb</pre>"},
+        {"<title>A <b>bold</b></title>", "<title>A <B>bold</B></title>"},
+        {"<xmp> <b>x</b></xmp>", "<xmp>\n<b>x</b></xmp>"},
+        {"<![CDATA[x<y]]>", "<![CDATA[X<Y]]>"},
+        {"<script><!-- w(\"<script>x</script>\"); --></script>",
+         "<script><!-- w(\"<script>x</script>\n\"); --></script>"},
+        {"a<!-- x --!>b<p>c<!-- y -->d", "a<!-- x --!>b<p>c<!-- y -->\nd"},
+        {"<textarea> a  </textarea>", "<textarea>a</textarea>"},
+        {"<td>a <b>x</b>", "<td>a<b>x</b>"},
+    };
+    for (const auto& [a, b] : unlike)
+        EXPECT_NE(MeaningDifference(a, b), "") << a << " | " << b;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string MemoryFolder(const testing::TempDir& fallback) {
+    char name[] = "/dev/shm/page_meaning_XXXXXX";
+    if (::mkdtemp(name) == nullptr) return fallback.Dir();
+    return std::string(name) + "/";
+}
+
+// A page run through the engine in the given modes one after the other, each result saved
+// over the page as the program saves it, with one of the shipped styles and the shipped trim
+// list.
+class ShippedStyleRun {
+  public:
+    explicit ShippedStyleRun(const std::string& style) {
+        ResetEngineData();
+        SetHost(nullptr);
+        EngineData& d = Data();
+        d.ProgramDir.clear();  // no working files
+        d.StylesDir = std::string(SHIPPED_DATA_DIR) + "/styles/";
+        ReadTrimTags(std::string(SHIPPED_DATA_DIR) + "/");
+        loaded_ = LoadStyle(style) == 1;
+        d.Clock = [] { return ClockTime{2001, 5, 17, 9, 30}; };
+    }
+    ~ShippedStyleRun() {
+        ResetEngineData();
+        if (folder_ != tmp_.Dir()) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder_, ec);
+        }
+    }
+
+    bool Loaded() const { return loaded_; }
+
+    std::string Run(const std::string& page, std::initializer_list<std::uint8_t> modes) {
+        const std::string file = folder_ + "page.htm";
+        std::ofstream(file, std::ios::binary) << page;
+        for (const std::uint8_t mode : modes) {
+            ResetTagCounters();
+            Data().RunMode = mode;
+            Data().CurrentFile = file;
+            if (ProcessFile(file) != 1 ||
+                !SaveLinesToFile(file, Data().OutputLines, false, platform::WriteKind::kOwnFile,
+                                 Data().PageLineEnd))
+                return "(the run failed)";
+        }
+        return ReadFile(file);
+    }
+
+  private:
+    testing::TempDir tmp_;
+    // Thousands of runs write the page: in memory where the machine has such a folder.
+    std::string folder_ = MemoryFolder(tmp_);
+    bool loaded_ = false;
+};
+
+struct Job {
+    const char* name;
+    std::initializer_list<std::uint8_t> modes;
+};
+const Job kJobs[] = {{"format", {kFormat}},
+                     {"compress", {kCompress}},
+                     {"trim", {kTrim}},
+                     {"format then trim", {kFormat, kTrim}},
+                     {"compress then trim", {kCompress, kTrim}}};
+
+std::string WithCrLf(const std::string& lf) {
+    std::string out;
+    for (const char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Every page of REAL_PAGES_DIR (other authors' documentation pages) in every job with both
+// shipped styles, with LF and CR LF line ends: the page means what it meant, and the job run
+// again on its result changes nothing.
+TEST(PageMeaningTest, RealPagesKeepTheirMeaningWithTheShippedStyles) {
+    const std::filesystem::path dir = real_pages::Folder();
+    if (dir.empty()) GTEST_SKIP() << "REAL_PAGES_DIR";
+    const std::vector<std::filesystem::path> pages = real_pages::HtmlFilesBelow(dir);
+    std::vector<std::string> faults;
+    std::size_t runs = 0;
+    for (const char* style : {"_default", "compact"}) {
+        ShippedStyleRun run(style);
+        ASSERT_TRUE(run.Loaded()) << style;
+        for (const std::filesystem::path& path : pages) {
+            const std::string lf = ReadFile(path);
+            for (const std::string& page : {lf, WithCrLf(lf)}) {
+                for (const Job& job : kJobs) {
+                    const std::string where = path.string() + ", " + style + ", " + job.name +
+                                              (page.size() > lf.size() ? ", CR LF" : "");
+                    const std::string once = run.Run(page, job.modes);
+                    ++runs;
+                    const std::string difference = MeaningDifference(page, once);
+                    if (!difference.empty()) faults.push_back(where + ": " + difference);
+                    if (run.Run(once, job.modes) != once)
+                        faults.push_back(where + ": a second run changes the page again");
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < faults.size() && i < 20; ++i)
+        ADD_FAILURE() << faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+}
+
+}  // namespace
+}  // namespace engine
