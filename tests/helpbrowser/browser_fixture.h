@@ -47,6 +47,16 @@ class ScriptedDialogs : public BrowserDialogs {
     int range_to = 0;
 };
 
+// Clicks a link in the viewer shown, as the mouse would.
+inline void ClickLink(TFormBrowser& form, const std::string& url) {
+    viewer::TDocViewer* v = form.FrameViewer->CurrentViewer();
+    ASSERT_NE(v, nullptr);
+    v->Guarded([&] {
+        bool handled = false;
+        form.FrameViewer->HotSpotClick(*v, url, handled);
+    });
+}
+
 class BrowserTest : public ::testing::Test {
   protected:
     // Starts a window on the folder (the test folder when empty) and shows it.

@@ -39,16 +39,6 @@ std::string ReadText(const std::string& path) {
     return bytes;
 }
 
-// Clicks a link in the viewer shown, as the mouse would.
-void ClickLink(TFormBrowser& form, const std::string& url) {
-    viewer::TDocViewer* v = form.FrameViewer->CurrentViewer();
-    ASSERT_NE(v, nullptr);
-    v->Guarded([&] {
-        bool handled = false;
-        form.FrameViewer->HotSpotClick(*v, url, handled);
-    });
-}
-
 TEST_F(BrowserTest, TheStartPageOfTheStoredLanguageIsShown) {
     const std::pair<const char*, const char*> cases[] = {
         {"eng", "eng"}, {"ger", "ger"}, {"GER", "ger"}, {"fra", "eng"}, {"", "eng"}};
