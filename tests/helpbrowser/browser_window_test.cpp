@@ -275,10 +275,7 @@ TEST_F(BrowserTest, PagesArePrintedWithTheirHeaderAndFooter) {
     Open();
     messages.shown.clear();
     form->FrameViewer->LoadDocument(page);
-    QPrinter& printer = viewer::SelectedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString pdf = QString::fromStdString(dir.Dir() + "out.pdf");
-    printer.setOutputFileName(pdf);
+    const QString pdf = PrintToPdf();
 
     dialogs.print = false;  // a cancelled print dialog prints nothing
     form->Print1->trigger();
@@ -291,17 +288,14 @@ TEST_F(BrowserTest, PagesArePrintedWithTheirHeaderAndFooter) {
     form->Print1->trigger();
     ASSERT_TRUE(QFile::exists(pdf));
 
-    QProcess run;
-    run.start(pdftotext, {"-layout", pdf, "-"});
-    ASSERT_TRUE(run.waitForFinished(10000));
-    const QString text = QString::fromLocal8Bit(run.readAllStandardOutput());
+    const QString text = PdfText(pdftotext, pdf);
     EXPECT_TRUE(text.contains("Printed page")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromStdString(page))) << text.toStdString();
     EXPECT_TRUE(text.contains("Body text"));
     EXPECT_TRUE(text.contains("Page 1"));
     EXPECT_TRUE(text.contains(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
     EXPECT_TRUE(messages.shown.empty());
-    printer.setOutputFileName(QString());
+    viewer::SelectedPrinter().setOutputFileName(QString());
 }
 
 TEST_F(BrowserTest, IncludesAreFoundBesideTheirPage) {
