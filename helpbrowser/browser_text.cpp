@@ -36,4 +36,21 @@ std::string ToLocal(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
+QString Shortened(const QString& text) {
+    if (text.size() <= kMaxShownText) return text;
+    return text.left(kMaxShownText) + QStringLiteral("...");
+}
+
+QString ShortenedFromWindows1252(std::string_view bytes) {
+    // One byte is one character: the bytes past the cut are never converted.
+    return Shortened(FromWindows1252(bytes.substr(0, kMaxShownText + 1)));
+}
+
+QString ShortenedFromLocal(std::string_view bytes) {
+    // A character takes at most four bytes; a character broken at the end of these lies past
+    // the cut.
+    const std::string_view head = bytes.substr(0, 4 * (kMaxShownText + 1));
+    return Shortened(QString::fromLocal8Bit(head.data(), static_cast<qsizetype>(head.size())));
+}
+
 }  // namespace helpbrowser

@@ -24,6 +24,7 @@
 #include "components/program_icon.h"
 #include "helpbrowser/browser_messages.h"
 #include "helpbrowser/browser_text.h"
+#include "helpbrowser/elided_label.h"
 #include "helpbrowser/history_menu.h"
 #include "helpbrowser/language.h"
 #include "helpbrowser/link_dispatch.h"
@@ -39,6 +40,8 @@ namespace helpbrowser {
 namespace {
 
 constexpr int kToolPanelHeight = 27;
+constexpr int kAddressWidth = 337;    // the address box's width when there is room
+constexpr int kMinAddressWidth = 60;  // and the least it gives way to
 constexpr int kStatusLineHeight = 23;
 constexpr std::size_t kMaxWindowRequest = 255;
 constexpr htmldoc::Color kWhite = 0x00FFFFFFu;
@@ -139,29 +142,46 @@ TFormBrowser::~TFormBrowser() {
 void TFormBrowser::BuildToolPanel() {
     QelPanel1 = new components::TQelPanel(this);
     QelPanel1->setFixedHeight(kToolPanelHeight);
+    // The row below sets no least width for the window: a very narrow one cuts it off.
+    QelPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QelPanel1->SetColor(QColor(192, 192, 192));
     QelPanel1->SetPicture(ToolPanelTile());
     QelPanel1->SetPictureStyle(components::tpsTile);
-    const auto addButton = [this](const char* caption, int x, auto click) {
+    // A row: the three buttons, the address box, the language choice. The address box gives
+    // way when the window is narrow, so the language buttons always stay whole.
+    auto* row = new QHBoxLayout(QelPanel1);
+    row->setContentsMargins(4, 2, 4, 1);
+    row->setSpacing(3);
+    const auto addButton = [this, row](const char* caption, auto click) {
         auto* button = new QPushButton(QString::fromLatin1(caption), QelPanel1);
-        button->setGeometry(x, 2, 58, 22);
+        button->setFixedSize(58, 22);
         button->setEnabled(false);
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QPushButton::clicked, this, [this, click] { Guarded(click); });
+        row->addWidget(button);
         return button;
     };
-    BackButton = addButton("&Back", 4, [this] { BackButtonClick(); });
+    BackButton = addButton("&Back", [this] { BackButtonClick(); });
     // Alt+F belongs to the File menu.
-    FwdButton = addButton("F&wd", 61, [this] { FwdButtonClick(); });
-    ReloadButton = addButton("&Reload", 119, [this] { ReloadClick(); });
+    FwdButton = addButton("F&wd", [this] { FwdButtonClick(); });
+    ReloadButton = addButton("&Reload", [this] { ReloadClick(); });
+    row->addSpacing(1);
     Edit2 = new QLineEdit(QelPanel1);
-    Edit2->setGeometry(181, 3, 337, 21);
+    Edit2->setFixedHeight(21);
+    Edit2->setMinimumWidth(kMinAddressWidth);
+    Edit2->setMaximumWidth(kAddressWidth);
+    row->addWidget(Edit2, 1);
+    row->addSpacing(3);
     Panel1 = new QWidget(QelPanel1);
-    Panel1->setGeometry(524, 1, 180, 25);
+    auto* choice = new QHBoxLayout(Panel1);
+    choice->setContentsMargins(6, 0, 6, 0);
+    choice->setSpacing(6);
     RBEng = new QRadioButton(QStringLiteral("English"), Panel1);
-    RBEng->setGeometry(6, 2, 80, 21);
     RBGer = new QRadioButton(QStringLiteral("German"), Panel1);
-    RBGer->setGeometry(90, 2, 84, 21);
+    choice->addWidget(RBEng);
+    choice->addWidget(RBGer);
+    row->addWidget(Panel1);
+    row->addStretch(0);
     for (QRadioButton* button : {RBEng, RBGer})
         connect(button, &QRadioButton::clicked, this,
                 [this, button] { Guarded([this, button] { RBLangClick(button); }); });
@@ -173,8 +193,7 @@ void TFormBrowser::BuildStatusLine() {
     Panel2->setFixedHeight(kStatusLineHeight);
     auto* row = new QHBoxLayout(Panel2);
     row->setContentsMargins(4, 0, 4, 0);
-    StatusText = new QLabel(Panel2);
-    StatusText->setTextFormat(Qt::PlainText);
+    StatusText = new ElidedLabel(Panel2);
     StatusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(StatusText, 1);
     Button1 = new QPushButton(QStringLiteral("Print"), Panel2);
@@ -223,7 +242,11 @@ void TFormBrowser::SetUpFrameViewer() {
     fv.SetPrintMarginBottom(2.0);
     fv.SetViewImages(true);
     fv.fvOptions = viewer::fvMetaRefresh;
-    fv.ShowMessage = [this](const std::string& message) { messages_->Error(FromLocal(message)); };
+    fv.ShowMessage = [this](const std::string& message) {
+        // The link just clicked could not be followed: the address box names the page shown.
+        if (linkFollowing_) Edit2->setText(addressShown_);
+        messages_->Error(ShortenedFromLocal(message));
+    };
     fv.OnHotSpotTargetCovered = [this](QWidget&, const std::string& target,
                                        const std::string& url) {
         Guarded([&] { HotSpotTargetChange(target, url); });
@@ -266,7 +289,7 @@ void TFormBrowser::Guarded(const std::function<void()>& work) {
     try {
         work();
     } catch (const std::exception& error) {
-        messages_->Error(FromLocal(error.what()));
+        messages_->Error(ShortenedFromLocal(error.what()));
     } catch (...) {
         messages_->Error(QStringLiteral("Unknown error"));
     }
@@ -319,12 +342,22 @@ void TFormBrowser::HotSpotTargetClick(const std::string&, const std::string& url
     const LinkOutcome outcome = helpbrowser::HotSpotTargetClick(
         url, [this](const std::string& name) { return FrameViewer->ExpandName(name); }, *launcher_);
     handled = outcome.handled;
-    if (outcome.show_url) Edit2->setText(FromWindows1252(url));
-    if (!outcome.error.empty()) messages_->Error(FromLocal(outcome.error));
+    if (outcome.show_url) {
+        // The viewer follows the link right after this; whatever it reports before the next
+        // turn of the event loop is about that link.
+        if (!linkFollowing_) {
+            addressShown_ = Edit2->text();
+            linkFollowing_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { linkFollowing_ = false; }, Qt::QueuedConnection);
+        }
+        Edit2->setText(FromWindows1252(url));
+    }
+    if (!outcome.error.empty()) messages_->Error(ShortenedFromLocal(outcome.error));
 }
 
 void TFormBrowser::HotSpotTargetChange(const std::string& target, const std::string& url) {
-    StatusText->setText(FromWindows1252(HotSpotStatusText(target, url)));
+    StatusText->SetFullText(ShortenedFromWindows1252(HotSpotStatusText(target, url)));
 }
 
 void TFormBrowser::WindowRequest(const std::string&, const std::string& url) {
@@ -373,7 +406,7 @@ void TFormBrowser::Find1Click() {
 void TFormBrowser::FindDialogFind() {
     const std::string text = ToWindows1252(FindDialog->FindText->text());
     if (!FrameViewer->SearchText(text, FindDialog->MatchCase->isChecked()))
-        messages_->Information(FromWindows1252(NoFurtherOccurrencesMessage(text)));
+        messages_->Information(ShortenedFromWindows1252(NoFurtherOccurrencesMessage(text)));
 }
 
 void TFormBrowser::Print1Click() {
@@ -414,7 +447,7 @@ void TFormBrowser::HistoryChange() {
 
 void TFormBrowser::ProcessingHandler(bool processingOn) {
     // The link named in the status line belongs to the page before.
-    StatusText->clear();
+    StatusText->SetFullText({});
     if (processingOn) {
         for (QPushButton* button : {FwdButton, BackButton, ReloadButton})
             button->setEnabled(false);
@@ -440,10 +473,12 @@ void TFormBrowser::SubmitEvent(const std::string& action, const std::string& met
 
 void TFormBrowser::PrintHeader(viewer::TDocViewer&, htmldoc::Canvas& canvas, int, int width) {
     viewer::TDocViewer* current = FrameViewer->CurrentViewer();
-    const PrintTexts texts =
-        PrintHeaderTexts(current != nullptr, current ? current->PageTitle() : std::string(),
-                         current ? ToWindows1252(FromLocal(current->LoadedFileName())) : "");
     const htmldoc::FontId font = canvas.createFont({kPrintFontName, kPrintFontSize});
+    const PrintTexts texts = FitHeaderTexts(
+        canvas, font,
+        PrintHeaderTexts(current != nullptr, current ? current->PageTitle() : std::string(),
+                         current ? ToWindows1252(FromLocal(current->LoadedFileName())) : ""),
+        width - 2 * kPrintTextInset);
     const htmldoc::TextOptions top{htmldoc::TextAnchor::Top, std::nullopt, std::nullopt};
     canvas.drawText(font, {kPrintTextInset, kPrintHeaderTop}, texts.left, kBlack, top);
     canvas.drawText(
@@ -478,7 +513,7 @@ void TFormBrowser::FrameViewerObjectClick(void* object, const std::string& onCli
         }
     }
     const std::string message = ObjectClickMessage(onClick, kind, value, checked);
-    if (!message.empty()) messages_->Information(FromWindows1252(message));
+    if (!message.empty()) messages_->Information(ShortenedFromWindows1252(message));
 }
 
 std::string TFormBrowser::FrameViewerInclude(const std::string& command,

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "helpbrowser/elided_label.h"
 #include "helpbrowser/find_dialog.h"
 #include "helpbrowser/language.h"
 #include "helpbrowser/launcher.h"
@@ -76,7 +77,7 @@ class TFormBrowser : public QMainWindow {
     QRadioButton* RBGer;
     viewer::TFrameViewer* FrameViewer;
     QFrame* Panel2;  // the status line
-    QLabel* StatusText;
+    ElidedLabel* StatusText;
     QPushButton* Button1;  // "Print", not shown
     QMenu* File1;
     QAction* Open1;
@@ -144,6 +145,9 @@ class TFormBrowser : public QMainWindow {
     std::string programDir_;
     std::string language_;
     bool shown_ = false;
+    // While a clicked link is being followed: the address box's text before the click.
+    bool linkFollowing_ = false;
+    QString addressShown_;
     std::unique_ptr<DesktopLauncher> ownLauncher_;
     std::unique_ptr<Messages> ownMessages_;
     std::unique_ptr<BrowserDialogs> ownDialogs_;

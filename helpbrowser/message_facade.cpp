@@ -4,22 +4,20 @@
 
 namespace helpbrowser {
 
-namespace {
-
-void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QStringLiteral("Vornic Help"), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, bool error, const QString& text) {
+    auto box =
+        std::make_unique<QMessageBox>(error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                                      QStringLiteral("Vornic Help"), text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
 
-}  // namespace
-
 void Messages::Information(const QString& text) {
-    ShowBox(parent_, QMessageBox::NoIcon, text);
+    MakeMessageBox(parent_, false, text)->exec();
 }
 
 void Messages::Error(const QString& text) {
-    ShowBox(parent_, QMessageBox::Critical, text);
+    MakeMessageBox(parent_, true, text)->exec();
 }
 
 }  // namespace helpbrowser

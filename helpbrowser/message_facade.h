@@ -3,10 +3,15 @@
 // text. Tests put a recorder in its place.
 
 #include <QString>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace helpbrowser {
+
+// The box Messages shows: the browser's title, the text as plain text, an OK button.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, bool error, const QString& text);
 
 class Messages {
   public:

@@ -5,6 +5,9 @@
 
 #include <QDate>
 #include <string>
+#include <string_view>
+
+#include "htmldoc/canvas.h"
 
 namespace helpbrowser {
 
@@ -13,6 +16,7 @@ inline constexpr int kPrintFontSize = 8;
 inline constexpr int kPrintTextInset = 50;     // left text starts here, right text ends at W - 50
 inline constexpr int kPrintHeaderTop = 40;     // top of the header texts
 inline constexpr int kPrintFooterBottom = 20;  // bottom of the footer texts in the footer area
+inline constexpr int kPrintTextGap = 20;       // at least this between title and file name
 
 struct PrintTexts {
     std::string left;
@@ -25,6 +29,16 @@ PrintTexts PrintHeaderTexts(bool has_current_viewer, const std::string& page_tit
 
 // The date in the user's short format and "Page " + the page number.
 PrintTexts PrintFooterTexts(const QDate& today, int page);
+
+// The text as it fits into width pixels in font: whole, or as long a start as fits followed
+// by "..." (nothing when not even that fits). Only the first few hundred bytes are measured.
+std::string ElidedToWidth(htmldoc::Canvas& canvas, htmldoc::FontId font, std::string_view text,
+                          int width);
+
+// The header's title and file name fitted into width pixels: the file name keeps what it
+// needs as long as the title gets a third, and the title is elided to the rest.
+PrintTexts FitHeaderTexts(htmldoc::Canvas& canvas, htmldoc::FontId font, const PrintTexts& texts,
+                          int width);
 
 // A date in the user's short date format (the footer and the Date include share it).
 std::string ShortDateText(const QDate& date);

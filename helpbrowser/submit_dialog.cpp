@@ -40,11 +40,11 @@ TSubmitForm::TSubmitForm(QWidget* parent)
 
 void TSubmitForm::ShowResults(const std::string& action, const std::string& method,
                               const std::vector<std::string>& results) {
-    ActionText->setText(FromWindows1252(action));
-    MethodText->setText(FromWindows1252(method));
+    ActionText->setText(ShortenedFromWindows1252(action));
+    MethodText->setText(ShortenedFromWindows1252(method));
     ResultBox->clear();
     for (const std::string& line : results)
-        ResultBox->addItem(FromWindows1252(line));
+        ResultBox->addItem(ShortenedFromWindows1252(line));
     show();
     raise();
     activateWindow();

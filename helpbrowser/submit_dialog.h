@@ -23,7 +23,8 @@ class TSubmitForm : public QDialog {
     QListWidget* ResultBox;
     QPushButton* Button1;  // "&Close"
 
-    // Fills the dialog (texts are the document's Windows-1252 bytes) and shows it, not modal.
+    // Fills the dialog (texts are the document's Windows-1252 bytes, each cut to kMaxShownText
+    // characters) and shows it, not modal.
     void ShowResults(const std::string& action, const std::string& method,
                      const std::vector<std::string>& results);
     void Button1Click() { close(); }

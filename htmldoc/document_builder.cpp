@@ -724,8 +724,10 @@ class DocumentBuilder {
     }
 
     // The text of a symbol in preformatted lines: each CR ends the line (but the first one
-    // when skipLineEnd is up, which any character takes down).
-    void AppendPreText(std::string& pending, std::string_view text, bool& skipLineEnd) {
+    // when skipLineEnd is up, which any character takes down). Answers whether the text ends
+    // with a line end that ended a line.
+    bool AppendPreText(std::string& pending, std::string_view text, bool& skipLineEnd) {
+        bool endedLine = false;
         while (!text.empty()) {
             const std::size_t cr = text.find(static_cast<char>(kLineEndChar));
             const std::string_view piece = text.substr(0, cr);
@@ -736,12 +738,19 @@ class DocumentBuilder {
                 for (char c : piece)
                     AppendPreChar(pending, c);
             }
-            if (!piece.empty()) skipLineEnd = false;
-            if (cr == std::string_view::npos) return;
-            if (!skipLineEnd) EndPreLine(pending);
+            if (!piece.empty()) {
+                skipLineEnd = false;
+                endedLine = false;
+            }
+            if (cr == std::string_view::npos) return endedLine;
+            if (!skipLineEnd) {
+                EndPreLine(pending);
+                endedLine = true;
+            }
             skipLineEnd = false;
             text.remove_prefix(cr + 1);
         }
+        return endedLine;
     }
 
     void FlushPending(std::string& pending) {
@@ -758,7 +767,8 @@ class DocumentBuilder {
 
     // Lines of preformatted text, each its own section; markup inside still changes styles,
     // links, fonts and adds pictures and controls. A "<" that starts no tag stays text. A line
-    // end right after the PRE tag starts no line.
+    // end right after the PRE tag starts no line, and one right before the block's end only
+    // ends the last line.
     void ParsePreformatted(int level) {
         CloseSection();
         level_ = level;
@@ -767,17 +777,22 @@ class DocumentBuilder {
         tok_.InPreformatted = true;
         std::string pending;
         bool skipLineEnd = true;
+        bool lineEndLast = false;  // the last symbol ended with a line end that ended a line
+        bool dropEmptyLine = false;
         Next();
         bool done = false;
         while (!done) {
             const int sy = Symbol();
+            const bool afterLineEnd = lineEndLast;
+            lineEndLast = false;
             switch (sy) {
                 case syEndOfInput:
+                    dropEmptyLine = afterLineEnd;
                     done = true;
                     continue;
                 case syText:
                 case syOtherChar:
-                    AppendPreText(pending, tok_.TokenText, skipLineEnd);
+                    lineEndLast = AppendPreText(pending, tok_.TokenText, skipLineEnd);
                     if (pending.size() > 200) FlushPending(pending);
                     Next();
                     continue;
@@ -790,6 +805,7 @@ class DocumentBuilder {
                 case syPreEnd:
                 case syTdEnd:
                 case syThEnd:
+                    dropEmptyLine = afterLineEnd;
                     done = true;
                     continue;
                 case syFont:
@@ -849,6 +865,7 @@ class DocumentBuilder {
             }
         }
         FlushPending(pending);
+        if (dropEmptyLine && section_ && section_->Length() == 0) section_.reset();
         CloseSection();
         tok_.InPreformatted = false;
         if (pushed) PopFont();

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 #include <filesystem>
 
 #include "htmldoc/image_loading.h"
@@ -295,6 +296,7 @@ void TDocViewer::PrepareDocument() {
                               defFontColor_, defHotSpotColor_, defBackground_);
     caret_ = 0;
     selectionAnchor_ = -1;
+    messagesThisLoad_.clear();
 }
 
 void TDocViewer::FinishLoad(const htmldoc::DocumentInfo& info) {
@@ -340,9 +342,7 @@ void TDocViewer::LoadFile(const std::string& fileName, int kind) {
     std::exception_ptr failure;
     {
         ProcessingScope scope([this](bool on) { SetProcessing(on); }, true);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(name), ec))
-            throw std::runtime_error("Can't locate file: " + name);
+        RequireExistingFile(name);
         PrepareDocument();
         htmldoc::DocumentInfo info;
         try {
@@ -635,6 +635,13 @@ void TDocViewer::InvalidatePanel(const htmldoc::Rect& area) {
 }
 
 void TDocViewer::ShowErrorMessage(const std::string& message) {
+    // A few different ones at most, so that a page cannot open box after box either way.
+    constexpr std::size_t kMaxMessagesPerLoad = 4;
+    if (messagesThisLoad_.size() >= kMaxMessagesPerLoad ||
+        std::find(messagesThisLoad_.begin(), messagesThisLoad_.end(), message) !=
+            messagesThisLoad_.end())
+        return;
+    messagesThisLoad_.push_back(message);
     // Shown once the layout that dropped the section has finished: a message box in the middle
     // of a layout would run events against a half-laid-out document.
     QMetaObject::invokeMethod(

@@ -256,6 +256,7 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     // ---- the document's host
     void SetAnimationTimer(bool enabled, int intervalMs) override;
     void InvalidatePanel(const htmldoc::Rect& area) override;
+    // Each message once per load: a page of a thousand faulty tables says it once.
     void ShowErrorMessage(const std::string& message) override;
     std::unique_ptr<htmldoc::ControlWidget> CreateWidget(htmldoc::ControlWidgetKind kind) override;
     bool FocusInDocumentControl() override;
@@ -341,6 +342,7 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     int widestLine_ = 0;
     int caret_ = 0;
     int selectionAnchor_ = -1;
+    std::vector<std::string> messagesThisLoad_;  // what the document said since it was loaded
     int hScroll_ = 0;
 
     bool linkClickArmed_ = false;

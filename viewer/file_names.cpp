@@ -1,6 +1,7 @@
 #include "viewer/file_names.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace viewer {
 
@@ -21,6 +22,12 @@ std::string ExtensionOf(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     return name.substr(dot);
+}
+
+void RequireExistingFile(const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(name), ec))
+        throw std::runtime_error("Can't locate file: " + name);
 }
 
 }  // namespace viewer

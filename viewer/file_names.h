@@ -11,5 +11,8 @@ std::string FullPathOf(const std::string& name);
 std::string FolderOf(const std::string& name);
 // The extension from the last dot after the last folder separator (".htm"); "" when none.
 std::string ExtensionOf(const std::string& name);
+// Raises std::runtime_error "Can't locate file: " + name unless name is a regular file (or a
+// link to one): what every load of a missing page says.
+void RequireExistingFile(const std::string& name);
 
 }  // namespace viewer

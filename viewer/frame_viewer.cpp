@@ -359,10 +359,7 @@ void TFrameViewer::ViewerProcessing(TDocViewer& viewer, bool on) {
 
 void TFrameViewer::LoadDocument(const std::string& name) {
     if (IsBusy()) return;
-    const std::string file = SplitDestination(name).first;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(file), ec))
-        throw std::runtime_error("Can't locate file: " + file);
+    RequireExistingFile(SplitDestination(name).first);
     OpenFrameset(name);
 }
 
@@ -377,6 +374,8 @@ void TFrameViewer::ShowFrameSet(TFrameSet& set) {
 void TFrameViewer::OpenFrameset(const std::string& name) {
     ProcessingScope busy([this](bool on) { SetProcessing(on, viewersBusy_); }, false);
     const auto [n, d] = SplitDestination(name);
+    // A link to a missing page says so as a load of it does; the page shown stays.
+    if (!current_->RequestEventAssigned()) RequireExistingFile(n);
     processingViewers_.clear();
     SoundOff(*this);
     if (!current_->CurrentFile.empty() && Upper(n) == Upper(current_->CurrentFile)) {

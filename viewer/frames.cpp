@@ -1021,6 +1021,7 @@ void TFrame::LoadFrameFile(const std::string& name, const std::string& destinati
     try {
         const ReadingScope reading(fv, n);
         bool isFrameset = false;
+        if (different && !requested) RequireExistingFile(n);
         if (different && !image && !text) {
             try {
                 isFrameset =

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPrinter>
+#include <QProcess>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "helpbrowser/browser_window.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/helpbrowser/fake_launcher.h"
+#include "viewer/printing.h"
 
 namespace helpbrowser {
 
@@ -47,6 +50,16 @@ class ScriptedDialogs : public BrowserDialogs {
     int range_to = 0;
 };
 
+// Clicks a link in the viewer shown, as the mouse would.
+inline void ClickLink(TFormBrowser& form, const std::string& url) {
+    viewer::TDocViewer* v = form.FrameViewer->CurrentViewer();
+    ASSERT_NE(v, nullptr);
+    v->Guarded([&] {
+        bool handled = false;
+        form.FrameViewer->HotSpotClick(*v, url, handled);
+    });
+}
+
 class BrowserTest : public ::testing::Test {
   protected:
     // Starts a window on the folder (the test folder when empty) and shows it.
@@ -72,6 +85,21 @@ class BrowserTest : public ::testing::Test {
         dir.Write("help.ini", "[OPTIONS]\r\nLanguage=" + language + "\r\n");
     }
     std::string Loaded() const { return form->FrameViewer->LoadedFileName(); }
+    // Sends what the window prints to a PDF file in the test folder; answers its path.
+    QString PrintToPdf() {
+        QPrinter& printer = viewer::SelectedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = QString::fromStdString(dir.Dir() + "out.pdf");
+        printer.setOutputFileName(pdf);
+        return pdf;
+    }
+    // The text of a PDF file as pdftotext lays it out.
+    static QString PdfText(const QString& pdftotext, const QString& pdf) {
+        QProcess run;
+        run.start(pdftotext, {"-layout", pdf, "-"});
+        EXPECT_TRUE(run.waitForFinished(10000));
+        return QString::fromLocal8Bit(run.readAllStandardOutput());
+    }
     // Lets posted events (form submissions, deferred deletions) run.
     static void Settle() {
         for (int i = 0; i < 3; ++i)

@@ -40,16 +40,6 @@ std::string ReadText(const std::string& path) {
     return bytes;
 }
 
-// Clicks a link in the viewer shown, as the mouse would.
-void ClickLink(TFormBrowser& form, const std::string& url) {
-    viewer::TDocViewer* v = form.FrameViewer->CurrentViewer();
-    ASSERT_NE(v, nullptr);
-    v->Guarded([&] {
-        bool handled = false;
-        form.FrameViewer->HotSpotClick(*v, url, handled);
-    });
-}
-
 TEST_F(BrowserTest, TheStartPageOfTheStoredLanguageIsShown) {
     const std::pair<const char*, const char*> cases[] = {
         {"eng", "eng"}, {"ger", "ger"}, {"GER", "ger"}, {"fra", "eng"}, {"", "eng"}};
@@ -298,10 +288,7 @@ TEST_F(BrowserTest, PagesArePrintedWithTheirHeaderAndFooter) {
     Open();
     messages.shown.clear();
     form->FrameViewer->LoadDocument(page);
-    QPrinter& printer = viewer::SelectedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString pdf = QString::fromStdString(dir.Dir() + "out.pdf");
-    printer.setOutputFileName(pdf);
+    const QString pdf = PrintToPdf();
 
     dialogs.print = false;  // a cancelled print dialog prints nothing
     form->Print1->trigger();
@@ -314,17 +301,14 @@ TEST_F(BrowserTest, PagesArePrintedWithTheirHeaderAndFooter) {
     form->Print1->trigger();
     ASSERT_TRUE(QFile::exists(pdf));
 
-    QProcess run;
-    run.start(pdftotext, {"-layout", pdf, "-"});
-    ASSERT_TRUE(run.waitForFinished(10000));
-    const QString text = QString::fromLocal8Bit(run.readAllStandardOutput());
+    const QString text = PdfText(pdftotext, pdf);
     EXPECT_TRUE(text.contains("Printed page")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromStdString(page))) << text.toStdString();
     EXPECT_TRUE(text.contains("Body text"));
     EXPECT_TRUE(text.contains("Page 1"));
     EXPECT_TRUE(text.contains(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
     EXPECT_TRUE(messages.shown.empty());
-    printer.setOutputFileName(QString());
+    viewer::SelectedPrinter().setOutputFileName(QString());
 }
 
 TEST_F(BrowserTest, IncludesAreFoundBesideTheirPage) {

@@ -130,6 +130,12 @@ TEST_F(BuilderTest, SmallPagesGiveTheirSections) {
         {"<B>b</B><I>i", "T0 '[12b]b[12i]i'\n"},
         {"<PRE>a  b\nc</PRE>d", "T0 ''\nPRE0 '[10]a  b'\nPRE0 '[10]c'\nT0 'd'\n"},
         {"<PRE>x < y</PRE>", "T0 ''\nPRE0 '[10]x < y'\n"},
+        // Line ends right after <PRE> and right before its end start and add no line.
+        {"<PRE>\na\n</PRE>d", "T0 ''\nPRE0 '[10]a'\nT0 'd'\n"},
+        {"<PRE>\r\na\r\n\r\n</PRE>", "T0 ''\nPRE0 '[10]a'\nPRE0 '[10] '\n"},
+        {"<TABLE><TR><TD><PRE>a\n</TD></TABLE>", "T0 ''\nTABLE\nTR\nTD\n  PRE0 '[10]a'\n"},
+        {"<PRE>a\n<B>b</B>\n</PRE>", "T0 ''\nPRE0 '[10]a'\nPRE0 '[10b]b'\n"},
+        {"<PRE>a\n </PRE>", "T0 ''\nPRE0 '[10]a'\nPRE0 '[10] '\n"},
         {"<TEXTAREA>never shown</TEXTAREA>after", "T0 '#after'\n"},
         {"<SELECT><OPTION>A<OPTION>B</SELECT>z", "T0 '#z'\n"},
         {"<IMG SRC=a.gif ALT=x>", "T0 '@'\n"},
