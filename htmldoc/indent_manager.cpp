@@ -30,7 +30,6 @@ void IndentManagerBasic::AddStair(SideIndex& side, int x, int bottom) {
 }
 
 void IndentManagerBasic::SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side) {
-    if (boxes.size() < side.seen) side = SideIndex{};  // emptied from outside
     side.live.resize(boxes.size(), 0);
     for (; side.seen < boxes.size(); ++side.seen) {
         const std::size_t i = side.seen;
@@ -52,14 +51,17 @@ void IndentManagerBasic::SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& 
     }
 }
 
-void IndentManagerBasic::SyncLists() const {
-    if (LeftBoxes.size() < left_.seen || RightBoxes.size() < right_.seen) {
-        left_ = SideIndex{};
-        right_ = SideIndex{};
-        settledY_ = kNoSettledY;
+IndentManagerBasic::Index* IndentManagerBasic::SyncLists() const {
+    if (LeftBoxes.empty() && RightBoxes.empty()) {
+        index_.reset();
+        return nullptr;
     }
-    SyncSide(LeftBoxes, left_);
-    SyncSide(RightBoxes, right_);
+    // Lists emptied from outside are indexed anew.
+    if (!index_ || LeftBoxes.size() < index_->left.seen || RightBoxes.size() < index_->right.seen)
+        index_ = std::make_unique<Index>();
+    SyncSide(LeftBoxes, index_->left);
+    SyncSide(RightBoxes, index_->right);
+    return index_.get();
 }
 
 // Takes the boxes that end at or above y out of the live index (an entry whose box has
@@ -80,19 +82,16 @@ void IndentManagerBasic::SettleSide(const TFreeList<IndentRec>& boxes, SideIndex
     }
 }
 
-void IndentManagerBasic::Settle(int y) const {
-    Sync();
-    settledY_ = std::max(settledY_, y);
-    SettleSide(LeftBoxes, left_, settledY_);
-    SettleSide(RightBoxes, right_, settledY_);
+void IndentManagerBasic::Settle(Index& index, int y) const {
+    index.settledY = std::max(index.settledY, y);
+    SettleSide(LeftBoxes, index.left, index.settledY);
+    SettleSide(RightBoxes, index.right, index.settledY);
 }
 
 void IndentManagerBasic::DropAll() {
     LeftBoxes.FreeAll();
     RightBoxes.FreeAll();
-    left_ = SideIndex{};
-    right_ = SideIndex{};
-    settledY_ = kNoSettledY;
+    index_.reset();
 }
 
 void IndentManagerBasic::SetEdges(int left, int right) {
@@ -103,16 +102,18 @@ void IndentManagerBasic::SetEdges(int left, int right) {
 
 // The offset the boxes covering y give one side: the largest BoxX on the left, the smallest on
 // the right, 0 without boxes.
-int IndentManagerBasic::SideOffset(const TFreeList<IndentRec>& boxes, const SideIndex& side, int y,
-                                   bool left) const {
-    Sync();
-    if (y < settledY_) {
+int IndentManagerBasic::SideOffset(int y, bool left) const {
+    Index* index = Sync();
+    if (!index) return 0;
+    const TFreeList<IndentRec>& boxes = left ? LeftBoxes : RightBoxes;
+    if (y < index->settledY) {
         int m = 0;
         for (const auto& box : boxes)
             if (Covers(*box, y)) m = left ? std::max(m, box->BoxX) : std::min(m, box->BoxX);
         return m;
     }
-    Settle(y);
+    Settle(*index, y);
+    const SideIndex& side = left ? index->left : index->right;
     auto firstCovering = [&](auto begin, auto end) {
         for (auto it = begin; it != end; ++it) {
             if (left ? it->first <= 0 : it->first >= 0) break;
@@ -125,11 +126,11 @@ int IndentManagerBasic::SideOffset(const TFreeList<IndentRec>& boxes, const Side
 }
 
 int IndentManagerBasic::LeftEdgeAt(int y) const {
-    return LeftEdge + SideOffset(LeftBoxes, left_, y, true);
+    return LeftEdge + SideOffset(y, true);
 }
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
-    return RightEdge + SideOffset(RightBoxes, right_, y, false);
+    return RightEdge + SideOffset(y, false);
 }
 
 void IndentManagerBasic::AddFloatBox(int y, int width, int side, int height) {
@@ -147,16 +148,18 @@ int IndentManagerBasic::LowestFloatBottom() const {
 }
 
 void IndentManagerBasic::ClearancePoints(int& left, int& right) const {
-    Sync();
-    left = left_.clear;
-    right = right_.clear;
+    const Index* index = Sync();
+    left = index ? index->left.clear : 0;
+    right = index ? index->right.clear : 0;
 }
 
 int IndentManagerBasic::NestedFloatBottom() const {
-    Sync();
+    const Index* index = Sync();
+    if (!index) return 1;
+    const SideIndex& side = index->left;
     int x0 = 0;
     bool found = false;
-    for (auto it = left_.openLevels.rbegin(); it != left_.openLevels.rend() && !found; ++it)
+    for (auto it = side.openLevels.rbegin(); it != side.openLevels.rend() && !found; ++it)
         if (LeftBoxes[*it]->LevelId == ListLevelNow) {
             x0 = LeftBoxes[*it]->BoxX;
             found = true;
@@ -170,32 +173,32 @@ int IndentManagerBasic::NestedFloatBottom() const {
             }
     }
     int bottom = 1;
-    for (std::size_t i : left_.openLevels)
+    for (std::size_t i : side.openLevels)
         if (LeftBoxes[i]->BoxX > x0) bottom = std::max(bottom, LeftBoxes[i]->BoxBottom + 1);
-    if (auto it = left_.stairs.upper_bound(x0); it != left_.stairs.end())
+    if (auto it = side.stairs.upper_bound(x0); it != side.stairs.end())
         bottom = std::max(bottom, it->second);
     return bottom;
 }
 
 void IndentManagerBasic::ChangeListLevel(int y, int level) {
-    Sync();
     if (level > ListLevelNow) {
         for (int d = ListLevelNow + 1; d <= level; ++d)
             LeftBoxes.Add(MakeBox(LeftEdgeAt(y) - LeftEdge + kListIndent, y, kOpenBoxBottom, d));
-    } else if (level < ListLevelNow && ListLevelNow > 0) {
-        std::erase_if(left_.openLevels, [&](std::size_t i) {
+    } else if (Index* index = Sync(); index && level < ListLevelNow && ListLevelNow > 0) {
+        SideIndex& side = index->left;
+        std::erase_if(side.openLevels, [&](std::size_t i) {
             IndentRec& box = *LeftBoxes[i];
             if (box.LevelId <= level) return false;
             box.LevelId = 0;
             box.BoxBottom = y - 1;
-            left_.clear = std::max(left_.clear, box.BoxBottom + 1);
-            AddStair(left_, box.BoxX, box.BoxBottom + 1);
-            left_.byBottom.emplace(box.BoxBottom, i);
+            side.clear = std::max(side.clear, box.BoxBottom + 1);
+            AddStair(side, box.BoxX, box.BoxBottom + 1);
+            side.byBottom.emplace(box.BoxBottom, i);
             return true;
         });
     }
     ListLevelNow = level;
-    Settle(y - 1);
+    if (Index* index = Sync()) Settle(*index, y - 1);
 }
 
 void IndentManager::PlaceFloatImage(int y, FloatingImageBox* image) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <queue>
 #include <set>
 #include <utility>
@@ -74,21 +75,27 @@ class IndentManagerBasic {
         // as x grows, so the largest bottom right of an x is the first entry right of it.
         std::map<int, int> stairs;
     };
-    // Takes boxes added (or the emptying of the lists) since the last call into the index.
-    void Sync() const {
-        if (LeftBoxes.size() != left_.seen || RightBoxes.size() != right_.seen) SyncLists();
+    static constexpr int kNoSettledY = -2147483647;
+    struct Index {
+        SideIndex left;
+        SideIndex right;
+        int settledY = kNoSettledY;  // the last y asked for in layout
+    };
+    // Takes boxes added (or the emptying of the lists) since the last call into the index,
+    // which is made at the first box (most cells have none); null without boxes.
+    Index* Sync() const {
+        const bool current = index_ ? LeftBoxes.size() == index_->left.seen &&
+                                          RightBoxes.size() == index_->right.seen
+                                    : LeftBoxes.empty() && RightBoxes.empty();
+        return current ? index_.get() : SyncLists();
     }
-    void SyncLists() const;
-    void Settle(int y) const;
-    int SideOffset(const TFreeList<IndentRec>& boxes, const SideIndex& side, int y,
-                   bool left) const;
+    Index* SyncLists() const;
+    void Settle(Index& index, int y) const;
+    int SideOffset(int y, bool left) const;
     static void SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side);
     static void SettleSide(const TFreeList<IndentRec>& boxes, SideIndex& side, int y);
     static void AddStair(SideIndex& side, int x, int bottom);
-    mutable SideIndex left_;
-    mutable SideIndex right_;
-    mutable int settledY_ = kNoSettledY;
-    static constexpr int kNoSettledY = -2147483647;
+    mutable std::unique_ptr<Index> index_;
 };
 
 // What the indent manager reads of a picture it floats, and the x it gives back. Image objects
