@@ -2,7 +2,8 @@
 // pixels, and relayout at another width without parsing again, on the fake canvas and on the
 // Qt canvas; the page repeated 1, 2 and 4 times shows that the cost grows linearly. Then the
 // million paragraphs ("<p>x" a million times, 4 MB) with the memory the document keeps per
-// paragraph, and the set-up of the fonts of a fresh Qt canvas for a small page.
+// paragraph, floating pictures side by side at one y, and the set-up of the fonts of a fresh Qt
+// canvas for a small page.
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +155,28 @@ void BM_FontSetup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FontSetup)->Unit(benchmark::kMicrosecond);
+
+// Small left-floating pictures each followed by a line break, 20,000 to 80,000 of them: the
+// lines take no height, so every float stands at one y beside all the others, and the cost
+// per float must not grow with their number.
+void BM_FloatsSideBySide(benchmark::State& state) {
+    std::string page;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        page += "<img width=3 height=3 align=left><br>";
+    QtCanvas canvas;
+    TSectionList root(canvas);
+    for (auto _ : state) {
+        Build(root, page);
+        int widest = 0;
+        benchmark::DoNotOptimize(root.LayoutDocument(canvas, 0, 800, widest));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FloatsSideBySide)
+    ->Arg(20'000)
+    ->Arg(40'000)
+    ->Arg(80'000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ParseAndLayout<FakeCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndLayout<QtCanvas>)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);

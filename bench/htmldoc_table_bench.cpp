@@ -2,9 +2,14 @@
 // layout and relayout at another width), the column-width passes for growing tables (which
 // must stay linear in the cells), tables nested 8, 16 and 32 deep (the cost must grow with the
 // depth, not its square) and a page of 100,000 nested TABLE TR TD (the builder keeps 200
-// levels; the rest become rows of the innermost table), all on the fake canvas.
+// levels; the rest become rows of the innermost table), all on the fake canvas. Then the pages
+// whose spans cover millions of places (each must cost next to nothing) with the heap the
+// document keeps per byte of the page, and a table of 1000 x 1000 cells that is dropped for
+// its columns (nothing of it may be kept while it is read).
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -134,5 +139,54 @@ void BM_LayoutHundredThousandNestedTables(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayoutHundredThousandNestedTables)->Unit(benchmark::kMillisecond);
+
+// One cell spanning 30 columns and 100,000 rows over 100,000 empty rows (400 KB), or
+// 100,000 rows of one cell spanning 30 columns (2 MB): built and laid out.
+std::string SpanPage(bool rowSpan) {
+    std::string page = "<table>";
+    if (rowSpan) {
+        page += "<tr><td colspan=30 rowspan=100000>x";
+        for (int i = 0; i < 100'000; ++i)
+            page += "<tr>";
+    } else {
+        for (int i = 0; i < 100'000; ++i)
+            page += "<tr><td colspan=30>c";
+    }
+    return page;
+}
+
+void BuildAndLayOut(benchmark::State& state, const std::string& page) {
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        Document doc(page);
+        benchmark::DoNotOptimize(doc.Layout(800));
+        kept = mallinfo2().uordblks - before;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["heap_bytes_per_page_byte"] =
+        static_cast<double>(kept) / static_cast<double>(page.size());
+}
+
+void BM_HundredThousandRowsSpanned(benchmark::State& state) {
+    BuildAndLayOut(state, SpanPage(true));
+}
+BENCHMARK(BM_HundredThousandRowsSpanned)->Unit(benchmark::kMillisecond);
+
+void BM_HundredThousandRowsOfThirtyColumns(benchmark::State& state) {
+    BuildAndLayOut(state, SpanPage(false));
+}
+BENCHMARK(BM_HundredThousandRowsOfThirtyColumns)->Unit(benchmark::kMillisecond);
+
+void BM_TableTooWideToKeep(benchmark::State& state) {
+    std::string page = "<table>";
+    for (int r = 0; r < 1000; ++r) {
+        page += "<tr>";
+        for (int c = 0; c < 1000; ++c)
+            page += "<td>c";
+    }
+    BuildAndLayOut(state, page);
+}
+BENCHMARK(BM_TableTooWideToKeep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

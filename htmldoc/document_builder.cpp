@@ -902,13 +902,13 @@ class DocumentBuilder {
         auto finishCell = [&] {
             if (section_ && cell_) cell_->AddSection(std::move(section_));
             section_.reset();
-            if (cellObj && row) row->Add(std::move(cellObj));
+            if (cellObj && row) table->AddCell(*row, std::move(cellObj));
             cellObj.reset();
             cell_ = nullptr;
         };
         auto finishRow = [&] {
             finishCell();
-            if (row) table->Rows.Add(std::move(row));
+            if (row) table->AddRow(std::move(row));
         };
         // Whatever happens (a parse error), what was read stays: the table goes to the
         // enclosing cell, and the builder is left in that cell.

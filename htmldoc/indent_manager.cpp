@@ -16,47 +16,82 @@ std::unique_ptr<IndentRec> MakeBox(int x, int top, int bottom, int level = 0) {
 
 }  // namespace
 
+// A box that no longer changes joins the stairs: dropped when an entry at or right of its x
+// reaches as low, and dropping the entries left of it that reach no lower.
+void IndentManagerBasic::AddStair(SideIndex& side, int x, int bottom) {
+    auto it = side.stairs.lower_bound(x);
+    if (it != side.stairs.end() && it->second >= bottom) return;
+    it = side.stairs.insert_or_assign(it, x, bottom);
+    while (it != side.stairs.begin()) {
+        auto before = std::prev(it);
+        if (before->second > bottom) break;
+        side.stairs.erase(before);
+    }
+}
+
 void IndentManagerBasic::SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side) {
-    if (boxes.size() < side.seen) side = SideIndex{};  // emptied from outside
-    for (; side.seen < boxes.size(); ++side.seen)
-        side.live.push_back(side.seen);
+    side.live.resize(boxes.size(), 0);
+    for (; side.seen < boxes.size(); ++side.seen) {
+        const std::size_t i = side.seen;
+        const IndentRec& box = *boxes[i];
+        const bool open = box.LevelId != 0;
+        if (!open) side.clear = std::max(side.clear, box.BoxBottom + 1);
+        if (box.BoxBottom <= box.BoxTop) {
+            // Covers no y: only the maxima see it.
+            AddStair(side, box.BoxX, box.BoxBottom + 1);
+            continue;
+        }
+        side.live[i] = 1;
+        side.byX.emplace(box.BoxX, i);
+        side.byBottom.emplace(box.BoxBottom, i);
+        if (open)
+            side.openLevels.push_back(i);
+        else
+            AddStair(side, box.BoxX, box.BoxBottom + 1);
+    }
 }
 
-void IndentManagerBasic::SyncLists() const {
-    if (LeftBoxes.size() < left_.seen || RightBoxes.size() < right_.seen) {
-        left_ = SideIndex{};
-        right_ = SideIndex{};
-        settledY_ = kNoSettledY;
+IndentManagerBasic::Index* IndentManagerBasic::SyncLists() const {
+    if (LeftBoxes.empty() && RightBoxes.empty()) {
+        index_.reset();
+        return nullptr;
     }
-    SyncSide(LeftBoxes, left_);
-    SyncSide(RightBoxes, right_);
+    // Lists emptied from outside are indexed anew.
+    if (!index_ || LeftBoxes.size() < index_->left.seen || RightBoxes.size() < index_->right.seen)
+        index_ = std::make_unique<Index>();
+    SyncSide(LeftBoxes, index_->left);
+    SyncSide(RightBoxes, index_->right);
+    return index_.get();
 }
 
-// Moves the boxes that end at or above y out of the live lists.
-void IndentManagerBasic::Settle(int y) {
-    Sync();
-    if (y <= settledY_) return;
-    settledY_ = y;
-    if (left_.live.empty() && right_.live.empty()) return;
-    for (auto [boxes, side] : {std::pair{&LeftBoxes, &left_}, std::pair{&RightBoxes, &right_}}) {
-        std::erase_if(side->live, [&, side = side, boxes = boxes](std::size_t i) {
-            const IndentRec& box = *(*boxes)[i];
-            if (box.BoxBottom > y) return false;
-            if (box.LevelId == 0)
-                side->settledClear = std::max(side->settledClear, box.BoxBottom + 1);
-            int& byX = side->settledByX[box.BoxX];
-            byX = std::max(byX, box.BoxBottom + 1);
-            return true;
-        });
+// Takes the boxes that end at or above y out of the live index (an entry whose box has
+// closed since is stale: the box came again with its new bottom).
+void IndentManagerBasic::SettleSide(const TFreeList<IndentRec>& boxes, SideIndex& side, int y) {
+    while (!side.byBottom.empty() && side.byBottom.top().first <= y) {
+        const auto [bottom, i] = side.byBottom.top();
+        side.byBottom.pop();
+        const IndentRec& box = *boxes[i];
+        if (!side.live[i] || box.BoxBottom != bottom) continue;
+        side.live[i] = 0;
+        side.byX.erase({box.BoxX, i});
+        if (box.LevelId != 0) {
+            // A level still open this far down stays as it is.
+            std::erase(side.openLevels, i);
+            AddStair(side, box.BoxX, box.BoxBottom + 1);
+        }
     }
+}
+
+void IndentManagerBasic::Settle(Index& index, int y) const {
+    index.settledY = std::max(index.settledY, y);
+    SettleSide(LeftBoxes, index.left, index.settledY);
+    SettleSide(RightBoxes, index.right, index.settledY);
 }
 
 void IndentManagerBasic::DropAll() {
     LeftBoxes.FreeAll();
     RightBoxes.FreeAll();
-    left_ = SideIndex{};
-    right_ = SideIndex{};
-    settledY_ = kNoSettledY;
+    index_.reset();
 }
 
 void IndentManagerBasic::SetEdges(int left, int right) {
@@ -66,30 +101,36 @@ void IndentManagerBasic::SetEdges(int left, int right) {
 }
 
 // The offset the boxes covering y give one side: the largest BoxX on the left, the smallest on
-// the right (pick), 0 without boxes.
-template <class Pick>
-int IndentManagerBasic::SideOffset(const TFreeList<IndentRec>& boxes, const SideIndex& side, int y,
-                                   Pick pick) const {
-    Sync();
-    int m = 0;
-    if (y >= settledY_) {
-        if (side.live.empty()) return 0;
-        for (std::size_t i : side.live)
-            if (Covers(*boxes[i], y)) m = pick(m, boxes[i]->BoxX);
-    } else {
+// the right, 0 without boxes.
+int IndentManagerBasic::SideOffset(int y, bool left) const {
+    Index* index = Sync();
+    if (!index) return 0;
+    const TFreeList<IndentRec>& boxes = left ? LeftBoxes : RightBoxes;
+    if (y < index->settledY) {
+        int m = 0;
         for (const auto& box : boxes)
-            if (Covers(*box, y)) m = pick(m, box->BoxX);
+            if (Covers(*box, y)) m = left ? std::max(m, box->BoxX) : std::min(m, box->BoxX);
+        return m;
     }
-    return m;
+    Settle(*index, y);
+    const SideIndex& side = left ? index->left : index->right;
+    auto firstCovering = [&](auto begin, auto end) {
+        for (auto it = begin; it != end; ++it) {
+            if (left ? it->first <= 0 : it->first >= 0) break;
+            if (Covers(*boxes[it->second], y)) return it->first;
+        }
+        return 0;
+    };
+    return left ? firstCovering(side.byX.rbegin(), side.byX.rend())
+                : firstCovering(side.byX.begin(), side.byX.end());
 }
 
 int IndentManagerBasic::LeftEdgeAt(int y) const {
-    return LeftEdge + SideOffset(LeftBoxes, left_, y, [](int a, int b) { return std::max(a, b); });
+    return LeftEdge + SideOffset(y, true);
 }
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
-    return RightEdge +
-           SideOffset(RightBoxes, right_, y, [](int a, int b) { return std::min(a, b); });
+    return RightEdge + SideOffset(y, false);
 }
 
 void IndentManagerBasic::AddFloatBox(int y, int width, int side, int height) {
@@ -107,26 +148,24 @@ int IndentManagerBasic::LowestFloatBottom() const {
 }
 
 void IndentManagerBasic::ClearancePoints(int& left, int& right) const {
-    Sync();
-    left = left_.settledClear;
-    for (std::size_t i : left_.live)
-        if (LeftBoxes[i]->LevelId == 0) left = std::max(left, LeftBoxes[i]->BoxBottom + 1);
-    right = right_.settledClear;
-    for (std::size_t i : right_.live)
-        if (RightBoxes[i]->LevelId == 0) right = std::max(right, RightBoxes[i]->BoxBottom + 1);
+    const Index* index = Sync();
+    left = index ? index->left.clear : 0;
+    right = index ? index->right.clear : 0;
 }
 
 int IndentManagerBasic::NestedFloatBottom() const {
-    Sync();
+    const Index* index = Sync();
+    if (!index) return 1;
+    const SideIndex& side = index->left;
     int x0 = 0;
     bool found = false;
-    for (auto it = left_.live.rbegin(); it != left_.live.rend() && !found; ++it)
+    for (auto it = side.openLevels.rbegin(); it != side.openLevels.rend() && !found; ++it)
         if (LeftBoxes[*it]->LevelId == ListLevelNow) {
             x0 = LeftBoxes[*it]->BoxX;
             found = true;
         }
     if (!found) {
-        // The box of the level is settled (only level 0 can be): look at every box.
+        // Not an open level (level 0, or one settled while open): look at every box.
         for (auto it = LeftBoxes.rbegin(); it != LeftBoxes.rend(); ++it)
             if ((*it)->LevelId == ListLevelNow) {
                 x0 = (*it)->BoxX;
@@ -134,30 +173,32 @@ int IndentManagerBasic::NestedFloatBottom() const {
             }
     }
     int bottom = 1;
-    for (std::size_t i : left_.live)
+    for (std::size_t i : side.openLevels)
         if (LeftBoxes[i]->BoxX > x0) bottom = std::max(bottom, LeftBoxes[i]->BoxBottom + 1);
-    for (auto it = left_.settledByX.upper_bound(x0); it != left_.settledByX.end(); ++it)
+    if (auto it = side.stairs.upper_bound(x0); it != side.stairs.end())
         bottom = std::max(bottom, it->second);
     return bottom;
 }
 
 void IndentManagerBasic::ChangeListLevel(int y, int level) {
-    Sync();
     if (level > ListLevelNow) {
         for (int d = ListLevelNow + 1; d <= level; ++d)
             LeftBoxes.Add(MakeBox(LeftEdgeAt(y) - LeftEdge + kListIndent, y, kOpenBoxBottom, d));
-    } else if (level < ListLevelNow && ListLevelNow > 0) {
-        Sync();
-        for (std::size_t i : left_.live) {
+    } else if (Index* index = Sync(); index && level < ListLevelNow && ListLevelNow > 0) {
+        SideIndex& side = index->left;
+        std::erase_if(side.openLevels, [&](std::size_t i) {
             IndentRec& box = *LeftBoxes[i];
-            if (box.LevelId > level) {
-                box.LevelId = 0;
-                box.BoxBottom = y - 1;
-            }
-        }
+            if (box.LevelId <= level) return false;
+            box.LevelId = 0;
+            box.BoxBottom = y - 1;
+            side.clear = std::max(side.clear, box.BoxBottom + 1);
+            AddStair(side, box.BoxX, box.BoxBottom + 1);
+            side.byBottom.emplace(box.BoxBottom, i);
+            return true;
+        });
     }
     ListLevelNow = level;
-    Settle(y - 1);
+    if (Index* index = Sync()) Settle(*index, y - 1);
 }
 
 void IndentManager::PlaceFloatImage(int y, FloatingImageBox* image) {

@@ -4,7 +4,12 @@
 // range of y. Boxes are stored relative to the cell's edges, so the same boxes answer in layout
 // coordinates (edges 0 and the width) and in drawing coordinates (edges moved by SetEdges).
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <queue>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "htmldoc/free_list.h"
@@ -48,31 +53,49 @@ class IndentManagerBasic {
     void ChangeListLevel(int y, int level);
 
   private:
-    // Boxes are added at the end and, once added, only open list levels change (they close
-    // at the y the layout has reached). A box whose bottom lies at or above that y can never
-    // cover a later y, so each side keeps the boxes that still may (live) and the maxima of
-    // those that cannot (settled); queries from that y on look only at the live ones, which
-    // keeps a long page's layout linear. Queries above it (drawing) look at every box.
+    // Boxes are added at the end and, once added, only open list levels change (they close at
+    // the y the layout has reached). Layout asks for the edges at a y that only grows, so a box
+    // whose bottom lies at or above the last y asked for can never cover a later y: it is
+    // settled. Each side indexes the boxes that still may cover (live) by their x, best first,
+    // and by their bottom, to settle them as the y passes; the maxima the clearance and the
+    // list items need are kept as the boxes come. An edge at a y from the last one on is the
+    // first live box by x that covers it, so a layout costs a logarithm per query however
+    // many floats stand beside one another. Queries above that y (drawing) look at every box.
     struct SideIndex {
-        std::size_t seen = 0;           // boxes taken into the index
-        std::vector<std::size_t> live;  // indices of boxes that may cover y >= settledY
-        int settledClear = 0;           // max bottom + 1 of settled floats (0: none)
-        std::map<int, int> settledByX;  // BoxX -> max bottom + 1 of settled boxes
+        std::size_t seen = 0;                       // boxes taken into the index
+        std::vector<char> live;                     // per box: still in byX and byBottom
+        std::set<std::pair<int, std::size_t>> byX;  // live boxes by BoxX
+        std::priority_queue<std::pair<int, std::size_t>, std::vector<std::pair<int, std::size_t>>,
+                            std::greater<>>
+            byBottom;                         // live boxes by BoxBottom, lowest first
+        std::vector<std::size_t> openLevels;  // live boxes of open list levels, in order
+        int clear = 0;                        // max bottom + 1 of boxes with LevelId 0 (0: none)
+        // BoxX -> max bottom + 1 of the boxes that no longer change (floats and closed or
+        // settled levels), keeping only entries no other entry beats in both: bottoms fall
+        // as x grows, so the largest bottom right of an x is the first entry right of it.
+        std::map<int, int> stairs;
     };
-    // Takes boxes added (or the emptying of the lists) since the last call into the index.
-    void Sync() const {
-        if (LeftBoxes.size() != left_.seen || RightBoxes.size() != right_.seen) SyncLists();
-    }
-    void SyncLists() const;
-    void Settle(int y);
-    template <class Pick>
-    int SideOffset(const TFreeList<IndentRec>& boxes, const SideIndex& side, int y,
-                   Pick pick) const;
-    static void SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side);
-    mutable SideIndex left_;
-    mutable SideIndex right_;
-    mutable int settledY_ = kNoSettledY;
     static constexpr int kNoSettledY = -2147483647;
+    struct Index {
+        SideIndex left;
+        SideIndex right;
+        int settledY = kNoSettledY;  // the last y asked for in layout
+    };
+    // Takes boxes added (or the emptying of the lists) since the last call into the index,
+    // which is made at the first box (most cells have none); null without boxes.
+    Index* Sync() const {
+        const bool current = index_ ? LeftBoxes.size() == index_->left.seen &&
+                                          RightBoxes.size() == index_->right.seen
+                                    : LeftBoxes.empty() && RightBoxes.empty();
+        return current ? index_.get() : SyncLists();
+    }
+    Index* SyncLists() const;
+    void Settle(Index& index, int y) const;
+    int SideOffset(int y, bool left) const;
+    static void SyncSide(const TFreeList<IndentRec>& boxes, SideIndex& side);
+    static void SettleSide(const TFreeList<IndentRec>& boxes, SideIndex& side, int y);
+    static void AddStair(SideIndex& side, int x, int bottom);
+    mutable std::unique_ptr<Index> index_;
 };
 
 // What the indent manager reads of a picture it floats, and the x it gives back. Image objects

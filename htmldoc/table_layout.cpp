@@ -25,8 +25,8 @@ std::vector<int> ThtmlTable::RowHeights(Canvas& canvas, int top, int pos) {
     for (std::size_t r = 0; r < rows; ++r) {
         int tallest = 0;
         for (const auto& cellPtr : *Rows[r]) {
+            if (!cellPtr) continue;
             TCellObj& cell = *cellPtr;
-            if (cell.ColSpan <= 0) continue;
             int width = 0;
             cell.MeasuredHeight =
                 cell.Cell.ComputeLayout(canvas, top + CellSpacing + CellPadding,
@@ -87,8 +87,8 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
 
     for (const auto& row : Rows)
         for (std::size_t c = 0; c < row->size(); ++c) {
+            if (!(*row)[c]) continue;
             TCellObj& cell = *(*row)[c];
-            if (cell.ColSpan <= 0) continue;
             cell.SpanWidth = 0;
             for (std::size_t k = c; k < c + static_cast<std::size_t>(cell.ColSpan); ++k)
                 cell.SpanWidth += ColumnWidths[k];
@@ -116,6 +116,7 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
         row.RowHeight = heights[r];
         row.TallestSpan = 0;
         for (const auto& cellPtr : row) {
+            if (!cellPtr) continue;
             TCellObj& cell = *cellPtr;
             cell.SpanHeight = 0;
             for (std::size_t k = r; k < r + static_cast<std::size_t>(cell.RowSpan); ++k)
@@ -123,8 +124,8 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
             row.TallestSpan = std::max(row.TallestSpan, cell.SpanHeight);
         }
         for (const auto& cellPtr : row) {
+            if (!cellPtr || cellPtr->Cell.empty()) continue;
             TCellObj& cell = *cellPtr;
-            if (cell.Cell.empty()) continue;
             const int spare = cell.SpanHeight - cell.MeasuredHeight - frame;
             cell.ContentOffset = cell.VAlign == 1 ? spare / 2 : cell.VAlign == 2 ? spare : 0;
             cell.Cell.ComputeLayout(canvas, y + CellSpacing + CellPadding + cell.ContentOffset,
@@ -221,10 +222,10 @@ void ThtmlTable::DrawRow(Canvas& canvas, const Rect& clip, std::size_t index, in
         return;
     int cellX = x;
     for (std::size_t c = 0; c < row.size(); ++c) {
-        TCellObj& cell = *row[c];
         const int columnX = cellX;
         cellX += ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)];
-        if (cell.Cell.empty()) continue;
+        if (!row[c] || row[c]->Cell.empty()) continue;
+        TCellObj& cell = *row[c];
         const int right = columnX + cell.SpanWidth;
         const int bottom = ys + cell.SpanHeight;
         if (cell.Cell.HasBackground)
@@ -258,10 +259,11 @@ TCellObj* ThtmlTable::CellAt(int x, int y, int& rowTop) {
         if (y >= top && y < top + row->TallestSpan) {
             int columnX = DrawnLeft;
             for (std::size_t c = 0; c < row->size(); ++c) {
-                TCellObj& cell = *(*row)[c];
-                if (x >= columnX && x < columnX + cell.SpanWidth && y < top + cell.SpanHeight) {
+                TCellObj* cell = (*row)[c].get();
+                if (cell && x >= columnX && x < columnX + cell->SpanWidth &&
+                    y < top + cell->SpanHeight) {
                     rowTop = top;
-                    return &cell;
+                    return cell;
                 }
                 columnX += ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)];
             }
@@ -316,7 +318,7 @@ bool ThtmlTable::AnyContent(F&& ask) {
     if (CaptionAbove && ask(Caption->Cell)) return true;
     for (const auto& row : Rows)
         for (const auto& cell : *row)
-            if (ask(cell->Cell)) return true;
+            if (cell && ask(cell->Cell)) return true;
     return !CaptionAbove && ask(Caption->Cell);
 }
 
@@ -339,7 +341,7 @@ bool ThtmlTable::CharAtPosition(int position, char& ch, TSectionBase*& section) 
     if (Caption->Cell.CharAtPosition(position, ch, section)) return true;
     for (const auto& row : Rows)
         for (const auto& cell : *row)
-            if (cell->Cell.CharAtPosition(position, ch, section)) return true;
+            if (cell && cell->Cell.CharAtPosition(position, ch, section)) return true;
     return false;
 }
 

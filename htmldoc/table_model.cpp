@@ -93,7 +93,7 @@ TCellList::TCellList(TSectionList& root, const TCellList& source)
     : RowHeight(source.RowHeight), TallestSpan(source.TallestSpan) {
     reserve(source.size());
     for (const auto& cell : source)
-        Add(std::make_unique<TCellObj>(root, *cell));
+        Add(cell ? std::make_unique<TCellObj>(root, *cell) : nullptr);
 }
 
 void TCellList::ApplyRowAttributes(const TAttributeList& attributes) {
@@ -104,7 +104,7 @@ void TCellList::ApplyRowAttributes(const TAttributeList& attributes) {
 void TCellList::InheritRowColor() {
     if (!HasBackground) return;
     for (const auto& cell : *this) {
-        if (cell->Cell.HasBackground) continue;
+        if (!cell || cell->Cell.HasBackground) continue;
         cell->Cell.HasBackground = true;
         cell->Cell.BackgroundColor = BackgroundColor;
     }
@@ -112,7 +112,7 @@ void TCellList::InheritRowColor() {
 
 void TCellList::RefreshFonts() {
     for (const auto& cell : *this)
-        cell->RefreshFonts();
+        if (cell) cell->RefreshFonts();
 }
 
 // ---- the table
@@ -215,7 +215,55 @@ void ThtmlTable::RefreshFonts() {
     Caption->RefreshFonts();
 }
 
+// ---- reading
+
+namespace {
+
+// The columns a cell takes in its own row.
+std::int64_t ColumnsOf(const TCellObj& cell) {
+    return std::max(1, cell.ColSpan);
+}
+
+}  // namespace
+
+// Every cell that spans rows puts a filler into each row it reaches, so a row needs at least
+// the columns of its own cells and of the cells above that reach into it.
+void ThtmlTable::AddCell(TCellList& row, std::unique_ptr<TCellObj> cell) {
+    if (gridFailed_) return;
+    std::int64_t columns = reaching_ + ColumnsOf(*cell);
+    for (const auto& c : row)
+        columns += ColumnsOf(*c);
+    if (columns > kMaxTableColumns) {
+        // Dropped by the layout: nothing more of it is kept.
+        gridFailed_ = true;
+        Rows.FreeAll();
+        reachEnds_.clear();
+        return;
+    }
+    row.Add(std::move(cell));
+}
+
+void ThtmlTable::AddRow(std::unique_ptr<TCellList> row) {
+    if (gridFailed_) return;
+    const auto index = static_cast<std::int64_t>(Rows.size());
+    for (const auto& cell : *row)
+        if (cell->RowSpan > 1) {
+            reaching_ += ColumnsOf(*cell);
+            reachEnds_[index + cell->RowSpan] += ColumnsOf(*cell);
+        }
+    Rows.Add(std::move(row));
+    while (!reachEnds_.empty() && reachEnds_.begin()->first <= index + 1) {
+        reaching_ -= reachEnds_.begin()->second;
+        reachEnds_.erase(reachEnds_.begin());
+    }
+}
+
 // ---- the grid
+
+void ThtmlTable::FailTooWide() {
+    gridFailed_ = true;
+    TooManyColumns();
+}
 
 void ThtmlTable::BuildGrid() {
     if (RootList && !RootList->PrintMode && !HasBackground && OwnerCell &&
@@ -225,82 +273,79 @@ void ThtmlTable::BuildGrid() {
     }
     if (gridFailed_) TooManyColumns();
     if (GridBuilt) return;
-    TSectionList& root = *RootList;
     ColumnCount = 0;
     HasPixelCellWidths = false;
+    // The grid is laid out in slots first; fillers become null entries of the rows at the end.
+    Grid grid;
+    grid.reserve(Rows.size());
     for (const auto& row : Rows) {
         // The columns the row asks for are counted first, so that a huge COLSPAN is refused
         // before any filler is made.
         std::int64_t wanted = 0;
         for (const auto& cell : *row)
-            wanted += std::max(1, cell->ColSpan);
-        if (wanted > kMaxTableColumns) {
-            gridFailed_ = true;
-            TooManyColumns();
-        }
+            wanted += ColumnsOf(*cell);
+        if (wanted > kMaxTableColumns) FailTooWide();
         row->InheritRowColor();
-        for (std::size_t i = row->size(); i-- > 0;) {
-            TCellObj& cell = *(*row)[i];
+        std::vector<GridSlot>& slots = grid.emplace_back();
+        slots.reserve(static_cast<std::size_t>(wanted));
+        for (const auto& cellPtr : *row) {
+            TCellObj& cell = *cellPtr;
             if (cell.GivenWidth > 0 && !cell.WidthInPercent) HasPixelCellWidths = true;
             if (HasBackground && !cell.Cell.HasBackground) {
                 cell.Cell.HasBackground = true;
                 cell.Cell.BackgroundColor = BackgroundColor;
             }
-            const int span = cell.ColSpan;
-            const int rowSpan = cell.RowSpan;
-            for (int n = 1; n < span; ++n) {
-                auto filler = std::make_unique<TCellObj>(root, nullptr, 0);
-                filler->ColSpan = 0;
-                filler->RowSpan = rowSpan;
-                row->insert(row->begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(filler));
-            }
+            // Fillers right of a cell that spans columns reach down as far as the cell.
+            slots.push_back({&cell, cell.RowSpan});
+            for (int n = 1; n < cell.ColSpan; ++n)
+                slots.push_back({nullptr, cell.RowSpan});
         }
-        ColumnCount = std::max(ColumnCount, static_cast<int>(row->size()));
+        ColumnCount = std::max(ColumnCount, static_cast<int>(slots.size()));
     }
-    RowSpanFillers();
+    RowSpanFillers(grid);
+    for (std::size_t r = 0; r < Rows.size(); ++r) {
+        TCellList& row = *Rows[r];
+        std::vector<std::unique_ptr<TCellObj>> cells;
+        cells.swap(row);
+        row.resize(grid[r].size());
+        auto next = cells.begin();
+        for (std::size_t c = 0; c < grid[r].size(); ++c) {
+            const GridSlot& slot = grid[r][c];
+            if (!slot.Cell) continue;
+            slot.Cell->RowSpan = slot.RowSpan;
+            row[c] = std::move(*next++);
+        }
+    }
     ColumnCount = 0;
-    for (const auto& row : Rows)
-        ColumnCount = std::max(ColumnCount, static_cast<int>(row->size()));
+    for (const auto& slots : grid)
+        ColumnCount = std::max(ColumnCount, static_cast<int>(slots.size()));
     GridBuilt = true;
 }
 
 // Below a cell that spans rows every row it reaches gets a filler in its column. Cells pushed
 // right by such fillers are handled too (the walk goes on to the widest row), and at the end
 // every row span is cut to the rows that exist.
-void ThtmlTable::RowSpanFillers() {
-    TSectionList& root = *RootList;
-    const int rows = static_cast<int>(Rows.size());
-    auto failIfTooWide = [&](const TCellList& row) {
-        if (row.size() > kMaxTableColumns) {
-            gridFailed_ = true;
-            TooManyColumns();
-        }
-    };
+void ThtmlTable::RowSpanFillers(Grid& grid) {
+    const int rows = static_cast<int>(grid.size());
     for (int c = 0; c < ColumnCount; ++c) {
         for (int r = 0; r < rows; ++r) {
-            TCellList& row = *Rows[static_cast<std::size_t>(r)];
+            std::vector<GridSlot>& row = grid[static_cast<std::size_t>(r)];
             if (c >= static_cast<int>(row.size())) continue;
-            TCellObj& cell = *row[static_cast<std::size_t>(c)];
-            cell.RowSpan = std::min(cell.RowSpan, rows - r);
-            for (int below = r + 1; below < r + cell.RowSpan; ++below) {
-                TCellList& next = *Rows[static_cast<std::size_t>(below)];
-                auto filler = [&] {
-                    auto f = std::make_unique<TCellObj>(root, nullptr, 0);
-                    f->ColSpan = 0;
-                    f->RowSpan = 0;
-                    return f;
-                };
+            int& span = row[static_cast<std::size_t>(c)].RowSpan;
+            span = std::min(span, rows - r);
+            for (int below = r + 1; below < r + span; ++below) {
+                std::vector<GridSlot>& next = grid[static_cast<std::size_t>(below)];
                 while (static_cast<int>(next.size()) < c)
-                    next.Add(filler());
-                next.insert(next.begin() + c, filler());
-                failIfTooWide(next);
+                    next.push_back({nullptr, 0});
+                next.insert(next.begin() + c, GridSlot{nullptr, 0});
+                if (next.size() > kMaxTableColumns) FailTooWide();
                 ColumnCount = std::max(ColumnCount, static_cast<int>(next.size()));
             }
         }
     }
     for (int r = 0; r < rows; ++r)
-        for (const auto& cell : *Rows[static_cast<std::size_t>(r)])
-            cell->RowSpan = std::min(cell->RowSpan, rows - r);
+        for (GridSlot& slot : grid[static_cast<std::size_t>(r)])
+            slot.RowSpan = std::min(slot.RowSpan, rows - r);
 }
 
 // ---- minimum and maximum widths
@@ -318,7 +363,7 @@ std::vector<ThtmlTable::SpanPass> ThtmlTable::CellsBySpan() const {
     for (const auto& row : Rows)
         for (std::size_t c = 0; c < row->size(); ++c) {
             TCellObj* cell = (*row)[c].get();
-            if (cell->ColSpan >= 1 && cell->ColSpan <= kMaxTableColumns)
+            if (cell && cell->ColSpan >= 1 && cell->ColSpan <= kMaxTableColumns)
                 passes[static_cast<std::size_t>(cell->ColSpan)].Cells.push_back(
                     {cell, static_cast<int>(c)});
         }

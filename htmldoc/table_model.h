@@ -1,11 +1,13 @@
 #pragma once
 // Tables: a TABLE is one section (ThtmlTable) holding rows (TCellList) of cells (TCellObj), each
 // cell holding its own TCell of sections, so tables nest. The parsed rows are turned into a
-// regular grid once (spans become filler cells); column widths are worked out for every layout
-// from the cells' minimum and maximum widths, the cells' WIDTH (pixels or per mille) and the
-// table's WIDTH. Layout, drawing and hit tests are in table_layout.cpp.
+// regular grid once (the places spans cover become empty slots); column widths are worked out for
+// every layout from the cells' minimum and maximum widths, the cells' WIDTH (pixels or per mille)
+// and the table's WIDTH. Layout, drawing and hit tests are in table_layout.cpp.
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,8 +30,8 @@ class TCellObj {
     // A print copy: spans, sizes and content cloned for root, no background.
     TCellObj(TSectionList& root, const TCellObj& source);
 
-    int ColSpan = 1;  // 0: a filler
-    int RowSpan = 1;  // 0: a filler below a row-spanning cell
+    int ColSpan = 1;
+    int RowSpan = 1;
     int SpanWidth = 0;
     int SpanHeight = 0;
     int MeasuredHeight = 0;
@@ -40,11 +42,11 @@ class TCellObj {
     bool WidthInPercent = false;
     TCell Cell;
 
-    bool IsFiller() const { return ColSpan == 0; }
     void RefreshFonts() { Cell.RefreshFonts(); }
 };
 
-// One row of a table.
+// One row of a table. Once the grid is built, a place that a cell left of it or above it spans
+// (a filler) holds no cell: a null entry.
 class TCellList : public TFreeList<TCellObj> {
   public:
     // Room for four cells at once (a row mostly holds a few).
@@ -103,6 +105,12 @@ class ThtmlTable : public TSectionBase {
     Color BorderColor = 0;
     TCell* OwnerCell = nullptr;
 
+    // Reading: the builder hands over each cell of the row it reads, then the row. A row that
+    // will need more than 30 columns (its cells' spans and the cells above that reach down
+    // into it) is seen here; the table then keeps nothing more, and BuildGrid raises the error.
+    void AddCell(TCellList& row, std::unique_ptr<TCellObj> cell);
+    void AddRow(std::unique_ptr<TCellList> row);
+
     // Turns the rows into a regular grid (once); raises EProcessError "Table has too many
     // Columns" when a row needs more than 30 columns, then and on every later call.
     void BuildGrid();
@@ -145,7 +153,14 @@ class ThtmlTable : public TSectionBase {
     std::vector<SpanPass> CellsBySpan() const;
     void MeasureCell(Canvas& canvas, TCellObj& cell, int& cellMin, int& cellMax);
     void SumTotals();
-    void RowSpanFillers();
+    // A place of the grid being built: a cell, or a filler (null), with its row span.
+    struct GridSlot {
+        TCellObj* Cell;
+        int RowSpan;
+    };
+    using Grid = std::vector<std::vector<GridSlot>>;
+    void RowSpanFillers(Grid& grid);
+    [[noreturn]] void FailTooWide();
     // Row heights for the column widths (each cell laid out once, the rows from top with the
     // first position pos).
     std::vector<int> RowHeights(Canvas& canvas, int top, int pos);
@@ -171,6 +186,10 @@ class ThtmlTable : public TSectionBase {
         std::vector<int> Heights;
     } memo_;
     bool gridFailed_ = false;
+    // While reading: the columns the cells of the rows read so far take in the next row, and
+    // the row at which each such reach ends.
+    std::int64_t reaching_ = 0;
+    std::map<std::int64_t, std::int64_t> reachEnds_;
     std::array<int, kMaxTableColumns + 1> colMin_{};
     std::array<int, kMaxTableColumns + 1> colMax_{};
     int totalMin_ = 0;

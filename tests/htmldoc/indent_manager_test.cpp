@@ -1,6 +1,8 @@
 // Line edges narrowed by list levels and floats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "htmldoc/indent_manager.h"
 
 namespace htmldoc {
@@ -105,6 +107,65 @@ TEST_F(IndentManagerTest, NestedFloatBottomLooksPastTheCurrentListIndent) {
     EXPECT_EQ(im.NestedFloatBottom(), 51);
     im.AddFloatBox(60, 10, kFloatRight, 90);  // the other side does not count
     EXPECT_EQ(im.NestedFloatBottom(), 51);
+}
+
+// The index the layout uses must answer as a walk over every box does, whatever the order of
+// queries: random boxes on both sides, list levels opening and closing, y mostly growing with
+// steps back (as drawing asks).
+TEST_F(IndentManagerTest, EdgesAgreeWithAWalkOverEveryBox) {
+    auto walk = [&](int y, bool left) {
+        int m = 0;
+        for (const auto& box : left ? im.LeftBoxes : im.RightBoxes)
+            if (box->BoxTop <= y && y < box->BoxBottom)
+                m = left ? std::max(m, box->BoxX) : std::min(m, box->BoxX);
+        return (left ? im.LeftEdge : im.RightEdge) + m;
+    };
+    auto clearance = [&](bool left) {
+        int c = 0;
+        for (const auto& box : left ? im.LeftBoxes : im.RightBoxes)
+            if (box->LevelId == 0) c = std::max(c, box->BoxBottom + 1);
+        return c;
+    };
+    unsigned seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    int y = 0;
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        const int kind = next(10);
+        if (kind < 4) {
+            FloatingImageBox image{next(2) ? kPlaceFloatLeft : kPlaceFloatRight, next(40), next(60),
+                                   next(4)};
+            im.PlaceFloatImage(y, &image);
+        } else if (kind == 4) {
+            im.ChangeListLevel(y, next(4));
+        } else if (kind == 5) {
+            im.AddFloatBox(y, next(50), next(2) ? kFloatLeft : kFloatRight, next(3) ? 20 : 0);
+        } else {
+            y += next(30);
+        }
+        const int at = next(8) == 0 ? std::max(0, y - next(100)) : y;
+        ASSERT_EQ(im.LeftEdgeAt(at), walk(at, true));
+        ASSERT_EQ(im.RightEdgeAt(at), walk(at, false));
+        int left = 0, right = 0;
+        im.ClearancePoints(left, right);
+        ASSERT_EQ(left, clearance(true));
+        ASSERT_EQ(right, clearance(false));
+        if (im.ListLevelNow > 0) {
+            int x0 = 0;
+            for (auto it = im.LeftBoxes.rbegin(); it != im.LeftBoxes.rend(); ++it)
+                if ((*it)->LevelId == im.ListLevelNow) {
+                    x0 = (*it)->BoxX;
+                    break;
+                }
+            int bottom = 1;
+            for (const auto& box : im.LeftBoxes)
+                if (box->BoxX > x0) bottom = std::max(bottom, box->BoxBottom + 1);
+            ASSERT_EQ(im.NestedFloatBottom(), bottom);
+        }
+    }
 }
 
 }  // namespace

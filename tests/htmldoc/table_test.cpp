@@ -38,15 +38,14 @@ class TableTest : public ::testing::Test {
         int widest = 0;
         return root.LayoutDocument(canvas, 0, width, widest);
     }
-    // Rows separated by "/": a cell's first character, "-" for a filler right of a cell that
-    // spans columns, "|" for one below a cell that spans rows.
+    // Rows separated by "/": a cell's first character, "." for a place another cell spans.
     static std::string Grid(const ThtmlTable& t) {
         std::string out;
         for (const auto& row : t.Rows) {
             if (!out.empty()) out += "/";
             for (const auto& cell : *row) {
-                if (cell->ColSpan == 0) {
-                    out += cell->RowSpan == 0 ? '|' : '-';
+                if (!cell) {
+                    out += '.';
                     continue;
                 }
                 auto* text = cell->Cell.empty()
@@ -131,15 +130,15 @@ TEST_F(TableTest, GridsGetFillersForSpans) {
         int columns;
     } cases[] = {
         {"<TR><TD>a<TD>b<TR><TD>c", "ab/c", 2},
-        {"<TR><TD COLSPAN=2 ROWSPAN=2>A<TD>B<TR><TD>C", "A-B/||C", 3},
+        {"<TR><TD COLSPAN=2 ROWSPAN=2>A<TD>B<TR><TD>C", "A.B/..C", 3},
         // A row shorter than the spanning column gets fillers up to it.
-        {"<TR><TD>A<TD>B<TD ROWSPAN=2>C<TR><TD>D", "ABC/D||", 3},
-        {"<TR><TD ROWSPAN=3>A<TD>B<TR><TD>C<TR><TD>D", "AB/|C/|D", 2},
+        {"<TR><TD>A<TD>B<TD ROWSPAN=2>C<TR><TD>D", "ABC/D..", 3},
+        {"<TR><TD ROWSPAN=3>A<TD>B<TR><TD>C<TR><TD>D", "AB/.C/.D", 2},
         // A huge span reaches only the rows that exist.
-        {"<TR><TD ROWSPAN=99999>A<TD>B<TR><TD>C", "AB/|C", 2},
+        {"<TR><TD ROWSPAN=99999>A<TD>B<TR><TD>C", "AB/.C", 2},
         // Cells pushed right by fillers are spanned too.
         {"<TR><TD ROWSPAN=2>a<TD ROWSPAN=2>b<TD>c<TR><TD>x<TD ROWSPAN=3>y<TR><TD>p",
-         "abc/||xy/p|||", 4},
+         "abc/..xy/p...", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -149,27 +148,37 @@ TEST_F(TableTest, GridsGetFillersForSpans) {
         EXPECT_EQ(t.ColumnCount, c.columns);
         for (std::size_t r = 0; r < t.Rows.size(); ++r)
             for (const auto& cell : *t.Rows[r])
-                EXPECT_LE(r + static_cast<std::size_t>(cell->RowSpan), t.Rows.size());
+                if (cell) EXPECT_LE(r + static_cast<std::size_t>(cell->RowSpan), t.Rows.size());
         EXPECT_NO_THROW(Layout());
     }
 }
 
+// A table that needs more than 30 columns is seen while it is read: it keeps none of its
+// cells, and its layout shows the message and drops it alone.
 TEST_F(TableTest, TooManyColumnsRemovesOnlyThatTable) {
     std::string wide = "<TABLE><TR>";
     for (int i = 0; i < 31; ++i)
         wide += "<TD>x";
-    wide += "</TABLE>";
+    wide += "<TR><TD>more</TABLE>";
+    // Thirty cells spanning two rows push the one cell of the second row to column 31.
+    std::string reaching = "<TABLE><TR>";
+    for (int i = 0; i < 30; ++i)
+        reaching += "<TD ROWSPAN=2>x";
+    reaching += "<TR><TD>y</TABLE>";
     const std::string pages[] = {
         wide,
+        reaching,
         "<TABLE><TR><TD COLSPAN=31>x</TABLE>",
         "<TABLE><TR><TD COLSPAN=2147483647>x</TABLE>",
+        "<TABLE><TR><TD ROWSPAN=2147483647 COLSPAN=20>x<TR><TD COLSPAN=11>y</TABLE>",
     };
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         ThtmlTable& t = Build("before" + page + "<P>after");
-        const std::size_t cells = t.Rows[0]->size();
+        EXPECT_TRUE(t.Rows.empty());
         EXPECT_THROW(t.BuildGrid(), EProcessError);
-        EXPECT_EQ(t.Rows[0]->size(), cells);  // a huge span made no fillers
+        EXPECT_THROW(t.BuildGrid(), EProcessError);
+        EXPECT_FALSE(t.GridBuilt);
         host.Messages.clear();
         Layout();
         ASSERT_EQ(host.Messages.size(), 1u);
@@ -178,20 +187,19 @@ TEST_F(TableTest, TooManyColumnsRemovesOnlyThatTable) {
             EXPECT_EQ(dynamic_cast<ThtmlTable*>(s.get()), nullptr);
         EXPECT_EQ(root.CharCount, 11);  // "before", "after" and the line ends' blanks
     }
-}
-
-TEST_F(TableTest, AFailedGridIsNotBuiltAgainOnItsFillers) {
-    // Thirty cells spanning two rows push the one cell of the second row to column 31.
-    std::string page = "<TABLE><TR>";
-    for (int i = 0; i < 30; ++i)
-        page += "<TD ROWSPAN=2>x";
-    page += "<TR><TD>y</TABLE>";
-    ThtmlTable& t = Build(page);
-    EXPECT_THROW(t.BuildGrid(), EProcessError);
-    const std::size_t cells = t.Rows[1]->size();
-    EXPECT_THROW(t.BuildGrid(), EProcessError);
-    EXPECT_EQ(t.Rows[1]->size(), cells);
-    EXPECT_FALSE(t.GridBuilt);
+    // Thirty columns, reached through spans from above, are still a table.
+    const std::string full[] = {
+        "<TABLE><TR><TD ROWSPAN=2 COLSPAN=29>a<TD>b<TR><TD>c</TABLE>",
+        "<TABLE><TR><TD ROWSPAN=2 COLSPAN=30>a<TR><TR><TD COLSPAN=30>c</TABLE>",
+    };
+    for (const std::string& page : full) {
+        SCOPED_TRACE(page);
+        ThtmlTable& t = Build(page);
+        host.Messages.clear();
+        Layout();
+        EXPECT_TRUE(host.Messages.empty());
+        EXPECT_EQ(t.ColumnCount, 30);
+    }
 }
 
 TEST_F(TableTest, ANestedTablesErrorRemovesOnlyTheNestedTable) {
