@@ -252,7 +252,8 @@ void TForm1::RestoreEditedFile() {
     if (!platform::IsRegularFile(d.BackupFile)) return;
     TFormRestore dialog(MainSkin(), this);
     if (dialog.Execute() != components::mrOk) return;
-    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile, platform::WriteKind::kUserFile)) {
+    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile,
+                                  {.kind = platform::WriteKind::kUserFile})) {
         Msgs().Error(QStringLiteral("Could not restore:\r\n") + Q(d.CurrentFile) +
                      QStringLiteral("\r\nfrom its backup:\r\n") + Q(d.BackupFile));
         return;
