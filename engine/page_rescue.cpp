@@ -34,9 +34,12 @@ RescueNames NamesFor(const std::string& numbers) {
     return {base + ".htm", base + ".path"};
 }
 
+// The files and what a run killed while it wrote them left.
 void RemoveRescue(const RescueNames& names) {
-    ::unlink(names.bytes.c_str());
-    ::unlink(names.page.c_str());
+    for (const std::string& name : {names.bytes, names.page}) {
+        ::unlink(name.c_str());
+        ::unlink(platform::TemporaryNameOf(name).c_str());
+    }
 }
 
 bool MakeRescueFolder() {
@@ -59,7 +62,8 @@ std::string WriteKeepingOldBytes(const std::string& page, const std::function<bo
     const std::string numbers = FileNumbers(page);
     const RescueNames names = NamesFor(numbers);
     std::string old;
-    const platform::WriteOptions kept{.mode = 0600};
+    // Written under the page's lock: a killed run's temporaries are replaced by name.
+    const platform::WriteOptions kept{.mode = 0600, .soleWriter = true};
     if (numbers.empty() || !platform::ReadFileBytes(page, old) || !MakeRescueFolder() ||
         !platform::WriteFileAtomic(names.bytes, old, kept) ||
         !platform::WriteFileAtomic(names.page, platform::ResolvedFile(page), kept)) {
