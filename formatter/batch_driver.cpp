@@ -9,6 +9,7 @@
 #include "engine/page_rescue.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
+#include "engine/tokenizer.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
 
@@ -307,7 +308,7 @@ PageTurn TakeTurnOn(const std::string& file, const std::function<void()>& waitin
     PageTurn turn;
     turn.page = platform::FileLock::OnFile(file, waiting);
     if (!d.ProgramDir.empty())
-        turn.work = platform::FileLock::OnLockFile(d.ProgramDir + kWorkLockName);
+        turn.work = platform::FileLock::OnLockFile(d.ProgramDir + engine::kWorkLockName);
     if (turn.page.Held()) {
         turn.ready = engine::PutBackStoppedRewrite(file);
         engine::RemoveLeftoverTemporaryOf(file);

@@ -63,14 +63,10 @@ struct JobResult {
 inline constexpr const char* kSnapshotName = "$tmp.htm";
 std::string SnapshotPath();
 
-// The lock of the program's working files (the snapshot, the work files), in its folder: runs
-// on different pages write the same ones.
-inline constexpr const char* kWorkLockName = "0tmp.lock";
-
 // A run's turn on a page: the page's lock (runs on one page take turns) and then the lock of
-// the working files, both held until it is let go of and let go of by the system when the
-// program ends in any way. The page's text from before a stopped rewrite is put back and the
-// temporary files a killed run left for the page and its backup are removed first.
+// the working files (engine::kWorkLockName), both held until it is let go of and let go of by the
+// system when the program ends in any way. The page's text from before a stopped rewrite is put
+// back and the temporary files a killed run left for the page and its backup are removed first.
 struct PageTurn {
     platform::FileLock page;
     platform::FileLock work;
