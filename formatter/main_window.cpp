@@ -25,6 +25,7 @@
 #include "components/picture_panel.h"
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
+#include "engine/page_reads.h"
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "formatter/batch_driver.h"
@@ -801,8 +802,18 @@ bool TForm1::LoadFileColoured(const QString& file, bool sayWhy, bool snapshot) {
     }
     PutEditorText(decoded->text);
     editorEncoding_ = decoded->encoding;
-    if (snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, saved);
+    if (snapshot) snapshotCurrent_ = NoteSnapshot(SaveFileBytes(SnapshotFile, saved));
     return true;
+}
+
+bool TForm1::NoteSnapshot(bool written) {
+    snapshotIdentity_ = written ? engine::PageIdentity(ToFileName(SnapshotFile)) : std::string();
+    return written;
+}
+
+bool TForm1::SnapshotIsOurs() const {
+    return !snapshotIdentity_.empty() &&
+           engine::PageIdentity(ToFileName(SnapshotFile)) == snapshotIdentity_;
 }
 
 void TForm1::SetEditorText(const QString& text) {
@@ -834,14 +845,15 @@ void TForm1::PutEditorText(const QString& text) {
 bool TForm1::SaveEditorTo(const QString& file, platform::WriteKind kind, bool* referenced,
                           bool withSnapshot) {
     const bool snapshot = file == SnapshotFile;
-    if (snapshot && snapshotCurrent_) return true;
+    if (snapshot && snapshotCurrent_ && SnapshotIsOurs()) return true;
     std::string bytes;
     const bool lossless =
         EncodeFileText(DocumentText(*REScreen->document()), editorEncoding_, bytes);
     if (referenced != nullptr) *referenced = !lossless;
     if (!SaveFileBytes(file, bytes, kind)) return false;
-    if (withSnapshot && !snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, bytes);
-    if (snapshot) snapshotCurrent_ = true;
+    if (withSnapshot && !snapshot)
+        snapshotCurrent_ = NoteSnapshot(SaveFileBytes(SnapshotFile, bytes));
+    if (snapshot) snapshotCurrent_ = NoteSnapshot(true);
     return true;
 }
 

@@ -371,7 +371,8 @@ void TForm1::BCancelClick() {
         // a line break as one character, as the editor does).
         const EditorView view = SaveEditorView();
         REScreen->setUpdatesEnabled(false);
-        if (LoadFileColoured(SnapshotFile)) {
+        // Another run may have written its own page into the snapshot: the page as saved then.
+        if (LoadFileColoured(SnapshotIsOurs() ? SnapshotFile : Q(engine::Data().CurrentFile))) {
             SetEditorModified(false);
             RestoreEditorView(view);
         }
