@@ -26,6 +26,7 @@
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
 #include "engine/page_reads.h"
+#include "engine/page_rescue.h"
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "formatter/batch_driver.h"
@@ -842,6 +843,20 @@ void TForm1::PutEditorText(const QString& text) {
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
 }
 
+namespace {
+
+// A page is saved on its turn, as a job writes it: its old text is kept while it is rewritten in
+// place. The program's own files are written as they are.
+bool SaveFileOnItsTurn(const QString& file, const std::string& bytes, platform::WriteKind kind) {
+    if (kind != platform::WriteKind::kUserFile) return SaveFileBytes(file, bytes, kind);
+    const std::string name = ToFileName(file);
+    const PageTurn turn = TakeTurnOn(name, {});
+    const auto save = [&] { return SaveFileBytes(file, bytes, kind); };
+    return turn.ready && engine::WriteKeepingOldBytes(name, save).empty();
+}
+
+}  // namespace
+
 bool TForm1::SaveEditorTo(const QString& file, platform::WriteKind kind, bool* referenced,
                           bool withSnapshot) {
     const bool snapshot = file == SnapshotFile;
@@ -850,7 +865,7 @@ bool TForm1::SaveEditorTo(const QString& file, platform::WriteKind kind, bool* r
     const bool lossless =
         EncodeFileText(DocumentText(*REScreen->document()), editorEncoding_, bytes);
     if (referenced != nullptr) *referenced = !lossless;
-    if (!SaveFileBytes(file, bytes, kind)) return false;
+    if (!SaveFileOnItsTurn(file, bytes, kind)) return false;
     if (withSnapshot && !snapshot)
         snapshotCurrent_ = NoteSnapshot(SaveFileBytes(SnapshotFile, bytes));
     if (snapshot) snapshotCurrent_ = NoteSnapshot(true);
