@@ -42,6 +42,13 @@ void RemoveRescue(const RescueNames& names) {
     }
 }
 
+// A plain file of the user's own: in a folder others may write too, a file they put there is
+// never taken for his page's old text.
+bool IsOwnPlainFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 bool MakeRescueFolder() {
     const std::string folder = RescueFolder();
     if (::mkdir(folder.c_str(), 0700) == 0) return true;
@@ -87,7 +94,9 @@ bool PutBackStoppedRewrite(const std::string& page) {
     const RescueNames names = NamesFor(numbers);
     std::string named;
     std::string old;
-    if (!platform::ReadFileBytes(names.page, named, false)) return true;
+    if (!IsOwnPlainFile(names.page) || !IsOwnPlainFile(names.bytes) ||
+        !platform::ReadFileBytes(names.page, named, false))
+        return true;
     // Only for the page they were kept of (the numbers of a removed file are given again).
     if (FileNumbers(named) != numbers || !platform::ReadFileBytes(names.bytes, old, false))
         return true;
