@@ -168,22 +168,6 @@ namespace {
 constexpr long kStaleSeconds = 600;
 }  // namespace
 
-void PageTemporaries::RemoveStaleOf(const std::string& page) {
-    const fs::path path(page);
-    const std::string folder = path.parent_path().string();
-    auto found = staleByFolder_.find(folder);
-    if (found == staleByFolder_.end()) {
-        const std::string listed = folder.empty() ? std::string(".") : folder;
-        found = staleByFolder_.emplace(folder, platform::StaleTemporariesIn(listed, kStaleSeconds))
-                    .first;
-    }
-    const std::string name = path.filename().string();
-    std::error_code ec;
-    for (const std::string& stale : found->second) {
-        if (platform::IsTemporaryNameOf(stale, name)) fs::remove(path.parent_path() / stale, ec);
-    }
-}
-
 void RemoveStaleTemporaries() {
     const EngineData& d = Data();
     if (!d.ProgramDir.empty()) platform::RemoveStaleTemporaries(d.ProgramDir, kStaleSeconds);

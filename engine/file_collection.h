@@ -1,7 +1,6 @@
 #pragma once
 // Finding files on disk: the HTML files of a directory-tree job and the style folders.
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,18 +36,6 @@ int ListStyleDirs(const std::string& stylesDir, Lines& list);
 // Removes the temporary files a killed run left in the program's writable folder and its style
 // folders (only names the program makes, older than ten minutes).
 void RemoveStaleTemporaries();
-
-// The temporary files that a run killed while it wrote a page left beside it, removed by a
-// later run on the page: only the page's own ("page.htm.<16 hex digits>.tmp", as the writer
-// names them) and only those older than ten minutes (a younger one may be another run's, going
-// on now). Each folder is listed once for all the pages of a job.
-class PageTemporaries {
-  public:
-    void RemoveStaleOf(const std::string& page);
-
-  private:
-    std::map<std::string, std::vector<std::string>> staleByFolder_;
-};
 
 // True when the folder holds both options.ini and tag.ini.
 bool IsValidStyleDir(const std::string& dir);

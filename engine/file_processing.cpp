@@ -11,6 +11,7 @@
 #include "engine/line_files.h"
 #include "engine/line_output.h"
 #include "engine/page_reads.h"
+#include "engine/page_rescue.h"
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
 #include "engine/trimmer.h"
@@ -76,13 +77,16 @@ void SetFreeSpaceQuery(FreeSpaceQuery query) {
     FreeSpace() = query ? std::move(query) : FreeSpaceQuery(RealFreeSpace);
 }
 
+void EndForFullDisk(const std::string& file) {
+    Host().ShowMessage("Disk full: " + FolderOf(file) + "\r\nProgram terminated.", 1);
+    Host().EndProgram(kExitDiskFull);
+}
+
 bool CheckDiskSpace(const std::string& file) {
     const auto size = static_cast<std::uint64_t>(QueryFileSize(file));
-    const std::string folder = FolderOf(file);
-    const std::optional<std::uint64_t> free = FreeSpace()(folder);
+    const std::optional<std::uint64_t> free = FreeSpace()(FolderOf(file));
     if (!free || *free >= 4 * size) return true;
-    Host().ShowMessage("Disk full: " + folder + "\r\nProgram terminated.", 1);
-    Host().EndProgram(kExitDiskFull);
+    EndForFullDisk(file);
     return false;
 }
 
@@ -106,7 +110,13 @@ int ProcessFile(const std::string& file) {
     if (d.RunMode == kRestore) {
         d.BackupFile = MakeBackupName(file, d.Settings.BackupExt);
         if (!IsRegularFile(d.BackupFile)) return 0;
-        return CopyFileKeepDate(d.BackupFile, file, platform::WriteKind::kUserFile) ? 1 : 0;
+        const std::string failure = WriteKeepingOldBytes(file, [&d, &file] {
+            return CopyFileKeepDate(d.BackupFile, file,
+                                    {.kind = platform::WriteKind::kUserFile, .soleWriter = true});
+        });
+        if (failure.empty()) return 1;
+        if (platform::LastErrorWasDiskFull()) EndForFullDisk(file);
+        return 0;
     }
     if (LoadSourceFile(file) == 0) return 0;
     SetProgressPos(0, 0);

@@ -18,13 +18,16 @@ void SetFreeSpaceQuery(FreeSpaceQuery query);
 inline constexpr int kExitDiskFull = 3;
 
 // Runs the current RunMode on the file; the result is left in OutputLines (restore copies the
-// backup back itself). 1 handled; 0 skipped (file or backup missing, unreadable, disk full).
+// backup back itself, keeping the page's old bytes while it rewrites it in place). 1 handled;
+// 0 skipped (file or backup missing, unreadable, disk full).
 int ProcessFile(const std::string& file);
 // Reads the file into SourceText with LF line ends. 1 loaded, 0 missing or unreadable.
 int LoadSourceFile(const std::string& file);
 // False (after the message, with the program ended) when the file's folder has less than four
 // times the file's size free.
 bool CheckDiskSpace(const std::string& file);
+// Says "Disk full" for the file's folder and ends the program with kExitDiskFull.
+void EndForFullDisk(const std::string& file);
 
 std::string MakeBackupName(const std::string& file, const std::string& extension);
 // Whether Restore can be offered for the current job.

@@ -30,7 +30,7 @@ std::string JoinAll(const List& lines, std::string_view lineEnd) {
 }
 
 template <typename List>
-bool SaveAll(const std::string& path, const List& lines, bool durable, platform::WriteKind kind,
+bool SaveAll(const std::string& path, const List& lines, platform::WriteOptions options,
              std::string_view lineEnd) {
     // The lines go out in pieces of a few hundred kilobytes, never joined as a whole; a line
     // longer than a piece goes out on its own.
@@ -60,7 +60,8 @@ bool SaveAll(const std::string& path, const List& lines, bool durable, platform:
         }
         return flush();
     };
-    return platform::WriteFileAtomic(path, pieces, durable, kind, size);
+    options.size = size;
+    return platform::WriteFileAtomic(path, pieces, options);
 }
 
 // Calls add(line) for each line of text, split at CR LF, CR or LF.
@@ -89,12 +90,17 @@ std::string JoinLines(const LineList& lines, std::string_view lineEnd) {
 
 bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable,
                      platform::WriteKind kind, std::string_view lineEnd) {
-    return SaveAll(path, lines, durable, kind, lineEnd);
+    return SaveAll(path, lines, {.durable = durable, .kind = kind}, lineEnd);
 }
 
 bool SaveLinesToFile(const std::string& path, const LineList& lines, bool durable,
                      platform::WriteKind kind, std::string_view lineEnd) {
-    return SaveAll(path, lines, durable, kind, lineEnd);
+    return SaveAll(path, lines, {.durable = durable, .kind = kind}, lineEnd);
+}
+
+bool SaveLinesToFile(const std::string& path, const LineList& lines,
+                     const platform::WriteOptions& options, std::string_view lineEnd) {
+    return SaveAll(path, lines, options, lineEnd);
 }
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {

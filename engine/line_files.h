@@ -23,6 +23,8 @@ bool SaveLinesToFile(const std::string& path, const Lines& lines, bool durable =
 bool SaveLinesToFile(const std::string& path, const LineList& lines, bool durable = true,
                      platform::WriteKind kind = platform::WriteKind::kOwnFile,
                      std::string_view lineEnd = kCrLf);
+bool SaveLinesToFile(const std::string& path, const LineList& lines,
+                     const platform::WriteOptions& options, std::string_view lineEnd = kCrLf);
 // The text with every line end (CR LF, CR or LF) written as lineEnd; one pass.
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
 // "\r\n" when the first line feed of the text follows a CR, else "\n" (also when it has none).

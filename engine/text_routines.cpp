@@ -225,7 +225,7 @@ std::int64_t QueryFileSize(const std::string& path) {
 }
 
 bool CopyFileKeepDate(const std::string& source, const std::string& target,
-                      platform::WriteKind kind) {
+                      const platform::WriteOptions& options) {
     std::error_code ec;
     if (fs::equivalent(source, target, ec) && !ec) return false;  // never onto itself
     const auto date = fs::last_write_time(source, ec);
@@ -239,7 +239,7 @@ bool CopyFileKeepDate(const std::string& source, const std::string& target,
         if (!platform::ReadFileBytes(source, read)) return false;
         bytes = &read;
     }
-    if (!platform::WriteFileAtomic(target, *bytes, true, kind)) return false;
+    if (!platform::WriteFileAtomic(target, *bytes, options)) return false;
     if (bytes == &read) KeepPage(source, identity, std::move(read));
     fs::last_write_time(target, date, ec);
     return !ec;

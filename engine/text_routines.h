@@ -48,10 +48,10 @@ void ReplaceInText(std::string& s, std::string_view pattern, std::string_view re
 std::int64_t QueryFileSize(const std::string& path);
 // Copies source to target and gives the target the source's modification date. The target is
 // written to a temporary file beside it and renamed into place, so it is never left half
-// written; kind tells how a link at the target is treated (a backup never writes through one,
-// a restored page does). False when the source cannot be read, the target cannot be written,
-// or both name the same file.
+// written; options.kind tells how a link at the target is treated (a backup never writes
+// through one, a restored page does). False when the source cannot be read, the target cannot
+// be written, or both name the same file.
 bool CopyFileKeepDate(const std::string& source, const std::string& target,
-                      platform::WriteKind kind = platform::WriteKind::kOwnFile);
+                      const platform::WriteOptions& options = {});
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
+#include "platform/file_lock.h"
 
 namespace engine {
 
@@ -935,6 +936,7 @@ bool IsBlockTag(std::string_view tag) {
 bool SaveWorkFiles() {
     const EngineData& d = Data();
     if (d.ProgramDir.empty()) return false;
+    const platform::FileLock turn = platform::FileLock::OnLockFile(d.ProgramDir + kWorkLockName);
     const bool parsed = SaveLinesToFile(d.ProgramDir + "0tmp_htm.htm", d.ParsedLines, false);
     const bool blocks = SaveLinesToFile(d.ProgramDir + "0tmp_nftags.htm", d.NoFormatBlocks, false);
     return parsed && blocks;

@@ -61,6 +61,10 @@ bool IsBlockTag(std::string_view tag);
 // Writes ParsedLines to ProgramDir + "0tmp_htm.htm" and NoFormatBlocks to
 // ProgramDir + "0tmp_nftags.htm" (CR LF after every line). False when ProgramDir is not set or
 // a file cannot be written.
+// Runs on other pages (other programs) write the same files: they are written under the lock
+// of the working files (kWorkLockName), which a file run holds already.
 bool SaveWorkFiles();
+// The lock of the program's working files (the work files, the snapshot), in its folder.
+inline constexpr const char* kWorkLockName = "0tmp.lock";
 
 }  // namespace engine

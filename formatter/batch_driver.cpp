@@ -6,9 +6,12 @@
 #include "engine/file_processing.h"
 #include "engine/line_files.h"
 #include "engine/line_output.h"
+#include "engine/page_rescue.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
+#include "engine/tokenizer.h"
 #include "platform/directory.h"
+#include "platform/file_lock.h"
 
 namespace formatter {
 
@@ -65,7 +68,9 @@ bool MakeBackup(const std::string& file) {
         std::filesystem::create_directories(std::filesystem::path(d.BackupFile).parent_path(), ec);
         if (ec) return false;
     }
-    return engine::CopyFileKeepDate(file, d.BackupFile);
+    // Only those who may read the page may read its backup.
+    return engine::CopyFileKeepDate(file, d.BackupFile,
+                                    {.mode = platform::PermissionBits(file), .soleWriter = true});
 }
 
 // A page that exists but may not be written is refused before anything is touched.
@@ -90,9 +95,21 @@ std::string WriteOutput(const std::string& file) {
                                  lineEnd))
         return "the working copy " + SnapshotPath() +
                " could not be written: " + platform::LastErrorText();
-    if (!engine::SaveLinesToFile(file, out, true, platform::WriteKind::kUserFile, lineEnd))
-        return "it could not be saved: " + platform::LastErrorText();
-    return {};
+    return engine::WriteKeepingOldBytes(file, [&] {
+        return engine::SaveLinesToFile(
+            file, out, {.kind = platform::WriteKind::kUserFile, .soleWriter = true}, lineEnd);
+    });
+}
+
+// A write that failed for want of space ends the program as the disk check does.
+bool EndsForFullDisk(const std::string& file) {
+    if (!platform::LastErrorWasDiskFull()) return false;
+    engine::EndForFullDisk(file);
+    return true;
+}
+
+std::function<void()> WaitingMessage(const std::string& file) {
+    return [file] { engine::ShowStatusLine("Waiting for another run on: " + file); };
 }
 
 class BatchJob {
@@ -139,14 +156,17 @@ class BatchJob {
         if (d.CmdLineState != -2 && !view_.ConfirmRun()) return Finish(JobStatus::kCancelled);
         ClearForRun();
         const std::string file = d.CurrentFile;
+        const PageTurn turn = TakeTurnOn(file, WaitingMessage(file));
         const std::int64_t before = engine::QueryFileSize(file);
-        temporaries_.RemoveStaleOf(file);
-        if (IsWriteProtected(file)) {
+        if (!turn.ready) {
+            ++result_.failed;
+        } else if (IsWriteProtected(file)) {
             ++result_.failed;
             engine::Host().ShowMessage(
                 "The file is write-protected:\r\n" + file + "\r\n\r\nThe file was not processed.",
                 1);
         } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
+            if (EndsForFullDisk(d.BackupFile)) return Finish(JobStatus::kEnded);
             ++result_.failed;
             engine::Host().ShowMessage("Backup could not be made:\r\n" + d.BackupFile +
                                            "\r\n\r\nThe file was not processed.",
@@ -158,6 +178,7 @@ class BatchJob {
         } else if (d.RunMode == engine::kRestore) {
             ++result_.written;  // the backup was copied back; there is no output to write
         } else if (const std::string failure = WriteOutput(file); !failure.empty()) {
+            if (EndsForFullDisk(file)) return Finish(JobStatus::kEnded);
             ++result_.failed;
             engine::Host().ShowMessage("The result was not saved to:\r\n" + file + "\r\n(" +
                                            failure + "); the file is unchanged.",
@@ -228,10 +249,13 @@ class BatchJob {
             view_.AppendProtocol("==> " + file + "   -  skip: a link to a file outside the tree");
             return Step::kNext;
         }
-        temporaries_.RemoveStaleOf(file);
-        if (IsWriteProtected(file)) {
+        const PageTurn turn = TakeTurnOn(file, WaitingMessage(file));
+        if (!turn.ready) {
+            failure = "its text from before a stopped run could not be put back";
+        } else if (IsWriteProtected(file)) {
             failure = "write-protected, file not processed";
         } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
+            if (EndsForFullDisk(d.BackupFile)) return Step::kEnd;
             failure = "Backup failed (" + d.BackupFile + "), file not processed";
         } else {
             processed = ProcessAndLetGoOfSource(file);
@@ -240,6 +264,7 @@ class BatchJob {
         if (d.UserBreak && StopOnUserBreak()) return Step::kAbort;
         if (failure.empty() && processed == 1 && d.RunMode != engine::kRestore) {
             failure = WriteOutput(file);
+            if (!failure.empty() && EndsForFullDisk(file)) return Step::kEnd;
             if (failure.empty()) ShowSavedStatus(file);
         }
         if (!failure.empty()) {
@@ -274,10 +299,23 @@ class BatchJob {
 
     BatchView& view_;
     JobResult result_;
-    engine::PageTemporaries temporaries_;  // what killed runs left beside the pages
 };
 
 }  // namespace
+
+PageTurn TakeTurnOn(const std::string& file, const std::function<void()>& waiting) {
+    const EngineData& d = Data();
+    PageTurn turn;
+    turn.page = platform::FileLock::OnFile(file, waiting);
+    if (!d.ProgramDir.empty())
+        turn.work = platform::FileLock::OnLockFile(d.ProgramDir + engine::kWorkLockName);
+    if (turn.page.Held()) {
+        turn.ready = engine::PutBackStoppedRewrite(file);
+        engine::RemoveLeftoverTemporaryOf(file);
+        engine::RemoveLeftoverTemporaryOf(engine::MakeBackupName(file, d.Settings.BackupExt));
+    }
+    return turn;
+}
 
 std::string SnapshotPath() {
     return Data().ProgramDir + kSnapshotName;

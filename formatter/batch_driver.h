@@ -5,10 +5,12 @@
 // engine's host as everywhere else.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "engine/engine_data.h"
+#include "platform/file_lock.h"
 
 namespace formatter {
 
@@ -60,6 +62,18 @@ struct JobResult {
 // name in the program's folder.
 inline constexpr const char* kSnapshotName = "$tmp.htm";
 std::string SnapshotPath();
+
+// A run's turn on a page: the page's lock (runs on one page take turns) and then the lock of
+// the working files (engine::kWorkLockName), both held until it is let go of and let go of by the
+// system when the program ends in any way. The page's text from before a stopped rewrite is put
+// back and the temporary files a killed run left for the page and its backup are removed first.
+struct PageTurn {
+    platform::FileLock page;
+    platform::FileLock work;
+    bool ready = true;  // false when a stopped rewrite could not be put back
+};
+// waiting is called when another run holds the page.
+PageTurn TakeTurnOn(const std::string& file, const std::function<void()>& waiting);
 
 // Splits a protocol text into its lines at CR LF, CR or LF; "\r\nX\r\n" gives "", "X", "".
 engine::Lines ProtocolLinesOf(std::string_view text);

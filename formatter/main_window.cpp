@@ -26,6 +26,8 @@
 #include "components/program_icon.h"
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
+#include "engine/page_reads.h"
+#include "engine/page_rescue.h"
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "formatter/batch_driver.h"
@@ -806,8 +808,18 @@ bool TForm1::LoadFileColoured(const QString& file, bool sayWhy, bool snapshot) {
     }
     PutEditorText(decoded->text);
     editorEncoding_ = decoded->encoding;
-    if (snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, saved);
+    if (snapshot) snapshotCurrent_ = NoteSnapshot(SaveFileBytes(SnapshotFile, saved));
     return true;
+}
+
+bool TForm1::NoteSnapshot(bool written) {
+    snapshotIdentity_ = written ? engine::PageIdentity(ToFileName(SnapshotFile)) : std::string();
+    return written;
+}
+
+bool TForm1::SnapshotIsOurs() const {
+    return !snapshotIdentity_.empty() &&
+           engine::PageIdentity(ToFileName(SnapshotFile)) == snapshotIdentity_;
 }
 
 void TForm1::SetEditorText(const QString& text) {
@@ -836,17 +848,32 @@ void TForm1::PutEditorText(const QString& text) {
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
 }
 
+namespace {
+
+// A page is saved on its turn, as a job writes it: its old text is kept while it is rewritten in
+// place. The program's own files are written as they are.
+bool SaveFileOnItsTurn(const QString& file, const std::string& bytes, platform::WriteKind kind) {
+    if (kind != platform::WriteKind::kUserFile) return SaveFileBytes(file, bytes, kind);
+    const std::string name = ToFileName(file);
+    const PageTurn turn = TakeTurnOn(name, {});
+    const auto save = [&] { return SaveFileBytes(file, bytes, kind); };
+    return turn.ready && engine::WriteKeepingOldBytes(name, save).empty();
+}
+
+}  // namespace
+
 bool TForm1::SaveEditorTo(const QString& file, platform::WriteKind kind, bool* referenced,
                           bool withSnapshot) {
     const bool snapshot = file == SnapshotFile;
-    if (snapshot && snapshotCurrent_) return true;
+    if (snapshot && snapshotCurrent_ && SnapshotIsOurs()) return true;
     std::string bytes;
     const bool lossless =
         EncodeFileText(DocumentText(*REScreen->document()), editorEncoding_, bytes);
     if (referenced != nullptr) *referenced = !lossless;
-    if (!SaveFileBytes(file, bytes, kind)) return false;
-    if (withSnapshot && !snapshot) snapshotCurrent_ = SaveFileBytes(SnapshotFile, bytes);
-    if (snapshot) snapshotCurrent_ = true;
+    if (!SaveFileOnItsTurn(file, bytes, kind)) return false;
+    if (withSnapshot && !snapshot)
+        snapshotCurrent_ = NoteSnapshot(SaveFileBytes(SnapshotFile, bytes));
+    if (snapshot) snapshotCurrent_ = NoteSnapshot(true);
     return true;
 }
 

@@ -134,6 +134,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     // save it over the page). With sayWhy the user is told in a message box, else in the status
     // line. With snapshot set, the snapshot gets the page's text as a save would write it.
     bool LoadFileColoured(const QString& file, bool sayWhy = true, bool snapshot = false);
+    // Whether the snapshot is still the one this window wrote last.
+    bool SnapshotIsOurs() const;
     bool PageTooLarge() const { return pageTooLarge_; }
     // Writes the editor's text to the file in the encoding and with the line ends it was loaded
     // with, atomically; a character without a Windows-1252 byte in a Windows-1252 page is
@@ -303,6 +305,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void resizeEvent(QResizeEvent* e) override;
 
   private:
+    // Records the snapshot just written (or not); answers written.
+    bool NoteSnapshot(bool written);
     void BuildControls();
     void BuildButtons();
     components::TrsFlyOverButton* AddButton(components::TQelPanel* panel, const char* name,
@@ -358,7 +362,10 @@ class TForm1 : public QWidget, public engine::EngineHost {
     bool fileOpenPending_ = false;
     bool loadingEditor_ = false;
     bool snapshotCurrent_ = false;  // the snapshot holds the editor's text as it stands
-    bool pageTooLarge_ = false;     // the selected page is processed without the editor
+    // The snapshot as this window wrote it last (engine::PageIdentity); another program run
+    // from the same folder may write it too.
+    std::string snapshotIdentity_;
+    bool pageTooLarge_ = false;  // the selected page is processed without the editor
     bool protocolStarted_ = false;
     QString pendingProtocol_;  // protocol lines not shown yet
     QTimer protocolPace_;      // running: the protocol was changed less than a pace ago

@@ -18,6 +18,7 @@
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
 #include "engine/file_processing.h"
+#include "engine/page_rescue.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
 #include "formatter/batch_driver.h"
@@ -252,7 +253,16 @@ void TForm1::RestoreEditedFile() {
     if (!platform::IsRegularFile(d.BackupFile)) return;
     TFormRestore dialog(MainSkin(), this);
     if (dialog.Execute() != components::mrOk) return;
-    if (!engine::CopyFileKeepDate(d.BackupFile, d.CurrentFile, platform::WriteKind::kUserFile)) {
+    // A turn on the page as a job takes it; its old text is kept while it is rewritten in place.
+    const PageTurn turn = TakeTurnOn(d.CurrentFile, [this, &d] {
+        ShowStatusLine("Waiting for another run on: " + d.CurrentFile);
+    });
+    const auto copyBack = [&d] {
+        return engine::CopyFileKeepDate(
+            d.BackupFile, d.CurrentFile,
+            {.kind = platform::WriteKind::kUserFile, .soleWriter = true});
+    };
+    if (!turn.ready || !engine::WriteKeepingOldBytes(d.CurrentFile, copyBack).empty()) {
         Msgs().Error(QStringLiteral("Could not restore:\r\n") + Q(d.CurrentFile) +
                      QStringLiteral("\r\nfrom its backup:\r\n") + Q(d.BackupFile));
         return;
@@ -361,7 +371,8 @@ void TForm1::BCancelClick() {
         // a line break as one character, as the editor does).
         const EditorView view = SaveEditorView();
         REScreen->setUpdatesEnabled(false);
-        if (LoadFileColoured(SnapshotFile)) {
+        // Another run may have written its own page into the snapshot: the page as saved then.
+        if (LoadFileColoured(SnapshotIsOurs() ? SnapshotFile : Q(engine::Data().CurrentFile))) {
             SetEditorModified(false);
             RestoreEditorView(view);
         }

@@ -163,6 +163,12 @@ int RunJobOf(const std::string& programDir, const Arguments& arguments, Windowle
         return kExitRefused;
     }
     engine::ReadTrimTags(d.ProgramDir);
+    // The whole run is one turn on the page and on the working files: both passes, and the
+    // snapshot written at the end.
+    const PageTurn turn = TakeTurnOn(line.Path, [&run, &line] {
+        run.Say("Information", "Waiting for another run on " + line.Path + " to end.");
+    });
+    if (!turn.ready) return kExitJobFailed;
     const int status = RunCommandLineJob(line, run);
     run.WriteSnapshotOfPage();
     return run.Ending() ? run.EndStatus() : status;

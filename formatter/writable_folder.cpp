@@ -54,8 +54,7 @@ std::string WritableProgramFolder(const std::string& programDir, std::string& er
         error = "No folder of your own was found to keep the settings in.";
         return programDir;
     }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    platform::MakePrivateFolders(folder);
     if (!platform::IsDirectory(folder) || !platform::MayWrite(folder)) {
         error = "The settings folder " + folder + " cannot be written.";
         return programDir;

@@ -329,8 +329,8 @@ void TFormBrowser::LoadLang() {
 void TFormBrowser::RBLangClick(QRadioButton* button) {
     language_ = button == RBEng ? kEnglish : kGerman;
     const std::string ini = LanguageIni().write;
-    std::error_code ec;  // the user's settings folder may not be there yet
-    std::filesystem::create_directories(std::filesystem::path(ini).parent_path(), ec);
+    // The user's settings folder may not be there yet.
+    platform::MakePrivateFolders(std::filesystem::path(ini).parent_path().string());
     if (!WriteLanguage(ini, language_))
         messages_->Error(QStringLiteral("The language could not be saved in\n") + FromLocal(ini));
     LoadLang();

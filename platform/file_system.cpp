@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,13 +17,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TempNameBeside(const fs::path& target) {
+std::string RandomTempNameBeside(const fs::path& target) {
     static std::mt19937_64 rng{std::random_device{}()};
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
     fs::path temp = target;
     temp += suffix;
     return temp.string();
+}
+
+// FNV-1a of the text: the fixed digits of a sole writer's temporary name.
+std::uint64_t NameDigits(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The process's umask, read without changing it.
+mode_t CurrentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status != nullptr) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        }
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(mask & 0777);
 }
 
 // Closes the descriptor it holds.
@@ -138,7 +163,7 @@ enum class Overwrite { kNotTaken, kWritten, kFailed };
 // the file is never cut to nothing first (which would make the file system write it out on
 // close). A full disk refuses the write before the file is touched.
 Overwrite OverwriteWorkingFile(const std::string& real, const struct stat& old,
-                               const BytePieces& pieces, std::size_t size) {
+                               const BytePieces& pieces, std::size_t size, mode_t mode) {
     if (!S_ISREG(old.st_mode) || old.st_nlink != 1 || old.st_uid != ::geteuid())
         return Overwrite::kNotTaken;
     const FileDescriptor file(::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -146,6 +171,7 @@ Overwrite OverwriteWorkingFile(const std::string& real, const struct stat& old,
     if (file.fd < 0 || ::fstat(file.fd, &now) != 0 || now.st_dev != old.st_dev ||
         now.st_ino != old.st_ino || now.st_nlink != 1)
         return Overwrite::kNotTaken;
+    if ((now.st_mode & 07777) != mode && ::fchmod(file.fd, mode) != 0) return Overwrite::kNotTaken;
     if (WriteLimit() && size > *WriteLimit()) {
         Fail(ENOSPC);
         return Overwrite::kFailed;
@@ -258,52 +284,113 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable,
                      WriteKind kind) {
+    return WriteFileAtomic(path, bytes, WriteOptions{.durable = durable, .kind = kind});
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes,
+                     const WriteOptions& options) {
+    WriteOptions withSize = options;
+    withSize.size = bytes.size();
     return WriteFileAtomic(
-        path, [&bytes](const PieceWriter& write) { return write(bytes); }, durable, kind,
-        bytes.size());
+        path, [&bytes](const PieceWriter& write) { return write(bytes); }, withSize);
 }
 
 bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable,
                      WriteKind kind, std::size_t size) {
-    const bool userFile = kind == WriteKind::kUserFile;
+    return WriteFileAtomic(path, pieces,
+                           WriteOptions{.durable = durable, .kind = kind, .size = size});
+}
+
+namespace {
+
+// A new temporary file beside the target, only the user's to read; a sole writer's fixed
+// name left by a killed run is replaced.
+int CreateTemporary(const std::string& temp, bool soleWriter) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(temp.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && soleWriter && ::unlink(temp.c_str()) == 0)
+        fd = ::open(temp.c_str(), flags, 0600);
+    return fd;
+}
+
+bool InPlaceTarget(const struct stat& st, const std::string& real) {
+    if (st.st_nlink > 1) return true;
+    const fs::path folder = fs::path(real).parent_path();
+    return ::access((folder.empty() ? fs::path(".") : folder).c_str(), W_OK | X_OK) != 0;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const BytePieces& pieces,
+                     const WriteOptions& options) {
+    const bool userFile = options.kind == WriteKind::kUserFile;
+    const bool working = !options.durable && !userFile;
     const fs::path target = userFile ? ResolveLinks(path) : fs::path(path);
     const std::string real = target.string();
     struct stat old {};
     const bool exists = ::lstat(real.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) return Fail(EISDIR);
     const bool regular = exists && S_ISREG(old.st_mode);
-    const mode_t mode = regular ? old.st_mode & 07777 : 0644;
-    if (!durable && !userFile && regular && size != kSizeUnknown) {
-        const Overwrite done = OverwriteWorkingFile(real, old, pieces, size);
+    mode_t mode = regular ? old.st_mode & 07777 : 0644 & ~CurrentUmask();
+    if (working) mode = 0600;
+    if (options.mode >= 0) mode = static_cast<mode_t>(options.mode) & 07777;
+    if (working && regular && options.size != kSizeUnknown) {
+        const Overwrite done = OverwriteWorkingFile(real, old, pieces, options.size, mode);
         if (done != Overwrite::kNotTaken) return done == Overwrite::kWritten;
     }
     if (userFile && regular) {
         if (!MayWrite(real)) return Fail(EACCES);
-        if (old.st_nlink > 1) {
+        if (InPlaceTarget(old, real)) {
             std::string bytes;
             return JoinPieces(pieces, bytes) && WriteInPlace(real, bytes);
         }
     }
 
-    const std::string temp = TempNameBeside(target);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    // A page the user may write in a folder he may not: no file can be made beside it, so it
-    // is rewritten in place.
-    if (fd < 0 && userFile && regular && (errno == EACCES || errno == EPERM)) {
-        std::string bytes;
-        return JoinPieces(pieces, bytes) && WriteInPlace(real, bytes);
-    }
+    const std::string temp =
+        options.soleWriter ? TemporaryNameOf(real) : RandomTempNameBeside(target);
+    const int fd = CreateTemporary(temp, options.soleWriter);
     if (fd < 0) return FailWithErrno();
-    if (userFile && regular) KeepOwnerAndMode(fd, old, mode);
-    bool ok = WritePieces(fd, pieces) && (!durable || ::fsync(fd) == 0 || FailWithErrno());
+    bool ok = WritePieces(fd, pieces) && (!options.durable || ::fsync(fd) == 0 || FailWithErrno());
+    // The file is the user's alone until it has its name.
+    if (ok && userFile && regular) {
+        KeepOwnerAndMode(fd, old, mode);
+    } else if (ok && ::fchmod(fd, mode) != 0) {
+        ok = FailWithErrno();
+    }
     if (::close(fd) != 0 && ok) ok = FailWithErrno();
     // A working file: the old one goes first, so that the rename does not replace a file.
-    if (ok && !durable && !userFile && exists) ::unlink(real.c_str());
+    if (ok && working && exists) ::unlink(real.c_str());
     if (ok && ::rename(temp.c_str(), real.c_str()) != 0) ok = FailWithErrno();
     if (ok) return true;
     const int error = lastError;
     ::unlink(temp.c_str());
     return Fail(error);
+}
+
+bool RewritesInPlace(const std::string& path) {
+    const std::string real = ResolveLinks(path).string();
+    struct stat st {};
+    return ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && InPlaceTarget(st, real);
+}
+
+std::string ResolvedFile(const std::string& path) {
+    return ResolveLinks(path).string();
+}
+
+std::string TemporaryNameOf(const std::string& path) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
+                  static_cast<unsigned long long>(NameDigits(fs::path(path).filename().string())));
+    return path + suffix;
+}
+
+int PermissionBits(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+bool LastErrorWasDiskFull() {
+    return lastError == ENOSPC || lastError == EDQUOT;
 }
 
 std::vector<std::string> StaleTemporariesIn(const std::string& folder, long maxAgeSeconds) {

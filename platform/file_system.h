@@ -51,23 +51,44 @@ enum class WriteKind {
     kOwnFile,
     // A page or a settings file: a symbolic link is written through to the file it points to;
     // the file's owner and group are kept where the user may set them; a file with more than
-    // one hard link is rewritten in place (once the new size is reserved on the disk) so that
-    // every name sees the new text; a file the user may not write is refused (EACCES).
+    // one hard link, or one in a folder the user may not write, is rewritten in place (once
+    // the new size is reserved on the disk, see RewritesInPlace) so that every name sees the
+    // new text; a file the user may not write is refused (EACCES).
     kUserFile,
 };
 
-// Writes the bytes to a temporary file in the target's folder and renames it over the target,
-// so a crash or a full disk never leaves the target half written. Keeps the target's
-// permissions when it existed. Every write, flush and close is checked: false on any failure,
-// with errno telling why, and the target is then unchanged.
+// How a file is written (see WriteFileAtomic).
+inline constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
+struct WriteOptions {
+    bool durable = true;
+    WriteKind kind = WriteKind::kOwnFile;
+    // The number of bytes the pieces give, when known beforehand.
+    std::size_t size = kSizeUnknown;
+    // The permission bits of the written file. -1: those of the file it replaces; a new file
+    // gets 0644 (less the umask), and a working file (kOwnFile, not durable) always 0600.
+    int mode = -1;
+    // The caller holds the lock that makes it the only writer of this name: the temporary file
+    // gets the one name TemporaryNameOf(path), so that one left by a killed run is found
+    // without listing the folder, and is replaced by the next write.
+    bool soleWriter = false;
+};
+
+// Writes the bytes to a temporary file in the target's folder (made 0600, given its mode just
+// before it takes the target's place) and renames it over the target, so a crash or a full
+// disk never leaves the target half written. Keeps the target's permissions when it existed.
+// Every write, flush and close is checked: false on any failure, with errno telling why, and
+// the target is then unchanged (a rewrite in place that fails while it writes excepted).
 // With durable set the data is also flushed to the disk before the rename. Working files that
 // are written anew for every page leave it off (kOwnFile): when the size is known, an existing
 // plain file of the user's own with one name is written over in place once the disk has
 // reserved the size (making, renaming and flushing files cost milliseconds each, and a working
 // file needs no such care); else the old file goes first and the new one is renamed into the
 // free name (renaming over a file would make the file system write the new data out at once).
+// A working file holds a copy of a page, so only the user may read it.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool durable = true,
                      WriteKind kind = WriteKind::kOwnFile);
+bool WriteFileAtomic(const std::string& path, const std::string& bytes,
+                     const WriteOptions& options);
 
 // A file's bytes given piece by piece: calls write for each piece in order and answers false
 // as soon as write does.
@@ -75,10 +96,28 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 using BytePieces = std::function<bool(const PieceWriter& write)>;
 // WriteFileAtomic with the bytes given in pieces, so that a large file never needs to be held
 // whole in memory.
-// size: the number of bytes the pieces give, when known beforehand.
-inline constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
 bool WriteFileAtomic(const std::string& path, const BytePieces& pieces, bool durable = true,
                      WriteKind kind = WriteKind::kOwnFile, std::size_t size = kSizeUnknown);
+bool WriteFileAtomic(const std::string& path, const BytePieces& pieces,
+                     const WriteOptions& options);
+
+// Whether a write of kind kUserFile rewrites the file in place rather than replacing it: a
+// regular file (links followed) with more than one hard link, or in a folder the user may not
+// write. A kill during such a write leaves the file torn; the caller keeps the old bytes.
+bool RewritesInPlace(const std::string& path);
+
+// The file a symbolic link at path names (path itself when it is none or dangles).
+std::string ResolvedFile(const std::string& path);
+
+// The one name of the temporary file of a write with soleWriter set: path + "." + 16 hex
+// digits fixed by the file's name + ".tmp".
+std::string TemporaryNameOf(const std::string& path);
+
+// The permission bits of the file (links followed); -1 when there is none.
+int PermissionBits(const std::string& path);
+
+// Whether the last failed call of this layer failed for want of space (ENOSPC, EDQUOT).
+bool LastErrorWasDiskFull();
 
 // Removes from the folder the temporary files that WriteFileAtomic makes ("name.<16 hex
 // digits>.tmp") and that are older than maxAgeSeconds: what a killed run left behind. Only

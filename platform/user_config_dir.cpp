@@ -1,6 +1,7 @@
 #include "platform/user_config_dir.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +33,16 @@ std::string UserConfigFolder() {
         base = WithSlash(home) + ".config";
     }
     return WithSlash(base) + "vornichtml/";
+}
+
+bool MakePrivateFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty()) (void)::mkdir(part.c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace platform

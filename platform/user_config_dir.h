@@ -10,4 +10,9 @@ namespace platform {
 // The folder with a trailing "/"; empty when no home folder is known.
 std::string UserConfigFolder();
 
+// Makes the folder and every missing folder above it, each only the user's to enter (0700), as
+// a settings folder is made; folders already there stay as they are. False when it is not a
+// folder at the end.
+bool MakePrivateFolders(const std::string& folder);
+
 }  // namespace platform

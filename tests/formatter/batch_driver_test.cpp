@@ -392,17 +392,25 @@ TEST_F(SingleFileJobTest, PageNamedThroughALinkIsWrittenThroughIt) {
     EXPECT_NE(ReadBytes(real), kPage);
 }
 
-TEST_F(SingleFileJobTest, FullDiskIsAFailureAndLeavesThePage) {
-    const std::string file = SingleJob(engine::kFormat);
-    engine::Data().Settings.DoCreateBackUps = false;
-    platform::FailWritesBeyondForTests(100);
-    const JobResult result = LetsGo(window);
-    platform::FailWritesBeyondForTests(std::nullopt);
-    EXPECT_FALSE(result.Succeeded());
-    EXPECT_EQ(ReadBytes(file), kPage);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_NE(window.messages[0].find("No space left on device"), std::string::npos)
-        << window.messages[0];
+// A disk that fills while the result or the backup is written ends the program as the disk
+// check does, and the page stays as it was.
+TEST_F(SingleFileJobTest, FullDiskEndsTheProgramAndLeavesThePage) {
+    for (const bool backup : {false, true}) {
+        SCOPED_TRACE(backup);
+        const std::string file = SingleJob(engine::kFormat);
+        engine::Data().Settings.DoCreateBackUps = backup;
+        window.messages.clear();
+        window.endStatus = -1;
+        platform::FailWritesBeyondForTests(100);
+        const JobResult result = LetsGo(window);
+        platform::FailWritesBeyondForTests(std::nullopt);
+        EXPECT_EQ(result.status, JobStatus::kEnded);
+        EXPECT_EQ(window.endStatus, engine::kExitDiskFull);
+        EXPECT_EQ(ReadBytes(file), kPage);
+        EXPECT_FALSE(fs::exists(file + ".pbak"));
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_NE(window.messages[0].find("Disk full: "), std::string::npos) << window.messages[0];
+    }
 }
 
 TEST_F(BatchDriverTest, ListAndTreeJobsSkipWhatTheyMustNotTouch) {

@@ -25,6 +25,7 @@
 #include "formatter/progress_bar.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
+#include "platform/file_system.h"
 #include "tests/formatter/batch_fakes.h"
 #include "tests/formatter/window_fixture.h"
 
@@ -291,6 +292,19 @@ TEST_F(CommandsTest, BrowserCopyIsWrittenBesideTheFileAndExactlyItIsDeleted) {
     fs::create_directories(copy2);
     form->BCancelClick();
     EXPECT_TRUE(fs::is_directory(copy2));
+}
+
+// Another run from the same program folder may write its page into the snapshot meanwhile:
+// Cancel All then brings back the page as saved, never the other page.
+TEST_F(CommandsTest, CancelAllNeverShowsAnotherRunsPage) {
+    OpenFile("site/page.htm", "<P>mine</P>\r\n");
+    form->Editor()->appendPlainText("<!-- edited -->");
+    ASSERT_TRUE(platform::WriteFileAtomic(form->SnapshotFile.toStdString(), "<P>theirs</P>\r\n"));
+    form->BCancelClick();
+    const std::string shown = form->Editor()->toPlainText().toStdString();
+    EXPECT_NE(shown.find("mine"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("theirs"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("edited"), std::string::npos) << shown;
 }
 
 TEST_F(CommandsTest, BrowserThatCannotBeStartedIsReported) {

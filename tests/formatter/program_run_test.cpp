@@ -14,6 +14,7 @@
 #include "formatter/command_line.h"
 #include "formatter/unattended_run.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/program_folder.h"
 
 namespace formatter {
 namespace {
@@ -32,22 +33,8 @@ struct RunResult {
 class ProgramRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* dataDir = std::getenv("TEST_DATA_DIR");
-        ASSERT_NE(dataDir, nullptr);
-        const fs::path exe = fs::path(dataDir) / "vornichtml";
-        if (!fs::exists(exe)) GTEST_SKIP() << "vornichtml is not built";
+        if (!testing::MakeProgramFolder(tmp, "program/")) GTEST_SKIP() << "vornichtml is not built";
         program = tmp.Dir() + "program/";
-        fs::create_directories(program);
-        for (const char* item : {"styles", "trim.ini"})
-            fs::copy(fs::path(SHIPPED_DATA_DIR) / item, program + item,
-                     fs::copy_options::recursive);
-        fs::copy(exe, program + "vornichtml");
-        fs::copy(fs::path(dataDir) / kWindowProgram, program + kWindowProgram);
-        const std::string options = program + "styles/_default/options.ini";
-        std::string text = ReadBytes(options);
-        for (const char* key : {"DoIncludeDate=1", "DoIncludeTime=1"})
-            text.replace(text.find(key), std::string(key).size(), std::string(key, 14) + "0");
-        tmp.Write("program/styles/_default/options.ini", text);
         page = tmp.Write("site/page.htm", testing::kPage);
     }
     void TearDown() override { engine::ResetEngineData(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -123,24 +124,32 @@ TEST_F(UnattendedRunTest, APageChangedAfterItsCheckIsReadAgain) {
     EXPECT_EQ(bytes, "<HTML><P>new</P></HTML>");
 }
 
-TEST_F(UnattendedRunTest, ARunRemovesThePagesOwnStaleTemporaries) {
+// The temporary files a run killed while it wrote the page or its backup left are found by
+// their one name and removed, also beside the file a link names; nothing else goes.
+TEST_F(UnattendedRunTest, ARunRemovesTheTemporariesAKilledRunLeftForThePage) {
     namespace fs = std::filesystem;
-    const auto make = [this](const std::string& name, std::chrono::minutes age) {
-        const std::string path = tmp.Write("site/" + name, "left by a killed run");
-        fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+    const std::string target = tmp.Write("elsewhere/target.htm", kPage);
+    const std::string link = tmp.Dir() + "site/link.htm";
+    fs::create_symlink(target, link);
+    const auto leave = [](const std::string& path) {
+        std::ofstream(path) << "left by a killed run";
         return path;
     };
-    const std::string stale = make("page.htm.0123456789abcdef.tmp", std::chrono::minutes(11));
-    const std::string kept[] = {
-        make("page.htm.fedcba9876543210.tmp", std::chrono::minutes(2)),    // a run going on
-        make("other.htm.0123456789abcdef.tmp", std::chrono::minutes(11)),  // another page's
-        make("apage.htm.0123456789abcdef.tmp", std::chrono::minutes(11)),
-        make("page.htm.0123456789ABCDEF.tmp", std::chrono::minutes(11)),  // not the writer's
-        make("page.htm.0123456789abcde.tmp", std::chrono::minutes(11)),
-        make("page.htm.0123456789abcdef.tmp.tmp", std::chrono::minutes(11)),
+    const std::string left[] = {
+        leave(platform::TemporaryNameOf(page)),
+        leave(platform::TemporaryNameOf(page + ".pbak")),
+        leave(platform::TemporaryNameOf(target)),
+        leave(platform::TemporaryNameOf(link + ".pbak")),
     };
-    ASSERT_EQ(Run({"-fa", page}), kExitOk) << errors.str();
-    EXPECT_FALSE(fs::exists(stale));
+    const std::string kept[] = {
+        leave(platform::TemporaryNameOf(tmp.Dir() + "site/other.htm")),
+        leave(page + ".0123456789abcdef.tmp"),  // a save outside a run, maybe going on
+        leave(tmp.Dir() + "site/apage.htm.0123456789abcdef.tmp"),
+    };
+    ASSERT_EQ(Run({"-fab", page}), kExitOk) << errors.str();
+    ASSERT_EQ(Run({"-fab", link}), kExitOk) << errors.str();
+    for (const std::string& path : left)
+        EXPECT_FALSE(fs::exists(path)) << path;
     for (const std::string& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
 }

@@ -14,8 +14,10 @@ namespace platform::testing {
 
 class SmallDisk {
   public:
-    explicit SmallDisk(std::size_t bytes) {
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    // extra: more mount options ("nr_inodes=3" to run out of files rather than bytes).
+    explicit SmallDisk(std::size_t bytes, const std::string& extra = "") {
+        const std::string options =
+            "size=" + std::to_string(bytes) + ",mode=0777" + (extra.empty() ? "" : "," + extra);
         mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
     }
     ~SmallDisk() {

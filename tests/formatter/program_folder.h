@@ -1,0 +1,35 @@
+#pragma once
+// A program folder of a test's own: the built vornichtml (and its window program) with a copy
+// of the shipped styles and trim list, so a run never touches the build's settings. The
+// default style leaves out the date and time, so that two runs give the same text.
+
+#include <filesystem>
+#include <string>
+
+#include "formatter/unattended_run.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/formatter/batch_fakes.h"
+
+namespace formatter::testing {
+
+// Fills folder (trailing "/") from the shipped data and the programs in TEST_DATA_DIR; false when the program is not built.
+inline bool MakeProgramFolder(const engine::testing::TempDir& tmp, const std::string& relative) {
+    namespace fs = std::filesystem;
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    if (dataDir == nullptr || !fs::exists(fs::path(dataDir) / "vornichtml")) return false;
+    const std::string folder = tmp.Dir() + relative;
+    fs::create_directories(folder);
+    // The data as shipped (the build's copies may hold a user's changes), the programs as built.
+    for (const char* item : {"styles", "trim.ini"})
+        fs::copy(fs::path(SHIPPED_DATA_DIR) / item, folder + item, fs::copy_options::recursive);
+    for (const char* item : {"vornichtml", kWindowProgram})
+        fs::copy(fs::path(dataDir) / item, folder + item);
+    const std::string options = folder + "styles/_default/options.ini";
+    std::string text = ReadBytes(options);
+    for (const std::string key : {"DoIncludeDate=1", "DoIncludeTime=1"})
+        text.replace(text.find(key), key.size(), key.substr(0, 14) + "0");
+    tmp.Write(relative + "styles/_default/options.ini", text);
+    return true;
+}
+
+}  // namespace formatter::testing
