@@ -68,36 +68,44 @@ QFont FontFor(const htmldoc::FontSpec& desc) {
     return f;
 }
 
-// Calls an event of the control through a copy, so that the control may let the widget go
-// while the event runs.
-template <typename... Args>
-void Raise(const std::function<void(Args...)>& event, Args... args) {
-    if (!event) return;
-    const auto call = event;
-    call(args...);
-}
-
-// Passes the widget's focus changes and key presses to the control's events.
+// Passes the widget's focus changes, key presses and signals to the control's events. An event
+// runs on a copy of the control's handler and is counted, so that the control may let the
+// widget go while it runs: the widget is then deleted once the events running now are done.
 class EventRelay : public QObject {
   public:
     EventRelay(htmldoc::ControlWidget& control, QObject* parent)
-        : QObject(parent), control_(control) {}
+        : QObject(parent), control_(&control) {}
+
+    template <typename R, typename... Args>
+    R Raise(std::function<R(Args...)> htmldoc::ControlWidget::*event, Args... args) {
+        if (!control_ || !(control_->*event)) return R();
+        const auto call = control_->*event;
+        ++raising_;
+        const struct Done {
+            int& count;
+            ~Done() { --count; }
+        } done{raising_};
+        return call(args...);
+    }
+    bool Raising() const { return raising_ > 0; }
+    // The control's widget goes: no more events.
+    void Detach() { control_ = nullptr; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::FocusIn:
-                Raise(control_.OnEnter);
+                Raise(&htmldoc::ControlWidget::OnEnter);
                 break;
             case QEvent::FocusOut:
-                Raise(control_.OnExit);
+                Raise(&htmldoc::ControlWidget::OnExit);
                 break;
             case QEvent::KeyPress: {
                 const auto* press = static_cast<QKeyEvent*>(event);
                 const int key = press->key();
                 if (Tabs(*press)) return true;
                 const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-                Raise(control_.OnKeyDown, enter ? htmldoc::kEnterKey : key);
+                Raise(&htmldoc::ControlWidget::OnKeyDown, enter ? htmldoc::kEnterKey : key);
                 break;
             }
             default:
@@ -110,16 +118,15 @@ class EventRelay : public QObject {
     // Tab and Shift+Tab go to the control's neighbours in the document when it moves the focus.
     bool Tabs(const QKeyEvent& press) {
         const int key = press.key();
-        if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || !control_.OnTab ||
+        if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) ||
             (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return false;
         const bool forward = key == Qt::Key_Tab && !(press.modifiers() & Qt::ShiftModifier);
-        const auto onTab = control_.OnTab;
-        return onTab(forward);
+        return Raise(&htmldoc::ControlWidget::OnTab, forward);
     }
 
-  private:
-    htmldoc::ControlWidget& control_;
+    htmldoc::ControlWidget* control_;
+    int raising_ = 0;
 };
 
 // One Qt widget of a form control. The widget goes with this object; should the surface go
@@ -133,9 +140,9 @@ class QtControlWidget : public htmldoc::ControlWidget {
         widget_->show();
     }
     ~QtControlWidget() override {
-        // A focused widget loses its focus as it goes: the control is gone by then. The widget
-        // leaves the surface at once and is deleted once the events running now are done (one
-        // of them may be its own).
+        // A focused widget loses its focus as it goes: the control is gone by then. While one of
+        // the widget's own events runs, the widget leaves the surface at once and is deleted
+        // once that event is done.
         OnClick = nullptr;
         OnEnter = nullptr;
         OnExit = nullptr;
@@ -144,8 +151,12 @@ class QtControlWidget : public htmldoc::ControlWidget {
         OnChange = nullptr;
         QWidget* widget = widget_.data();
         if (!widget) return;
-        widget->removeEventFilter(relay_);
-        QObject::disconnect(widget, nullptr, widget, nullptr);
+        relay_->Detach();
+        QObject::disconnect(widget, nullptr, widget, nullptr);  // the signals that reach here
+        if (!relay_->Raising()) {
+            delete widget;
+            return;
+        }
         widget->hide();
         widget->setParent(nullptr);
         widget->deleteLater();
@@ -192,7 +203,8 @@ class QtControlWidget : public htmldoc::ControlWidget {
 class EditWidget : public QtControlWidget<QLineEdit> {
   public:
     explicit EditWidget(QLineEdit* edit) : QtControlWidget(edit) {
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Raise(OnChange); });
+        QObject::connect(edit, &QLineEdit::textChanged, edit,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
     void SetText(const std::string& text) override { widget_->setText(FromDocument(text)); }
     std::string Text() const override { return ToDocument(widget_->text()); }
@@ -203,7 +215,8 @@ class EditWidget : public QtControlWidget<QLineEdit> {
 class ButtonWidget : public QtControlWidget<QPushButton> {
   public:
     explicit ButtonWidget(QPushButton* button) : QtControlWidget(button) {
-        QObject::connect(button, &QPushButton::clicked, button, [this] { Raise(OnClick); });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnClick); });
     }
     void SetText(const std::string& text) override { widget_->setText(FromDocument(text)); }
     std::string Text() const override { return ToDocument(widget_->text()); }
@@ -215,10 +228,11 @@ template <typename W>
 class CheckWidget : public QtControlWidget<W> {
   public:
     explicit CheckWidget(W* box) : QtControlWidget<W>(box) {
-        QObject::connect(box, &W::toggled, box, [this] { Raise(this->OnChange); });
+        QObject::connect(box, &W::toggled, box,
+                         [this] { this->relay_->Raise(&htmldoc::ControlWidget::OnChange); });
         QObject::connect(box, &W::clicked, box, [this, box] {
             if constexpr (std::is_same_v<W, QRadioButton>) box->setChecked(true);
-            Raise(this->OnClick);
+            this->relay_->Raise(&htmldoc::ControlWidget::OnClick);
         });
     }
     void SetChecked(bool checked) override { this->widget_->setChecked(checked); }
@@ -239,7 +253,7 @@ class ListWidget : public QtControlWidget<QListWidget> {
         list->setUniformItemSizes(true);
         list->setSpacing(0);
         QObject::connect(list, &QListWidget::itemSelectionChanged, list,
-                         [this] { Raise(OnChange); });
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
     void SetFont(const htmldoc::FontSpec& font) override {
         QtControlWidget::SetFont(font);
@@ -304,7 +318,7 @@ class ComboWidget : public QtControlWidget<QComboBox> {
   public:
     explicit ComboWidget(QComboBox* combo) : QtControlWidget(combo) {
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
-                         [this] { Raise(OnChange); });
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
     void SetItems(const std::vector<std::string>& items) override {
         widget_->clear();
@@ -322,7 +336,8 @@ class MemoWidget : public QtControlWidget<QPlainTextEdit> {
     explicit MemoWidget(QPlainTextEdit* memo) : QtControlWidget(memo) {
         // The document leaves 5 pixels beside the lines.
         memo->document()->setDocumentMargin(2);
-        QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this] { Raise(OnChange); });
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
     void SetReadOnly(bool readOnly) override { widget_->setReadOnly(readOnly); }
     void SetLines(const std::vector<std::string>& lines) override {

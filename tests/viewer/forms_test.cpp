@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -176,6 +177,20 @@ TEST_F(FormsTest, TabReachesTheNextControlOutOfView) {
     view->Surface().repaint();
     EXPECT_TRUE(
         static_cast<htmldoc::TCheckBoxFormControlObj*>(view->Root().AllControls->at(1))->Checked());
+}
+
+// A page loaded from a control's own click lets that control's widget go while the click runs.
+TEST_F(FormsTest, AClickThatLoadsAnotherPageLetsItsWidgetGoSafely) {
+    view->OnObjectClick = [this](TDocViewer&, void*, const std::string&) {
+        view->LoadFromBuffer("<form><input name=next></form>");
+    };
+    Show("<form><input type=checkbox name=c onclick=go></form>");
+    QPointer<QCheckBox> box = Find<QCheckBox>();
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(Find<QCheckBox>(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
 }
 
 // A check box is as big as the style's indicator, and a drop-down wide enough for its longest
