@@ -50,7 +50,7 @@ inline constexpr int kEnterKey = 13;
 // line) and into a memo. A widget over these shows the start of its value, read-only; the
 // control keeps and submits the whole value.
 inline constexpr std::size_t kMaxWidgetLine = 32767;
-inline constexpr std::size_t kMaxMemoText = 256 * 1024;
+inline constexpr std::size_t kMaxMemoText = 64 * 1024;
 
 class TFormControlObj {
   public:
