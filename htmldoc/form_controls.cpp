@@ -528,10 +528,6 @@ void TComboFormControlObj::ResetValue() {
     if (WindowControl) LoadWidget(*WindowControl);
 }
 
-bool TComboFormControlObj::SubmitPair(int index, std::string& pair) {
-    return TListBoxFormControlObj::SubmitPair(index, pair);
-}
-
 void TComboFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
     const int index = ItemIndex;

@@ -7,7 +7,7 @@
 // A control keeps its own state (text, check, selection, lines), so a page of many controls
 // costs no widgets: the real widget comes from the document's host (DocumentHost::CreateWidget)
 // only while the control's line is drawn (or the widget has the focus), shows the state, and
-// hands it back when it goes. The controls size themselves from the metrics of "A" in their
+// reports each change of it back. The controls size themselves from the metrics of "A" in their
 // font and the host's style, reset, submit, and answer their widgets' clicks, focus, Tab and
 // Enter keys. Without a host that shows widgets a control takes no room.
 
@@ -82,8 +82,8 @@ class TFormControlObj {
     // Shows the widget at (left, top) of the paint panel, made first when there is none.
     void PlaceWidget(int left, int top);
     // The line is no longer drawn: a focused widget stays, off the window, so the focus stays
-    // with it; any other hands its state back and goes (release), or is only hidden (while
-    // one of its own events runs).
+    // with it; any other goes (release; the control holds its state), or is only hidden
+    // (while one of its own events runs).
     void SetAside(bool release);
     // Moves the focus to the next (or previous) control of the document that shows a widget,
     // making its widget; false when there is none.
@@ -262,7 +262,6 @@ class TComboFormControlObj : public TListBoxFormControlObj {
 
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void ResetValue() override;
-    bool SubmitPair(int index, std::string& pair) override;
     void FitSize(Canvas& canvas) override;
 
   protected:
