@@ -164,6 +164,8 @@ TEST_F(FormsTest, TabReachesTheNextControlOutOfView) {
     auto* edit = Find<QLineEdit>();
     ASSERT_TRUE(edit);
     ASSERT_EQ(Find<QCheckBox>(), nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Tab);
     auto* box = qobject_cast<QCheckBox*>(QApplication::focusWidget());
