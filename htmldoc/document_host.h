@@ -136,6 +136,12 @@ class DocumentHost {
     virtual WidgetSize SizeWidget(const WidgetSizeRequest& request) = 0;
     // True when the application's focused widget is one of this document's controls.
     virtual bool FocusInDocumentControl() = 0;
+    // Where widgets can be seen, in paint panel coordinates: a control drawn wholly outside it
+    // gets no widget (a line may hold thousands of controls). Everywhere by default.
+    virtual Rect WidgetArea() { return {-kNoBound, -kNoBound, kNoBound, kNoBound}; }
+
+  private:
+    static constexpr int kNoBound = 1 << 30;
 };
 
 class NullDocumentHost : public DocumentHost {

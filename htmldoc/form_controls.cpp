@@ -110,6 +110,12 @@ ControlWidget* TFormControlObj::EnsureWidget() {
 }
 
 void TFormControlObj::PlaceWidget(int left, int top) {
+    const Rect shown = Rect{left, top, left + ControlWidth, top + ControlHeight}.intersected(
+        RootList->Host().WidgetArea());
+    if (shown.isEmpty()) {  // out of sight on its line
+        SetAside(true);
+        return;
+    }
     ControlWidget* w = EnsureWidget();
     if (!w) return;
     w->SetVisible(true);

@@ -79,7 +79,8 @@ class TFormControlObj {
     int Width() const { return ControlWidth; }
     int Height() const { return ControlHeight; }
 
-    // Shows the widget at (left, top) of the paint panel, made first when there is none.
+    // Shows the widget at (left, top) of the paint panel, made first when there is none; a
+    // control out of the host's widget area gets none (or lets its widget go).
     void PlaceWidget(int left, int top);
     // The line is no longer drawn: a focused widget stays, off the window, so the focus stays
     // with it; any other goes (release; the control holds its state), or is only hidden

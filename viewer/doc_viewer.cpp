@@ -650,6 +650,10 @@ htmldoc::WidgetSize TDocViewer::SizeWidget(const htmldoc::WidgetSizeRequest& req
     return widgetSizer_->SizeFor(request);
 }
 
+htmldoc::Rect TDocViewer::WidgetArea() {
+    return {0, 0, panel_->width(), panel_->height()};
+}
+
 bool TDocViewer::FocusInDocumentControl() {
     QWidget* focused = QApplication::focusWidget();
     return focused && panel_->isAncestorOf(focused);

@@ -261,6 +261,7 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     std::unique_ptr<htmldoc::ControlWidget> CreateWidget(htmldoc::ControlWidgetKind kind) override;
     htmldoc::WidgetSize SizeWidget(const htmldoc::WidgetSizeRequest& request) override;
     bool FocusInDocumentControl() override;
+    htmldoc::Rect WidgetArea() override;
 
     // Surface mouse handling (x, y on the surface).
     void PanelMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

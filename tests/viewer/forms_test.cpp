@@ -157,6 +157,19 @@ TEST_F(FormsTest, OnlyControlsInViewHaveWidgets) {
     EXPECT_EQ(edit->text(), "typed");
 }
 
+// Controls on a line wider than the window have widgets only where the window shows them.
+TEST_F(FormsTest, AWideLineOfControlsHasWidgetsOnlyInTheWindow) {
+    std::string page = "<pre>";
+    for (int i = 0; i < 20000; ++i)
+        page += "<input type=checkbox>";
+    Show(page + "</pre>");
+    const auto boxes = view->Surface().findChildren<QCheckBox*>();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_LT(boxes.size(), 1000);
+    for (const QCheckBox* box : boxes)
+        EXPECT_TRUE(view->Surface().rect().intersects(box->geometry())) << box->x();
+}
+
 // Tab goes through the page's controls in order, to ones without a widget too: the viewer
 // scrolls to the control, which gets its widget on its line.
 TEST_F(FormsTest, TabReachesTheNextControlOutOfView) {
