@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/viewer_bench_window.h"
 #include "htmldoc/gif_animation.h"
 #include "htmldoc/image_loading.h"
 #include "htmldoc/qt_canvas.h"
@@ -38,16 +39,6 @@ std::string PagePath() {
     const char* dir = std::getenv("REAL_PAGES_DIR");
     const std::string path = std::string(dir ? dir : "/work/pages") + "/R-exts.html";
     return std::filesystem::exists(path) ? path : std::string();
-}
-
-std::unique_ptr<TDocViewer> ShownViewer() {
-    auto view = std::make_unique<TDocViewer>();
-    view->resize(800, 600);
-    view->show();
-    // Paints happen once the offscreen window is exposed.
-    for (int i = 0; i < 100 && !view->windowHandle()->isExposed(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return view;
 }
 
 void BM_LoadAndPaintFirstScreen(benchmark::State& state) {
@@ -204,15 +195,6 @@ void BM_PaintAnimation(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PaintAnimation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-long ResidentMegabytes() {
-    long pages = 0, resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE) / (1 << 20);
-}
 
 // A page of eight images of one 4000 x 4000 transparent animation, shown in the viewer: the
 // document keeps its pictures within its budget of 512 MB (eight copies once took 2.7 GB).

@@ -32,6 +32,23 @@ enum class ControlWidgetKind {
     Memo
 };
 
+// What sizes the widget of a form control: its kind, its font and the room its content takes
+// inside it (the client size); list boxes and memos say which scroll bars they show. Check
+// boxes and radio buttons have no content: their size is the style's indicator.
+struct WidgetSizeRequest {
+    ControlWidgetKind Kind = ControlWidgetKind::Edit;
+    FontSpec Font;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    bool VerticalBar = false;
+    bool HorizontalBar = false;
+};
+
+struct WidgetSize {
+    int Width = 0;
+    int Height = 0;
+};
+
 // One real widget of a form control, parented by the viewer's paint panel. Coordinates are
 // those of the paint panel (document y minus the view top). The forms code extends this with
 // what its controls need (values, items, events); the layout and drawing of the document only
@@ -56,11 +73,11 @@ class ControlWidget {
     // radio button; the items of a list or combo box (one item index; per-item selection in a
     // multi-selection list box). The defaults do nothing.
     virtual void SetFont(const FontSpec& /*font*/) {}
-    // The inner size; the widget adds its frame.
-    virtual void SetClientSize(int width, int height) { SetSize(width + 4, height + 4); }
     virtual void SetText(const std::string& /*text*/) {}
     virtual std::string Text() const { return {}; }
     virtual void SetMaxLength(int /*length*/) {}
+    // An edit or memo that shows only the start of a value too long for it is read-only.
+    virtual void SetReadOnly(bool /*readOnly*/) {}
     // Memo: its lines, and the caret put at the start without a selection.
     virtual void SetLines(const std::vector<std::string>& /*lines*/) {}
     virtual std::vector<std::string> Lines() const { return {}; }
@@ -68,6 +85,8 @@ class ControlWidget {
     virtual void SetWordWrap(bool /*wrap*/) {}
     virtual void SetChecked(bool /*checked*/) {}
     virtual bool Checked() const { return false; }
+    // List box: a vertical scroll bar when it holds more items than it shows.
+    virtual void SetScrollBars(bool /*vertical*/) {}
     virtual void SetMultiSelect(bool /*multiple*/) {}
     virtual void SetItems(const std::vector<std::string>& /*items*/) {}
     virtual int ItemCount() const { return 0; }
@@ -78,13 +97,21 @@ class ControlWidget {
     virtual int ItemIndex() const { return -1; }
     virtual void SetTopIndex(int /*index*/) {}
     virtual int TopIndex() const { return 0; }
+    virtual void TakeFocus() {}
 
-    // Raised by the widget: a click (buttons, check boxes, radio buttons), the focus coming
-    // and going, and a key pressed (13 for Enter) in an edit or memo. Set by the form code.
+    // Raised by the widget: a click (buttons, check boxes, radio buttons), a change of its value
+    // (text, lines, check, item index or selection; also when set through the calls above), the
+    // focus coming and going, and a key pressed (13 for Enter) in an edit or memo. Set by the
+    // form code.
     std::function<void()> OnClick;
+    std::function<void()> OnChange;
     std::function<void()> OnEnter;
     std::function<void()> OnExit;
     std::function<void(int key)> OnKeyDown;
+    // Tab (forward) or Shift+Tab pressed outside a memo: true when the form code moved the
+    // focus itself (the widgets of controls out of view do not exist, so the tab order of the
+    // window cannot know them).
+    std::function<bool(bool forward)> OnTab;
 };
 
 class DocumentHost {
@@ -101,9 +128,20 @@ class DocumentHost {
     virtual std::string ExpandName(const std::string& name) = 0;
     // A new widget on the paint panel, placed off view (top -400); null when the host shows no
     // widgets (then the control takes no room and is drawn on the canvas only when printed).
+    // The document asks for a widget only while the control is drawn (or has the focus).
     virtual std::unique_ptr<ControlWidget> CreateWidget(ControlWidgetKind kind) = 0;
+    // The size a widget takes: the request's client size with what its style draws around it
+    // (frame, scroll bars, a drop-down's arrow), or the style's indicator of a check box or
+    // radio button. {0, 0} when the host shows no widgets.
+    virtual WidgetSize SizeWidget(const WidgetSizeRequest& request) = 0;
     // True when the application's focused widget is one of this document's controls.
     virtual bool FocusInDocumentControl() = 0;
+    // Where widgets can be seen, in paint panel coordinates: a control drawn wholly outside it
+    // gets no widget (a line may hold thousands of controls). Everywhere by default.
+    virtual Rect WidgetArea() { return {-kNoBound, -kNoBound, kNoBound, kNoBound}; }
+
+  private:
+    static constexpr int kNoBound = 1 << 30;
 };
 
 class NullDocumentHost : public DocumentHost {
@@ -113,6 +151,7 @@ class NullDocumentHost : public DocumentHost {
     void ShowErrorMessage(const std::string&) override {}
     std::string ExpandName(const std::string& name) override { return name; }
     std::unique_ptr<ControlWidget> CreateWidget(ControlWidgetKind) override { return nullptr; }
+    WidgetSize SizeWidget(const WidgetSizeRequest&) override { return {}; }
     bool FocusInDocumentControl() override { return false; }
 };
 

@@ -45,6 +45,11 @@ LetterSize MeasureA(Canvas& canvas, const FontSpec& desc) {
     return {font, canvas.metrics(font).height, canvas.textWidth(font, "A")};
 }
 
+// text as a widget line takes it: at most kMaxWidgetLine bytes.
+std::string WidgetLine(const std::string& text) {
+    return text.substr(0, kMaxWidgetLine);
+}
+
 // Text of a printed control: black, top-anchored, clipped to the control's inside.
 void DrawClippedText(Canvas& canvas, FontId font, int x, int y, std::string_view text,
                      const Rect& clip) {
@@ -80,11 +85,82 @@ void TFormControlObj::FitSize(Canvas&) {}
 void TFormControlObj::SetPendingPoint(int, int) {}
 void TFormControlObj::AddOption(const std::string&, const std::string&, bool) {}
 
-void TFormControlObj::MakeWidget(ControlWidgetKind kind) {
-    WindowControl = RootList->Host().CreateWidget(kind);
-    if (!WindowControl) return;
-    WindowControl->OnEnter = [this] { ControlEntered(); };
-    WindowControl->OnExit = [this] { ControlExited(); };
+void TFormControlObj::LoadWidget(ControlWidget&) {}
+void TFormControlObj::SaveWidget(const ControlWidget&) {}
+
+void TFormControlObj::SizeTo(const WidgetSizeRequest& request) {
+    const WidgetSize size = RootList->Host().SizeWidget(request);
+    ControlWidth = std::max(0, size.Width);
+    ControlHeight = std::max(0, size.Height);
+    if (WindowControl) WindowControl->SetSize(ControlWidth, ControlHeight);
+}
+
+ControlWidget* TFormControlObj::EnsureWidget() {
+    if (WindowControl || !WidgetKind || ControlWidth <= 0) return WindowControl.get();
+    std::unique_ptr<ControlWidget> widget = RootList->Host().CreateWidget(*WidgetKind);
+    if (!widget) return nullptr;
+    widget->OnEnter = [this] { ControlEntered(); };
+    widget->OnExit = [this] { ControlExited(); };
+    if (*WidgetKind != ControlWidgetKind::Memo)  // a memo keeps its Tab key
+        widget->OnTab = [this](bool forward) { return FocusNeighbour(forward); };
+    widget->SetSize(ControlWidth, ControlHeight);
+    LoadWidget(*widget);
+    WindowControl = std::move(widget);
+    return WindowControl.get();
+}
+
+void TFormControlObj::PlaceWidget(int left, int top) {
+    const Rect shown = Rect{left, top, left + ControlWidth, top + ControlHeight}.intersected(
+        RootList->Host().WidgetArea());
+    if (shown.isEmpty()) {  // out of sight on its line
+        SetAside(true);
+        return;
+    }
+    ControlWidget* w = EnsureWidget();
+    if (!w) return;
+    w->SetVisible(true);
+    w->MoveTo(left, top);
+    if (Kind == FormControlKind::Radio) {
+        const TSectionList& root = *RootList;
+        w->SetBackground(OwnerCell && OwnerCell->HasBackground ? OwnerCell->BackgroundColor
+                                                               : root.BackgroundColor);
+        w->Repaint();
+    }
+}
+
+void TFormControlObj::SetAside(bool release) {
+    ControlWidget* w = WindowControl.get();
+    if (!w) return;
+    if (w->HasFocus()) {
+        w->SetVisible(true);
+        w->MoveTo(-4000, w->Top());
+    } else if (release) {
+        SaveWidget(*w);
+        WindowControl.reset();
+    } else {
+        w->SetVisible(false);
+    }
+}
+
+bool TFormControlObj::FocusNeighbour(bool forward) {
+    if (!RootList->AllControls) return false;
+    const std::vector<TFormControlObj*>& all = *RootList->AllControls;
+    const auto at = std::find(all.begin(), all.end(), this);
+    if (at == all.end()) return false;
+    const std::ptrdiff_t step = forward ? 1 : -1;
+    const auto count = static_cast<std::ptrdiff_t>(all.size());
+    for (std::ptrdiff_t i = (at - all.begin()) + step; i >= 0 && i < count; i += step) {
+        TFormControlObj& next = *all[static_cast<std::size_t>(i)];
+        ControlWidget* w = next.EnsureWidget();
+        if (!w) continue;
+        if (!next.Drawn) {  // off the window until the viewer scrolls to it
+            w->SetVisible(true);
+            w->MoveTo(-4000, w->Top());
+        }
+        w->TakeFocus();
+        return true;
+    }
+    return false;
 }
 
 FontSpec TFormControlObj::FixedControlFont() const {
@@ -96,17 +172,14 @@ void TFormControlObj::ControlEntered() {
     TSectionList& root = *RootList;
     if (root.PrintMode) return;
     if (root.Events.OnControlEnter) root.Events.OnControlEnter(DocY);
-    if (!root.AllControls) return;
-    for (TFormControlObj* control : *root.AllControls) {
-        ControlWidget* w = control->WindowControl.get();
-        if (control->Drawn || !w) continue;
-        w->SetVisible(true);
-        w->MoveTo(-4000, w->Top());
-    }
 }
 
 void TFormControlObj::ControlExited() {
-    RootList->HideUndrawnControls();
+    // Runs inside the widget's own focus event: undrawn widgets are only hidden here, and let
+    // go by the next paint or layout.
+    if (RootList->PrintMode || !RootList->AllControls) return;
+    for (TFormControlObj* control : *RootList->AllControls)
+        if (!control->Drawn) control->SetAside(false);
 }
 
 // ---- image and hidden controls
@@ -147,29 +220,36 @@ TEditFormControlObj::TEditFormControlObj(TSectionList& root, ThtmlForm& form,
     : TFormControlObj(FormControlKind::Edit, root, form, attributes, position) {
     SizeInChars = CountFrom(attributes, saSize, 20);
     Password = LowerTypeOf(attributes) == "password";
-    MakeWidget(Password ? ControlWidgetKind::Password : ControlWidgetKind::Edit);
-    if (!WindowControl) return;
-    WindowControl->SetSize(120, 20);
-    WindowControl->SetFont(FixedControlFont());
-    WindowControl->SetText(ControlValue);
     if (const TAttribute* a = attributes.Find(saMaxLength); a && a->Number > 0)
-        WindowControl->SetMaxLength(a->Number);
-    WindowControl->OnKeyDown = [this](int key) { OwnerForm->EnterKeyDown(*this, key); };
+        MaxLength = a->Number;
+    Text = ControlValue;
+    WidgetKind = Password ? ControlWidgetKind::Password : ControlWidgetKind::Edit;
+}
+
+void TEditFormControlObj::LoadWidget(ControlWidget& widget) {
+    widget.OnChange = nullptr;
+    widget.SetFont(FixedControlFont());
+    const bool whole = Text.size() <= kMaxWidgetLine;
+    widget.SetReadOnly(!whole);
+    if (whole && MaxLength > 0) widget.SetMaxLength(MaxLength);
+    widget.SetText(WidgetLine(Text));
+    widget.OnKeyDown = [this](int key) { OwnerForm->EnterKeyDown(*this, key); };
+    if (whole) widget.OnChange = [this, &widget] { Text = widget.Text(); };
 }
 
 void TEditFormControlObj::FitSize(Canvas& canvas) {
-    if (!WindowControl) return;
     const LetterSize a = MeasureA(canvas, FixedControlFont());
-    WindowControl->SetSize(a.Width * SizeInChars + 5, WindowControl->Height());
+    SizeTo({*WidgetKind, FixedControlFont(), a.Width * SizeInChars + 5, 20});
 }
 
 void TEditFormControlObj::ResetValue() {
-    if (WindowControl) WindowControl->SetText(ControlValue);
+    Text = ControlValue;
+    if (WindowControl) LoadWidget(*WindowControl);
 }
 
 bool TEditFormControlObj::SubmitPair(int index, std::string& pair) {
     if (index != 0) return false;
-    pair = Pair(WindowControl ? WindowControl->Text() : ControlValue);
+    pair = Pair(Text);
     return true;
 }
 
@@ -178,7 +258,7 @@ void TEditFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     const int h = Height();
     DrawFormControlBorder(canvas, x, y, x + w, y + h, false);
     const FontId font = canvas.createFont(FixedControlFont());
-    std::string text = WindowControl ? WindowControl->Text() : ControlValue;
+    std::string text = Text;
     if (Password) text.assign(text.size(), '*');  // a printout shows no password
     // Printed text keeps 4 pixels inside the control on the left and right (and, for lists,
     // combo boxes and text areas, at the top and bottom).
@@ -196,11 +276,13 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList& root, ThtmlForm& form
     OnClickText = TextFrom(attributes, saOnClick);
     if (ControlValue.empty())
         ControlValue = ButtonKind == 0 ? "Submit" : ButtonKind == 1 ? "Reset" : "Button";
-    MakeWidget(ControlWidgetKind::Button);
-    if (!WindowControl) return;
-    WindowControl->SetFont(kPanelFont);
-    WindowControl->SetText(ControlValue);
-    WindowControl->OnClick = [this] { ButtonClicked(); };
+    WidgetKind = ControlWidgetKind::Button;
+}
+
+void TButtonFormControlObj::LoadWidget(ControlWidget& widget) {
+    widget.SetFont(kPanelFont);
+    widget.SetText(WidgetLine(ControlValue));
+    widget.OnClick = [this] { ButtonClicked(); };
 }
 
 void TButtonFormControlObj::ButtonClicked() {
@@ -214,9 +296,9 @@ void TButtonFormControlObj::ButtonClicked() {
 }
 
 void TButtonFormControlObj::FitSize(Canvas& canvas) {
-    if (!WindowControl) return;
     const LetterSize a = MeasureA(canvas, kPanelFont);
-    WindowControl->SetSize(canvas.textWidth(a.Font, ControlValue) + 20, a.Height + 8);
+    SizeTo({ControlWidgetKind::Button, kPanelFont,
+            canvas.textWidth(a.Font, WidgetLine(ControlValue)) + 20, a.Height + 8});
 }
 
 void TButtonFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
@@ -239,11 +321,24 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList& root, ThtmlForm& 
     OnClickText = TextFrom(attributes, saOnClick);
     const bool radio = kind == FormControlKind::Radio;
     if (!radio && ControlValue.empty()) ControlValue = "On";
-    MakeWidget(radio ? ControlWidgetKind::RadioButton : ControlWidgetKind::CheckBox);
-    if (!WindowControl) return;
-    WindowControl->SetSize(13, radio ? 14 : 13);
-    WindowControl->SetChecked(InitiallyChecked);
-    WindowControl->OnClick = [this] { BoxClicked(); };
+    IsChecked = InitiallyChecked;
+    WidgetKind = radio ? ControlWidgetKind::RadioButton : ControlWidgetKind::CheckBox;
+}
+
+void TCheckBoxFormControlObj::LoadWidget(ControlWidget& widget) {
+    widget.OnChange = nullptr;
+    widget.SetChecked(IsChecked);
+    widget.OnClick = [this] { BoxClicked(); };
+    widget.OnChange = [this, &widget] { IsChecked = widget.Checked(); };
+}
+
+void TCheckBoxFormControlObj::SetChecked(bool checked) {
+    IsChecked = checked;
+    if (WindowControl) WindowControl->SetChecked(checked);
+}
+
+void TCheckBoxFormControlObj::FitSize(Canvas&) {
+    SizeTo({*WidgetKind, {}, 0, 0});
 }
 
 void TCheckBoxFormControlObj::BoxClicked() {
@@ -252,7 +347,7 @@ void TCheckBoxFormControlObj::BoxClicked() {
 }
 
 void TCheckBoxFormControlObj::ResetValue() {
-    if (WindowControl) WindowControl->SetChecked(InitiallyChecked);
+    SetChecked(InitiallyChecked);
 }
 
 bool TCheckBoxFormControlObj::SubmitPair(int index, std::string& pair) {
@@ -272,8 +367,11 @@ void TCheckBoxFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList& root, ThtmlForm& form,
                                                        const TAttributeList& attributes,
                                                        int position)
-    : TCheckBoxFormControlObj(root, form, attributes, position, FormControlKind::Radio) {
-    if (WindowControl) WindowControl->OnClick = [this] { RadioClicked(); };
+    : TCheckBoxFormControlObj(root, form, attributes, position, FormControlKind::Radio) {}
+
+void TRadioButtonFormControlObj::LoadWidget(ControlWidget& widget) {
+    TCheckBoxFormControlObj::LoadWidget(widget);
+    widget.OnClick = [this] { RadioClicked(); };
 }
 
 void TRadioButtonFormControlObj::RadioClicked() {
@@ -307,10 +405,46 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& root, ThtmlForm& fo
 TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& root, ThtmlForm& form,
                                                const TAttributeList& attributes, int position)
     : TListBoxFormControlObj(root, form, attributes, position, FormControlKind::ListBox) {
-    MakeWidget(ControlWidgetKind::ListBox);
-    if (!WindowControl) return;
-    WindowControl->SetFont(FixedControlFont());
-    WindowControl->SetMultiSelect(Multiple);
+    WidgetKind = ControlWidgetKind::ListBox;
+}
+
+std::vector<std::string> TListBoxFormControlObj::ItemTexts() const {
+    std::vector<std::string> texts;
+    texts.reserve(Options.size());
+    for (const auto& option : Options)
+        texts.push_back(WidgetLine(option.first));
+    return texts;
+}
+
+void TListBoxFormControlObj::LoadWidget(ControlWidget& widget) {
+    widget.OnChange = nullptr;
+    widget.SetFont(FixedControlFont());
+    widget.SetMultiSelect(Multiple);
+    widget.SetScrollBars(static_cast<int>(Options.size()) > VisibleRows);
+    widget.SetItems(ItemTexts());
+    if (Multiple) {
+        for (std::size_t i = 0; i < SelectedItems.size(); ++i)
+            widget.SetItemSelected(static_cast<int>(i), SelectedItems[i]);
+    } else {
+        widget.SetItemIndex(ItemIndex);
+    }
+    widget.SetTopIndex(TopIndex);
+    widget.OnChange = [this, &widget] {
+        ItemIndex = widget.ItemIndex();
+        if (Multiple)
+            for (std::size_t i = 0; i < SelectedItems.size(); ++i)
+                SelectedItems[i] = widget.ItemSelected(static_cast<int>(i));
+    };
+}
+
+void TListBoxFormControlObj::SaveWidget(const ControlWidget& widget) {
+    TopIndex = widget.TopIndex();
+}
+
+bool TListBoxFormControlObj::ItemChosen(int index) const {
+    if (!Multiple) return ItemIndex == index;
+    return index >= 0 && static_cast<std::size_t>(index) < SelectedItems.size() &&
+           SelectedItems[static_cast<std::size_t>(index)];
 }
 
 void TListBoxFormControlObj::AddOption(const std::string& text, const std::string& value,
@@ -325,62 +459,50 @@ std::string TListBoxFormControlObj::ValueOf(int index) const {
 }
 
 void TListBoxFormControlObj::FitSize(Canvas& canvas) {
-    if (!WindowControl) return;
     if (VisibleRows == -1) VisibleRows = std::max(1, std::min(8, static_cast<int>(Options.size())));
     const LetterSize a = MeasureA(canvas, FixedControlFont());
-    WindowControl->SetClientSize(a.Width * std::min(LongestOption, kMaxControlCount) + 15,
-                                 a.Height * VisibleRows);
+    WidgetSizeRequest request{ControlWidgetKind::ListBox, FixedControlFont(),
+                              a.Width * std::min(LongestOption, kMaxControlCount) + 15,
+                              a.Height * VisibleRows};
+    request.VerticalBar = static_cast<int>(Options.size()) > VisibleRows;
+    SizeTo(request);
 }
 
-// The option texts, and the index of the (last) initially selected option, or 0.
-static std::vector<std::string> OptionTexts(
-    const std::vector<std::pair<std::string, TOptionObj>>& options, int& selected) {
-    std::vector<std::string> texts;
-    texts.reserve(options.size());
-    selected = 0;
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        texts.push_back(options[i].first);
+// The index of the (last) initially selected option, or 0.
+static int InitialIndex(const std::vector<std::pair<std::string, TOptionObj>>& options) {
+    int selected = 0;
+    for (std::size_t i = 0; i < options.size(); ++i)
         if (options[i].second.InitiallySelected) selected = static_cast<int>(i);
-    }
-    return texts;
+    return selected;
 }
 
 void TListBoxFormControlObj::ResetValue() {
-    if (!WindowControl) return;
-    int selected = 0;
-    WindowControl->SetItems(OptionTexts(Options, selected));
-    if (Multiple) {
-        for (std::size_t i = 0; i < Options.size(); ++i)
-            WindowControl->SetItemSelected(static_cast<int>(i),
-                                           Options[i].second.InitiallySelected);
-    } else {
-        WindowControl->SetItemIndex(selected);
-    }
-    WindowControl->SetTopIndex(0);
+    ItemIndex = InitialIndex(Options);
+    SelectedItems.assign(Options.size(), false);
+    for (std::size_t i = 0; i < Options.size(); ++i)
+        SelectedItems[i] = Options[i].second.InitiallySelected;
+    TopIndex = 0;
+    if (WindowControl) LoadWidget(*WindowControl);
 }
 
 bool TListBoxFormControlObj::SubmitPair(int index, std::string& pair) {
-    if (!WindowControl) return false;
-    const int count = std::min(WindowControl->ItemCount(), static_cast<int>(Options.size()));
-    if (index >= count) return false;
-    const bool chosen =
-        Multiple ? WindowControl->ItemSelected(index) : WindowControl->ItemIndex() == index;
-    pair = chosen ? Pair(ValueOf(index)) : std::string();
+    if (index >= static_cast<int>(Options.size())) return false;
+    pair = ItemChosen(index) ? Pair(ValueOf(index)) : std::string();
     return true;
 }
 
 void TListBoxFormControlObj::DrawItemText(Canvas& canvas, int x, int y, int index, int row) {
     const FontId font = canvas.createFont(FixedControlFont());
     const int h = canvas.metrics(font).height;
-    DrawClippedText(canvas, font, x + 4, y + 4 + row * h, WindowControl->ItemText(index),
+    DrawClippedText(canvas, font, x + 4, y + 4 + row * h,
+                    Options[static_cast<std::size_t>(index)].first,
                     {x + 4, y + 4, x + Width() - 4, y + Height() - 4});
 }
 
 void TListBoxFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
-    if (!WindowControl) return;
-    const int top = std::max(0, WindowControl->TopIndex());
-    const int count = WindowControl->ItemCount();
+    const int top = std::max(0, WindowControl ? WindowControl->TopIndex() : TopIndex);
+    const int count = static_cast<int>(Options.size());
     for (int row = 0; row < VisibleRows && top + row < count; ++row)
         DrawItemText(canvas, x, y, top + row, row);
 }
@@ -388,37 +510,35 @@ void TListBoxFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
 TComboFormControlObj::TComboFormControlObj(TSectionList& root, ThtmlForm& form,
                                            const TAttributeList& attributes, int position)
     : TListBoxFormControlObj(root, form, attributes, position, FormControlKind::ComboBox) {
-    MakeWidget(ControlWidgetKind::ComboBox);
-    if (WindowControl) WindowControl->SetFont(FixedControlFont());
+    WidgetKind = ControlWidgetKind::ComboBox;
 }
 
+void TComboFormControlObj::LoadWidget(ControlWidget& widget) {
+    widget.OnChange = nullptr;
+    widget.SetFont(FixedControlFont());
+    widget.SetItems(ItemTexts());
+    widget.SetItemIndex(ItemIndex);
+    widget.OnChange = [this, &widget] { ItemIndex = widget.ItemIndex(); };
+}
+
+// As wide as its longest option in the font it shows them in; the host's style adds the
+// frame and the arrow.
 void TComboFormControlObj::FitSize(Canvas& canvas) {
-    if (!WindowControl) return;
-    const LetterSize a = MeasureA(canvas, kPanelFont);
-    WindowControl->SetSize(a.Width * std::min(LongestOption, kMaxControlCount) + 30,
-                           WindowControl->Height());
+    const LetterSize a = MeasureA(canvas, FixedControlFont());
+    SizeTo({ControlWidgetKind::ComboBox, FixedControlFont(),
+            a.Width * std::min(LongestOption, kMaxControlCount), a.Height});
 }
 
 void TComboFormControlObj::ResetValue() {
-    if (!WindowControl) return;
-    int selected = 0;
-    WindowControl->SetItems(OptionTexts(Options, selected));
-    WindowControl->SetItemIndex(selected);
-}
-
-bool TComboFormControlObj::SubmitPair(int index, std::string& pair) {
-    if (!WindowControl) return false;
-    const int count = std::min(WindowControl->ItemCount(), static_cast<int>(Options.size()));
-    if (index >= count) return false;
-    pair = WindowControl->ItemIndex() == index ? Pair(ValueOf(index)) : std::string();
-    return true;
+    ItemIndex = InitialIndex(Options);
+    if (WindowControl) LoadWidget(*WindowControl);
 }
 
 void TComboFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
-    if (!WindowControl) return;
-    const int index = WindowControl->ItemIndex();
-    if (index >= 0 && index < WindowControl->ItemCount()) DrawItemText(canvas, x, y, index, 0);
+    const int index = ItemIndex;
+    if (index >= 0 && index < static_cast<int>(Options.size()))
+        DrawItemText(canvas, x, y, index, 0);
 }
 
 // ---- text area
@@ -428,12 +548,41 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList& root, ThtmlForm& 
     : TFormControlObj(FormControlKind::TextArea, root, form, attributes, position) {
     RowCount = CountFrom(attributes, saRows, 5);
     ColumnCount = CountFrom(attributes, saCols, 30);
-    MakeWidget(ControlWidgetKind::Memo);
-    if (!WindowControl) return;
-    WindowControl->SetFont(FixedControlFont());
     const std::string wrap = LowerCase1252(TextFrom(attributes, saWrap));
-    WindowControl->SetWordWrap(wrap == "soft" || wrap == "hard");
-    WindowControl->OnKeyDown = [this](int key) { OwnerForm->EnterKeyDown(*this, key); };
+    WordWrap = wrap == "soft" || wrap == "hard";
+    WidgetKind = ControlWidgetKind::Memo;
+}
+
+bool TTextAreaFormControlObj::TooLongForWidget() const {
+    std::size_t total = 0;
+    for (const std::string& line : Lines) {
+        if (line.size() > kMaxWidgetLine) return true;
+        total += line.size() + 1;
+        if (total > kMaxMemoText) return true;
+    }
+    return false;
+}
+
+void TTextAreaFormControlObj::LoadWidget(ControlWidget& widget) {
+    widget.OnChange = nullptr;
+    widget.SetFont(FixedControlFont());
+    widget.SetWordWrap(WordWrap);
+    const bool whole = !TooLongForWidget();
+    widget.SetReadOnly(!whole);
+    if (whole) {
+        widget.SetLines(Lines);
+    } else {  // the start of the text: whole lines up to the limit, each cut to a widget line
+        std::vector<std::string> shown;
+        std::size_t total = 0;
+        for (const std::string& line : Lines) {
+            if (total >= kMaxMemoText) break;
+            shown.push_back(WidgetLine(line).substr(0, kMaxMemoText - total));
+            total += shown.back().size() + 1;
+        }
+        widget.SetLines(shown);
+    }
+    widget.OnKeyDown = [this](int key) { OwnerForm->EnterKeyDown(*this, key); };
+    if (whole) widget.OnChange = [this, &widget] { Lines = widget.Lines(); };
 }
 
 void TTextAreaFormControlObj::AddLine(std::string line) {
@@ -441,17 +590,21 @@ void TTextAreaFormControlObj::AddLine(std::string line) {
 }
 
 void TTextAreaFormControlObj::FitSize(Canvas& canvas) {
-    if (!WindowControl) return;
     const LetterSize a = MeasureA(canvas, FixedControlFont());
-    WindowControl->SetClientSize(a.Width * ColumnCount + 5, a.Height * RowCount + 5);
+    WidgetSizeRequest request{ControlWidgetKind::Memo, FixedControlFont(),
+                              a.Width * ColumnCount + 5, a.Height * RowCount + 5};
+    request.VerticalBar = true;
+    request.HorizontalBar = !WordWrap;
+    SizeTo(request);
 }
 
 void TTextAreaFormControlObj::ResetValue() {
-    if (WindowControl) WindowControl->SetLines(InitialLines);
+    Lines = InitialLines;
+    if (WindowControl) LoadWidget(*WindowControl);
 }
 
 bool TTextAreaFormControlObj::SubmitPair(int index, std::string& pair) {
-    if (index == 0) submitted_ = WindowControl ? WindowControl->Lines() : InitialLines;
+    if (index == 0) submitted_ = Lines;
     if (index >= static_cast<int>(submitted_.size())) {
         submitted_.clear();
         return false;
@@ -462,14 +615,12 @@ bool TTextAreaFormControlObj::SubmitPair(int index, std::string& pair) {
 
 void TTextAreaFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
-    if (!WindowControl) return;
     const LetterSize a = MeasureA(canvas, FixedControlFont());
-    const std::vector<std::string> lines = WindowControl->Lines();
     const Rect clip{x + 4, y + 4, x + Width() - 4, y + Height() - 4};
-    const int shown = std::min(static_cast<int>(lines.size()), RowCount);
+    const int shown = std::min(static_cast<int>(Lines.size()), RowCount);
     for (int i = 0; i < shown; ++i)
         DrawClippedText(canvas, a.Font, x + 4, y + 4 + i * a.Height,
-                        lines[static_cast<std::size_t>(i)], clip);
+                        Lines[static_cast<std::size_t>(i)], clip);
 }
 
 // ---- the form
@@ -518,8 +669,8 @@ void ThtmlForm::UncheckGroup(const TFormControlObj& radio) {
     const std::string name = LowerCase1252(radio.ControlName);
     for (const auto& control : Controls) {
         if (control.get() == &radio || control->Kind != FormControlKind::Radio) continue;
-        if (control->WindowControl && LowerCase1252(control->ControlName) == name)
-            control->WindowControl->SetChecked(false);
+        if (LowerCase1252(control->ControlName) == name)
+            static_cast<TCheckBoxFormControlObj&>(*control).SetChecked(false);
     }
 }
 

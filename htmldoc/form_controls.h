@@ -4,12 +4,16 @@
 // the control's widget when the line is painted on screen, and lets the control draw a
 // likeness of itself on a printer canvas.
 //
-// The real widgets come from the document's host (DocumentHost::CreateWidget); the controls
-// here size them from the metrics of "A", give them their initial values, read them back for
-// a submission, reset them, and answer their clicks, focus and Enter key. Without a host that
-// makes widgets a control takes no room and submits only what needs no widget.
+// A control keeps its own state (text, check, selection, lines), so a page of many controls
+// costs no widgets: the real widget comes from the document's host (DocumentHost::CreateWidget)
+// only while the control's line is drawn (or the widget has the focus), shows the state, and
+// reports each change of it back. The controls size themselves from the metrics of "A" in their
+// font and the host's style, reset, submit, and answer their widgets' clicks, focus, Tab and
+// Enter keys. Without a host that shows widgets a control takes no room.
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +46,12 @@ enum class FormControlKind {
 // The key code of Enter as widgets report it.
 inline constexpr int kEnterKey = 13;
 
+// The most text put into one line of a widget (an edit's value, a caption, an item, a memo's
+// line) and into a memo. A widget over these shows the start of its value, read-only; the
+// control keeps and submits the whole value.
+inline constexpr std::size_t kMaxWidgetLine = 32767;
+inline constexpr std::size_t kMaxMemoText = 64 * 1024;
+
 class TFormControlObj {
   public:
     // Joins the root's AllControls (form.AddControl takes it over); reads VALUE and NAME.
@@ -61,11 +71,24 @@ class TFormControlObj {
     bool BaselineAligned = false;  // check boxes and radio buttons sit on the baseline
     bool Drawn = false;            // its line was painted since the view last moved
     TCell* OwnerCell = nullptr;    // the cell holding a radio button
-    std::unique_ptr<ControlWidget> WindowControl;  // none for hidden and image controls
+    // The widget while the control is drawn or focused; never one for hidden and image controls.
+    std::unique_ptr<ControlWidget> WindowControl;
+    int ControlWidth = 0;  // the room it takes in its line (FitSize; 0 without widgets)
+    int ControlHeight = 0;
 
-    // The room the control takes in its line.
-    int Width() const { return WindowControl ? WindowControl->Width() : 0; }
-    int Height() const { return WindowControl ? WindowControl->Height() : 0; }
+    int Width() const { return ControlWidth; }
+    int Height() const { return ControlHeight; }
+
+    // Shows the widget at (left, top) of the paint panel, made first when there is none; a
+    // control out of the host's widget area gets none (or lets its widget go).
+    void PlaceWidget(int left, int top);
+    // The line is no longer drawn: a focused widget stays, off the window, so the focus stays
+    // with it; any other goes (release; the control holds its state), or is only hidden
+    // (while one of its own events runs).
+    void SetAside(bool release);
+    // Moves the focus to the next (or previous) control of the document that shows a widget,
+    // making its widget; false when there is none.
+    bool FocusNeighbour(bool forward);
 
     virtual ControlWidget* ShownControl() { return WindowControl.get(); }
     // A likeness of the control on a printer canvas, its top-left corner at (x, y).
@@ -88,8 +111,19 @@ class TFormControlObj {
     void ControlExited();
 
   protected:
-    // A widget of kind from the host, off view, with the focus events wired; null without one.
-    void MakeWidget(ControlWidgetKind kind);
+    // The widget this control shows, made when needed; none for hidden and image controls.
+    std::optional<ControlWidgetKind> WidgetKind;
+    // Makes the widget from the host (off view, focus and Tab wired, state loaded); null when
+    // the host shows none.
+    ControlWidget* EnsureWidget();
+    // Gives a widget the control's font, settings, state and events (OnChange last, so that
+    // loading changes nothing).
+    virtual void LoadWidget(ControlWidget& widget);
+    // Takes what is not part of the value (where a list is scrolled to) from the widget before
+    // it goes.
+    virtual void SaveWidget(const ControlWidget& widget);
+    // Sizes the control through the host's style.
+    void SizeTo(const WidgetSizeRequest& request);
     // The font of edits, list boxes and memos: the fixed-pitch default font at 10 points.
     FontSpec FixedControlFont() const;
     // The pair name=value.
@@ -123,11 +157,16 @@ class TEditFormControlObj : public TFormControlObj {
                         int position);
     int SizeInChars = 20;
     bool Password = false;
+    int MaxLength = 0;  // MAXLENGTH; 0 when not given
+    std::string Text;   // the value (what the user typed)
 
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void ResetValue() override;
     bool SubmitPair(int index, std::string& pair) override;
     void FitSize(Canvas& canvas) override;
+
+  protected:
+    void LoadWidget(ControlWidget& widget) override;
 };
 
 class TButtonFormControlObj : public TFormControlObj {
@@ -140,6 +179,9 @@ class TButtonFormControlObj : public TFormControlObj {
     void ButtonClicked();
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void FitSize(Canvas& canvas) override;
+
+  protected:
+    void LoadWidget(ControlWidget& widget) override;
 };
 
 class TCheckBoxFormControlObj : public TFormControlObj {
@@ -148,13 +190,19 @@ class TCheckBoxFormControlObj : public TFormControlObj {
     TCheckBoxFormControlObj(TSectionList& root, ThtmlForm& form, const TAttributeList& attributes,
                             int position, FormControlKind kind = FormControlKind::CheckBox);
     bool InitiallyChecked = false;
+    bool IsChecked = false;
     std::string OnClickText;
 
     void BoxClicked();
-    bool Checked() const { return WindowControl && WindowControl->Checked(); }
+    bool Checked() const { return IsChecked; }
+    void SetChecked(bool checked);
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void ResetValue() override;
     bool SubmitPair(int index, std::string& pair) override;
+    void FitSize(Canvas& canvas) override;
+
+  protected:
+    void LoadWidget(ControlWidget& widget) override;
 };
 
 class TRadioButtonFormControlObj : public TCheckBoxFormControlObj {
@@ -164,6 +212,9 @@ class TRadioButtonFormControlObj : public TCheckBoxFormControlObj {
 
     void RadioClicked();
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
+
+  protected:
+    void LoadWidget(ControlWidget& widget) override;
 };
 
 struct TOptionObj {
@@ -179,6 +230,12 @@ class TListBoxFormControlObj : public TFormControlObj {
     int LongestOption = 3;
     bool Multiple = false;
     std::vector<std::pair<std::string, TOptionObj>> Options;  // text and option
+    // The choice shown: the item index, each item's selection (multiple), the top item.
+    int ItemIndex = -1;
+    std::vector<bool> SelectedItems;
+    int TopIndex = 0;
+
+    bool ItemChosen(int index) const;
 
     void AddOption(const std::string& text, const std::string& value, bool selected) override;
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
@@ -187,6 +244,10 @@ class TListBoxFormControlObj : public TFormControlObj {
     void FitSize(Canvas& canvas) override;
 
   protected:
+    void LoadWidget(ControlWidget& widget) override;
+    void SaveWidget(const ControlWidget& widget) override;
+    // The option texts as a widget shows them (each cut to kMaxWidgetLine).
+    std::vector<std::string> ItemTexts() const;
     // For the combo box, with its own widget kind.
     TListBoxFormControlObj(TSectionList& root, ThtmlForm& form, const TAttributeList& attributes,
                            int position, FormControlKind kind);
@@ -202,8 +263,10 @@ class TComboFormControlObj : public TListBoxFormControlObj {
 
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void ResetValue() override;
-    bool SubmitPair(int index, std::string& pair) override;
     void FitSize(Canvas& canvas) override;
+
+  protected:
+    void LoadWidget(ControlWidget& widget) override;
 };
 
 class TTextAreaFormControlObj : public TFormControlObj, public TextAreaSink {
@@ -212,13 +275,21 @@ class TTextAreaFormControlObj : public TFormControlObj, public TextAreaSink {
                             int position);
     int RowCount = 5;
     int ColumnCount = 30;
+    bool WordWrap = false;
     std::vector<std::string> InitialLines;
+    std::vector<std::string> Lines;  // the value (what the user typed)
+
+    // True when the lines are too long for a widget (it shows their start, read-only).
+    bool TooLongForWidget() const;
 
     void AddLine(std::string line) override;
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void ResetValue() override;
     bool SubmitPair(int index, std::string& pair) override;
     void FitSize(Canvas& canvas) override;
+
+  protected:
+    void LoadWidget(ControlWidget& widget) override;
 
   private:
     std::vector<std::string> submitted_;  // the memo's lines, read at pair 0

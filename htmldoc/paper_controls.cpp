@@ -12,16 +12,16 @@ namespace htmldoc {
 
 namespace {
 
-// A combo box is as high as one line of its font with its frame.
+// A combo box is as high as one line of its font with its frame, and 30 pixels wider than its
+// text for the frame and the arrow; other widgets have a frame of 2 pixels.
 constexpr int kComboHeight = 22;
+constexpr int kComboExtra = 30;
+constexpr int kFrame = 2;
 
-// A widget without a window: it holds what it is given and answers it back.
+// A widget without a window: it keeps its size and the place the drawing gave it (the control
+// keeps its state).
 class PaperWidget : public ControlWidget {
   public:
-    explicit PaperWidget(ControlWidgetKind kind) {
-        if (kind == ControlWidgetKind::ComboBox) height_ = kComboHeight;
-    }
-
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void SetSize(int width, int height) override {
@@ -39,49 +39,11 @@ class PaperWidget : public ControlWidget {
     void SetBackground(Color) override {}
     void Repaint() override {}
 
-    void SetText(const std::string& text) override { text_ = text; }
-    std::string Text() const override { return text_; }
-    void SetLines(const std::vector<std::string>& lines) override { lines_ = lines; }
-    std::vector<std::string> Lines() const override { return lines_; }
-    void SetChecked(bool checked) override { checked_ = checked; }
-    bool Checked() const override { return checked_; }
-    void SetMultiSelect(bool multiple) override { multiple_ = multiple; }
-    void SetItems(const std::vector<std::string>& items) override {
-        items_ = items;
-        selected_.assign(items.size(), false);
-        index_ = -1;
-    }
-    int ItemCount() const override { return static_cast<int>(items_.size()); }
-    std::string ItemText(int index) const override {
-        return Valid(index) ? items_[static_cast<std::size_t>(index)] : std::string();
-    }
-    void SetItemSelected(int index, bool selected) override {
-        if (Valid(index)) selected_[static_cast<std::size_t>(index)] = selected;
-    }
-    bool ItemSelected(int index) const override {
-        return Valid(index) &&
-               (multiple_ ? selected_[static_cast<std::size_t>(index)] : index == index_);
-    }
-    void SetItemIndex(int index) override { index_ = Valid(index) ? index : -1; }
-    int ItemIndex() const override { return index_; }
-    void SetTopIndex(int index) override { top_index_ = std::max(0, index); }
-    int TopIndex() const override { return top_index_; }
-
   private:
-    bool Valid(int index) const { return index >= 0 && index < ItemCount(); }
-
     int width_ = 0;
     int height_ = 0;
     int left_ = 0;
     int top_ = 0;
-    std::string text_;
-    std::vector<std::string> lines_;
-    bool checked_ = false;
-    bool multiple_ = false;
-    std::vector<std::string> items_;
-    std::vector<bool> selected_;
-    int index_ = -1;
-    int top_index_ = 0;
 };
 
 }  // namespace
@@ -95,8 +57,28 @@ std::string PaperDocumentHost::ExpandName(const std::string& name) {
     return n.empty() || n.front() == '/' ? n : folder_ + n;
 }
 
-std::unique_ptr<ControlWidget> PaperDocumentHost::CreateWidget(ControlWidgetKind kind) {
-    return std::make_unique<PaperWidget>(kind);
+std::unique_ptr<ControlWidget> PaperDocumentHost::CreateWidget(ControlWidgetKind) {
+    return std::make_unique<PaperWidget>();
+}
+
+WidgetSize PaperDocumentHost::SizeWidget(const WidgetSizeRequest& request) {
+    using Kind = ControlWidgetKind;
+    switch (request.Kind) {
+        case Kind::Edit:
+        case Kind::Password:
+        case Kind::Button:
+            return {request.ClientWidth, request.ClientHeight};
+        case Kind::CheckBox:
+            return {13, 13};
+        case Kind::RadioButton:
+            return {13, 14};
+        case Kind::ComboBox:
+            return {request.ClientWidth + kComboExtra, kComboHeight};
+        case Kind::ListBox:
+        case Kind::Memo:
+            break;
+    }
+    return {request.ClientWidth + 2 * kFrame, request.ClientHeight + 2 * kFrame};
 }
 
 void DrawControlLikenesses(TSectionList& root, Canvas& canvas) {

@@ -1,9 +1,9 @@
 #pragma once
 // A page drawn into a picture rather than shown in a window (the render_page tool): its
 // pictures are found beside the page, and its form controls are drawn as the likenesses a
-// printout shows of them. The controls get widgets without a window that only keep what a real
-// widget would hold (size, place, text, lines, check, items and selection); after the page is
-// drawn, DrawControlLikenesses draws every control where the drawing put its widget.
+// printout shows of them. The controls get widgets without a window that keep only their size
+// and place; after the page is drawn, DrawControlLikenesses draws every control where the
+// drawing put its widget.
 
 #include <memory>
 #include <string>
@@ -21,6 +21,7 @@ class PaperDocumentHost : public NullDocumentHost {
 
     std::string ExpandName(const std::string& name) override;
     std::unique_ptr<ControlWidget> CreateWidget(ControlWidgetKind kind) override;
+    WidgetSize SizeWidget(const WidgetSizeRequest& request) override;
 
   private:
     std::string folder_;

@@ -463,18 +463,9 @@ int TSectionList::HeightOfFirstSections(int n) const {
 }
 
 void TSectionList::HideUndrawnControls() {
-    if (PrintMode || !AllControls || AllControls->empty()) return;
-    const bool focusInside = host_->FocusInDocumentControl();
-    for (TFormControlObj* control : *AllControls) {
-        ControlWidget* w = control->WindowControl.get();
-        if (control->Drawn || !w) continue;
-        if (focusInside) {
-            w->SetVisible(true);
-            w->MoveTo(-4000, w->Top());
-        } else {
-            w->SetVisible(false);
-        }
-    }
+    if (PrintMode || !AllControls) return;
+    for (TFormControlObj* control : *AllControls)
+        if (!control->Drawn) control->SetAside(true);
 }
 
 void TSectionList::AnimationTick() {

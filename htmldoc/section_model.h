@@ -288,6 +288,8 @@ class TSectionList : public TCell {
     int CountSelectedText();
     // The height of the first n sections; the last section is never counted.
     int HeightOfFirstSections(int n) const;
+    // Controls whose lines were not drawn give up their widgets (a focused one stays, off the
+    // window), so a page holds widgets only for the controls in view.
     void HideUndrawnControls();
     // One step of the animation timer.
     void AnimationTick();

@@ -150,23 +150,15 @@ void TSection::DrawLineText(Canvas& canvas, LineRec& line, IndentManager& indent
         if (k == 0) {
             TFormControlObj& control = *ControlAt(p);
             control.Drawn = true;
-            if (ControlWidget* w = control.WindowControl.get()) {
+            if (control.Width() > 0) {
                 const int top = control.BaselineAligned
-                                    ? y - w->Height() - line.LineDescent - root.ViewTop
-                                    : y - w->Height() - root.ViewTop;
-                if (root.PrintMode) {
+                                    ? y - control.Height() - line.LineDescent - root.ViewTop
+                                    : y - control.Height() - root.ViewTop;
+                if (root.PrintMode)
                     control.DrawOnCanvas(canvas, x, top);
-                } else {
-                    w->SetVisible(true);
-                    w->MoveTo(x, top);
-                    if (control.Kind == FormControlKind::Radio) {
-                        TCell* cell = control.OwnerCell;
-                        w->SetBackground(cell && cell->HasBackground ? cell->BackgroundColor
-                                                                     : root.BackgroundColor);
-                        w->Repaint();
-                    }
-                }
-                x += w->Width();
+                else
+                    control.PlaceWidget(x, top);
+                x += control.Width();
             }
             firstOnLine = false;
             ++p;

@@ -382,7 +382,7 @@ int TSection::LayOutLines(Canvas& canvas, int y, IndentManager& indents, int& ma
         maxWidth = std::max(maxWidth, image->TakenWidth + LevelIndent());
     }
     for (const TFormControlObj* control : Controls())
-        if (control->WindowControl) maxWidth = std::max(maxWidth, control->Width() + LevelIndent());
+        if (control->Width() > 0) maxWidth = std::max(maxWidth, control->Width() + LevelIndent());
 
     if (clearance > 0) {
         LineRec empty;

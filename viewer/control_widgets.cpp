@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <array>
@@ -53,7 +54,8 @@ std::string ToDocument(const QString& text) {
     return bytes;
 }
 
-// A control's font as the document's canvas makes it for the screen.
+// A control's font as the document's canvas makes it for the screen (whole-pixel advances),
+// so that the widget's text takes the room the document measured for it.
 QFont FontFor(const htmldoc::FontSpec& desc) {
     QFont f(htmldoc::ResolveFontFamily(desc.family));
     f.setPixelSize(std::max(1, htmldoc::MulDiv(desc.pointSize, 96, 72)));
@@ -61,28 +63,49 @@ QFont FontFor(const htmldoc::FontSpec& desc) {
     f.setItalic(desc.italic);
     f.setUnderline(desc.underline);
     f.setStrikeOut(desc.strikeOut);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 
-// Passes the widget's focus changes and key presses to the control's events.
+// Passes the widget's focus changes, key presses and signals to the control's events. An event
+// runs on a copy of the control's handler and is counted, so that the control may let the
+// widget go while it runs: the widget is then deleted once the events running now are done.
 class EventRelay : public QObject {
   public:
     EventRelay(htmldoc::ControlWidget& control, QObject* parent)
-        : QObject(parent), control_(control) {}
+        : QObject(parent), control_(&control) {}
+
+    template <typename R, typename... Args>
+    R Raise(std::function<R(Args...)> htmldoc::ControlWidget::*event, Args... args) {
+        if (!control_ || !(control_->*event)) return R();
+        const auto call = control_->*event;
+        ++raising_;
+        const struct Done {
+            int& count;
+            ~Done() { --count; }
+        } done{raising_};
+        return call(args...);
+    }
+    bool Raising() const { return raising_ > 0; }
+    // The control's widget goes: no more events.
+    void Detach() { control_ = nullptr; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::FocusIn:
-                if (control_.OnEnter) control_.OnEnter();
+                Raise(&htmldoc::ControlWidget::OnEnter);
                 break;
             case QEvent::FocusOut:
-                if (control_.OnExit) control_.OnExit();
+                Raise(&htmldoc::ControlWidget::OnExit);
                 break;
             case QEvent::KeyPress: {
-                const int key = static_cast<QKeyEvent*>(event)->key();
+                const auto* press = static_cast<QKeyEvent*>(event);
+                const int key = press->key();
+                if (Tabs(*press)) return true;
                 const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-                if (control_.OnKeyDown) control_.OnKeyDown(enter ? htmldoc::kEnterKey : key);
+                Raise(&htmldoc::ControlWidget::OnKeyDown, enter ? htmldoc::kEnterKey : key);
                 break;
             }
             default:
@@ -92,7 +115,18 @@ class EventRelay : public QObject {
     }
 
   private:
-    htmldoc::ControlWidget& control_;
+    // Tab and Shift+Tab go to the control's neighbours in the document when it moves the focus.
+    bool Tabs(const QKeyEvent& press) {
+        const int key = press.key();
+        if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) ||
+            (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const bool forward = key == Qt::Key_Tab && !(press.modifiers() & Qt::ShiftModifier);
+        return Raise(&htmldoc::ControlWidget::OnTab, forward);
+    }
+
+    htmldoc::ControlWidget* control_;
+    int raising_ = 0;
 };
 
 // One Qt widget of a form control. The widget goes with this object; should the surface go
@@ -100,24 +134,38 @@ class EventRelay : public QObject {
 template <typename W>
 class QtControlWidget : public htmldoc::ControlWidget {
   public:
-    explicit QtControlWidget(W* widget) : widget_(widget) {
-        widget_->installEventFilter(new EventRelay(*this, widget_));
+    explicit QtControlWidget(W* widget) : widget_(widget), relay_(new EventRelay(*this, widget)) {
+        widget_->installEventFilter(relay_);
         widget_->move(0, -400);
         widget_->show();
     }
     ~QtControlWidget() override {
-        // A focused widget loses its focus as it goes: the control is gone by then.
+        // A focused widget loses its focus as it goes: the control is gone by then. While one of
+        // the widget's own events runs, the widget leaves the surface at once and is deleted
+        // once that event is done.
         OnClick = nullptr;
         OnEnter = nullptr;
         OnExit = nullptr;
         OnKeyDown = nullptr;
-        delete widget_.data();
+        OnTab = nullptr;
+        OnChange = nullptr;
+        QWidget* widget = widget_.data();
+        if (!widget) return;
+        relay_->Detach();
+        QObject::disconnect(widget, nullptr, widget, nullptr);  // the signals that reach here
+        if (!relay_->Raising()) {
+            delete widget;
+            return;
+        }
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
     }
 
     int Width() const override { return widget_ ? widget_->width() : 0; }
     int Height() const override { return widget_ ? widget_->height() : 0; }
     void SetSize(int width, int height) override {
-        if (widget_) widget_->resize(width, height);
+        if (widget_ && widget_->size() != QSize(width, height)) widget_->resize(width, height);
     }
     void MoveTo(int left, int top) override {
         if (widget_ && (widget_->x() != left || widget_->y() != top)) widget_->move(left, top);
@@ -143,33 +191,32 @@ class QtControlWidget : public htmldoc::ControlWidget {
     void SetFont(const htmldoc::FontSpec& font) override {
         if (widget_) widget_->setFont(FontFor(font));
     }
-    // The inside of the given size, the widget's own frame around it.
-    void SetClientSize(int width, int height) override {
-        int frame = 2;
-        if constexpr (std::is_base_of_v<QFrame, W>) {
-            if (widget_) frame = widget_->frameWidth();
-        }
-        SetSize(width + 2 * frame, height + 2 * frame);
+    void TakeFocus() override {
+        if (widget_) widget_->setFocus(Qt::TabFocusReason);
     }
 
   protected:
     QPointer<W> widget_;
+    EventRelay* relay_;  // a child of the widget
 };
 
 class EditWidget : public QtControlWidget<QLineEdit> {
   public:
-    using QtControlWidget::QtControlWidget;
+    explicit EditWidget(QLineEdit* edit) : QtControlWidget(edit) {
+        QObject::connect(edit, &QLineEdit::textChanged, edit,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
+    }
     void SetText(const std::string& text) override { widget_->setText(FromDocument(text)); }
     std::string Text() const override { return ToDocument(widget_->text()); }
     void SetMaxLength(int length) override { widget_->setMaxLength(length > 0 ? length : 32767); }
+    void SetReadOnly(bool readOnly) override { widget_->setReadOnly(readOnly); }
 };
 
 class ButtonWidget : public QtControlWidget<QPushButton> {
   public:
     explicit ButtonWidget(QPushButton* button) : QtControlWidget(button) {
-        QObject::connect(button, &QPushButton::clicked, button, [this] {
-            if (OnClick) OnClick();
-        });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnClick); });
     }
     void SetText(const std::string& text) override { widget_->setText(FromDocument(text)); }
     std::string Text() const override { return ToDocument(widget_->text()); }
@@ -181,9 +228,11 @@ template <typename W>
 class CheckWidget : public QtControlWidget<W> {
   public:
     explicit CheckWidget(W* box) : QtControlWidget<W>(box) {
+        QObject::connect(box, &W::toggled, box,
+                         [this] { this->relay_->Raise(&htmldoc::ControlWidget::OnChange); });
         QObject::connect(box, &W::clicked, box, [this] {
             if constexpr (std::is_same_v<W, QRadioButton>) this->widget_->setChecked(true);
-            if (this->OnClick) this->OnClick();
+            this->relay_->Raise(&htmldoc::ControlWidget::OnClick);
         });
     }
     void SetChecked(bool checked) override { this->widget_->setChecked(checked); }
@@ -203,17 +252,16 @@ class ListWidget : public QtControlWidget<QListWidget> {
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setUniformItemSizes(true);
         list->setSpacing(0);
+        QObject::connect(list, &QListWidget::itemSelectionChanged, list,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
     void SetFont(const htmldoc::FontSpec& font) override {
         QtControlWidget::SetFont(font);
         FitRows();
     }
-    void SetClientSize(int width, int height) override {
-        const int frame = widget_->frameWidth();
-        const bool scrolls = widget_->count() * RowHeight() > height;
-        widget_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
-                                                    : Qt::ScrollBarAlwaysOff);
-        SetSize(width + 2 * frame + (scrolls ? ScrollBarExtent(*widget_) : 0), height + 2 * frame);
+    void SetScrollBars(bool vertical) override {
+        widget_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAlwaysOff);
     }
     void SetMultiSelect(bool multiple) override {
         widget_->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
@@ -268,7 +316,10 @@ class ListWidget : public QtControlWidget<QListWidget> {
 
 class ComboWidget : public QtControlWidget<QComboBox> {
   public:
-    using QtControlWidget::QtControlWidget;
+    explicit ComboWidget(QComboBox* combo) : QtControlWidget(combo) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
+    }
     void SetItems(const std::vector<std::string>& items) override {
         widget_->clear();
         for (const std::string& item : items)
@@ -285,15 +336,10 @@ class MemoWidget : public QtControlWidget<QPlainTextEdit> {
     explicit MemoWidget(QPlainTextEdit* memo) : QtControlWidget(memo) {
         // The document leaves 5 pixels beside the lines.
         memo->document()->setDocumentMargin(2);
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
+                         [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
-    void SetClientSize(int width, int height) override {
-        const int frame = widget_->frameWidth();
-        const int bar = ScrollBarExtent(*widget_);
-        const bool vertical = widget_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-        const bool horizontal = widget_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-        SetSize(width + 2 * frame + (vertical ? bar : 0),
-                height + 2 * frame + (horizontal ? bar : 0));
-    }
+    void SetReadOnly(bool readOnly) override { widget_->setReadOnly(readOnly); }
     void SetLines(const std::vector<std::string>& lines) override {
         QStringList text;
         for (const std::string& line : lines)
@@ -347,6 +393,63 @@ std::unique_ptr<htmldoc::ControlWidget> MakeControlWidget(htmldoc::ControlWidget
             return std::make_unique<MemoWidget>(new QPlainTextEdit(surface));
     }
     return nullptr;
+}
+
+htmldoc::WidgetSize WidgetSizer::SizeFor(const htmldoc::WidgetSizeRequest& request) {
+    using Kind = htmldoc::ControlWidgetKind;
+    if (request.Kind == Kind::Edit || request.Kind == Kind::Password ||
+        request.Kind == Kind::Button)
+        return {request.ClientWidth, request.ClientHeight};
+    const htmldoc::FontSpec& font = request.Font;
+    const auto key = std::make_tuple(static_cast<int>(request.Kind), font.family, font.pointSize,
+                                     font.bold, font.italic);
+    auto found = extras_.find(key);
+    if (found == extras_.end()) found = extras_.emplace(key, Measure(request)).first;
+    const Extra& e = found->second;
+    return {request.ClientWidth + e.width + (request.VerticalBar ? e.bar : 0),
+            (e.fixedHeight ? 0 : request.ClientHeight) + e.height +
+                (request.HorizontalBar ? e.bar : 0)};
+}
+
+WidgetSizer::Extra WidgetSizer::Measure(const htmldoc::WidgetSizeRequest& request) const {
+    using Kind = htmldoc::ControlWidgetKind;
+    QStyle& style = *surface_.style();
+    switch (request.Kind) {
+        case Kind::CheckBox: {
+            QCheckBox box;
+            return {style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box),
+                    style.pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &box)};
+        }
+        case Kind::RadioButton: {
+            QRadioButton radio;
+            return {style.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, &radio),
+                    style.pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, &radio)};
+        }
+        case Kind::ComboBox: {
+            // As the drop-down sizes itself around its longest item, for a sample width.
+            QComboBox combo;
+            combo.setFont(FontFor(request.Font));
+            QStyleOptionComboBox option;
+            option.initFrom(&combo);
+            option.editable = false;
+            option.frame = combo.hasFrame();
+            const int sample = 100;
+            const QSize content(sample, std::max(QFontMetrics(combo.font()).height(), 14) + 2);
+            const QSize outer =
+                style.sizeFromContents(QStyle::CT_ComboBox, &option, content, &combo);
+            return {outer.width() - sample, outer.height(), 0, true};
+        }
+        case Kind::ListBox: {
+            QListWidget list;
+            return {2 * list.frameWidth(), 2 * list.frameWidth(), ScrollBarExtent(list)};
+        }
+        case Kind::Memo: {
+            QPlainTextEdit memo;
+            return {2 * memo.frameWidth(), 2 * memo.frameWidth(), ScrollBarExtent(memo)};
+        }
+        default:
+            return {};
+    }
 }
 
 }  // namespace viewer

@@ -35,6 +35,7 @@ TDocViewer::TDocViewer(QWidget* parent)
     resize(150, 150);
     setFocusPolicy(Qt::ClickFocus);
     panel_ = new TPaintPanel(*this, this);
+    widgetSizer_ = std::make_unique<WidgetSizer>(*panel_);
     panel_->move(1, 1);
     vBar_ = new T32ScrollBar(*this, this);
     vBar_->SmallChange = 16;
@@ -650,6 +651,14 @@ void TDocViewer::ShowErrorMessage(const std::string& message) {
 
 std::unique_ptr<htmldoc::ControlWidget> TDocViewer::CreateWidget(htmldoc::ControlWidgetKind kind) {
     return MakeControlWidget(kind, panel_);
+}
+
+htmldoc::WidgetSize TDocViewer::SizeWidget(const htmldoc::WidgetSizeRequest& request) {
+    return widgetSizer_->SizeFor(request);
+}
+
+htmldoc::Rect TDocViewer::WidgetArea() {
+    return {0, 0, panel_->width(), panel_->height()};
 }
 
 bool TDocViewer::FocusInDocumentControl() {

@@ -26,6 +26,7 @@
 #include "htmldoc/document_host.h"
 #include "htmldoc/qt_canvas.h"
 #include "htmldoc/section_model.h"
+#include "viewer/control_widgets.h"
 #include "viewer/error_report.h"
 #include "viewer/scroll_arithmetic.h"
 
@@ -259,7 +260,9 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     // Each message once per load: a page of a thousand faulty tables says it once.
     void ShowErrorMessage(const std::string& message) override;
     std::unique_ptr<htmldoc::ControlWidget> CreateWidget(htmldoc::ControlWidgetKind kind) override;
+    htmldoc::WidgetSize SizeWidget(const htmldoc::WidgetSizeRequest& request) override;
     bool FocusInDocumentControl() override;
+    htmldoc::Rect WidgetArea() override;
 
     // Surface mouse handling (x, y on the surface).
     void PanelMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -323,6 +326,7 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     htmldoc::QtCanvas screenCanvas_;
     htmldoc::TSectionList root_;
     TPaintPanel* panel_;
+    std::unique_ptr<WidgetSizer> widgetSizer_;  // sizes form controls in the panel's style
     T32ScrollBar* vBar_;
     QScrollBar* hBar_;
     int scrollBarWidth_;

@@ -1,5 +1,6 @@
 // Pictures of the browser on the shipped help pages, written under the build tree for people
-// to look at: the English start page, a page of tables and the page with the contents frame.
+// to look at: the English start page, a page of tables, the form at the end of the command line
+// page and the page with the contents frame.
 // Checks that each page loads without a message and that the picture is not blank.
 
 #include <QDir>
@@ -29,11 +30,14 @@ TEST_F(BrowserTest, ScreenshotsOfTheHelpPages) {
     const std::pair<const char*, const char*> shots[] = {
         {"", "start_page.png"},
         {"eng/keys.htm", "table_page.png"},
+        {"eng/commandline.htm", "form_page.png"},
         {"eng/frames.htm", "frameset_page.png"},
     };
     for (const auto& [page, file] : shots) {
         SCOPED_TRACE(file);
         if (*page) form->FrameViewer->LoadDocument(help + page);
+        if (std::string(file) == "form_page.png")  // the form ends its page
+            form->FrameViewer->CurrentViewer()->SetVScrollPos(1 << 30);
         Settle();
         const QImage shot = form->grab().toImage();
         EXPECT_GT(DistinctColours(shot), 20);

@@ -1,5 +1,6 @@
-// Forms: controls made through a host of fake widgets, sized from "A", reset, submitted in
-// order, grouped, submitted by Enter and printed as likenesses.
+// Forms: controls sized from "A" and the host's style, given fake widgets while they are drawn,
+// reset, submitted in order, grouped, submitted by Enter, reached by Tab and printed as
+// likenesses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +18,11 @@ namespace {
 // A widget that keeps what it is given and answers it back.
 class FakeWidget : public ControlWidget {
   public:
-    explicit FakeWidget(ControlWidgetKind kind) : Kind(kind) {}
+    FakeWidget(ControlWidgetKind kind, int& live) : Kind(kind), Live(live) { ++Live; }
+    ~FakeWidget() override { --Live; }
     ControlWidgetKind Kind;
+    int& Live;
+    bool ReadOnly = false;
     int W = 50, H = 21, L = 0, T = -400;
     bool Visible = true;
     bool Focused = false;
@@ -42,6 +46,11 @@ class FakeWidget : public ControlWidget {
     int Top() const override { return T; }
     void SetVisible(bool v) override { Visible = v; }
     bool HasFocus() const override { return Focused; }
+    void TakeFocus() override {
+        Focused = true;
+        if (OnEnter) OnEnter();
+    }
+    void SetReadOnly(bool r) override { ReadOnly = r; }
     void SetBackground(Color) override {}
     void Repaint() override {}
     void SetFont(const FontSpec& f) override { Font = f; }
@@ -73,21 +82,59 @@ class FakeWidget : public ControlWidget {
     void SetTopIndex(int i) override { TopItem = i; }
     int TopIndex() const override { return TopItem; }
 
-    // What a user's click does: a check box toggles, a radio button checks itself.
+    // What a user does: a click (a check box toggles, a radio button checks itself), typing,
+    // choosing an item, editing the lines.
     void Click() {
+        const bool before = CheckedValue;
         if (Kind == ControlWidgetKind::CheckBox) CheckedValue = !CheckedValue;
         if (Kind == ControlWidgetKind::RadioButton) CheckedValue = true;
+        if (CheckedValue != before && OnChange) OnChange();
         if (OnClick) OnClick();
+    }
+    void Type(const std::string& text) {
+        Change([&] { TextValue = text; });
+    }
+    void Choose(int index) {
+        Change([&] { Index = index; });
+    }
+    void Edit(const std::vector<std::string>& lines) {
+        Change([&] { LineValues = lines; });
+    }
+
+  private:
+    template <typename F>
+    void Change(F change) {
+        change();
+        if (OnChange) OnChange();
     }
 };
 
+// Widgets sized as a style would: check boxes 15 x 15, radio buttons 15 x 16, combo boxes 30
+// wider than their text and 22 high, a frame of 2 around lists and memos and 16 for a bar.
 class FakeHost : public NullDocumentHost {
   public:
     std::unique_ptr<ControlWidget> CreateWidget(ControlWidgetKind kind) override {
-        return std::make_unique<FakeWidget>(kind);
+        return std::make_unique<FakeWidget>(kind, Live);
     }
-    bool FocusInDocumentControl() override { return Focus; }
-    bool Focus = false;
+    WidgetSize SizeWidget(const WidgetSizeRequest& r) override {
+        using Kind = ControlWidgetKind;
+        switch (r.Kind) {
+            case Kind::CheckBox:
+                return {15, 15};
+            case Kind::RadioButton:
+                return {15, 16};
+            case Kind::ComboBox:
+                return {r.ClientWidth + 30, 22};
+            case Kind::ListBox:
+            case Kind::Memo:
+                return {r.ClientWidth + 4 + (r.VerticalBar ? 16 : 0),
+                        r.ClientHeight + 4 + (r.HorizontalBar ? 16 : 0)};
+            default:
+                return {r.ClientWidth, r.ClientHeight};
+        }
+    }
+    bool FocusInDocumentControl() override { return false; }
+    int Live = 0;  // widgets in existence
 };
 
 struct Submission {
@@ -127,6 +174,12 @@ class FormsTest : public ::testing::Test {
         int widest = 0;
         return root.LayoutDocument(canvas, 0, 800, widest);
     }
+    // Lays the page out and draws the view from top to top + 600, as a paint does.
+    void Show(int top = 0) {
+        if (root.LayoutGeneration == 0) Layout();
+        root.SetViewTop(top);
+        root.DrawContents(canvas, {0, 0, 800, 600}, 800, 0, 0);
+    }
     using Lines = std::vector<std::string>;
 
     FakeCanvas canvas;
@@ -145,7 +198,8 @@ TEST_F(FormsTest, ASubmitButtonSendsEveryPairInOrderThenItsOwn) {
         "<INPUT TYPE=checkbox NAME=c CHECKED><INPUT TYPE=checkbox NAME=off VALUE=x>"
         "<INPUT TYPE=radio NAME=r VALUE=one><INPUT TYPE=radio NAME=r VALUE=two CHECKED>"
         "<INPUT TYPE=submit NAME=go VALUE=Find ONCLICK=check()><INPUT TYPE=submit></FORM>");
-    Widget(1).TextValue = "typed";  // values are sent as typed
+    Show();
+    Widget(1).Type("typed");  // values are sent as typed
     Widget(6).Click();
     ASSERT_EQ(submissions.size(), 1u);
     const Submission& s = submissions[0];
@@ -189,6 +243,7 @@ TEST_F(FormsTest, AnImageControlSubmitsItsClickOnce) {
 
 TEST_F(FormsTest, TextAreasSubmitALinePerPair) {
     Parse("<FORM><TEXTAREA NAME=t ROWS=2 COLS=8 WRAP=Soft>first\nsecond</TEXTAREA></FORM>");
+    Show();
     auto& area = dynamic_cast<TTextAreaFormControlObj&>(Control(0));
     EXPECT_EQ(area.InitialLines, (Lines{"first", "second"}));
     EXPECT_EQ(Widget(0).LineValues, (Lines{"first", "second"}));
@@ -210,11 +265,12 @@ TEST_F(FormsTest, SelectsBecomeComboOrListBoxes) {
     EXPECT_EQ(Control(1).Kind, FormControlKind::ComboBox);
     EXPECT_EQ(Control(2).Kind, FormControlKind::ListBox);
     EXPECT_EQ(Control(3).Kind, FormControlKind::ListBox);
+    Show();
     EXPECT_EQ(Widget(0).Items, (Lines{"One", "Two"}));
     EXPECT_EQ(Widget(0).Index, 1);
     EXPECT_EQ(Widget(2).Index, 0);  // nothing selected: the first item
     EXPECT_TRUE(Widget(3).Multi);
-    Widget(2).Index = 1;
+    Widget(2).Choose(1);
     root.Forms[0]->Submit();
     EXPECT_EQ(LastResults(), (Lines{"a=2", "b=x", "c=q", "d=m", "d=v"}));
 }
@@ -224,6 +280,7 @@ TEST_F(FormsTest, RadioGroupsIgnoreLetterCaseAndStayInTheirForm) {
         "<FORM><INPUT TYPE=radio NAME=Size CHECKED><INPUT TYPE=radio NAME=sIZE>"
         "<INPUT TYPE=radio NAME=other CHECKED><INPUT TYPE=radio></FORM>"
         "<FORM><INPUT TYPE=radio NAME=size CHECKED></FORM>");
+    Show();
     Widget(1).Click();
     EXPECT_FALSE(Widget(0).CheckedValue);
     EXPECT_TRUE(Widget(1).CheckedValue);
@@ -240,6 +297,7 @@ TEST_F(FormsTest, EnterSubmitsOnlyTheOnlyVisibleTextField) {
         "<FORM><INPUT NAME=q VALUE=a><INPUT TYPE=hidden NAME=h VALUE=b></FORM>"
         "<FORM><INPUT NAME=q><INPUT TYPE=submit></FORM>"
         "<FORM><TEXTAREA NAME=t>x</TEXTAREA></FORM>");
+    Show();
     Widget(0).OnKeyDown(65);
     EXPECT_TRUE(submissions.empty());
     Widget(0).OnKeyDown(kEnterKey);
@@ -255,12 +313,13 @@ TEST_F(FormsTest, ResetRestoresEveryControl) {
         "<FORM><INPUT NAME=q VALUE=start MAXLENGTH=9><INPUT TYPE=password NAME=p>"
         "<INPUT TYPE=checkbox NAME=c CHECKED><SELECT NAME=s><OPTION>a<OPTION SELECTED>b"
         "</SELECT><TEXTAREA NAME=t>x</TEXTAREA><INPUT TYPE=reset ONCLICK=r></FORM>");
+    Show();
     EXPECT_EQ(Widget(0).MaxLength, 9);
     EXPECT_EQ(Widget(1).Kind, ControlWidgetKind::Password);
-    Widget(0).TextValue = "changed";
-    Widget(2).CheckedValue = false;
-    Widget(3).Index = 0;
-    Widget(4).LineValues = {"y", "z"};
+    Widget(0).Type("changed");
+    Widget(2).Click();
+    Widget(3).Choose(0);
+    Widget(4).Edit({"y", "z"});
     Widget(5).Click();
     EXPECT_EQ(Widget(5).TextValue, "Reset");
     EXPECT_TRUE(submissions.empty());
@@ -268,10 +327,12 @@ TEST_F(FormsTest, ResetRestoresEveryControl) {
     EXPECT_TRUE(Widget(2).CheckedValue);
     EXPECT_EQ(Widget(3).Index, 1);
     EXPECT_EQ(Widget(4).LineValues, Lines{"x"});
-    EXPECT_EQ(clicks, Lines{"r"});
+    EXPECT_EQ(clicks, (Lines{"", "r"}));  // the check box's click, then the reset button's
+    root.Forms[0]->Submit();
+    EXPECT_EQ(LastResults(), (Lines{"q=start", "p=", "c=On", "s=b", "t=x"}));
 }
 
-TEST_F(FormsTest, ControlsAreSizedFromTheLetterA) {
+TEST_F(FormsTest, ControlsAreSizedFromTheLetterAAndTheStyle) {
     Parse(
         "<FORM><INPUT SIZE=10><INPUT TYPE=submit VALUE=Go><SELECT><OPTION>long option"
         "<OPTION>b<OPTION>c</SELECT><SELECT SIZE=2><OPTION>a</SELECT>"
@@ -282,20 +343,24 @@ TEST_F(FormsTest, ControlsAreSizedFromTheLetterA) {
     const int a = canvas.textWidth(fixed, "A");
     const int h = canvas.metrics(fixed).height;
     const FontId panel = canvas.createFont(FontSpec{"Arial", 8});
-    EXPECT_EQ(Widget(0).W, a * 10 + 5);
-    EXPECT_EQ(Widget(0).H, 20);
-    EXPECT_EQ(Widget(1).W, canvas.textWidth(panel, "Go") + 20);
-    EXPECT_EQ(Widget(1).H, canvas.metrics(panel).height + 8);
-    // The combo box is as wide as its longest option in the panel font.
-    EXPECT_EQ(Widget(2).W, canvas.textWidth(panel, "A") * 11 + 30);
-    // A list box shows its SIZE, at least 3 characters wide; the frame adds 4.
-    EXPECT_EQ(Widget(3).W, a * 3 + 15 + 4);
-    EXPECT_EQ(Widget(3).H, h * 2 + 4);
-    EXPECT_EQ(Widget(4).W, a * 4 + 5 + 4);
-    EXPECT_EQ(Widget(4).H, h * 3 + 5 + 4);
-    EXPECT_EQ(Widget(5).W, 13);
-    EXPECT_EQ(Widget(6).H, 14);
-    EXPECT_EQ(Widget(7).W, a * 500 + 5);  // a huge SIZE is held
+    EXPECT_EQ(Control(0).Width(), a * 10 + 5);
+    EXPECT_EQ(Control(0).Height(), 20);
+    EXPECT_EQ(Control(1).Width(), canvas.textWidth(panel, "Go") + 20);
+    EXPECT_EQ(Control(1).Height(), canvas.metrics(panel).height + 8);
+    // The combo box is as wide as its longest option in its own font, with the style's arrow.
+    EXPECT_EQ(Control(2).Width(), a * 11 + 30);
+    // A list box shows its SIZE, at least 3 characters wide, in the style's frame; a list
+    // holding more items than it shows gets a scroll bar.
+    EXPECT_EQ(Control(3).Width(), a * 3 + 15 + 4);
+    EXPECT_EQ(Control(3).Height(), h * 2 + 4);
+    EXPECT_EQ(Control(4).Width(), a * 4 + 5 + 4 + 16);  // a memo without WRAP has both bars
+    EXPECT_EQ(Control(4).Height(), h * 3 + 5 + 4 + 16);
+    EXPECT_EQ(Control(5).Width(), 15);  // the style's indicators
+    EXPECT_EQ(Control(6).Height(), 16);
+    EXPECT_EQ(Control(7).Width(), a * 500 + 5);  // a huge SIZE is held
+    Show();
+    EXPECT_EQ(Widget(2).W, Control(2).Width());  // a widget takes the control's size
+    EXPECT_EQ(Widget(5).H, 15);
     // The edit's line is as tall as the edit.
     auto& section = dynamic_cast<TSection&>(*root[0]);
     EXPECT_GE(section.LineRecords[0].FullHeight(), 20);
@@ -313,20 +378,80 @@ TEST_F(FormsTest, ListBoxesWithoutSizeShowUpToEightRows) {
     EXPECT_EQ(full.VisibleRows, 8);
 }
 
-TEST_F(FormsTest, FocusKeepsUndrawnControlsReachable) {
-    Parse("<FORM><INPUT NAME=a><INPUT NAME=b></FORM>");
+// Only controls in view have widgets; a control keeps its state when its widget goes, and a
+// widget made again shows it.
+TEST_F(FormsTest, WidgetsLiveOnlyWhileTheirControlsAreInView) {
+    std::string page = "<FORM>";
+    for (int i = 0; i < 2000; ++i)
+        page += "<P><INPUT TYPE=checkbox NAME=c" + std::to_string(i) + "> <INPUT NAME=t>";
+    Parse(page + "</FORM>");
+    EXPECT_EQ(host.Live, 0);  // loading makes none
+    Show();
+    const int shown = host.Live;
+    EXPECT_GT(shown, 4);
+    EXPECT_LT(shown, 100);
+    Widget(0).Click();
+    Widget(1).Type("kept");
+    const int far = Control(3000).DocY;
+    Show(far);
+    EXPECT_EQ(Control(0).WindowControl, nullptr);
+    EXPECT_NE(Control(3000).WindowControl, nullptr);
+    EXPECT_LT(host.Live, shown + 4);
+    Show(0);
+    EXPECT_TRUE(Widget(0).CheckedValue);
+    EXPECT_EQ(Widget(1).TextValue, "kept");
+    EXPECT_EQ(Control(3000).WindowControl, nullptr);
+    Widget(2).Click();
+    root.Forms[0]->Submit();
+    EXPECT_EQ(LastResults()[0], "c0=On");
+    EXPECT_EQ(LastResults()[1], "t=kept");
+    EXPECT_EQ(LastResults()[2], "c1=On");
+    EXPECT_EQ(LastResults()[3], "t=");
+}
+
+// Tab goes to the next control of the page (Shift+Tab to the one before) even when it has no
+// widget yet; the viewer is asked to scroll to it, and a focused widget stays when its line
+// scrolls away.
+TEST_F(FormsTest, TabReachesControlsOutOfView) {
+    std::string page = "<FORM><INPUT NAME=a>";
+    for (int i = 0; i < 100; ++i)
+        page += "<P>line";
+    Parse(page + "<INPUT TYPE=checkbox NAME=b><TEXTAREA NAME=m></TEXTAREA></FORM>");
     int enteredAt = -1;
     root.Events.OnControlEnter = [&](int y) { enteredAt = y; };
-    Layout();
-    Control(0).DocY = 40;
-    Control(0).Drawn = true;
-    Control(1).Drawn = false;
-    Widget(0).OnEnter();
-    EXPECT_EQ(enteredAt, 40);
-    EXPECT_EQ(Widget(1).L, -4000);
-    EXPECT_TRUE(Widget(1).Visible);
-    Widget(0).OnExit();  // focus gone: undrawn controls are hidden
-    EXPECT_FALSE(Widget(1).Visible);
+    Show();
+    ASSERT_EQ(Control(1).WindowControl, nullptr);
+    EXPECT_FALSE(Widget(0).OnTab(false));  // nothing before the first control
+    ASSERT_TRUE(Widget(0).OnTab(true));
+    Widget(0).Focused = false;
+    EXPECT_TRUE(Widget(1).Focused);
+    EXPECT_EQ(Widget(1).L, -4000);  // off the window until the view comes to it
+    EXPECT_EQ(enteredAt, Control(1).DocY);
+    EXPECT_GT(enteredAt, 600);
+    Show(0);  // the viewer has not scrolled yet: the focused widget stays
+    ASSERT_NE(Control(1).WindowControl, nullptr);
+    ASSERT_TRUE(Widget(1).OnTab(true));
+    EXPECT_TRUE(Widget(2).Focused);
+    EXPECT_FALSE(Widget(2).OnTab);  // a memo keeps its Tab key
+    EXPECT_TRUE(Widget(1).OnTab(false));
+    EXPECT_TRUE(Widget(0).Focused);
+}
+
+// A value longer than a widget takes is shown cut and read-only; the control submits it
+// whole.
+TEST_F(FormsTest, LongValuesAreCutInTheWidgetOnly) {
+    const std::string line(200000, 'x');
+    Parse("<FORM><INPUT NAME=q VALUE=\"" + line + "\"><TEXTAREA NAME=t>" + line +
+          "</TEXTAREA><INPUT NAME=s VALUE=short></FORM>");
+    Show();
+    EXPECT_EQ(Widget(0).TextValue.size(), kMaxWidgetLine);
+    EXPECT_TRUE(Widget(0).ReadOnly);
+    ASSERT_EQ(Widget(1).LineValues.size(), 1u);
+    EXPECT_EQ(Widget(1).LineValues[0].size(), kMaxWidgetLine);
+    EXPECT_TRUE(Widget(1).ReadOnly);
+    EXPECT_FALSE(Widget(2).ReadOnly);
+    root.Forms[0]->Submit();
+    EXPECT_EQ(LastResults(), (Lines{"q=" + line, "t=" + line, "s=short"}));
 }
 
 TEST_F(FormsTest, PrintedControlsAreLikenesses) {
@@ -334,7 +459,7 @@ TEST_F(FormsTest, PrintedControlsAreLikenesses) {
         "<FORM><INPUT TYPE=password VALUE=secret><INPUT TYPE=checkbox CHECKED>"
         "<INPUT TYPE=radio CHECKED><SELECT><OPTION>pick</SELECT><INPUT TYPE=submit VALUE=Go>"
         "<TEXTAREA ROWS=1>one\ntwo</TEXTAREA></FORM>");
-    Layout();
+    Show();
     FakeCanvas printer(DeviceInfo{600, true, false});
     auto texts = [&] {
         Lines out;
@@ -348,7 +473,7 @@ TEST_F(FormsTest, PrintedControlsAreLikenesses) {
     Control(1).DrawOnCanvas(printer, 10, 10);
     const DrawRecord& tick = printer.records().back();
     ASSERT_EQ(tick.kind, DrawRecord::Kind::Polyline);
-    EXPECT_EQ(tick.points, (std::vector<Point>{{13, 16}, {15, 18}, {19, 14}}));
+    EXPECT_EQ(tick.points, (std::vector<Point>{{13, 17}, {15, 19}, {19, 15}}));  // 15 high
     printer.clearRecords();
     Control(2).DrawOnCanvas(printer, 10, 10);
     int arcs = 0;
@@ -386,20 +511,21 @@ TEST_F(FormsTest, PrintedTextKeepsFourPixelsInsideTheControl) {
     for (std::size_t i = 0; i < 4; ++i) {
         printer.clearRecords();
         Control(i).DrawOnCanvas(printer, 10, 20);
-        const FakeWidget& w = Widget(i);
+        const int w = Control(i).Width();
+        const int h = Control(i).Height();
         const int top = i == 0 ? 20 : 24;  // an edit's line is centred, its clip full height
-        const int bottom = i == 0 ? 20 + w.H : 20 + w.H - 4;
+        const int bottom = i == 0 ? 20 + h : 20 + h - 4;
         for (const DrawRecord& r : printer.records()) {
             if (r.kind == DrawRecord::Kind::Text) {
                 EXPECT_EQ(r.textOptions.clip,
-                          std::optional<Rect>(Rect{14, top, 10 + w.W - 4, bottom}))
+                          std::optional<Rect>(Rect{14, top, 10 + w - 4, bottom}))
                     << r.text;
             }
         }
     }
 }
 
-TEST_F(FormsTest, WithoutWidgetsControlsTakeNoRoomAndSubmitWhatTheyHave) {
+TEST_F(FormsTest, WithoutWidgetsControlsTakeNoRoomAndStillSubmitTheirValues) {
     TSectionList bare(canvas);
     bare.Events.OnFormSubmit = root.Events.OnFormSubmit;
     bare.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0xFF0000, 0xFFFFFF);
@@ -412,7 +538,7 @@ TEST_F(FormsTest, WithoutWidgetsControlsTakeNoRoomAndSubmitWhatTheyHave) {
     auto& button = dynamic_cast<TButtonFormControlObj&>(*bare.Forms[0]->Controls[3]);
     EXPECT_EQ(button.Width(), 0);
     button.ButtonClicked();
-    EXPECT_EQ(LastResults(), (Lines{"q=v", "go=Submit"}));
+    EXPECT_EQ(LastResults(), (Lines{"q=v", "c=On", "s=o", "go=Submit"}));
 }
 
 }  // namespace

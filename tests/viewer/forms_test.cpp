@@ -1,15 +1,23 @@
 // Forms in the viewer: real widgets placed on their lines, submitted by a button, by Enter in
 // the only edit, and by a click on a submitting picture, with what the user typed and chose.
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "htmldoc/form_controls.h"
 #include "viewer_fixture.h"
 
 namespace viewer {
@@ -119,19 +127,110 @@ TEST_F(FormsTest, AClickOnASubmittingPictureSendsThePoint) {
     EXPECT_EQ(pairs[1].substr(0, 5), "pt.y=");
 }
 
-TEST_F(FormsTest, ControlsScrolledOutOfViewAreHiddenAndComeBack) {
-    Show("<form><input name=q></form>" + LongPage(200));
+// A page of many controls has widgets only for those in view; a widget made again shows what
+// the user did with the one before, and the form submits it.
+TEST_F(FormsTest, OnlyControlsInViewHaveWidgets) {
+    std::string page = "<form action=a.cgi><input name=q>";
+    for (int i = 0; i < 5000; ++i)
+        page += "<br><input type=checkbox name=c" + std::to_string(i) + ">";
+    Show(page + "<input type=submit></form>");
     auto* edit = Find<QLineEdit>();
     ASSERT_TRUE(edit);
     const int top = edit->y();
-    EXPECT_TRUE(edit->isVisible());
-    view->SetVScrollPos(2000);
+    const int widgets = static_cast<int>(view->Surface().findChildren<QWidget*>().size());
+    EXPECT_LT(widgets, 60);
+    QTest::keyClicks(edit, "typed");
+    view->setFocus();
+    view->SetVScrollPos(1 << 30);
     view->Surface().repaint();
-    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(Find<QLineEdit>(), nullptr);
+    EXPECT_LT(view->Surface().findChildren<QWidget*>().size(), widgets + 4);
+    QTest::mouseClick(Find<QPushButton>(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs.front(), "q=typed");
     QTest::keyClick(view.get(), Qt::Key_Home);
     view->Surface().repaint();
-    EXPECT_TRUE(edit->isVisible());
+    edit = Find<QLineEdit>();
+    ASSERT_TRUE(edit);
     EXPECT_EQ(edit->y(), top);
+    EXPECT_EQ(edit->text(), "typed");
+}
+
+// Controls on a line wider than the window have widgets only where the window shows them.
+TEST_F(FormsTest, AWideLineOfControlsHasWidgetsOnlyInTheWindow) {
+    std::string page = "<pre>";
+    for (int i = 0; i < 20000; ++i)
+        page += "<input type=checkbox>";
+    Show(page + "</pre>");
+    const auto boxes = view->Surface().findChildren<QCheckBox*>();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_LT(boxes.size(), 1000);
+    for (const QCheckBox* box : boxes)
+        EXPECT_TRUE(view->Surface().rect().intersects(box->geometry())) << box->x();
+}
+
+// Tab goes through the page's controls in order, to ones without a widget too: the viewer
+// scrolls to the control, which gets its widget on its line.
+TEST_F(FormsTest, TabReachesTheNextControlOutOfView) {
+    Show("<form><input name=q>" + LongPage(100) + "<input type=checkbox name=c></form>");
+    auto* edit = Find<QLineEdit>();
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(Find<QCheckBox>(), nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    auto* box = qobject_cast<QCheckBox*>(QApplication::focusWidget());
+    ASSERT_TRUE(box);
+    EXPECT_GT(view->VScrollPos(), 1000);
+    view->Surface().repaint();
+    EXPECT_TRUE(view->Surface().rect().contains(box->geometry())) << box->y();
+    QTest::keyClick(box, Qt::Key_Space);
+    QTest::keyClick(box, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>());
+    view->Surface().repaint();
+    EXPECT_TRUE(
+        static_cast<htmldoc::TCheckBoxFormControlObj*>(view->Root().AllControls->at(1))->Checked());
+}
+
+// A page loaded from a control's own click lets that control's widget go while the click runs.
+TEST_F(FormsTest, AClickThatLoadsAnotherPageLetsItsWidgetGoSafely) {
+    view->OnObjectClick = [this](TDocViewer&, void*, const std::string&) {
+        view->LoadFromBuffer("<form><input name=next></form>");
+    };
+    Show("<form><input type=checkbox name=c onclick=go></form>");
+    QPointer<QCheckBox> box = Find<QCheckBox>();
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(Find<QCheckBox>(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+}
+
+// A check box is as big as the style's indicator, and a drop-down wide enough for its longest
+// item in the font it shows it in.
+TEST_F(FormsTest, CheckBoxesAndDropDownsFitWhatTheStyleDraws) {
+    Show(
+        "<form><input type=checkbox><input type=radio>"
+        "<select><option>First<option selected>Second option</select></form>");
+    auto* box = Find<QCheckBox>();
+    auto* radio = Find<QRadioButton>();
+    auto* combo = Find<QComboBox>();
+    ASSERT_TRUE(box && radio && combo);
+    QStyleOptionButton boxOption;
+    boxOption.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &boxOption, box);
+    EXPECT_TRUE(box->rect().contains(indicator)) << box->width() << "x" << box->height();
+    EXPECT_GE(box->width(), box->style()->pixelMetric(QStyle::PM_IndicatorWidth));
+    EXPECT_GE(radio->height(), radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight));
+    QStyleOptionComboBox comboOption;
+    comboOption.initFrom(combo);
+    comboOption.editable = false;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_GE(field.width(), QFontMetrics(combo->font()).horizontalAdvance("Second option"));
 }
 
 }  // namespace

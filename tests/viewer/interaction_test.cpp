@@ -234,9 +234,6 @@ TEST_F(ViewerTest, FormControlWidgetsLiveOnTheSurface) {
         w->MoveTo(10, 30);
         EXPECT_EQ(w->Width(), 80);
         EXPECT_EQ(w->Left(), 10);
-        w->SetClientSize(60, 30);  // the widget's frame comes around the inside
-        EXPECT_GT(w->Width(), 60);
-        EXPECT_EQ(w->Width() - 60, w->Height() - 30);
         EXPECT_FALSE(view->FocusInDocumentControl());
         w.reset();
         EXPECT_TRUE(view->Surface().children().empty());
