@@ -146,9 +146,13 @@ TEST_F(TableTest, GridsGetFillersForSpans) {
         t.BuildGrid();
         EXPECT_EQ(Grid(t), c.grid);
         EXPECT_EQ(t.ColumnCount, c.columns);
-        for (std::size_t r = 0; r < t.Rows.size(); ++r)
-            for (const auto& cell : *t.Rows[r])
-                if (cell) EXPECT_LE(r + static_cast<std::size_t>(cell->RowSpan), t.Rows.size());
+        for (std::size_t r = 0; r < t.Rows.size(); ++r) {
+            for (const auto& cell : *t.Rows[r]) {
+                if (cell) {
+                    EXPECT_LE(r + static_cast<std::size_t>(cell->RowSpan), t.Rows.size());
+                }
+            }
+        }
         EXPECT_NO_THROW(Layout());
     }
 }
