@@ -1050,8 +1050,7 @@ class DocumentBuilder {
 void ReadDocumentFile(TSectionList& root, const std::string& fileName,
                       const ParseHandlers& handlers, DocumentInfo& info) {
     DocumentBuilder builder(root, handlers, info);
-    if (!builder.Tokenizer().SetSourceFile(fileName))
-        throw std::runtime_error("Can't open file: " + fileName);
+    builder.Tokenizer().OpenSourceFile(fileName);
     try {
         builder.ParseHtml();
     } catch (const EParseError&) {
@@ -1086,8 +1085,7 @@ void ReadPlainTextFile(TSectionList& root, const std::string& fileName) {
     const ParseHandlers none;
     DocumentInfo info;
     DocumentBuilder builder(root, none, info);
-    if (!builder.Tokenizer().SetSourceFile(fileName))
-        throw std::runtime_error("Can't open file: " + fileName);
+    builder.Tokenizer().OpenSourceFile(fileName);
     builder.ParsePlainText();
 }
 
