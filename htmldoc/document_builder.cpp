@@ -613,7 +613,14 @@ class DocumentBuilder {
         if (!PushFont() || !applied) return;
         if (color) Top().SetColor(*color | kPaletteRelativeFlag);
         if (size) Top().SetHtmlSize(root_.Defaults, table[static_cast<std::size_t>(size - 1)]);
-        if (!face.empty()) Top().SetName(face);
+        if (!face.empty()) {
+            // A face the screen has no font of takes the default font: every unknown name
+            // then shares one font instead of each making its own.
+            if (!root_.ScreenCanvas().knowsFontFamily(face))
+                face = Top().UsesFixedPitch ? root_.Defaults.DefaultFixedFontName
+                                            : root_.Defaults.DefaultFontName;
+            Top().SetName(face);
+        }
         ApplyFont();
     }
 
