@@ -35,7 +35,8 @@ std::string IncludeText(const std::string& command, const std::vector<std::strin
     if (name.front() != '/' && !base_dir.empty())
         name = base_dir + (base_dir.back() == '/' ? "" : "/") + name;
     std::string bytes;
-    if (!platform::IsRegularFile(name) || !platform::ReadFileBytes(name, bytes)) return {};
+    // A regular file of stored data only, read without waiting, and at most a document's size.
+    if (!platform::ReadRegularFile(name, bytes)) return {};
     return bytes;
 }
 

@@ -126,6 +126,12 @@ class Canvas {
 
     // Measuring. createFont answers the same id for the same description.
     virtual FontId createFont(const FontSpec& desc) = 0;
+    // Whether the device has a font of the family (any letter case); a page's face that it
+    // lacks is drawn in the document's default font. Canvases without a font list know all.
+    virtual bool knowsFontFamily(std::string_view family) {
+        (void)family;
+        return true;
+    }
     virtual FontMetrics metrics(FontId font) = 0;
     // The advance of the bytes in the font, overhang included (the engine subtracts it where
     // the layout rules say so).

@@ -613,7 +613,14 @@ class DocumentBuilder {
         if (!PushFont() || !applied) return;
         if (color) Top().SetColor(*color | kPaletteRelativeFlag);
         if (size) Top().SetHtmlSize(root_.Defaults, table[static_cast<std::size_t>(size - 1)]);
-        if (!face.empty()) Top().SetName(face);
+        if (!face.empty()) {
+            // A face the screen has no font of takes the default font: every unknown name
+            // then shares one font instead of each making its own.
+            if (!root_.ScreenCanvas().knowsFontFamily(face))
+                face = Top().UsesFixedPitch ? root_.Defaults.DefaultFixedFontName
+                                            : root_.Defaults.DefaultFontName;
+            Top().SetName(face);
+        }
         ApplyFont();
     }
 
@@ -1067,8 +1074,7 @@ class DocumentBuilder {
 void ReadDocumentFile(TSectionList& root, const std::string& fileName,
                       const ParseHandlers& handlers, DocumentInfo& info) {
     DocumentBuilder builder(root, handlers, info);
-    if (!builder.Tokenizer().SetSourceFile(fileName))
-        throw std::runtime_error("Can't open file: " + fileName);
+    builder.Tokenizer().OpenSourceFile(fileName);
     try {
         builder.ParseHtml();
     } catch (const EParseError&) {
@@ -1103,8 +1109,7 @@ void ReadPlainTextFile(TSectionList& root, const std::string& fileName) {
     const ParseHandlers none;
     DocumentInfo info;
     DocumentBuilder builder(root, none, info);
-    if (!builder.Tokenizer().SetSourceFile(fileName))
-        throw std::runtime_error("Can't open file: " + fileName);
+    builder.Tokenizer().OpenSourceFile(fileName);
     builder.ParsePlainText();
 }
 

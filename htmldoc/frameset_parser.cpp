@@ -40,8 +40,7 @@ std::string TextOf(const TAttributeList& attributes, int code) {
 void OpenSource(HtmlTokenizer& tok, const FrameSource& source) {
     switch (source.Kind) {
         case skTextFile:
-            if (!tok.SetSourceFile(source.FileName))
-                throw std::runtime_error("Can't open file: " + source.FileName);
+            tok.OpenSourceFile(source.FileName);
             break;
         case skStringList:
             if (source.Lines)

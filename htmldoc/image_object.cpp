@@ -484,7 +484,11 @@ void TImageObj::GrowForAlt(TSectionList& root, Canvas& canvas) {
     int th = 0;
     if (!Alt.empty()) {
         const FontMeasure& m = root.Measures().For(canvas, AltFont());
-        tw = m.Sum(Alt) + m.Metrics.overhang + 2;
+        // No box is wider than kMaxImageSize, and no byte narrower than a pixel: the rest of a
+        // long text cannot widen it.
+        const std::string_view shown =
+            std::string_view(Alt).substr(0, static_cast<std::size_t>(kMaxImageSize));
+        tw = m.Sum(shown) + m.Metrics.overhang + 2;
         th = m.Metrics.height;
     }
     PictureWidth = ClampSize(std::max(PictureWidth, tw + kPlaceholderMin));

@@ -8,6 +8,8 @@
 #include <QPolygon>
 #include <QRegion>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include "htmldoc/windows1252.h"
 
@@ -39,13 +41,43 @@ QString FirstInstalled(const QStringList& installed, std::initializer_list<const
     return QString::fromLatin1(*names.begin());
 }
 
+// What a name stands for.
+enum class FamilyKind { Serif, Mono, Sans, Other };
+
+// The names mapped to the metric-compatible fonts, lower case.
+FamilyKind KindOf(std::string_view lower) {
+    for (std::string_view serif : {"times new roman", "times", "serif"})
+        if (lower == serif) return FamilyKind::Serif;
+    for (std::string_view mono : {"courier new", "courier", "monospace"})
+        if (lower == mono) return FamilyKind::Mono;
+    for (std::string_view sans : {"arial", "helvetica", "sans-serif"})
+        if (lower == sans) return FamilyKind::Sans;
+    return FamilyKind::Other;
+}
+
+std::string LowerAscii(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 struct FamilyMap {
     QString serif, mono, sans;
+    std::unordered_set<std::string> installed;  // lower case, Latin-1 as pages name them
     FamilyMap() {
-        const QStringList installed = QFontDatabase::families();
-        serif = FirstInstalled(installed, {"Liberation Serif", "DejaVu Serif"});
-        mono = FirstInstalled(installed, {"Liberation Mono", "DejaVu Sans Mono"});
-        sans = FirstInstalled(installed, {"Liberation Sans", "DejaVu Sans"});
+        const QStringList families = QFontDatabase::families();
+        serif = FirstInstalled(families, {"Liberation Serif", "DejaVu Serif"});
+        mono = FirstInstalled(families, {"Liberation Mono", "DejaVu Sans Mono"});
+        sans = FirstInstalled(families, {"Liberation Sans", "DejaVu Sans"});
+        for (const QString& family : families) {
+            const QByteArray name = family.toLatin1();
+            installed.insert(LowerAscii(std::string_view(name.data(), name.size())));
+        }
+    }
+    static const FamilyMap& Get() {
+        static const FamilyMap map;
+        return map;
     }
 };
 
@@ -62,12 +94,22 @@ QPen MakePen(const Pen& pen, const SystemColorTable& colors) {
 }  // namespace
 
 QString ResolveFontFamily(const std::string& family) {
-    static const FamilyMap map;
-    const QString name = QString::fromLatin1(family.data(), static_cast<qsizetype>(family.size()));
-    if (name.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0) return map.serif;
-    if (name.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0) return map.mono;
-    if (name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0) return map.sans;
-    return name;
+    const FamilyMap& map = FamilyMap::Get();
+    switch (KindOf(LowerAscii(family))) {
+        case FamilyKind::Serif:
+            return map.serif;
+        case FamilyKind::Mono:
+            return map.mono;
+        case FamilyKind::Sans:
+            return map.sans;
+        default:
+            return QString::fromLatin1(family.data(), static_cast<qsizetype>(family.size()));
+    }
+}
+
+bool FontFamilyInstalled(std::string_view family) {
+    const std::string lower = LowerAscii(family);
+    return KindOf(lower) != FamilyKind::Other || FamilyMap::Get().installed.contains(lower);
 }
 
 SystemColorTable SystemColorsFromPalette(const QPalette& pal) {

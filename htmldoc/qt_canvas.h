@@ -26,9 +26,14 @@ class QPaintDevice;
 namespace htmldoc {
 
 // The installed family that stands in for a document font name: "Times New Roman", "Courier
-// New" and "Arial" become the metric-compatible Liberation fonts when installed, DejaVu
-// otherwise; other names are kept as they are. The choice is made once per process.
+// New" and "Arial" (and "Times", "Courier", "Helvetica", "serif", "monospace", "sans-serif")
+// become the metric-compatible Liberation fonts when installed, DejaVu otherwise; other names
+// are kept as they are. The choice is made once per process.
 QString ResolveFontFamily(const std::string& family);
+
+// Whether a document font name has a font: one of the names ResolveFontFamily maps, or an
+// installed family (any letter case). The installed families are listed once per process.
+bool FontFamilyInstalled(std::string_view family);
 
 // The system-colour table of a Qt palette.
 SystemColorTable SystemColorsFromPalette(const QPalette& palette);
@@ -56,6 +61,7 @@ class QtCanvas : public Canvas {
     void setSystemColors(const SystemColorTable& colors) { colors_ = colors; }
 
     FontId createFont(const FontSpec& desc) override;
+    bool knowsFontFamily(std::string_view family) override { return FontFamilyInstalled(family); }
     FontMetrics metrics(FontId font) override;
     int textWidth(FontId font, std::string_view bytes) override;
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <stdexcept>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -112,6 +114,7 @@ void HtmlTokenizer::ResetSource(int kind) {
     nextLine_ = 0;
     stream_ = nullptr;
     include_.clear();
+    includedBytes_ = 0;
 }
 
 bool HtmlTokenizer::SetSourceFile(const std::string& path) {
@@ -119,8 +122,18 @@ bool HtmlTokenizer::SetSourceFile(const std::string& path) {
     // Only a regular file: a folder gives no bytes, and a device or a FIFO would give bytes
     // (or wait for them) for ever.
     file_ = platform::RegularFile(path);
+    const int error = errno;  // why it was refused, for OpenSourceFile
     chunk_.resize(kFileChunk);
+    errno = error;
     return file_.IsOpen();
+}
+
+void HtmlTokenizer::OpenSourceFile(const std::string& path) {
+    if (!SetSourceFile(path)) {
+        const int error = errno;
+        throw std::runtime_error("Can't open file: " + path + " (" +
+                                 platform::ReadRefusalText(error) + ")");
+    }
 }
 
 void HtmlTokenizer::SetSourceBuffer(std::string_view block) {
@@ -301,7 +314,13 @@ void HtmlTokenizer::ReadInclude() {
         throw;
     }
     constructOpen_ = false;
+    // All included text of one source together is held to the size of a document, so a page
+    // that includes a large file many times ends at that size.
+    const std::size_t room = platform::kMaxDocumentBytes - includedBytes_;
+    if (room == 0) return;
     std::string text = OnInclude(command, std::move(params));
+    if (text.size() > room) text.resize(room);
+    includedBytes_ += text.size();
     if (text.empty()) return;
     SavedSourceKind = SourceKind;
     savedPos_ = pos_;

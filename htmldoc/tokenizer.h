@@ -67,9 +67,12 @@ class HtmlTokenizer {
     HtmlTokenizer& operator=(const HtmlTokenizer&) = delete;
 
     // Sources. Each resets the scanner; the data (block, list, stream) must outlive the parse.
-    // A file that cannot be opened, or is no regular file, answers false and leaves an empty
-    // source.
+    // A file is read only when it is a regular file of stored data (platform::RegularFile),
+    // at most platform::kMaxDocumentBytes of it; one that cannot be opened or is refused
+    // answers false and leaves an empty source.
     bool SetSourceFile(const std::string& path);
+    // SetSourceFile, raising std::runtime_error "Can't open file: NAME (why)" when it fails.
+    void OpenSourceFile(const std::string& path);
     void SetSourceBuffer(std::string_view block);
     void SetSourceStrings(const std::vector<std::string>& lines);
     void SetSourceStream(std::istream& in);
@@ -165,6 +168,7 @@ class HtmlTokenizer {
     bool rawMode_ = false;
 
     platform::RegularFile file_;
+    std::size_t includedBytes_ = 0;     // include answers read from this source
     std::vector<unsigned char> chunk_;  // file and stream chunks
     const std::vector<std::string>* lines_ = nullptr;
     std::size_t nextLine_ = 0;

@@ -77,26 +77,51 @@ std::string TrimBlanks(std::string_view s) {
     return std::string(s);
 }
 
+namespace {
+
+// Without leading characters below 33.
+std::string_view SkipBlanks(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) < 33)
+        s.remove_prefix(1);
+    return s;
+}
+
+}  // namespace
+
 void DrawWrappedText(Canvas& canvas, FontId font, Color color, int left, int top, int right,
                      int bottom, std::string_view text) {
     const int lineHeight = std::max(1, canvas.metrics(font).height);
+    if (bottom - top < lineHeight) return;
     const Rect box{left, top, right, bottom};
     TextOptions options{TextAnchor::Top, {}, box};
-    std::string rest = TrimBlanks(text);
+    // No more than the box can show is looked at, counting every byte at least one pixel
+    // wide: a 10 MB text costs a paint what a few lines cost.
+    const auto lines = static_cast<std::size_t>((bottom - top) / lineHeight);
+    const auto perLine = static_cast<std::size_t>(std::max(0, right - left)) + 1;
+    std::string_view rest = text.substr(0, std::min(text.size(), lines * perLine));
+    const std::string trimmed = TrimBlanks(rest);
+    rest = trimmed;
+    // Widths add up byte by byte; a call adds the font's overhang once (what "" measures).
+    const int once = canvas.textWidth(font, "");
+    const int blankWidth = canvas.textWidth(font, " ") - once;
     std::string line;
+    int lineWidth = once;
     int y = top;
     while (!rest.empty() && y + lineHeight <= bottom) {
-        rest = TrimBlanks(rest);
+        rest = SkipBlanks(rest);
         const std::size_t blank = rest.find(' ');
-        const std::string word = rest.substr(0, blank);
-        rest = blank == std::string::npos ? std::string() : rest.substr(blank);
-        if (!line.empty() && canvas.textWidth(font, line + word) > right - left) {
+        const std::string_view word = rest.substr(0, blank);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
+        const int wordWidth = canvas.textWidth(font, word) - once;
+        if (!line.empty() && lineWidth + wordWidth > right - left) {
             canvas.drawText(font, {left, y}, line, color, options);
             y += lineHeight;
-            line = word + ' ';
-        } else {
-            line += word + ' ';
+            line.clear();
+            lineWidth = once;
         }
+        line += word;
+        line += ' ';
+        lineWidth += wordWidth + blankWidth;
     }
     if (!line.empty() && y + lineHeight <= bottom)
         canvas.drawText(font, {left, y}, line, color, options);

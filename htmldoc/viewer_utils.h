@@ -30,7 +30,9 @@ std::string ExpandServerRootPath(std::string_view url, std::string_view serverRo
 std::string TrimBlanks(std::string_view s);
 
 // Word-wrapped text in the box, line by line as long as a line fits above bottom; each line
-// clipped to the box. The line height is that of "A" in the font.
+// clipped to the box. The line height is that of "A" in the font. Only the start of the text
+// that the box can show is read (as many bytes as it has lines times pixels across), so the
+// cost follows the box, not the text.
 void DrawWrappedText(Canvas& canvas, FontId font, Color color, int left, int top, int right,
                      int bottom, std::string_view text);
 

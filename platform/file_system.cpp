@@ -1,8 +1,11 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -217,21 +220,72 @@ void LogReadsForTests(std::vector<std::string>* log) {
     ReadLog() = log;
 }
 
-RegularFile::RegularFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
-    if (fd_ < 0) return;
+namespace {
+
+// File systems whose files are the kernel's live state rather than stored data.
+bool OnPseudoFileSystem(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case BPF_FS_MAGIC:
+        case DEVPTS_SUPER_MAGIC:
+        case PSTOREFS_MAGIC:
+        case EFIVARFS_MAGIC:
+        case BINFMTFS_MAGIC:
+        case 0x62656570:  // configfs
+        case 0x65735543:  // fusectl
+            return true;
+        default:
+            return false;
+    }
+}
+
+// errno for a descriptor that is no regular file of stored data of at most maxBytes; 0 for one.
+int RefusalOf(int fd, std::size_t maxBytes) {
     struct stat st {};
-    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    // Reads of a regular file wait as reads do; only the open had to be kept from waiting.
-    const int flags = regular ? ::fcntl(fd_, F_GETFL) : -1;
-    if (!regular || flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = regular ? errno : EINVAL;
+    if (::fstat(fd, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (OnPseudoFileSystem(fd)) return ENODEV;
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return EFBIG;
+    return 0;
+}
+
+}  // namespace
+
+RegularFile::RegularFile(const std::string& path, std::size_t maxBytes)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)), left_(maxBytes) {
+    if (fd_ < 0) return;
+    // The file stays non-blocking: a regular file ignores it, and whatever else slips through
+    // answers at once instead of waiting.
+    if (const int error = RefusalOf(fd_, maxBytes)) {
         Close();
         errno = error;
     }
 }
 
-RegularFile::RegularFile(RegularFile&& other) noexcept : fd_(other.fd_) {
+std::string ReadRefusalText(int error) {
+    switch (error) {
+        case EINVAL:
+            return "not a regular file";
+        case ENODEV:
+            return "a file of the system's live state, not a document";
+        case EFBIG:
+            return "larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MB";
+        case EAGAIN:
+            return "gives no data without waiting";
+        default:
+            return std::strerror(error);
+    }
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept : fd_(other.fd_), left_(other.left_) {
     other.fd_ = -1;
 }
 
@@ -239,6 +293,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        left_ = other.left_;
         other.fd_ = -1;
     }
     return *this;
@@ -250,7 +305,31 @@ RegularFile::~RegularFile() {
 
 long RegularFile::Read(void* to, std::size_t size) {
     if (fd_ < 0) return -1;
-    return static_cast<long>(ReadSome(fd_, static_cast<char*>(to), size));
+    // One byte past the limit is asked for, so that a file grown past it is told from one
+    // that ends there.
+    const ssize_t n = ReadSome(fd_, static_cast<char*>(to), std::min(size, left_ + 1));
+    if (n < 0) return -1;
+    if (static_cast<std::size_t>(n) > left_) {
+        errno = EFBIG;
+        return -1;
+    }
+    left_ -= static_cast<std::size_t>(n);
+    return static_cast<long>(n);
+}
+
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+    RegularFile file(path, maxBytes);
+    if (!file.IsOpen()) return false;
+    std::string read;
+    char chunk[1 << 16];
+    for (;;) {
+        const long n = file.Read(chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) break;
+        read.append(chunk, static_cast<std::size_t>(n));
+    }
+    bytes = std::move(read);
+    return true;
 }
 
 void RegularFile::Close() {

@@ -13,16 +13,25 @@ namespace platform {
 // Whether the file can be opened for reading (and is no folder).
 bool IsReadable(const std::string& path);
 
-// A file opened for reading only when it is a regular file. The name is opened without
-// waiting (a FIFO without a writer would block the open for ever) and the opened descriptor
-// is checked, so a device, a FIFO, a socket or a folder never reaches a reader, also when it
-// takes the place of a file between a test of the name and the open. Closes on destruction.
+// The most bytes a document (a page, a frame, a refresh target or an included file) is read
+// with; pictures have their own limit (MaxLibraryFileBytes, of the same size).
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{256} * 1024 * 1024;
+
+// A file opened for reading only when it is a regular file that holds data of its own. The
+// name is opened without waiting (a FIFO without a writer would block the open for ever) and
+// the opened descriptor is checked, so a device, a FIFO, a socket or a folder never reaches a
+// reader, also when it takes the place of a file between a test of the name and the open.
+// Files of the kernel's pseudo file systems (/proc, /sys, debugfs, cgroups, ...) are refused
+// too: they call themselves regular files of size 0 and then give gigabytes (/proc/self/
+// pagemap) or wait for ever (/proc/kmsg). Reads never wait (the file stays non-blocking) and
+// stop at the byte limit. Closes on destruction.
 class RegularFile {
   public:
     RegularFile() = default;
-    // Opens the file; IsOpen() tells whether it is open, errno why not (EINVAL: not a regular
-    // file).
-    explicit RegularFile(const std::string& path);
+    // Opens the file; IsOpen() tells whether it is open, errno why not: EINVAL not a regular
+    // file, ENODEV a file of a pseudo file system, EFBIG larger than maxBytes (see
+    // ReadRefusalText).
+    explicit RegularFile(const std::string& path, std::size_t maxBytes = kMaxDocumentBytes);
     RegularFile(RegularFile&& other) noexcept;
     RegularFile& operator=(RegularFile&& other) noexcept;
     RegularFile(const RegularFile&) = delete;
@@ -30,13 +39,23 @@ class RegularFile {
     ~RegularFile();
 
     bool IsOpen() const { return fd_ >= 0; }
-    // Reads up to size bytes; answers how many, 0 at the end of the file, -1 on an error.
+    // Reads up to size bytes; answers how many, 0 at the end of the file, -1 on an error
+    // (errno EFBIG: the file grew past the byte limit; EAGAIN: it had nothing to give at once).
     long Read(void* to, std::size_t size);
     void Close();
 
   private:
     int fd_ = -1;
+    std::size_t left_ = 0;  // bytes that may still be read
 };
+
+// Why a RegularFile could not be opened or read, in words, from its errno.
+std::string ReadRefusalText(int error);
+
+// Reads the whole of a regular file of at most maxBytes through RegularFile; false (errno
+// telling why) when it cannot be opened, is refused, grows past the limit or fails to read.
+bool ReadRegularFile(const std::string& path, std::string& bytes,
+                     std::size_t maxBytes = kMaxDocumentBytes);
 
 // Reads the whole file; false when it cannot be opened or read. Without followLinks a symbolic
 // link at the name is refused (ELOOP) rather than read through.

@@ -89,21 +89,7 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, LibraryImage& image,
 
 bool ReadImageFileBytes(const std::string& fileName, std::string& bytes) {
     // A regular file only, checked on the file opened (a FIFO or a device never gets read).
-    RegularFile file(fileName);
-    if (!file.IsOpen()) return false;
-    std::string read;
-    char chunk[1 << 16];
-    for (;;) {
-        const long n = file.Read(chunk, sizeof chunk);
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (read.size() + static_cast<std::size_t>(n) >
-            static_cast<std::size_t>(MaxLibraryFileBytes))
-            return false;
-        read.append(chunk, static_cast<std::size_t>(n));
-    }
-    bytes = std::move(read);
-    return true;
+    return ReadRegularFile(fileName, bytes, static_cast<std::size_t>(MaxLibraryFileBytes));
 }
 
 int ColorBitsFor(int bitsPerPixel) {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and UBSan into build-fuzz/ and
-# runs each for FUZZ_SECONDS seconds (default 10). Seeds come from fuzz/corpus/NAME when present.
+# runs each for FUZZ_SECONDS seconds (default 10). Seeds come from fuzz/corpus/NAME when present,
+# a dictionary from fuzz/NAME.dict, libFuzzer flags of the target's own (input size, time and
+# memory per input) from fuzz/NAME.flags; FUZZ_ARGS adds flags to every run (given later, they
+# win over the target's).
 #   tools/fuzz.sh                    all targets
 #   FUZZ_SECONDS=3600 tools/fuzz.sh htmldoc_tokenizer_fuzz
+#   FUZZ_ARGS="-max_len=400000 -timeout=10" tools/fuzz.sh htmldoc_qt_builder_fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
@@ -22,9 +26,13 @@ for t in "${targets[@]}"; do
     mkdir -p "$work"
     seeds=()
     [ -d "fuzz/corpus/$t" ] && seeds+=("fuzz/corpus/$t")
+    flags=()
+    [ -f "fuzz/$t.dict" ] && flags+=("-dict=fuzz/$t.dict")
+    [ -f "fuzz/$t.flags" ] && read -r -a own < "fuzz/$t.flags" && flags+=("${own[@]}")
+    read -r -a extra <<< "${FUZZ_ARGS:-}" && flags+=("${extra[@]}")
     echo "fuzzing $t for ${FUZZ_SECONDS:-10} s"
     "$BUILD/bin/$t" -max_total_time="${FUZZ_SECONDS:-10}" -print_final_stats=0 \
-        -artifact_prefix="$BUILD/$t-" "$work" "${seeds[@]}" \
+        -artifact_prefix="$BUILD/$t-" "${flags[@]}" "$work" "${seeds[@]}" \
         > "$BUILD/$t.log" 2>&1 || { tail -n 40 "$BUILD/$t.log"; exit 1; }
 done
 echo "fuzzing: ${#targets[@]} targets ran without a finding"

@@ -8,6 +8,7 @@
 #include "htmldoc/qt_canvas.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "platform/file_system.h"
 #include "viewer/error_report.h"
 #include "viewer/file_names.h"
 #include "viewer/processing_scope.h"
@@ -118,7 +119,7 @@ void TFrameViewer::ConfigureViewer(TDocViewer& v) {
     v.OnScript = OnScript;
     v.OnPrintHeader = OnPrintHeader;
     v.OnPrintFooter = OnPrintFooter;
-    v.OnInclude = OnInclude;
+    v.OnInclude = IncludeHandler();
     v.OnImageClick = OnImageClick;
     v.OnImageOver = OnImageOver;
     v.OnObjectClick = OnObjectClick;
@@ -167,6 +168,38 @@ void TFrameViewer::ConfigureViewer(TDocViewer& v) {
         v.OnKeyPress = [this](TDocViewer& sender, char& key) {
             if (OnKeyPress) OnKeyPress(sender, key);
         };
+}
+
+void TFrameViewer::EndLoadReads() {
+    if (--loadReads_ > 0) return;
+    loadReads_ = 0;
+    includeAnswers_.clear();
+    includeAnswerBytes_ = 0;
+}
+
+htmldoc::TIncludeType TFrameViewer::IncludeHandler() {
+    if (!OnInclude) return nullptr;
+    return [this](const std::string& command, std::vector<std::string> params) {
+        if (!OnInclude) return std::string();
+        if (loadReads_ == 0) return OnInclude(command, std::move(params));
+        std::string key = readingDocument_;
+        key += '\0';
+        key += command;
+        for (const std::string& param : params) {
+            key += '\0';
+            key += param;
+        }
+        if (const auto kept = includeAnswers_.find(key); kept != includeAnswers_.end())
+            return kept->second;
+        std::string text = OnInclude(command, std::move(params));
+        // What a load keeps is held to the size of one document; past it answers are asked
+        // for again.
+        if (includeAnswerBytes_ + text.size() <= platform::kMaxDocumentBytes) {
+            includeAnswerBytes_ += text.size();
+            includeAnswers_.emplace(std::move(key), text);
+        }
+        return text;
+    };
 }
 
 void TFrameViewer::ForwardEvents() {

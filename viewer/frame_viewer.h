@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "viewer/doc_viewer.h"
@@ -174,6 +175,14 @@ class TFrameViewer : public QWidget {
     // event); empty between loads. Include handlers resolve relative names against its folder.
     const std::string& ReadingDocument() const { return readingDocument_; }
     void SetReadingDocument(const std::string& name) { readingDocument_ = name; }
+    // A load reads its documents up to three times (the frameset test of the frame viewer,
+    // the frame's, and the page itself); an include directive reaches OnInclude once per load.
+    // Loads call BeginLoadReads and EndLoadReads around their reading (they nest); the answers
+    // of OnInclude are kept between the outermost pair, per document being read.
+    void BeginLoadReads() { ++loadReads_; }
+    void EndLoadReads();
+    // OnInclude through the answers kept for the load; none when OnInclude is not set.
+    htmldoc::TIncludeType IncludeHandler();
     // True while a history entry refers to set.
     bool InHistory(const TFrameSet* set) const;
 
@@ -225,6 +234,9 @@ class TFrameViewer : public QWidget {
     std::string serverRoot_;
     int sequence_ = 10;
     std::string readingDocument_;
+    int loadReads_ = 0;
+    std::unordered_map<std::string, std::string> includeAnswers_;
+    std::size_t includeAnswerBytes_ = 0;
     TFrameSet* current_ = nullptr;
 };
 

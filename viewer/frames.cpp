@@ -10,6 +10,7 @@
 #include "htmldoc/symbols.h"
 #include "htmldoc/viewer_utils.h"
 #include "htmldoc/windows1252.h"
+#include "platform/file_system.h"
 #include "viewer/error_report.h"
 #include "viewer/file_names.h"
 #include "viewer/frame_sizes.h"
@@ -24,9 +25,9 @@ std::string Upper(std::string_view text) {
     return htmldoc::UpperCase1252(text);
 }
 
+// A file a page may be read from (a regular file of stored data, see platform::RegularFile).
 bool FileExists(const std::string& name) {
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+    return !name.empty() && platform::RegularFile(name).IsOpen();
 }
 
 // The extension, lower-cased and cut to five characters.
@@ -61,8 +62,12 @@ class ReadingScope {
     ReadingScope(TFrameViewer& viewer, const std::string& name)
         : viewer_(viewer), saved_(viewer.ReadingDocument()) {
         viewer_.SetReadingDocument(name);
+        viewer_.BeginLoadReads();
     }
-    ~ReadingScope() { viewer_.SetReadingDocument(saved_); }
+    ~ReadingScope() {
+        viewer_.EndLoadReads();
+        viewer_.SetReadingDocument(saved_);
+    }
     ReadingScope(const ReadingScope&) = delete;
     ReadingScope& operator=(const ReadingScope&) = delete;
 
@@ -134,7 +139,7 @@ class DiscardedFrameset final : public htmldoc::FramesetBuilder {
 
 htmldoc::FramesetHandlers FramesetHandlersOf(TFrameViewer& viewer, TSubFrameSet& set) {
     htmldoc::FramesetHandlers handlers;
-    handlers.OnInclude = viewer.OnInclude;
+    handlers.OnInclude = viewer.IncludeHandler();
     if (viewer.OnScript) {
         handlers.OnScript = [&viewer](const std::string& language, std::string script) {
             if (TDocViewer* v = viewer.CurrentViewer(); v && viewer.OnScript)
@@ -705,7 +710,7 @@ void TFrameSet::LoadFramesetFile(const std::string& name, const std::string& des
     RefreshDelay = 0;
     const ReadingScope reading(FrameViewer, source);
     if (!image && !text &&
-        htmldoc::HoldsFrameset(SourceOf(kind, source, request), FrameViewer.OnInclude)) {
+        htmldoc::HoldsFrameset(SourceOf(kind, source, request), FrameViewer.IncludeHandler())) {
         FramesetDocument = true;
         htmldoc::DocumentInfo info;
         htmldoc::ReadFrameset(*this, SourceOf(kind, source, request), source,
@@ -962,7 +967,7 @@ void TFrame::LoadSources() {
         if (ShowsAncestorDocument(name) || ShowsAncestorDocument(Source))
             throw std::runtime_error("a frame of its own frameset");
         if (!image && !text &&
-            htmldoc::HoldsFrameset(SourceOf(request.Kind, name, request), fv.OnInclude)) {
+            htmldoc::HoldsFrameset(SourceOf(request.Kind, name, request), fv.IncludeHandler())) {
             TSubFrameSet* set = BuildNestedFrameset(request.Kind, name, request);
             AddFrameHistory(Source, 0);
             for (TFrameBase* child : set->List)
@@ -1025,7 +1030,7 @@ void TFrame::LoadFrameFile(const std::string& name, const std::string& destinati
         if (different && !image && !text) {
             try {
                 isFrameset =
-                    htmldoc::HoldsFrameset(SourceOf(request.Kind, n, request), fv.OnInclude);
+                    htmldoc::HoldsFrameset(SourceOf(request.Kind, n, request), fv.IncludeHandler());
             } catch (const std::exception&) {
                 throw std::runtime_error("Can't load: " + n);
             }

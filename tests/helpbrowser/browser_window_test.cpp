@@ -140,7 +140,8 @@ TEST_F(BrowserTest, ADeviceOrAFifoIsRefusedAsAMissingPage) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Open();
     const std::string start = Loaded();
-    for (const std::string& name : {std::string("/dev/zero"), fifo}) {
+    for (const std::string& name :
+         {std::string("/dev/zero"), fifo, std::string("/proc/self/pagemap")}) {
         SCOPED_TRACE(name);
         messages.shown.clear();
         ClickLink(*form, name);

@@ -34,6 +34,10 @@ TEST(PageIncludesTest, DateTimeAndFiles) {
         {"include", {"X=\"1\"", "FILE=\"footer.inc\""}, ""},
         {"include", {}, ""},
         {"exec", {"FILE=\"footer.inc\""}, ""},
+        // Files of the system's live state: 256 GB of zeros, a read that waits for ever.
+        {"include", {"FILE=\"/proc/self/pagemap\""}, ""},
+        {"include", {"FILE=\"/proc/kmsg\""}, ""},
+        {"include", {"FILE=\"/dev/zero\""}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + (c.params.empty() ? "" : " " + c.params.front()));

@@ -5,12 +5,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include <QImage>
 #include <QPainter>
 
+#include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
 #include "htmldoc/qt_canvas.h"
+#include "htmldoc/text_section.h"
 #include "htmldoc/windows1252.h"
 
 namespace htmldoc {
@@ -119,6 +123,30 @@ TEST_F(QtCanvasTest, DocumentFontsMapToInstalledFamiliesWithAddingWidths) {
     EXPECT_EQ(canvas.textWidth(f, "\x80"), canvas.textWidth(f, "\x80"));  // euro sign measured
     EXPECT_GT(canvas.textWidth(f, "\x80"), 0);
     EXPECT_EQ(canvas.textWidth(f, ""), 0);
+}
+
+// A FONT FACE that no installed family matches is drawn in the document's default font, so
+// 20,000 distinct unknown names share one font (each made a Qt font of its own, 6.5 s); known
+// names keep their face in any letter case, inside TT the fixed default stands in.
+TEST_F(QtCanvasTest, UnknownFontFacesTakeTheDefaultFont) {
+    EXPECT_TRUE(FontFamilyInstalled("arial"));
+    EXPECT_TRUE(FontFamilyInstalled("Helvetica"));
+    EXPECT_TRUE(FontFamilyInstalled(ResolveFontFamily("Arial").toLower().toStdString()));
+    EXPECT_FALSE(FontFamilyInstalled("No Such Face"));
+
+    std::string page = "<FONT FACE=\"ARIAL\">a</FONT><TT><FONT FACE=nowhere>t</FONT></TT>";
+    for (int i = 0; i < 20000; ++i)
+        page += "<FONT FACE=\"Unknown " + std::to_string(i) + "\">x</FONT> ";
+    TSectionList root(canvas);
+    root.ApplyViewerDefaults("Times New Roman", "Courier New", 12, 0, 0x00FF0000u, 0x00FFFFFFu);
+    DocumentInfo info;
+    ReadDocumentBuffer(root, page, ParseHandlers{}, info);
+    std::set<std::string> names;
+    for (const auto& s : root)
+        if (const auto* t = dynamic_cast<const TSection*>(s.get()))
+            for (const TFontObj& run : t->FontRuns)
+                names.insert(run.RunFont().Name());
+    EXPECT_EQ(names, (std::set<std::string>{"ARIAL", "Courier New", "Times New Roman"}));
 }
 
 TEST_F(QtCanvasTest, FillsResolveSystemAndPaletteColoursAndHonourTheClip) {

@@ -27,9 +27,14 @@ class PageSourcesTest : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         fifo = dir.filePath("fifo.htm").toStdString();
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        // Each name is read as a missing file is.
-        names = {"/dev/zero", fifo, dir.path().toStdString(),
-                 dir.filePath("missing.htm").toStdString()};
+        // Each name is read as a missing file is; the files of /proc call themselves regular
+        // and then give about 256 GB of zeros (pagemap) or wait for ever (kmsg).
+        names = {"/dev/zero",
+                 fifo,
+                 dir.path().toStdString(),
+                 dir.filePath("missing.htm").toStdString(),
+                 "/proc/self/pagemap",
+                 "/proc/kmsg"};
     }
 
     QTemporaryDir dir;

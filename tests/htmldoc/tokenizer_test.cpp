@@ -335,6 +335,36 @@ TEST(TokenizerIncludeTest, DirectiveTextIsSplicedInOnce) {
     EXPECT_EQ(Symbols(empty), (std::vector<Sym>{{syText, "ab"}}));
 }
 
+// A page that includes a large file many times ends at the size of one document: 300
+// directives answered with 1 MB each give at most 256 MB of text, and the handler is not asked
+// once the budget is spent.
+TEST(TokenizerIncludeTest, AllIncludedTextOfASourceIsHeldToTheDocumentSize) {
+    const std::string answer = "<P>" + std::string(std::size_t{1} << 20, 'x');
+    int asked = 0;
+    HtmlTokenizer t;
+    t.OnInclude = [&](const std::string&, std::vector<std::string>) {
+        ++asked;
+        return answer;
+    };
+    std::string page;
+    for (int i = 0; i < 300; ++i)
+        page += "<!--#include file=\"big.htm\"-->";
+    page += "end";
+    t.SetSourceBuffer(page);
+    t.Start();
+    std::size_t text = 0;
+    std::string last;
+    for (; t.CurrentSymbol != syEndOfInput; t.ReadSymbol())
+        if (t.CurrentSymbol == syText) {
+            text += t.TokenText.size();
+            last = t.TokenText;
+        }
+    EXPECT_EQ(asked, 256);
+    EXPECT_LE(text, platform::kMaxDocumentBytes);
+    EXPECT_GT(text, platform::kMaxDocumentBytes - 1000);
+    EXPECT_EQ(last.substr(last.size() - 3), "end");
+}
+
 TEST(TokenizerSourceTest, EverySourceGivesTheSameSymbolsAndStaysAtTheEnd) {
     std::string page = "<P align=center>";
     for (int i = 0; i < 60; ++i)

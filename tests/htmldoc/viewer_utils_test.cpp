@@ -63,6 +63,41 @@ TEST(DrawWrappedTextTest, BreaksAtBlanksAndStopsAtTheBottom) {
     canvas.clearRecords();
     DrawWrappedText(canvas, f, 0, 0, 0, 100, 10, "too low");
     EXPECT_TRUE(canvas.records().empty());
+
+    // An italic font measures its overhang once per line, as it did the whole line: "xxx xxx"
+    // is 54 wide and fits in 55.
+    canvas.clearRecords();
+    const FontId italic = canvas.createFont({"Arial", 12, false, true});
+    DrawWrappedText(canvas, italic, 0, 0, 0, 55, 32, "xxx xxx xxx");
+    EXPECT_EQ(canvas.recordLines(), (std::vector<std::string>{
+                                        "text F1 (0,0) \"xxx xxx \" #000000 top clip (0,0)-(55,32)",
+                                        "text F1 (0,16) \"xxx \" #000000 top clip (0,0)-(55,32)",
+                                    }));
+}
+
+// A 10 MB text (ALT of a missing picture) in a box of two lines draws what a short text draws,
+// and measures no more than the box can show (each paint read it all: 2 s). A word wider than
+// the box is cut too, to no fewer bytes than fill it.
+TEST(DrawWrappedTextTest, AHugeTextCostsWhatItsBoxShows) {
+    std::string words;
+    while (words.size() < 10'000'000)
+        words += "xxx xxxxx ";
+    FakeCanvas canvas;
+    const FontId f = canvas.createFont({"Arial", 12});
+    DrawWrappedText(canvas, f, 0, 0, 0, 100, 32, words);
+    FakeCanvas shortCanvas;
+    shortCanvas.createFont({"Arial", 12});
+    DrawWrappedText(shortCanvas, f, 0, 0, 0, 100, 32, words.substr(0, 1000));
+    EXPECT_EQ(canvas.recordLines(), shortCanvas.recordLines());
+    EXPECT_LT(canvas.widthCalls(), 100);
+
+    canvas.clearRecords();
+    DrawWrappedText(canvas, f, 0, 0, 0, 100, 32, std::string(10'000'000, 'x'));
+    ASSERT_EQ(canvas.records().size(), 1u);
+    const std::string& line = canvas.records()[0].text;
+    EXPECT_GE(line.size(), 100u / 8);
+    EXPECT_LE(line.size(), 2u * 101 + 1);
+    EXPECT_EQ(line.find_first_not_of('x'), line.size() - 1);
 }
 
 TEST(BorderTest, FramesTakeTheirLightColourFromTheBackground) {

@@ -232,7 +232,7 @@ TEST_F(FrameViewerTest, FramesAndSizeEntriesAreMatched) {
     }
 }
 
-TEST_F(FrameViewerTest, IncludesAreToldTheDocumentBeingRead) {
+TEST_F(FrameViewerTest, IncludesAreToldTheDocumentBeingReadAndAskedOncePerLoad) {
     std::vector<std::string> reading;
     fv->OnInclude = [&](const std::string& command, std::vector<std::string>) {
         reading.push_back(command + " " + fv->ReadingDocument());
@@ -242,11 +242,24 @@ TEST_F(FrameViewerTest, IncludesAreToldTheDocumentBeingRead) {
     Write("sub/page.htm", "<title>Page</title><!--#date -->");
     Write("set.htm", "<!--#top --><frameset rows=*><frame src=\"sub/page.htm\"></frameset>");
     fv->LoadDocument(Path("set.htm"));
-    // Each document is read twice: the frameset test, then the frames or the page.
+    // Each document is read twice (the frameset test, then the frames or the page), its
+    // includes asked for once.
     const std::string set = "top " + Path("set.htm"), page = "date " + Path("sub/page.htm");
-    EXPECT_EQ(reading, (std::vector<std::string>{set, set, page, page}));
+    EXPECT_EQ(reading, (std::vector<std::string>{set, page}));
     EXPECT_EQ(fv->ReadingDocument(), "");
     EXPECT_GE(Set().Frames.front()->Viewer->Root().SearchFrom(0, "included", true), 0);
+
+    // A page without frames is read three times in a load (the frame viewer's frameset test,
+    // its frame's, the page); a directive given twice is asked for once as well. The next load
+    // asks again.
+    Write("plain.htm", "<!--#date --><p>one<!--#date --><!--#time -->");
+    const std::string date = "date " + Path("plain.htm"), time = "time " + Path("plain.htm");
+    reading.clear();
+    fv->LoadDocument(Path("plain.htm"));
+    EXPECT_EQ(reading, (std::vector<std::string>{date, time}));
+    fv->LoadDocument(Path("plain.htm"));
+    EXPECT_EQ(reading, (std::vector<std::string>{date, time, date, time}));
+    EXPECT_GE(Set().Frames.front()->Viewer->Root().SearchFrom(0, "oneincluded", true), 0);
 }
 
 TEST_F(FrameViewerTest, TheHelpContentsFramesetShowsContentsBesideThePage) {
@@ -500,14 +513,16 @@ TEST_F(FrameViewerTest, FramesShowTheirAnchorAnErrorPageOrNothing) {
     EXPECT_EQ(Frame("a").Viewer->VScrollPos(), y);
 }
 
-// A device or a FIFO named as a page is refused at once, as a missing file is, by every way a
-// page is loaded: the frame viewer's and the viewer's LoadDocument, a link clicked in a single
-// page or in a frame, and a frame's source (which shows the error page).
+// A device, a FIFO or a file of /proc named as a page is refused at once, as a missing file is,
+// by every way a page is loaded: the frame viewer's and the viewer's LoadDocument, a link
+// clicked in a single page or in a frame, and a frame's source (which shows the error page).
+// (/proc/self/pagemap calls itself a regular file and gives about 256 GB.)
 TEST_F(FrameViewerTest, ADeviceOrAFifoIsRefusedAsAMissingPage) {
     const std::string fifo = Path("fifo.htm");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Write("other.htm", Page("Other"));
-    for (const std::string& name : {std::string("/dev/zero"), fifo, Path("missing.htm")}) {
+    for (const std::string& name :
+         {std::string("/dev/zero"), fifo, Path("missing.htm"), std::string("/proc/self/pagemap")}) {
         SCOPED_TRACE(name);
         messages.clear();
         LinkPage("link.htm", name);
@@ -680,6 +695,11 @@ TEST_F(FrameViewerTest, PageRefreshesReloadTheirFrame) {
     EXPECT_EQ(fv->LoadedFileName(), Path("next.htm"));
     Write("gone.htm", "<meta http-equiv=refresh content=\"1; url=nothere.htm\">" + Page("G"));
     fv->LoadDocument(Path("gone.htm"));
+    EXPECT_FALSE(timers.FireOne());
+    // Nor one to a file of /proc (it would read for ever).
+    Write("proc.htm",
+          "<meta http-equiv=refresh content=\"1; url=/proc/self/pagemap\">" + Page("P"));
+    fv->LoadDocument(Path("proc.htm"));
     EXPECT_FALSE(timers.FireOne());
     EXPECT_TRUE(messages.empty());
 }
