@@ -29,6 +29,7 @@
 #include "viewer/frame_viewer.h"
 #include "viewer/frames.h"
 #include "viewer/paint_panel.h"
+#include "viewer/printing.h"
 
 namespace {
 
@@ -240,6 +241,64 @@ void BM_PageOfHugeAnimations(benchmark::State& state) {
     state.counters["resident_MB"] = static_cast<double>(grown);
 }
 BENCHMARK(BM_PageOfHugeAnimations)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- long pages
+
+// A page of n paragraphs "<p>x".
+std::string ParagraphsPage(int n) {
+    std::string page;
+    page.reserve(static_cast<std::size_t>(n) * 4);
+    for (int i = 0; i < n; ++i)
+        page += "<p>x";
+    return page;
+}
+
+// A PageDown (and its paint) on a page of 30,000 and of 3 million paragraphs: a paint visits
+// the sections it shows, so both cost the same.
+void BM_PageDownOnLongPage(benchmark::State& state) {
+    PageFolder folder;
+    const std::string path =
+        folder.Write("long.htm", ParagraphsPage(static_cast<int>(state.range(0))));
+    auto view = ShownViewer();
+    view->LoadDocument(path);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (view->VScrollPos() + 2 * view->SurfaceHeight() >= view->DocumentHeight())
+            view->SetVScrollPos(0);
+        view->VerticalScroll(viewer::ScrollRequest::PageDown, 0);
+        QCoreApplication::processEvents();
+    }
+    state.counters["height"] = view->DocumentHeight();
+    state.counters["paints"] = view->Surface().PaintCount();
+}
+BENCHMARK(BM_PageDownOnLongPage)->Arg(30000)->Arg(3000000)->Unit(benchmark::kMillisecond);
+
+// Printing a page of n paragraphs (every page is drawn; none is wanted, so no PDF is written
+// and the time is the drawing's): the time per page stays the same however long the page.
+void BM_PrintLongPage(benchmark::State& state) {
+    PageFolder folder;
+    const std::string path =
+        folder.Write("long.htm", ParagraphsPage(static_cast<int>(state.range(0))));
+    auto view = ShownViewer();
+    view->LoadDocument(path);
+    QPrinter& printer = viewer::SelectedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(folder.dir.path().toStdString() + "/o.pdf"));
+    int pages = 0;
+    for (auto _ : state) {
+        view->PrintPages(1 << 30, 1 << 30);
+        pages = view->PrintedPageCounter();
+    }
+    state.counters["pages"] = pages;
+    state.counters["us_per_page"] = benchmark::Counter(
+        pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PrintLongPage)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
