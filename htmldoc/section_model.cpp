@@ -195,10 +195,12 @@ int TCell::DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, 
     // Only the sections whose bands reach the clip are visited: a section wholly above it or
     // starting below it draws nothing (and, while printing, leaves the page's end where it
     // is), so a paint or a printed page costs what it shows, not the length of the cell.
-    const int viewTop = RootList ? RootList->ViewTop : 0;
-    const int clipTop = ExtentSum(clip.top, std::int64_t{viewTop} - y);
-    const int clipBottom = ExtentSum(clip.bottom, std::int64_t{viewTop} - y);
-    for (std::size_t i = FirstBandAt(clipTop - 1); i < size() && bands_[i].Top < clipBottom; ++i)
+    // (The clip relative to the cell's top; sections past the largest extent stand at it.)
+    const std::int64_t viewTop = RootList ? RootList->ViewTop : 0;
+    const std::int64_t clipTop = clip.top + viewTop - y;
+    const std::int64_t clipBottom = clip.bottom + viewTop - y;
+    for (std::size_t i = FirstBandAt(ExtentSum(clipTop, -1));
+         i < size() && bands_[i].Top < clipBottom; ++i)
         (*this)[i]->DrawSection(canvas, clip, Indents, x, ExtentSum(y, bands_[i].Top));
     return ExtentSum(y, bands_.back().Top);
 }
