@@ -253,6 +253,15 @@ std::string ParagraphsPage(int n) {
     return page;
 }
 
+// A table of n rows "<tr><td>x".
+std::string RowsPage(int n) {
+    std::string page = "<table border=1>";
+    page.reserve(static_cast<std::size_t>(n) * 9 + 32);
+    for (int i = 0; i < n; ++i)
+        page += "<tr><td>x";
+    return page + "</table>";
+}
+
 // A PageDown (and its paint) on a page of 30,000 and of 3 million paragraphs: a paint visits
 // the sections it shows, so both cost the same.
 void BM_PageDownOnLongPage(benchmark::State& state) {
@@ -273,12 +282,31 @@ void BM_PageDownOnLongPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PageDownOnLongPage)->Arg(30000)->Arg(3000000)->Unit(benchmark::kMillisecond);
 
-// Printing a page of n paragraphs (every page is drawn; none is wanted, so no PDF is written
-// and the time is the drawing's): the time per page stays the same however long the page.
+// A PageDown on a table of 30,000 and 1 million rows.
+void BM_PageDownInLongTable(benchmark::State& state) {
+    PageFolder folder;
+    const std::string path = folder.Write("long.htm", RowsPage(static_cast<int>(state.range(0))));
+    auto view = ShownViewer();
+    view->LoadDocument(path);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (view->VScrollPos() + 2 * view->SurfaceHeight() >= view->DocumentHeight())
+            view->SetVScrollPos(0);
+        view->VerticalScroll(viewer::ScrollRequest::PageDown, 0);
+        QCoreApplication::processEvents();
+    }
+    state.counters["height"] = view->DocumentHeight();
+}
+BENCHMARK(BM_PageDownInLongTable)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Printing a page of n paragraphs, or with the second argument 1 a table of n rows (every
+// page is drawn; none is wanted, so no PDF is written and the time is the drawing's): the
+// time per page stays the same however long the page.
 void BM_PrintLongPage(benchmark::State& state) {
     PageFolder folder;
+    const int n = static_cast<int>(state.range(0));
     const std::string path =
-        folder.Write("long.htm", ParagraphsPage(static_cast<int>(state.range(0))));
+        folder.Write("long.htm", state.range(1) == 1 ? RowsPage(n) : ParagraphsPage(n));
     auto view = ShownViewer();
     view->LoadDocument(path);
     QPrinter& printer = viewer::SelectedPrinter();
@@ -294,9 +322,11 @@ void BM_PrintLongPage(benchmark::State& state) {
         pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PrintLongPage)
-    ->Arg(100000)
-    ->Arg(200000)
-    ->Arg(400000)
+    ->Args({100000, 0})
+    ->Args({200000, 0})
+    ->Args({400000, 0})
+    ->Args({100000, 1})
+    ->Args({200000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

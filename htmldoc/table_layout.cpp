@@ -112,6 +112,10 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
 
     TableHeight = CellSpacing;
     const int frame = 2 * CellPadding + CellSpacing;
+    rowBands_.clear();
+    rowBands_.reserve(Rows.size());
+    int rowTop = 0;
+    int reach = 0;
     for (std::size_t r = 0; r < Rows.size(); ++r) {
         TCellList& row = *Rows[r];
         row.RowHeight = heights[r];
@@ -123,6 +127,9 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
                 cell.SpanHeight = ExtentSum(cell.SpanHeight, heights[k]);
             row.TallestSpan = std::max(row.TallestSpan, cell.SpanHeight);
         }
+        reach = std::max(reach, ExtentSum(rowTop, row.TallestSpan));
+        rowBands_.push_back({rowTop, reach});
+        rowTop = ExtentSum(rowTop, row.RowHeight);
         for (const auto& cellPtr : row) {
             TCellObj& cell = *cellPtr;
             if (cell.Cell.empty()) continue;
@@ -192,8 +199,12 @@ int ThtmlTable::DrawSection(Canvas& canvas, const Rect& clip, IndentManager&, in
                          std::min(clip.bottom, rowsTop + TableHeight - root.ViewTop)},
                         {}};
     }
-    int rowY = rowsTop;
-    for (std::size_t r = 0; r < Rows.size(); ++r) {
+    // Rows wholly above the clip or starting below it draw nothing and leave a printed
+    // page's end where it is: only those between are visited.
+    const std::int64_t clipTop = std::int64_t{clip.top} + root.ViewTop - rowsTop;
+    const std::size_t first = FirstRowReaching(clipTop);
+    int rowY = first < rowBands_.size() ? ExtentSum(rowsTop, rowBands_[first].Top) : rowsTop;
+    for (std::size_t r = first; r < Rows.size() && rowY - root.ViewTop < clip.bottom; ++r) {
         DrawRow(canvas, clip, r, rowY, left, region ? &*region : nullptr);
         rowY = ExtentSum(rowY, Rows[r]->RowHeight);
     }
@@ -201,11 +212,20 @@ int ThtmlTable::DrawSection(Canvas& canvas, const Rect& clip, IndentManager&, in
         canvas.fillRegion(*region, BorderColor | kPaletteRelativeFlag);
     if (Border)
         DrawBorder3D(canvas, root.PrintMode, root.BackgroundColor, left, rowsTop - root.ViewTop,
-                     left + TableWidth - 1, rowY + CellSpacing - root.ViewTop - 1, true);
+                     left + TableWidth - 1, ExtentSum(rowsTop, TableHeight) - root.ViewTop - 1,
+                     true);
     if (!CaptionAbove)
         Caption->Cell.DrawContents(canvas, clip, TotalWidth, x + CaptionOffset,
                                    rowsTop + TableHeight);
     return below;
+}
+
+std::size_t ThtmlTable::FirstRowReaching(std::int64_t y) const {
+    if (rowBands_.size() != Rows.size()) return 0;
+    return static_cast<std::size_t>(
+        std::upper_bound(rowBands_.begin(), rowBands_.end(), y - 1,
+                         [](std::int64_t v, const RowBand& band) { return v < band.Reach; }) -
+        rowBands_.begin());
 }
 
 void ThtmlTable::DrawRow(Canvas& canvas, const Rect& clip, std::size_t index, int y, int x,

@@ -3,7 +3,9 @@
 // high) unless a picture is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
@@ -472,6 +474,63 @@ TEST_F(TableTest, PrintingMovesAShortTableToTheNextPage) {
     EXPECT_EQ(copy.ClipBottom, table->TopY);
     for (const DrawRecord& r : canvas.records())
         EXPECT_TRUE(r.kind != DrawRecord::Kind::Text || r.text != "a") << r.ToString();
+}
+
+// 300 rows "r0" to "r299"; row 100 starts a cell that spans 50 rows and shows "tall" at its
+// bottom, far below its own row.
+std::string LongTable() {
+    std::string html = "<TABLE BORDER=1>";
+    for (int i = 0; i < 300; ++i)
+        html +=
+            "<TR><TD>r" + std::to_string(i) + (i == 100 ? "<TD ROWSPAN=50 VALIGN=bottom>tall" : "");
+    return html + "</TABLE>";
+}
+
+TEST_F(TableTest, AViewInsideALongTableDrawsTheRowsThatReachIt) {
+    ThtmlTable& t = Build(LongTable());
+    Layout(800);
+    root.DrawContents(canvas, {0, 0, 800, 100000}, 800, 0, 0);
+    int tallY = -1;
+    for (const DrawRecord& r : canvas.records())
+        if (r.kind == DrawRecord::Kind::Text && r.text == "tall") tallY = r.points[0].y;
+    ASSERT_GT(tallY, t.TopY + 100 * t.Rows[0]->RowHeight);
+
+    // A view of a few pixels round "tall": its cell's row starts far above the view.
+    canvas.clearRecords();
+    root.SetViewTop(tallY - 20);
+    root.DrawContents(canvas, {0, 0, 800, 40}, 800, 0, 0);
+    std::vector<std::string> texts;
+    for (const DrawRecord& r : canvas.records())
+        if (r.kind == DrawRecord::Kind::Text) texts.push_back(r.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "tall"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "r149"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "r100"), texts.end());
+}
+
+TEST_F(TableTest, PrintingALongTableShowsEveryRowOnAPage) {
+    Parse(LongTable());
+    TSectionList copy(root);
+    copy.PrintMode = true;
+    copy.ViewTop = 0;
+    int widest = 0;
+    const int length = copy.LayoutDocument(canvas, 0, 800, widest);
+    // Page by page as the printer goes: each starts with the first row the last did not fit.
+    std::set<std::string> shown;
+    int pages = 0;
+    for (int y = 0; y < length; ++pages) {
+        ASSERT_LT(pages, 1000);
+        canvas.clearRecords();
+        copy.DrawContents(canvas, {0, y, 800, y + 300}, 800, 0, 0);
+        ASSERT_GT(copy.ClipBottom, y);
+        for (const DrawRecord& r : canvas.records())
+            if (r.kind == DrawRecord::Kind::Text && r.points[0].y < copy.ClipBottom)
+                shown.insert(r.text);
+        y = copy.ClipBottom;
+    }
+    EXPECT_GT(pages, 10);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE(shown.count("r" + std::to_string(i))) << i;
+    EXPECT_TRUE(shown.count("tall"));
 }
 
 // ---- hit tests and positions
