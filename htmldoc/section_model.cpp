@@ -21,7 +21,8 @@ std::unique_ptr<TSectionBase> TSectionBase::CreateClone(TSectionList&) const {
 
 void TSectionBase::CopySelectionText() {}
 
-int TSectionBase::ComputeLayout(Canvas&, int, IndentManager& indents, int& maxWidth, int& pos) {
+int TSectionBase::ComputeLayout(Canvas&, int y, IndentManager& indents, int& maxWidth, int& pos) {
+    TopY = y;  // (drawing visits only the sections in view)
     FirstPos = pos;
     PaintHeight = ContentHeight;
     maxWidth = indents.CellWidth;
