@@ -262,12 +262,18 @@ std::string RowsPage(int n) {
     return page + "</table>";
 }
 
-// A PageDown (and its paint) on a page of 30,000 and of 3 million paragraphs: a paint visits
-// the sections it shows, so both cost the same.
+// The page of n paragraphs, or with kind 1 the table of n rows.
+std::string LongPage(int n, std::int64_t kind) {
+    return kind == 1 ? RowsPage(n) : ParagraphsPage(n);
+}
+
+// A PageDown (and its paint) on a page of 30,000 and of 3 million paragraphs, and (second
+// argument 1) in a table of 30,000 and 1 million rows: a paint visits the sections and rows
+// it shows, so the long pages cost what the short ones do.
 void BM_PageDownOnLongPage(benchmark::State& state) {
     PageFolder folder;
     const std::string path =
-        folder.Write("long.htm", ParagraphsPage(static_cast<int>(state.range(0))));
+        folder.Write("long.htm", LongPage(static_cast<int>(state.range(0)), state.range(1)));
     auto view = ShownViewer();
     view->LoadDocument(path);
     QCoreApplication::processEvents();
@@ -280,24 +286,12 @@ void BM_PageDownOnLongPage(benchmark::State& state) {
     state.counters["height"] = view->DocumentHeight();
     state.counters["paints"] = view->Surface().PaintCount();
 }
-BENCHMARK(BM_PageDownOnLongPage)->Arg(30000)->Arg(3000000)->Unit(benchmark::kMillisecond);
-
-// A PageDown on a table of 30,000 and 1 million rows.
-void BM_PageDownInLongTable(benchmark::State& state) {
-    PageFolder folder;
-    const std::string path = folder.Write("long.htm", RowsPage(static_cast<int>(state.range(0))));
-    auto view = ShownViewer();
-    view->LoadDocument(path);
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        if (view->VScrollPos() + 2 * view->SurfaceHeight() >= view->DocumentHeight())
-            view->SetVScrollPos(0);
-        view->VerticalScroll(viewer::ScrollRequest::PageDown, 0);
-        QCoreApplication::processEvents();
-    }
-    state.counters["height"] = view->DocumentHeight();
-}
-BENCHMARK(BM_PageDownInLongTable)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownOnLongPage)
+    ->Args({30000, 0})
+    ->Args({3000000, 0})
+    ->Args({30000, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Printing a page of n paragraphs, or with the second argument 1 a table of n rows (every
 // page is drawn; none is wanted, so no PDF is written and the time is the drawing's): the
@@ -305,8 +299,7 @@ BENCHMARK(BM_PageDownInLongTable)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMi
 void BM_PrintLongPage(benchmark::State& state) {
     PageFolder folder;
     const int n = static_cast<int>(state.range(0));
-    const std::string path =
-        folder.Write("long.htm", state.range(1) == 1 ? RowsPage(n) : ParagraphsPage(n));
+    const std::string path = folder.Write("long.htm", LongPage(n, state.range(1)));
     auto view = ShownViewer();
     view->LoadDocument(path);
     QPrinter& printer = viewer::SelectedPrinter();
