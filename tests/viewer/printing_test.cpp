@@ -188,6 +188,27 @@ TEST_F(PrintingTest, TheTitleAndTheMarginsReachThePaper) {
     EXPECT_LE(top, 140);
 }
 
+// Each page draws only the paragraphs that reach it: over the whole print every paragraph is
+// on paper exactly once, and the pages follow each other in order.
+TEST_F(PrintingTest, EveryParagraphOfALongPageIsPrintedOnceInOrder) {
+    constexpr int kParagraphs = 400;
+    view->LoadDocument(Write("long.htm", LongPage(kParagraphs)));
+    view->PrintPages(1, 9999);
+    EXPECT_GT(headers.size(), 5u);
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    const std::string text = QString::fromUtf8(p.readAllStandardOutput()).toStdString();
+    std::size_t from = 0;
+    for (int i = 0; i < kParagraphs; ++i) {
+        const std::string line = "Paragraph " + std::to_string(i) + " with";
+        const std::size_t at = text.find(line, from);
+        ASSERT_NE(at, std::string::npos) << i;
+        EXPECT_EQ(text.find(line, at + 1), std::string::npos) << i;
+        from = at + line.size();
+    }
+}
+
 // 67,200 pictures 32,000 pixels high add up past 2^31 pixels: the height stops at the largest
 // extent, so the bar still reaches the end, the text there is found, and printing goes on.
 TEST_F(PrintingTest, APageTallerThan32BitsKeepsItsEndReachableAndPrints) {
