@@ -275,8 +275,11 @@ bool ThtmlTable::InCaption(int x) const {
 }
 
 TCellObj* ThtmlTable::CellAt(int x, int y, int& rowTop) {
-    int top = 0;
-    for (const auto& row : Rows) {
+    // No row before the first that reaches below y can hold it.
+    const std::size_t first = FirstRowReaching(std::int64_t{y} + 1);
+    int top = first < rowBands_.size() ? rowBands_[first].Top : 0;
+    for (std::size_t r = first; r < Rows.size(); ++r) {
+        const TCellList* row = Rows[r].get();
         if (y >= top && y < top + row->TallestSpan) {
             int columnX = DrawnLeft;
             for (std::size_t c = 0; c < row->size(); ++c) {

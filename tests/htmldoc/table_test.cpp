@@ -486,14 +486,22 @@ std::string LongTable() {
     return html + "</TABLE>";
 }
 
-TEST_F(TableTest, AViewInsideALongTableDrawsTheRowsThatReachIt) {
+TEST_F(TableTest, AViewInsideALongTableDrawsAndHitsTheRowsThatReachIt) {
     ThtmlTable& t = Build(LongTable());
     Layout(800);
     root.DrawContents(canvas, {0, 0, 800, 100000}, 800, 0, 0);
-    int tallY = -1;
+    Point tall{-1, -1};
     for (const DrawRecord& r : canvas.records())
-        if (r.kind == DrawRecord::Kind::Text && r.text == "tall") tallY = r.points[0].y;
+        if (r.kind == DrawRecord::Kind::Text && r.text == "tall") tall = r.points[0];
+    const int tallY = tall.y;
     ASSERT_GT(tallY, t.TopY + 100 * t.Rows[0]->RowHeight);
+    // The point on "tall" finds its cell, though the cell's row starts far above it.
+    TextHit hit;
+    const int pos = root.PositionAtPoint(canvas, tall.x + 1, tallY - 2, hit);
+    char ch = 0;
+    TSectionBase* section = nullptr;
+    ASSERT_TRUE(root.CharAtPosition(pos, ch, section));
+    EXPECT_EQ(ch, 't');
 
     // A view of a few pixels round "tall": its cell's row starts far above the view.
     canvas.clearRecords();
