@@ -30,6 +30,7 @@
 #include "viewer/frame_viewer.h"
 #include "viewer/frames.h"
 #include "viewer/paint_panel.h"
+#include "viewer/printing.h"
 
 namespace {
 
@@ -222,6 +223,87 @@ void BM_PageOfHugeAnimations(benchmark::State& state) {
     state.counters["resident_MB"] = static_cast<double>(grown);
 }
 BENCHMARK(BM_PageOfHugeAnimations)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- long pages
+
+// A page of n paragraphs "<p>x".
+std::string ParagraphsPage(int n) {
+    std::string page;
+    page.reserve(static_cast<std::size_t>(n) * 4);
+    for (int i = 0; i < n; ++i)
+        page += "<p>x";
+    return page;
+}
+
+// A table of n rows "<tr><td>x".
+std::string RowsPage(int n) {
+    std::string page = "<table border=1>";
+    page.reserve(static_cast<std::size_t>(n) * 9 + 32);
+    for (int i = 0; i < n; ++i)
+        page += "<tr><td>x";
+    return page + "</table>";
+}
+
+// The page of n paragraphs, or with kind 1 the table of n rows.
+std::string LongPage(int n, std::int64_t kind) {
+    return kind == 1 ? RowsPage(n) : ParagraphsPage(n);
+}
+
+// A PageDown (and its paint) on a page of 30,000 and of 3 million paragraphs, and (second
+// argument 1) in a table of 30,000 and 1 million rows: a paint visits the sections and rows
+// it shows, so the long pages cost what the short ones do.
+void BM_PageDownOnLongPage(benchmark::State& state) {
+    PageFolder folder;
+    const std::string path =
+        folder.Write("long.htm", LongPage(static_cast<int>(state.range(0)), state.range(1)));
+    auto view = ShownViewer();
+    view->LoadDocument(path);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (view->VScrollPos() + 2 * view->SurfaceHeight() >= view->DocumentHeight())
+            view->SetVScrollPos(0);
+        view->VerticalScroll(viewer::ScrollRequest::PageDown, 0);
+        QCoreApplication::processEvents();
+    }
+    state.counters["height"] = view->DocumentHeight();
+    state.counters["paints"] = view->Surface().PaintCount();
+}
+BENCHMARK(BM_PageDownOnLongPage)
+    ->Args({30000, 0})
+    ->Args({3000000, 0})
+    ->Args({30000, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Printing a page of n paragraphs, or with the second argument 1 a table of n rows (every
+// page is drawn; none is wanted, so no PDF is written and the time is the drawing's): the
+// time per page stays the same however long the page.
+void BM_PrintLongPage(benchmark::State& state) {
+    PageFolder folder;
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = folder.Write("long.htm", LongPage(n, state.range(1)));
+    auto view = ShownViewer();
+    view->LoadDocument(path);
+    QPrinter& printer = viewer::SelectedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(folder.dir.path().toStdString() + "/o.pdf"));
+    int pages = 0;
+    for (auto _ : state) {
+        view->PrintPages(1 << 30, 1 << 30);
+        pages = view->PrintedPageCounter();
+    }
+    state.counters["pages"] = pages;
+    state.counters["us_per_page"] = benchmark::Counter(
+        pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PrintLongPage)
+    ->Args({100000, 0})
+    ->Args({200000, 0})
+    ->Args({400000, 0})
+    ->Args({100000, 1})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

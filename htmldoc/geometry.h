@@ -2,6 +2,7 @@
 // Points, rectangles and the one proportional-size rule of the document engine.
 
 #include <algorithm>
+#include <cstdint>
 
 namespace htmldoc {
 
@@ -32,9 +33,23 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The largest width, height or coordinate in a document. Sizes add in 64 bits and stop there
+// (saturate), so that a page of huge pictures or nested tables never wraps round to a negative
+// size, two extents still add up within 32 bits, and the viewer's scroll bar reaches the end.
+inline constexpr int kMaxExtent = 1'000'000'000;
+
+// a + b held to -kMaxExtent..kMaxExtent.
+constexpr int ExtentSum(std::int64_t a, std::int64_t b) {
+    return static_cast<int>(std::clamp<std::int64_t>(a + b, -kMaxExtent, kMaxExtent));
+}
+
 // a * b / c with a 64-bit product, rounded to the nearest integer with halves away from zero.
 // Answers -1 when c is 0 or the result does not fit in 32 bits. Every proportional width,
 // height and percentage of the layout goes through this.
 int MulDiv(int a, int b, int c);
+
+// a * b / c rounded as MulDiv rounds, held to -kMaxExtent..kMaxExtent; 0 when c is 0. For
+// widths and heights scaled by a share or a percentage, which may be as large as an extent.
+int ScaledExtent(int a, int b, int c);
 
 }  // namespace htmldoc

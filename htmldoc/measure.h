@@ -28,12 +28,13 @@ struct FontMeasure {
         const int a = advances_[b];
         return a != kUnknown ? a : Measure(b);
     }
-    // Width of the bytes without the overhang (what the layout rules call extent - overhang).
+    // Width of the bytes without the overhang (what the layout rules call extent - overhang),
+    // at most the largest extent (an ALT text of a page may be hundreds of megabytes).
     int Sum(std::string_view bytes) const {
-        int w = 0;
+        std::int64_t w = 0;
         for (char c : bytes)
             w += Advance(static_cast<unsigned char>(c));
-        return w;
+        return static_cast<int>(std::min<std::int64_t>(w, kMaxExtent));
     }
 
     // Adds the advances of text[from..to) to sum one by one, writing each running sum to

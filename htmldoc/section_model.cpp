@@ -21,7 +21,8 @@ std::unique_ptr<TSectionBase> TSectionBase::CreateClone(TSectionList&) const {
 
 void TSectionBase::CopySelectionText() {}
 
-int TSectionBase::ComputeLayout(Canvas&, int, IndentManager& indents, int& maxWidth, int& pos) {
+int TSectionBase::ComputeLayout(Canvas&, int y, IndentManager& indents, int& maxWidth, int& pos) {
+    TopY = y;  // (drawing visits only the sections in view)
     FirstPos = pos;
     PaintHeight = ContentHeight;
     maxWidth = indents.CellWidth;
@@ -132,7 +133,7 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
         int sectionMax = 0;
         int height = 0;
         try {
-            height = section.ComputeLayout(canvas, y + h, Indents, sectionMax, pos);
+            height = section.ComputeLayout(canvas, ExtentSum(y, h), Indents, sectionMax, pos);
         } catch (const EProcessError& e) {
             if (RootList) RootList->Host().ShowErrorMessage(e.what());
             erase(begin() + static_cast<std::ptrdiff_t>(i));
@@ -140,15 +141,15 @@ int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& p
             continue;
         }
         // (A section's band is its own: laying out later sections leaves it as it is.)
-        bottom = std::max(bottom, h + section.PaintHeight);
+        bottom = std::max(bottom, ExtentSum(h, section.PaintHeight));
         bands_.push_back({h, bottom});
-        h += height;
+        h = ExtentSum(h, height);
         maxWidth = std::max(maxWidth, sectionMax);
         ++i;
     }
     bands_.push_back({h, bottom});
     CharCount = pos - FirstPos;
-    const int height = std::max(h, Indents.LowestFloatBottom() - y);
+    const int height = std::max(h, ExtentSum(Indents.LowestFloatBottom(), -std::int64_t{y}));
     layoutMemo_ = {generation, &canvas, y, width, FirstPos, height, maxWidth};
     return height;
 }
@@ -187,9 +188,22 @@ void TCell::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
 int TCell::DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, int y) {
     Indents.SetEdges(x, x + Indents.CellWidth);
     Indents.PaintClipWidth = clipWidth;
-    for (const auto& section : *this)
-        y = section->DrawSection(canvas, clip, Indents, x, y);
-    return y;
+    if (!UpToDate()) {
+        for (const auto& section : *this)
+            y = std::min(section->DrawSection(canvas, clip, Indents, x, y), kMaxExtent);
+        return y;
+    }
+    // Only the sections whose bands reach the clip are visited: a section wholly above it or
+    // starting below it draws nothing (and, while printing, leaves the page's end where it
+    // is), so a paint or a printed page costs what it shows, not the length of the cell.
+    // (The clip relative to the cell's top; sections past the largest extent stand at it.)
+    const std::int64_t viewTop = RootList ? RootList->ViewTop : 0;
+    const std::int64_t clipTop = clip.top + viewTop - y;
+    const std::int64_t clipBottom = clip.bottom + viewTop - y;
+    for (std::size_t i = FirstBandAt(ExtentSum(clipTop, -1));
+         i < size() && bands_[i].Top < clipBottom; ++i)
+        (*this)[i]->DrawSection(canvas, clip, Indents, x, ExtentSum(y, bands_[i].Top));
+    return ExtentSum(y, bands_.back().Top);
 }
 
 std::size_t TCell::FirstBandAt(int y) const {
@@ -215,9 +229,10 @@ bool TCell::UrlAtPoint(Canvas& canvas, int x, int y, LinkHit& hit) {
     }
     int h = 0;
     for (const auto& section : *this) {
-        if (h <= y && y < h + section->PaintHeight && section->UrlAtPoint(canvas, x, y - h, hit))
+        if (h <= y && y < ExtentSum(h, section->PaintHeight) &&
+            section->UrlAtPoint(canvas, x, y - h, hit))
             return true;
-        h += section->ContentHeight;
+        h = ExtentSum(h, section->ContentHeight);
     }
     return false;
 }
@@ -235,10 +250,10 @@ bool TCell::ImageAtPoint(int x, int y, TImageObj*& image, int& imageX, int& imag
     }
     int h = 0;
     for (const auto& section : *this) {
-        if (h <= y && y < h + section->PaintHeight &&
+        if (h <= y && y < ExtentSum(h, section->PaintHeight) &&
             section->ImageAtPoint(x, y - h, image, imageX, imageY))
             return true;
-        h += section->ContentHeight;
+        h = ExtentSum(h, section->ContentHeight);
     }
     return false;
 }
@@ -255,12 +270,12 @@ TSectionBase* TCell::SectionAtY(int y, int& top, int& index) {
     }
     int h = 0;
     for (std::size_t i = 0; i < size(); ++i) {
-        if (y < h + (*this)[i]->ContentHeight) {
+        if (y < ExtentSum(h, (*this)[i]->ContentHeight)) {
             top = h;
             index = static_cast<int>(i);
             return (*this)[i].get();
         }
-        h += (*this)[i]->ContentHeight;
+        h = ExtentSum(h, (*this)[i]->ContentHeight);
     }
     return nullptr;
 }
@@ -458,7 +473,7 @@ int TSectionList::HeightOfFirstSections(int n) const {
     const int m = std::min(n - 1, static_cast<int>(size()) - 2);
     int h = 0;
     for (int i = 0; i <= m; ++i)
-        h += (*this)[static_cast<std::size_t>(i)]->ContentHeight;
+        h = ExtentSum(h, (*this)[static_cast<std::size_t>(i)]->ContentHeight);
     return h;
 }
 

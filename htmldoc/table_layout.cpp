@@ -37,8 +37,8 @@ std::vector<int> ThtmlTable::RowHeights(Canvas& canvas, int top, int pos) {
             else if (cell.RowSpan > 1)
                 spanning.emplace_back(cell.RowSpan, r, need);
         }
-        heights[r] = tallest + frame;
-        top += heights[r];
+        heights[r] = ExtentSum(tallest, frame);
+        top = ExtentSum(top, heights[r]);
     }
     std::sort(spanning.begin(), spanning.end());
     for (std::size_t i = 0; i < spanning.size();) {
@@ -48,15 +48,16 @@ std::vector<int> ThtmlTable::RowHeights(Canvas& canvas, int top, int pos) {
                   std::get<1>(spanning[i]) == row;
              ++i)
             tallest = std::max(tallest, std::get<2>(spanning[i]));
-        const int h = tallest + frame;
+        const int h = ExtentSum(tallest, frame);
         int sum = 0;
         for (std::size_t r = row; r < row + static_cast<std::size_t>(span); ++r)
-            sum += heights[r];
+            sum = ExtentSum(sum, heights[r]);
         if (h <= sum) continue;
         const int extra = h - sum;
         for (std::size_t r = row; r < row + static_cast<std::size_t>(span); ++r)
-            heights[r] += extra / span;
-        heights[row + static_cast<std::size_t>(span) - 1] += extra % span;
+            heights[r] = ExtentSum(heights[r], extra / span);
+        int& last = heights[row + static_cast<std::size_t>(span) - 1];
+        last = ExtentSum(last, extra % span);
     }
     return heights;
 }
@@ -80,7 +81,7 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
         ChooseColumnWidths(canvas, columnsRoom, specified);
     TableWidth = CellSpacing;
     for (int c = 0; c < ColumnCount; ++c)
-        TableWidth += ColumnWidths[static_cast<std::size_t>(c)];
+        TableWidth = ExtentSum(TableWidth, ColumnWidths[static_cast<std::size_t>(c)]);
     int captionMax = 0;
     Caption->Cell.MeasureWidths(canvas, CaptionMinWidth, captionMax);
     TotalWidth = std::max(TableWidth, CaptionMinWidth);
@@ -91,14 +92,14 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
             TCellObj& cell = *(*row)[c];
             cell.SpanWidth = 0;
             for (std::size_t k = c; k < c + static_cast<std::size_t>(cell.ColSpan); ++k)
-                cell.SpanWidth += ColumnWidths[k];
+                cell.SpanWidth = ExtentSum(cell.SpanWidth, ColumnWidths[k]);
         }
     int unused = 0;
     ContentHeight = 0;
     if (CaptionAbove) {
         CaptionHeight = Caption->Cell.ComputeLayout(canvas, y, TotalWidth, unused, pos);
         ContentHeight = CaptionHeight;
-        y += CaptionHeight;
+        y = ExtentSum(y, CaptionHeight);
     }
     if (!remembered) {
         memo_.Heights = RowHeights(canvas, y, pos);
@@ -111,6 +112,10 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
 
     TableHeight = CellSpacing;
     const int frame = 2 * CellPadding + CellSpacing;
+    rowBands_.clear();
+    rowBands_.reserve(Rows.size());
+    int rowTop = 0;
+    int reach = 0;
     for (std::size_t r = 0; r < Rows.size(); ++r) {
         TCellList& row = *Rows[r];
         row.RowHeight = heights[r];
@@ -120,26 +125,30 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
             TCellObj& cell = *cellPtr;
             cell.SpanHeight = 0;
             for (std::size_t k = r; k < r + static_cast<std::size_t>(cell.RowSpan); ++k)
-                cell.SpanHeight += heights[k];
+                cell.SpanHeight = ExtentSum(cell.SpanHeight, heights[k]);
             row.TallestSpan = std::max(row.TallestSpan, cell.SpanHeight);
         }
+        reach = std::max(reach, ExtentSum(rowTop, row.TallestSpan));
+        rowBands_.push_back({rowTop, reach});
+        rowTop = ExtentSum(rowTop, row.RowHeight);
         for (const auto& cellPtr : row) {
             if (!cellPtr || cellPtr->Cell.empty()) continue;
             TCellObj& cell = *cellPtr;
             const int spare = cell.SpanHeight - cell.MeasuredHeight - frame;
             cell.ContentOffset = cell.VAlign == 1 ? spare / 2 : cell.VAlign == 2 ? spare : 0;
-            cell.Cell.ComputeLayout(canvas, y + CellSpacing + CellPadding + cell.ContentOffset,
+            cell.Cell.ComputeLayout(canvas,
+                                    ExtentSum(y, CellSpacing + CellPadding + cell.ContentOffset),
                                     std::max(0, cell.SpanWidth - frame), unused, pos);
         }
-        y += row.RowHeight;
-        ContentHeight += row.RowHeight;
-        TableHeight += row.RowHeight;
+        y = ExtentSum(y, row.RowHeight);
+        ContentHeight = ExtentSum(ContentHeight, row.RowHeight);
+        TableHeight = ExtentSum(TableHeight, row.RowHeight);
     }
-    ContentHeight += CellSpacing;
+    ContentHeight = ExtentSum(ContentHeight, CellSpacing);
     if (!CaptionAbove) {
-        CaptionHeight =
-            Caption->Cell.ComputeLayout(canvas, TopY + TableHeight, TotalWidth, unused, pos);
-        ContentHeight += CaptionHeight;
+        CaptionHeight = Caption->Cell.ComputeLayout(canvas, ExtentSum(TopY, TableHeight),
+                                                    TotalWidth, unused, pos);
+        ContentHeight = ExtentSum(ContentHeight, CaptionHeight);
     }
 
     CaptionOffset = 0;
@@ -156,7 +165,7 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
 
     PaintHeight = ContentHeight;
     if (IsFloating) {
-        indents.AddFloatBox(TopY, TotalWidth + HSpace + 1, TableAlignment, ContentHeight);
+        indents.AddFloatBox(TopY, ExtentSum(TotalWidth, HSpace + 1), TableAlignment, ContentHeight);
         ContentHeight = 0;
     }
     return ContentHeight;
@@ -167,7 +176,7 @@ int ThtmlTable::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int
 int ThtmlTable::DrawSection(Canvas& canvas, const Rect& clip, IndentManager&, int x, int y) {
     TSectionList& root = *RootList;
     const int ys = y - root.ViewTop;
-    const int below = y + ContentHeight;
+    const int below = ExtentSum(y, ContentHeight);
     if (root.PrintMode && ys > (clip.top + clip.bottom) / 2 && root.ClipBottom < below &&
         ContentHeight < clip.bottom - clip.top) {
         // Moved to the next page as a whole.
@@ -191,20 +200,33 @@ int ThtmlTable::DrawSection(Canvas& canvas, const Rect& clip, IndentManager&, in
                          std::min(clip.bottom, rowsTop + TableHeight - root.ViewTop)},
                         {}};
     }
-    int rowY = rowsTop;
-    for (std::size_t r = 0; r < Rows.size(); ++r) {
+    // Rows wholly above the clip or starting below it draw nothing and leave a printed
+    // page's end where it is: only those between are visited.
+    const std::int64_t clipTop = std::int64_t{clip.top} + root.ViewTop - rowsTop;
+    const std::size_t first = FirstRowReaching(clipTop);
+    int rowY = first < rowBands_.size() ? ExtentSum(rowsTop, rowBands_[first].Top) : rowsTop;
+    for (std::size_t r = first; r < Rows.size() && rowY - root.ViewTop < clip.bottom; ++r) {
         DrawRow(canvas, clip, r, rowY, left, region ? &*region : nullptr);
-        rowY += Rows[r]->RowHeight;
+        rowY = ExtentSum(rowY, Rows[r]->RowHeight);
     }
     if (region && !region->bounds.isEmpty())
         canvas.fillRegion(*region, BorderColor | kPaletteRelativeFlag);
     if (Border)
         DrawBorder3D(canvas, root.PrintMode, root.BackgroundColor, left, rowsTop - root.ViewTop,
-                     left + TableWidth - 1, rowY + CellSpacing - root.ViewTop - 1, true);
+                     left + TableWidth - 1, ExtentSum(rowsTop, TableHeight) - root.ViewTop - 1,
+                     true);
     if (!CaptionAbove)
         Caption->Cell.DrawContents(canvas, clip, TotalWidth, x + CaptionOffset,
                                    rowsTop + TableHeight);
     return below;
+}
+
+std::size_t ThtmlTable::FirstRowReaching(std::int64_t y) const {
+    if (rowBands_.size() != Rows.size()) return 0;
+    return static_cast<std::size_t>(
+        std::upper_bound(rowBands_.begin(), rowBands_.end(), y - 1,
+                         [](std::int64_t v, const RowBand& band) { return v < band.Reach; }) -
+        rowBands_.begin());
 }
 
 void ThtmlTable::DrawRow(Canvas& canvas, const Rect& clip, std::size_t index, int y, int x,
@@ -223,7 +245,7 @@ void ThtmlTable::DrawRow(Canvas& canvas, const Rect& clip, std::size_t index, in
     int cellX = x;
     for (std::size_t c = 0; c < row.size(); ++c) {
         const int columnX = cellX;
-        cellX += ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)];
+        cellX = ExtentSum(cellX, ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)]);
         if (!row[c] || row[c]->Cell.empty()) continue;
         TCellObj& cell = *row[c];
         const int right = columnX + cell.SpanWidth;
@@ -254,8 +276,11 @@ bool ThtmlTable::InCaption(int x) const {
 }
 
 TCellObj* ThtmlTable::CellAt(int x, int y, int& rowTop) {
-    int top = 0;
-    for (const auto& row : Rows) {
+    // No row before the first that reaches below y can hold it.
+    const std::size_t first = FirstRowReaching(std::int64_t{y} + 1);
+    int top = first < rowBands_.size() ? rowBands_[first].Top : 0;
+    for (std::size_t r = first; r < Rows.size(); ++r) {
+        const TCellList* row = Rows[r].get();
         if (y >= top && y < top + row->TallestSpan) {
             int columnX = DrawnLeft;
             for (std::size_t c = 0; c < row->size(); ++c) {
@@ -265,10 +290,11 @@ TCellObj* ThtmlTable::CellAt(int x, int y, int& rowTop) {
                     rowTop = top;
                     return cell;
                 }
-                columnX += ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)];
+                columnX =
+                    ExtentSum(columnX, ColumnWidths[std::min<std::size_t>(c, kMaxTableColumns)]);
             }
         }
-        top += row->RowHeight;
+        top = ExtentSum(top, row->RowHeight);
         if (top > y) break;  // later rows start below the point
     }
     return nullptr;

@@ -31,9 +31,9 @@ void ReadBackground(const TAttribute& a, bool& has, Color& color) {
     throw EProcessError("Table has too many Columns");
 }
 
-// a * b / c, or 0 when c is 0 (MulDiv answers -1 there).
+// a * b / c, or 0 when c is 0 (MulDiv answers -1 there); held to the largest extent.
 int Share(int a, int b, int c) {
-    return c == 0 ? 0 : MulDiv(a, b, c);
+    return ScaledExtent(a, b, c);
 }
 
 }  // namespace
@@ -373,16 +373,16 @@ std::vector<ThtmlTable::SpanPass> ThtmlTable::CellsBySpan() const {
 void ThtmlTable::MeasureCell(Canvas& canvas, TCellObj& cell, int& cellMin, int& cellMax) {
     cell.Cell.MeasureWidths(canvas, cellMin, cellMax);
     const int extra = CellSpacing + 2 * CellPadding;
-    cellMin += extra;
-    cellMax += extra;
+    cellMin = ExtentSum(cellMin, extra);
+    cellMax = ExtentSum(cellMax, extra);
 }
 
 void ThtmlTable::SumTotals() {
     totalMin_ = 0;
     totalMax_ = 0;
     for (int c = 0; c < ColumnCount; ++c) {
-        totalMin_ += colMin_[static_cast<std::size_t>(c)];
-        totalMax_ += colMax_[static_cast<std::size_t>(c)];
+        totalMin_ = ExtentSum(totalMin_, colMin_[static_cast<std::size_t>(c)]);
+        totalMax_ = ExtentSum(totalMax_, colMax_[static_cast<std::size_t>(c)]);
     }
 }
 
@@ -394,14 +394,14 @@ void Spread(std::array<int, kMaxTableColumns + 1>& values, int first, int count,
             int sum) {
     for (int c = first; c < first + count; ++c) {
         int& v = values[static_cast<std::size_t>(c)];
-        v += sum == 0 ? excess / count : MulDiv(v, excess, sum);
+        v = ExtentSum(v, sum == 0 ? excess / count : Share(v, excess, sum));
     }
 }
 
 int SumOf(const std::array<int, kMaxTableColumns + 1>& values, int first, int count) {
     int s = 0;
     for (int c = first; c < first + count; ++c)
-        s += values[static_cast<std::size_t>(c)];
+        s = ExtentSum(s, values[static_cast<std::size_t>(c)]);
     return s;
 }
 
@@ -511,12 +511,13 @@ void ThtmlTable::PercentMinMax(Canvas& canvas, int reference) {
                         int m = 0;
                         for (int c = first; c < last; ++c)
                             if (grows[static_cast<std::size_t>(c)])
-                                m += colMax_[static_cast<std::size_t>(c)];
+                                m = ExtentSum(m, colMax_[static_cast<std::size_t>(c)]);
                         for (int c = first; c < last; ++c)
                             if (grows[static_cast<std::size_t>(c)])
-                                colMin_[static_cast<std::size_t>(c)] +=
+                                colMin_[static_cast<std::size_t>(c)] = ExtentSum(
+                                    colMin_[static_cast<std::size_t>(c)],
                                     m == 0 ? dMin / growing
-                                           : MulDiv(dMin, colMax_[static_cast<std::size_t>(c)], m);
+                                           : Share(dMin, colMax_[static_cast<std::size_t>(c)], m));
                     } else {
                         for (int c = first; c < last; ++c) {
                             int& v = colMin_[static_cast<std::size_t>(c)];
@@ -529,7 +530,8 @@ void ThtmlTable::PercentMinMax(Canvas& canvas, int reference) {
                     if (free > 0) {
                         for (int c = first; c < last; ++c)
                             if (grows[static_cast<std::size_t>(c)])
-                                colMax_[static_cast<std::size_t>(c)] += dMax / free;
+                                colMax_[static_cast<std::size_t>(c)] =
+                                    ExtentSum(colMax_[static_cast<std::size_t>(c)], dMax / free);
                     } else {
                         for (int c = first; c < last; ++c) {
                             int& v = colMax_[static_cast<std::size_t>(c)];
@@ -542,12 +544,12 @@ void ThtmlTable::PercentMinMax(Canvas& canvas, int reference) {
                 if (dMin > 0)
                     for (int c = first; c < last; ++c) {
                         int& v = colMin_[static_cast<std::size_t>(c)];
-                        v = sMin == 0 ? cellMin / p : MulDiv(cellMin, v, sMin);
+                        v = sMin == 0 ? cellMin / p : Share(cellMin, v, sMin);
                     }
                 if (dMax > 0)
                     for (int c = first; c < last; ++c) {
                         int& v = colMax_[static_cast<std::size_t>(c)];
-                        v = sMax == 0 ? cellMax / p : MulDiv(cellMax, v, sMax);
+                        v = sMax == 0 ? cellMax / p : Share(cellMax, v, sMax);
                     }
             }
         }
@@ -564,8 +566,8 @@ void ThtmlTable::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
         SimpleMinMax(canvas);
     else
         PercentMinMax(canvas, WidthInPercent ? 0 : GivenWidth);
-    minWidth = totalMin_ + CellSpacing;
-    maxWidth = totalMax_ + CellSpacing;
+    minWidth = ExtentSum(totalMin_, CellSpacing);
+    maxWidth = ExtentSum(totalMax_, CellSpacing);
     if (!WidthInPercent) {
         minWidth = std::max(minWidth, GivenWidth);
         maxWidth = std::max(maxWidth, GivenWidth);
@@ -587,7 +589,8 @@ void Interpolate(Columns& widths, const Columns& mins, const Columns& maxs, int 
                  int totalMin, int totalMax) {
     for (int c = 0; c < count; ++c) {
         auto i = static_cast<std::size_t>(c);
-        widths[i] = mins[i] + Share(maxs[i] - mins[i], width - totalMin, totalMax - totalMin);
+        widths[i] =
+            ExtentSum(mins[i], Share(maxs[i] - mins[i], width - totalMin, totalMax - totalMin));
     }
 }
 
@@ -615,7 +618,7 @@ void ThtmlTable::FitSpecifiedWidth(int width) {
     for (int c = 0; c < n; ++c) {
         auto i = static_cast<std::size_t>(c);
         if (ColumnPercents[i] > 0) {
-            const int w = MulDiv(width, ColumnPercents[i], 1000);
+            const int w = Share(width, ColumnPercents[i], 1000);
             if (w > colMin_[i]) {
                 ColumnWidths[i] = w;
                 pTotal += ColumnPercents[i];
@@ -627,7 +630,7 @@ void ThtmlTable::FitSpecifiedWidth(int width) {
             ColumnWidths[i] = colMin_[i];
             freeColumn[i] = true;
             ++freeCount;
-            slack += colMax_[i] - colMin_[i];
+            slack = ExtentSum(slack, colMax_[i] - colMin_[i]);
         }
     }
     auto unfixedPercent = [&](std::size_t i) { return !fixed[i] && !freeColumn[i]; };
@@ -638,10 +641,12 @@ void ThtmlTable::FitSpecifiedWidth(int width) {
             auto i = static_cast<std::size_t>(c);
             if (freeCount > 0) {
                 if (freeColumn[i])
-                    ColumnWidths[i] += slack == 0 ? room / freeCount
-                                                  : MulDiv(room, colMax_[i] - colMin_[i], slack);
+                    ColumnWidths[i] = ExtentSum(
+                        ColumnWidths[i], slack == 0 ? room / freeCount
+                                                    : Share(room, colMax_[i] - colMin_[i], slack));
             } else if (unfixedPercent(i)) {
-                ColumnWidths[i] += Share(room, ColumnPercents[i], pTotal);
+                ColumnWidths[i] =
+                    ExtentSum(ColumnWidths[i], Share(room, ColumnPercents[i], pTotal));
             }
         }
     } else if (excess > 0) {
@@ -704,18 +709,18 @@ void ThtmlTable::ChooseColumnWidths(Canvas& canvas, int width, bool specified) {
         for (int c = 0; c < n; ++c) {
             auto i = static_cast<std::size_t>(c);
             if (pct[i] > 0)
-                natural = std::max(natural, MulDiv(colMax_[i], 1000, pct[i]));
+                natural = std::max(natural, Share(colMax_[i], 1000, pct[i]));
             else
-                freeMax += colMax_[i];
+                freeMax = ExtentSum(freeMax, colMax_[i]);
         }
-        natural = std::max(natural, pSum < 1000   ? MulDiv(freeMax, 1000, 1000 - pSum)
+        natural = std::max(natural, pSum < 1000   ? Share(freeMax, 1000, 1000 - pSum)
                                     : freeMax > 0 ? 30000
                                                   : 0);
         if (width >= natural) {
-            const int freeRoom = MulDiv(natural, 1000 - pSum, 1000);
+            const int freeRoom = Share(natural, 1000 - pSum, 1000);
             for (int c = 0; c < n; ++c) {
                 auto i = static_cast<std::size_t>(c);
-                ColumnWidths[i] = pct[i] > 0 ? MulDiv(natural, pct[i], 1000)
+                ColumnWidths[i] = pct[i] > 0 ? Share(natural, pct[i], 1000)
                                              : Share(colMax_[i], freeRoom, freeMax);
             }
             return;
@@ -726,19 +731,19 @@ void ThtmlTable::ChooseColumnWidths(Canvas& canvas, int width, bool specified) {
             bool anyLeft = false;
             for (int c = 0; c < n; ++c) {
                 auto i = static_cast<std::size_t>(c);
-                if (pct[i] > 0 && colMin_[i] > MulDiv(width, pct[i], 1000) - 1) pct[i] = 0;
+                if (pct[i] > 0 && colMin_[i] > Share(width, pct[i], 1000) - 1) pct[i] = 0;
                 if (pct[i] > 0) {
-                    targets += MulDiv(width, pct[i], 1000) - 1;
+                    targets += Share(width, pct[i], 1000) - 1;
                     anyLeft = true;
                 } else {
-                    fix += colMin_[i];
+                    fix = ExtentSum(fix, colMin_[i]);
                 }
             }
             if (!anyLeft) break;
             if (width >= targets + fix) {
                 for (int c = 0; c < n; ++c) {
                     auto i = static_cast<std::size_t>(c);
-                    if (pct[i] > 0) colMin_[i] = colMax_[i] = MulDiv(width, pct[i], 1000);
+                    if (pct[i] > 0) colMin_[i] = colMax_[i] = Share(width, pct[i], 1000);
                 }
                 SumTotals();
                 break;

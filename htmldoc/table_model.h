@@ -190,6 +190,16 @@ class ThtmlTable : public TSectionBase {
     // the row at which each such reach ends.
     std::int64_t reaching_ = 0;
     std::map<std::int64_t, std::int64_t> reachEnds_;
+    // Per row, from the last layout: its top relative to the rows' top and the running
+    // maximum of the rows' reach (top + TallestSpan), so drawing finds its first row by a
+    // binary search.
+    struct RowBand {
+        int Top = 0;
+        int Reach = 0;
+    };
+    std::vector<RowBand> rowBands_;
+    // The first row that may reach the rows-relative y (0 without a layout).
+    std::size_t FirstRowReaching(std::int64_t y) const;
     std::array<int, kMaxTableColumns + 1> colMin_{};
     std::array<int, kMaxTableColumns + 1> colMax_{};
     int totalMin_ = 0;

@@ -78,8 +78,9 @@ void TSection::DrawListMarker(Canvas& canvas, const LineRec& line, int x, int te
 
 int TSection::DrawSection(Canvas& canvas, const Rect& clip, IndentManager& indents, int x, int y) {
     TSectionList& root = *RootList;
-    const int bottom = y + ContentHeight;
-    if (y - root.ViewTop + PaintHeight < clip.top || y - root.ViewTop >= clip.bottom) return bottom;
+    const int bottom = ExtentSum(y, ContentHeight);
+    if (ExtentSum(y - root.ViewTop, PaintHeight) < clip.top || y - root.ViewTop >= clip.bottom)
+        return bottom;
     // Relative to this section: a selection that began in an earlier one starts below 0.
     // An empty range (start = end) means nothing is selected here.
     int selStart = root.SelectionStart - FirstPos;
@@ -92,7 +93,7 @@ int TSection::DrawSection(Canvas& canvas, const Rect& clip, IndentManager& inden
         if (root.PrintMode) {
             if (y + line.BandHeight <= root.ClipBottom) {
                 if (y + line.BandHeight <= clip.top + root.ViewTop) {
-                    y += line.FullHeight();
+                    y = ExtentSum(y, line.FullHeight());
                     continue;
                 }
             } else if (line.BandHeight < clip.height()) {
@@ -101,7 +102,7 @@ int TSection::DrawSection(Canvas& canvas, const Rect& clip, IndentManager& inden
                 break;
             }
         } else if (y - root.ViewTop + band < clip.top) {
-            y += line.FullHeight();
+            y = ExtentSum(y, line.FullHeight());
             continue;
         } else if (y - root.ViewTop >= clip.bottom) {
             break;

@@ -391,8 +391,8 @@ int TSection::LayOutLines(Canvas& canvas, int y, IndentManager& indents, int& ma
         empty.BandHeight = clearance;
         empty.Top = 0;
         LineRecords.push_back(empty);
-        ContentHeight += clearance;
-        y += clearance;
+        ContentHeight = ExtentSum(ContentHeight, clearance);
+        y = ExtentSum(y, clearance);
     }
 
     const int last = Length() - 1;
@@ -513,8 +513,8 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
     line.SpaceAbove = above;
     line.SpaceBelow = below;
     const int full = above + th + below;
-    ContentHeight += full;
-    y += full;
+    ContentHeight = ExtentSum(ContentHeight, full);
+    y = ExtentSum(y, full);
     line.BandHeight = std::max(full, floatHeight);
     for (TImageObj* image : deferred) {
         // A picture after the line's end comes again on the next line; only those on this
@@ -535,12 +535,12 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
         image->SizeFor(*RootList, canvas, 0, RunAtChar(image->Pos));
         if (image->WidthInPercent) continue;
         if (image->Floats())
-            floatSum += image->TakenWidth + image->HSpace;
+            floatSum = ExtentSum(floatSum, image->TakenWidth + image->HSpace);
         else
             minWidth = std::max(minWidth, image->TakenWidth);
     }
     const Layout l(*this, canvas, true);
-    maxWidth = floatSum + RunWidthIn(l, 0, Length(), false) + LevelIndent();
+    maxWidth = ExtentSum(ExtentSum(floatSum, RunWidthIn(l, 0, Length(), false)), LevelIndent());
     const int len = Length();
     int p = 0;
     while (p < len) {
@@ -554,7 +554,7 @@ void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
         if (p > wordStart)
             minWidth = std::max(minWidth, RunWidthIn(l, wordStart, p - wordStart, false));
     }
-    minWidth += floatSum + LevelIndent();
+    minWidth = ExtentSum(minWidth, ExtentSum(floatSum, LevelIndent()));
 }
 
 void TSection::RefreshFonts() {

@@ -138,6 +138,68 @@ TEST_F(SectionModelTest, SectionsGrowingInTheRootsTextBufferKeepTheirOwnText) {
         EXPECT_EQ(static_cast<TSection&>(*root[i]).TextBuffer, added[i]) << i;
 }
 
+// A section 10 pixels high that notes where it is drawn; one may paint further down than it
+// reaches in the flow (as a float does).
+class BandSection : public TSectionBase {
+  public:
+    BandSection(int index, int paintHeight, std::vector<std::pair<int, int>>& drawn)
+        : index_(index), paintHeight_(paintHeight), drawn_(drawn) {
+        ContentHeight = 10;
+    }
+    int ComputeLayout(Canvas& canvas, int y, IndentManager& indents, int& maxWidth,
+                      int& pos) override {
+        const int h = TSectionBase::ComputeLayout(canvas, y, indents, maxWidth, pos);
+        PaintHeight = paintHeight_;
+        return h;
+    }
+    int DrawSection(Canvas& canvas, const Rect& clip, IndentManager& indents, int x,
+                    int y) override {
+        drawn_.emplace_back(index_, y);
+        return TSectionBase::DrawSection(canvas, clip, indents, x, y);
+    }
+
+  private:
+    int index_;
+    int paintHeight_;
+    std::vector<std::pair<int, int>>& drawn_;
+};
+
+TEST_F(SectionModelTest, DrawingVisitsOnlyTheSectionsThatReachTheClip) {
+    // 1,000 sections at document y 5 + 10 i; section 500 paints 100 pixels down.
+    std::vector<std::pair<int, int>> drawn;
+    for (int i = 0; i < 1000; ++i)
+        root.AddSection(std::make_unique<BandSection>(i, i == 500 ? 100 : 10, drawn));
+    int maxWidth = 0;
+    ASSERT_EQ(root.LayoutDocument(canvas, 5, 100, maxWidth), 10000);
+    struct Case {
+        int viewTop, clipTop, clipBottom;
+        std::vector<int> sections;
+    } cases[] = {
+        {0, 0, 30, {0, 1, 2}},    // the third starts at 25, inside
+        {0, 0, 25, {0, 1}},       // ...and at the clip's bottom, outside
+        {95, 0, 20, {8, 9, 10}},  // the 8th ends at 95, the clip's top: still drawn
+        // The tall band of 500 reaches down to 5105 (those after it are asked, and draw
+        // nothing above the clip).
+        {5050, 0, 20, {500, 501, 502, 503, 504, 505, 506}},
+        {9990, 0, 600, {998, 999}},
+        {20000, 0, 600, {}},
+        {0, 9000, 8000, {}},
+    };
+    for (const Case& c : cases) {
+        drawn.clear();
+        root.SetViewTop(c.viewTop);
+        EXPECT_EQ(root.DrawContents(canvas, Rect{0, c.clipTop, 100, c.clipBottom}, 100, 0, 5),
+                  10005)
+            << c.viewTop;
+        std::vector<int> sections;
+        for (const auto& [index, y] : drawn) {
+            sections.push_back(index);
+            EXPECT_EQ(y, 5 + 10 * index);
+        }
+        EXPECT_EQ(sections, c.sections) << c.viewTop << " " << c.clipTop << "-" << c.clipBottom;
+    }
+}
+
 TEST_F(SectionModelTest, ThePrintCopyKeepsTheTextAndSettings) {
     root.AddSection(Text("aaaa bbbb cccc"));
     root.ImagesShown = false;

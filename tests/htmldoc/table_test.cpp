@@ -3,7 +3,9 @@
 // high) unless a picture is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
@@ -485,6 +487,71 @@ TEST_F(TableTest, PrintingMovesAShortTableToTheNextPage) {
     EXPECT_EQ(copy.ClipBottom, table->TopY);
     for (const DrawRecord& r : canvas.records())
         EXPECT_TRUE(r.kind != DrawRecord::Kind::Text || r.text != "a") << r.ToString();
+}
+
+// 300 rows "r0" to "r299"; row 100 starts a cell that spans 50 rows and shows "tall" at its
+// bottom, far below its own row.
+std::string LongTable() {
+    std::string html = "<TABLE BORDER=1>";
+    for (int i = 0; i < 300; ++i)
+        html +=
+            "<TR><TD>r" + std::to_string(i) + (i == 100 ? "<TD ROWSPAN=50 VALIGN=bottom>tall" : "");
+    return html + "</TABLE>";
+}
+
+TEST_F(TableTest, AViewInsideALongTableDrawsAndHitsTheRowsThatReachIt) {
+    ThtmlTable& t = Build(LongTable());
+    Layout(800);
+    root.DrawContents(canvas, {0, 0, 800, 100000}, 800, 0, 0);
+    Point tall{-1, -1};
+    for (const DrawRecord& r : canvas.records())
+        if (r.kind == DrawRecord::Kind::Text && r.text == "tall") tall = r.points[0];
+    const int tallY = tall.y;
+    ASSERT_GT(tallY, t.TopY + 100 * t.Rows[0]->RowHeight);
+    // The point on "tall" finds its cell, though the cell's row starts far above it.
+    TextHit hit;
+    const int pos = root.PositionAtPoint(canvas, tall.x + 1, tallY - 2, hit);
+    char ch = 0;
+    TSectionBase* section = nullptr;
+    ASSERT_TRUE(root.CharAtPosition(pos, ch, section));
+    EXPECT_EQ(ch, 't');
+
+    // A view of a few pixels round "tall": its cell's row starts far above the view.
+    canvas.clearRecords();
+    root.SetViewTop(tallY - 20);
+    root.DrawContents(canvas, {0, 0, 800, 40}, 800, 0, 0);
+    std::vector<std::string> texts;
+    for (const DrawRecord& r : canvas.records())
+        if (r.kind == DrawRecord::Kind::Text) texts.push_back(r.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "tall"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "r149"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "r100"), texts.end());
+}
+
+TEST_F(TableTest, PrintingALongTableShowsEveryRowOnAPage) {
+    Parse(LongTable());
+    TSectionList copy(root);
+    copy.PrintMode = true;
+    copy.ViewTop = 0;
+    int widest = 0;
+    const int length = copy.LayoutDocument(canvas, 0, 800, widest);
+    // Page by page as the printer goes: each starts with the first row the last did not fit.
+    std::set<std::string> shown;
+    int pages = 0;
+    for (int y = 0; y < length; ++pages) {
+        ASSERT_LT(pages, 1000);
+        canvas.clearRecords();
+        copy.DrawContents(canvas, {0, y, 800, y + 300}, 800, 0, 0);
+        ASSERT_GT(copy.ClipBottom, y);
+        for (const DrawRecord& r : canvas.records())
+            if (r.kind == DrawRecord::Kind::Text && r.points[0].y < copy.ClipBottom)
+                shown.insert(r.text);
+        y = copy.ClipBottom;
+    }
+    EXPECT_GT(pages, 10);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE(shown.count("r" + std::to_string(i))) << i;
+    EXPECT_TRUE(shown.count("tall"));
 }
 
 // ---- hit tests and positions

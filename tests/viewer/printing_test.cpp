@@ -188,6 +188,49 @@ TEST_F(PrintingTest, TheTitleAndTheMarginsReachThePaper) {
     EXPECT_LE(top, 140);
 }
 
+// Each page draws only the paragraphs that reach it: over the whole print every paragraph is
+// on paper exactly once, and the pages follow each other in order.
+TEST_F(PrintingTest, EveryParagraphOfALongPageIsPrintedOnceInOrder) {
+    constexpr int kParagraphs = 400;
+    view->LoadDocument(Write("long.htm", LongPage(kParagraphs)));
+    view->PrintPages(1, 9999);
+    EXPECT_GT(headers.size(), 5u);
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    const std::string text = QString::fromUtf8(p.readAllStandardOutput()).toStdString();
+    std::size_t from = 0;
+    for (int i = 0; i < kParagraphs; ++i) {
+        const std::string line = "Paragraph " + std::to_string(i) + " with";
+        const std::size_t at = text.find(line, from);
+        ASSERT_NE(at, std::string::npos) << i;
+        EXPECT_EQ(text.find(line, at + 1), std::string::npos) << i;
+        from = at + line.size();
+    }
+}
+
+// 67,200 pictures 32,000 pixels high add up past 2^31 pixels: the height stops at the largest
+// extent, so the bar still reaches the end, the text there is found, and printing goes on.
+TEST_F(PrintingTest, APageTallerThan32BitsKeepsItsEndReachableAndPrints) {
+    std::string page;
+    for (int i = 0; i < 67200; ++i)
+        page += "<img height=32000 width=10><br>";
+    view->LoadDocument(Write("huge.htm", page + "<p>the end"));
+    EXPECT_GE(view->DocumentHeight(), htmldoc::kMaxExtent);
+    EXPECT_TRUE(view->VerticalBar().isVisible());
+    EXPECT_EQ(view->VerticalBar().Max(), view->DocumentHeight());
+    view->VerticalScroll(ScrollRequest::Bottom, 0);
+    EXPECT_EQ(view->VScrollPos(), view->DocumentHeight() - view->SurfaceHeight());
+
+    view->SetVScrollPos(0);
+    ASSERT_TRUE(view->SearchText("the end", false));
+    EXPECT_GT(view->VScrollPos(), htmldoc::kMaxExtent - view->SurfaceHeight());
+
+    view->PrintPages(1, 3);
+    EXPECT_EQ(headers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Info("Pages"), "3");
+}
+
 TEST(PrinterTest, AJobIsUsedOnlyInItsOwnState) {
     QPrinter device;
     device.setOutputFormat(QPrinter::PdfFormat);
