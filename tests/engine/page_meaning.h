@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/engine/quoted_values.h"
+
 namespace engine::testing {
 
 struct PageMeaning {
@@ -56,22 +58,6 @@ inline bool BreaksBlock(std::string_view tag) {
 inline bool IsInlineBox(std::string_view tag) {
     return IsOneOf(tag, {"img", "input", "select", "textarea", "button", "object", "iframe",
                          "applet", "embed"});
-}
-
-// Lines ends as LF, without those at the very end (a page gets one after its last line).
-inline std::string WithLfLineEnds(std::string_view text) {
-    std::string lf;
-    lf.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            lf += text[i];
-        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
-            lf += '\n';
-        }
-    }
-    while (!lf.empty() && lf.back() == '\n')
-        lf.pop_back();
-    return lf;
 }
 
 class MeaningReader {

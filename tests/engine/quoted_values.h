@@ -8,6 +8,23 @@
 
 namespace engine::testing {
 
+// The text with every line end as LF, without those at its very end (a page gets one after its
+// last line).
+inline std::string WithLfLineEnds(std::string_view text) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lf += text[i];
+        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+            lf += '\n';
+        }
+    }
+    while (!lf.empty() && lf.back() == '\n')
+        lf.pop_back();
+    return lf;
+}
+
 // Whether the character after a "<" makes it the start of a tag.
 inline bool StartsTagWithChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?' ||
@@ -21,16 +38,7 @@ inline bool StartsTagWithChar(char c) {
 // end in them reads as LF; the line ends at the end of the text are left out (a page gets one
 // after its last line, even inside a value left open there).
 inline std::vector<std::string> QuotedValues(std::string_view text) {
-    std::string lf;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            lf += text[i];
-        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
-            lf += '\n';
-        }
-    }
-    while (!lf.empty() && lf.back() == '\n')
-        lf.pop_back();
+    const std::string lf = WithLfLineEnds(text);
     std::vector<std::string> values;
     for (std::size_t i = lf.find('<'); i != std::string::npos; i = lf.find('<', i + 1)) {
         if (i + 1 >= lf.size() || !StartsTagWithChar(lf[i + 1])) continue;
