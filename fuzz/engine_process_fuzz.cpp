@@ -229,6 +229,9 @@ bool MeaningMustStay(int styleKind, std::string_view page) {
         default:
             return false;
     }
+    // Server code ("<?", "<%") ends where its server ends it, not where a browser would.
+    if (page.find("<?") != std::string_view::npos || page.find("<%") != std::string_view::npos)
+        return false;
     const std::size_t lastOpen = page.rfind('<');
     return lastOpen == std::string_view::npos || page.find('>', lastOpen) != std::string_view::npos;
 }

@@ -6,6 +6,7 @@
 #   - the result means what the page meant (tools: page_meaning_diff: the text each block shows,
 #     every attribute value, every raw-text block);
 #   - the job run again on its result changes nothing.
+# A file the program refuses as no HTML page (no "<HTML" in it) must stay as it was.
 # usage: tools/check_real_pages.sh DIR...      (BUILD_DIR: the build, default build/)
 # Prints one line per fault and a count at the end; exit status 1 when there was a fault.
 set -uo pipefail
@@ -46,8 +47,14 @@ check_page() {
                 cp "$src" "$copy"
                 rm -f "$copy.pbak"
                 status=0
-                "$work/program-$style/vornichtml" "$job" "$copy" > /dev/null 2>&1 || status=$?
+                "$work/program-$style/vornichtml" "$job" "$copy" > /dev/null 2> "$dir/errors" ||
+                    status=$?
                 local where="$page ($style $job $ends)"
+                if [ "$status" -eq 2 ] && grep -q "not an HTML file" "$dir/errors"; then
+                    cmp -s "$src" "$copy" || echo "FAULT a refused page changed: $where"
+                    echo "SKIPPED not an HTML page: $where"
+                    continue
+                fi
                 if [ "$status" -ne 0 ]; then echo "FAULT exit $status: $where"; continue; fi
                 cmp -s "$src" "$copy.pbak" || echo "FAULT backup differs: $where"
                 local diff
@@ -69,7 +76,8 @@ find "$@" -type f \( -name '*.html' -o -name '*.htm' \) -print0 |
     xargs -0 -P "$(nproc)" -I{} bash -c 'line="{}"; check_page "${line#*	}" "'"$WORK"'" "${line%%	*}"' \
     > "$WORK/faults.txt"
 pages=$(find "$@" -type f \( -name '*.html' -o -name '*.htm' \) | wc -l)
-cat "$WORK/faults.txt"
+grep -v "^SKIPPED" "$WORK/faults.txt"
 faults=$(grep -c '^FAULT' "$WORK/faults.txt")
-echo "$pages pages, $((pages * 20)) runs: $faults faults"
+refused=$(grep '^SKIPPED' "$WORK/faults.txt" | sed 's/^[^:]*: \(.*\) (.*/\1/' | sort -u | wc -l)
+echo "$pages pages ($refused refused as no HTML page), $((pages * 20)) jobs: $faults faults"
 [ "$faults" -eq 0 ]

@@ -62,7 +62,11 @@ inline bool IsInlineBox(std::string_view tag) {
 
 class MeaningReader {
   public:
-    explicit MeaningReader(std::string_view page) : text_(WithLfLineEnds(page)), s_(text_) {}
+    explicit MeaningReader(std::string_view page) : text_(WithLfLineEnds(page)), s_(text_) {
+        // Blanks at the page's very end show nowhere, even in a block left open there.
+        while (!s_.empty() && IsHtmlSpace(s_.back()))
+            s_.remove_suffix(1);
+    }
 
     PageMeaning Read() {
         while (i_ < s_.size()) {
