@@ -22,7 +22,7 @@ bool IsUnterminatedComment(const LineRange& lines) {
 }
 
 // Whether the piece of the joined line ends with a block tag, read as the tokenizer reads
-// tags: each runs from a "<" that starts one to the next ">".
+// tags: each runs from a "<" that starts one to the ">" that ends it.
 bool EndsWithBlockTag(std::string_view piece) {
     std::size_t last = std::string_view::npos;
     std::size_t end = 0;
@@ -31,7 +31,7 @@ bool EndsWithBlockTag(std::string_view piece) {
             ++i;
             continue;
         }
-        const std::size_t gt = piece.find('>', i);
+        const std::size_t gt = TagEndAt(piece, i);
         if (gt == std::string_view::npos) return false;
         last = i;
         end = gt + 1;

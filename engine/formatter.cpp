@@ -210,8 +210,8 @@ class CutCandidates {
     }
 
     // Takes the quoted values of the tag that begins at start out of the candidates: a quote
-    // after an "=" (blanks between) opens a value, which runs to the same quote or to the
-    // tag's end. Answers where the tag ends (its ">", or the end of the line).
+    // after an "=" (blanks between) opens a value, which runs to the same quote (a ">" inside
+    // it ends no tag). Answers where the tag ends (its ">", or the end of the line).
     std::size_t ClearValuesOfTag(std::string_view line, std::size_t start) {
         char lastSeen = '<';
         for (std::size_t i = start + 1; i < line.size(); ++i) {
@@ -219,10 +219,10 @@ class CutCandidates {
             if (c == '>') return i;
             if ((c == '"' || c == '\'') && lastSeen == '=') {
                 std::size_t end = i + 1;
-                while (end < line.size() && line[end] != c && line[end] != '>')
+                while (end < line.size() && line[end] != c)
                     ++end;
                 Clear(i + 1, end);
-                if (end == line.size() || line[end] == '>') return end;
+                if (end == line.size()) return end;
                 i = end;
             }
             if (c != ' ') lastSeen = c;

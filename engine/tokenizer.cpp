@@ -185,7 +185,7 @@ bool ReadCopiedTag(char* const s, const std::size_t n, int tagCase, bool nothing
         }
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank) s[i] = ' ';
-        if (!blank) lastSeen = c;  // as FoldOutsideValues reads it
+        if (!blank && c != '\r') lastSeen = c;  // as FoldOutsideValues reads it
         untidy |= blank && blankBefore;
         blankBefore = blank;
     }
@@ -227,7 +227,7 @@ void AppendComment(std::string_view comment, std::string& out) {
 // The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
 // made one, outside quoted attribute values and comments; a quoted value keeps its blanks, TABs
 // and line breaks as written (a line break as the page's line end, like every line end of the
-// output). In a cell of several tags (cell set) a value ends with its tag at the latest. Answers
+// output). Answers
 // where a value left open at the end begins (npos when none is).
 std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = false) {
     out.clear();
@@ -250,11 +250,15 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
                 continue;
             }
             out += c;
-            if (c == quote || (cell && c == '>')) quote = 0;
+            if (c == quote) quote = 0;
             continue;
         }
         if (IsSourceBlank(c)) {
             if (out.empty() || out.back() != ' ') out += ' ';
+            continue;
+        }
+        if (c == '\r') {  // a CR before a line end: an "=" before it still opens a value
+            out += c;
             continue;
         }
         if (OpensValue(c, lastSeen)) {
@@ -277,9 +281,9 @@ std::string TidyTagText(std::string_view tag) {
         ++first;
     std::string out = "<";
     if (open != std::string::npos) {
-        // A value still open where the tag ends: its text, the ">" included, stays as it is.
+        // A value still open where the tag ends (with the page: no quote closes it): its text
+        // stays as it is, and no ">" is made up behind it.
         out.append(s, first, std::string::npos);
-        if (out.back() != '>') out += '>';
         return out;
     }
     std::size_t last = s.size();
@@ -428,8 +432,7 @@ void CaseTagNames(std::string& cell, int tagCase) {
             continue;
         }
         if (quote != 0) {
-            if (c == quote || c == '>') quote = 0;
-            if (c == '>') inTag = false;
+            if (c == quote) quote = 0;
             continue;
         }
         if (c == '<' && !inTag) {
@@ -611,6 +614,8 @@ class Tokenizer {
         const std::uint32_t odd =
             (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?')).Bits();
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
+        // A quote may open a value that holds the ">": where the tag ends is looked for then.
+        if (((x.Equal('"') | x.Equal('\'')) & inTag) != 0) return {};
         if ((odd & inTag) != 0)
             return {length, false, {}};  // "<?" keeps its case: read the long way
         return {length, true, cased};
@@ -665,8 +670,14 @@ class Tokenizer {
         if (length == 0) {
             if (const TagRead read = ReadLongTag(p, list); read.length > 0) return read;
         }
-        const std::string_view raw =
+        std::string_view raw =
             length > 0 ? std::string_view(src_).substr(p, length) : RawTagAt(src_, p);
+        if (p + raw.size() == n_ && raw.back() != '>') {
+            // A tag that runs to the end of the page: the whitespace and line ends there are
+            // not its own (kept in a value left open, they would grow by a line each run).
+            while (raw.size() > 1 && (IsSourceBlank(raw.back()) || raw.back() == '\r'))
+                raw.remove_suffix(1);
+        }
         const bool tidy = ReadSourceTag(raw, tagCase_, list.Room(raw.size() + 1));
         list.Extend(raw.size());
         return {raw.size(), tidy, false};
@@ -682,18 +693,27 @@ class Tokenizer {
         char* const out = list.Room(limit + 16);
         std::uint32_t blankBefore = 0;
         bool fold = false;
+        bool quotes = false;
         for (std::size_t i = 0; i + 16 <= limit; i += 16) {
             const Bytes16 x = Bytes16::Load(src_.data() + p + i);
             x.Store(out + i);
             const std::uint32_t odd = FoldMarks(x, blankBefore);
+            const std::uint32_t quoteMarks = x.Equal('"') | x.Equal('\'');
             if (const std::uint32_t gt = x.Equal('>'); gt != 0) {
                 const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
+                // A ">" after a quote may lie inside a value: the tag then ends where
+                // TagEndAt finds its end, read the long way when that is further on.
+                if ((quotes || (quoteMarks & (gt ^ (gt - 1))) != 0) &&
+                    TagEndAt(src_, p) != p + length - 1) {
+                    return {0, false, false};
+                }
                 const bool nothingToFold = !fold && (odd & (gt ^ (gt - 1))) == 0;
                 const bool tidy = ReadCopiedTag(out, length, tagCase_, nothingToFold);
                 list.Extend(length);
                 return {length, tidy, false};
             }
             fold |= odd != 0;
+            quotes |= quoteMarks != 0;
         }
         return {0, false, false};
     }
@@ -747,7 +767,7 @@ class Tokenizer {
         const std::size_t hit = FindNoCase(src_, closing, from);
         std::size_t end = n_ - 1;
         if (hit != kNone) {
-            const std::size_t gt = src_.find('>', hit + closing.size() - 1);
+            const std::size_t gt = TagEndAt(src_, hit);
             if (gt != kNone) end = gt;
         }
         cache = {from, end, hit};
@@ -824,15 +844,15 @@ class Tokenizer {
     // inside an earlier scan continues that scan's state, so the answer is reused.
     std::size_t FirstTextFrom(std::size_t q) {
         if (textScanFrom_ != kNone && q >= textScanFrom_ && q <= textScanHit_) return textScanHit_;
-        bool inTag = false;
         std::size_t i = q;
-        for (; i < n_; ++i) {
+        while (i < n_) {
             const char c = src_[i];
-            if (c == '<' && (inTag || StartsTagAt(src_, i))) {
-                inTag = true;
+            if (c == '<' && StartsTagAt(src_, i)) {
+                const std::size_t gt = TagEndAt(src_, i);
+                i = gt == kNone ? n_ : gt + 1;
             } else if (c == '>') {
-                inTag = false;
-            } else if (!inTag) {
+                ++i;
+            } else {
                 break;
             }
         }
@@ -845,8 +865,9 @@ class Tokenizer {
     // kNone when the cell holds text.
     std::size_t TagOnlyCellEnd(std::size_t p) {
         const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairTd].close);
-        std::size_t q = src_.find('>', p);
-        q = q == kNone ? n_ : q + 1;
+        std::size_t q = TagEndAt(src_, p);
+        if (q == kNone || q > end) return kNone;
+        ++q;
         while (q < n_ && IsSourceBlank(src_[q]))
             ++q;
         if (q > end) return end;
@@ -867,7 +888,8 @@ class Tokenizer {
                 i = FindNoCase(cell, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close, i + 1);
                 if (i == kNone) return false;
             }
-            i = cell.find('>', i);  // a tag runs to its first ">"
+            i = TagEndAt(cell, i);  // a ">" in a quoted value ends no tag
+            if (i == kNone) return false;
         }
         return true;
     }
@@ -926,6 +948,51 @@ std::optional<LineRange> NoFormatBlockLines(std::string_view marker) {
     if (row >= d.NoFormatBlocks.size() || d.NoFormatBlocks[row] != marker) return std::nullopt;
     const std::size_t next = number < rows.size() ? rows[number] : d.NoFormatBlocks.size();
     return d.NoFormatBlocks.Rows(row + 1, next);
+}
+
+namespace {
+
+// Whether the quote at q, in the tag that starts at pos, opens a value: the last character before
+// it that is no whitespace is an "=" of the tag.
+bool QuoteOpensValue(std::string_view s, std::size_t pos, std::size_t q) {
+    std::size_t k = q;
+    while (k > pos + 1 && IsBlankChar(s[k - 1]))
+        --k;
+    return k > pos + 1 && s[k - 1] == '=';
+}
+
+// The first double or single quote in from..to - 1 that opens a value of the tag at pos; to
+// when there is none.
+std::size_t FirstValueQuote(std::string_view s, std::size_t pos, std::size_t from, std::size_t to) {
+    const char* const d = s.data();
+    while (from < to) {
+        const void* dq = std::memchr(d + from, '"', to - from);
+        const std::size_t end = dq == nullptr ? to : static_cast<const char*>(dq) - d;
+        const void* sq = std::memchr(d + from, '\'', end - from);
+        const std::size_t q = sq == nullptr ? end : static_cast<const char*>(sq) - d;
+        if (q == to) return to;
+        if (QuoteOpensValue(s, pos, q)) return q;
+        from = q + 1;
+    }
+    return to;
+}
+
+}  // namespace
+
+std::size_t TagEndAt(std::string_view s, std::size_t pos) {
+    const char* const d = s.data();
+    const std::size_t n = s.size();
+    std::size_t from = pos + 1;
+    while (from < n) {
+        const void* g = std::memchr(d + from, '>', n - from);
+        const std::size_t gt = g == nullptr ? n : static_cast<const char*>(g) - d;
+        const std::size_t q = FirstValueQuote(s, pos, from, gt);
+        if (q == gt) return g == nullptr ? kNone : gt;
+        const void* close = std::memchr(d + q + 1, d[q], n - q - 1);
+        if (close == nullptr) return kNone;
+        from = static_cast<std::size_t>(static_cast<const char*>(close) - d) + 1;
+    }
+    return kNone;
 }
 
 bool IsBlockTag(std::string_view tag) {

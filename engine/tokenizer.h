@@ -25,10 +25,16 @@ bool IsParsedMarker(std::size_t i);
 // nullopt when the marker is not among NoFormatBlocks.
 std::optional<LineRange> NoFormatBlockLines(std::string_view marker);
 
-// The tag that starts at pos (a "<") through the next ">", or through the end of the text.
+// Where the tag that starts at pos (a "<") ends: at its first ">" outside a quoted attribute
+// value (a quote after an "=", blanks between, opens one; the same quote closes it); npos when
+// the text ends first. A ">" inside a value, as in href="a#<b>", does not end the tag.
+std::size_t TagEndAt(std::string_view text, std::size_t pos);
+
+// The tag that starts at pos (a "<") through the ">" that ends it (TagEndAt), or through the end
+// of the text.
 inline std::string_view RawTagAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return {};
-    const std::size_t gt = text.find('>', pos);
+    const std::size_t gt = TagEndAt(text, pos);
     return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
 }
 
