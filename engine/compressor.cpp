@@ -15,10 +15,10 @@ bool IsServerSideInclude(const LineRange& lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");
 }
 
-// A comment that runs to the end of the page without its "-->" is kept, not purged: what
-// follows it is the rest of the page.
+// A comment that runs to the end of the page without its "-->" (or "--!>") is kept, not
+// purged: what follows it is the rest of the page.
 bool IsUnterminatedComment(const LineRange& lines) {
-    return lines.empty() || !lines.back().ends_with("-->");
+    return lines.empty() || !(lines.back().ends_with("-->") || lines.back().ends_with("--!>"));
 }
 
 // Whether the piece of the joined line ends with a block tag, read as the tokenizer reads
@@ -95,7 +95,7 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
     last = {};
     EndCompressedLine(compressed);
     for (const std::string_view blockLine : *lines)
-        EmitLineText(kToOutput, blockLine);
+        EmitBlockLine(kToOutput, blockLine);
 }
 
 }  // namespace

@@ -65,9 +65,11 @@ struct NoFormatPair {
     std::string_view close;
 };
 
-// The openings and closings whose content is copied without formatting, numbered 1..8.
-// Closings 4..8 stop before the ">" so that "</PRE >" still matches.
-inline constexpr std::array<NoFormatPair, 9> kNoFormatPairs{{
+// The openings and closings whose content is copied without formatting, numbered 1..13.
+// Closings 4..11 stop before the ">" so that "</PRE >" still matches. A comment also ends at
+// "--!>", a PRE at the closing that matches its nesting, a SCRIPT where HTML ends it (not inside
+// its comment-escaped part); PLAINTEXT runs to the end of the page.
+inline constexpr std::array<NoFormatPair, 14> kNoFormatPairs{{
     {"", ""},
     {"<!--", "-->"},
     {"<!--~", "~-->"},
@@ -77,6 +79,11 @@ inline constexpr std::array<NoFormatPair, 9> kNoFormatPairs{{
     {"<SCRIPT>", "</SCRIPT"},
     {"<STYLE>", "</STYLE"},
     {"<TEXTAREA>", "</TEXTAREA"},
+    {"<TITLE>", "</TITLE"},
+    {"<XMP>", "</XMP"},
+    {"<LISTING>", "</LISTING"},
+    {"<PLAINTEXT>", ""},
+    {"<![CDATA[", "]]>"},
 }};
 enum NoFormatPairNumbers {
     kPairComment = 1,
@@ -87,6 +94,12 @@ enum NoFormatPairNumbers {
     kPairScript = 6,
     kPairStyle = 7,
     kPairTextarea = 8,
+    kPairTitle = 9,
+    kPairXmp = 10,
+    kPairListing = 11,
+    kPairPlaintext = 12,
+    kPairCdata = 13,
+    kPairCount = 14,
 };
 
 // The current style's general options (options.ini).
@@ -155,7 +168,7 @@ struct EngineData {
     TagTableData TagTable;
     TagRecord DefaultTag;
     TagRecord CurrentTag;
-    std::array<NoFormatPair, 9> NoFormatPairs = kNoFormatPairs;  // pairs 1..8
+    std::array<NoFormatPair, kPairCount> NoFormatPairs = kNoFormatPairs;  // pairs 1..13
 
     StyleOptions Style;
     ProgramSettings Settings;

@@ -359,13 +359,12 @@ class OutputLines {
         }
     }
 
-    // A line of a no-format block (a line of a LineList), unchanged (but never one blank).
+    // A line of a no-format block (a line of a LineList), unchanged: its every byte counts.
     void Copied(std::string_view line) {
         if (list_ == nullptr) {
-            EmitLineText(kToOutput, line);
+            EmitBlockLine(kToOutput, line);
             return;
         }
-        if (line == " ") line = {};
         char* const start = list_->Room(line.size() + kBlock);
         Close(start, CopyBlocks(start, line.data(), line.size()));
     }

@@ -69,9 +69,10 @@ bool OpensValue(char c, char lastSeen) {
     return (c == '"' || c == '\'') && lastSeen == '=';
 }
 
-// A processing instruction ("<?xml ...?>") keeps its case in every page.
+// A processing instruction ("<?xml ...?>") and a declaration ("<!DOCTYPE html>") keep their
+// case in every page.
 int TagCaseFor(std::string_view raw, int tagCase) {
-    return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
+    return raw.size() > 1 && (raw[1] == '?' || raw[1] == '!') ? 3 : tagCase;
 }
 
 // Whether the name of the tag in s ends at its character i (a blank, double quote or ">", or a
@@ -201,15 +202,31 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
     return ReadCopiedTag(s, raw.size(), tagCase, HoldsNothingToFold(raw));
 }
 
-// Where the comment that begins at position at of the text ends: the position after its
-// "-->" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
+// Where the comment that begins at position at of the text ends: the position after its "-->"
+// or "--!>" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
 std::size_t CommentEnd(std::string_view s, std::size_t at) {
-    const std::size_t close = s.find("-->", at + 2);
-    return close == std::string_view::npos ? close : close + 3;
+    for (std::size_t k = s.find("--", at + 2); k != std::string_view::npos; k = s.find("--", k + 1)) {
+        if (k + 2 < s.size() && s[k + 2] == '>') return k + 3;
+        if (k + 3 < s.size() && s[k + 2] == '!' && s[k + 3] == '>') return k + 4;
+    }
+    return std::string_view::npos;
 }
 
 bool CommentAt(std::string_view s, std::size_t at) {
     return s.compare(at, 4, "<!--") == 0;
+}
+
+bool CdataAt(std::string_view s, std::size_t at) {
+    return s.compare(at, 9, "<![CDATA[") == 0;
+}
+
+// For a comment or CDATA section at at: the position after it (npos when it runs to the end);
+// 0 when none starts there.
+std::size_t RawPartEnd(std::string_view s, std::size_t at) {
+    if (CommentAt(s, at)) return CommentEnd(s, at);
+    if (!CdataAt(s, at)) return 0;
+    const std::size_t close = s.find("]]>", at + 9);
+    return close == std::string_view::npos ? close : close + 3;
 }
 
 // A comment in a tag-only cell stays as written, as it does anywhere else in the page (its
@@ -237,8 +254,8 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
     std::size_t openAt = std::string::npos;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
-        if (cell && quote == 0 && c == '<' && CommentAt(s, i)) {
-            const std::size_t end = std::min(CommentEnd(s, i), s.size());
+        if (cell && quote == 0 && c == '<' && RawPartEnd(s, i) != 0) {
+            const std::size_t end = std::min(RawPartEnd(s, i), s.size());
             AppendComment(s.substr(i, end - i), out);
             lastSeen = '>';
             i = end - 1;
@@ -416,6 +433,94 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return kNone;
 }
 
+// Whether what follows a tag name at position at ends it: whitespace, "/", ">" or the end of the
+// text.
+bool NameEndsAt(std::string_view s, std::size_t at) {
+    return at >= s.size() || IsBlankChar(s[at]) || s[at] == '/' || s[at] == '>';
+}
+
+// Whether the tag at at is named name ("<SCRIPT", any case in s).
+bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
+    if (s.size() - at < name.size()) return false;
+    for (std::size_t k = 1; k < name.size(); ++k) {
+        if (UpperCaseChar(s[at + k]) != name[k]) return false;
+    }
+    return NameEndsAt(s, at + name.size());
+}
+
+// The next tag in s at or after from whose name is name ("<PRE" or "</PRE", any case), whole;
+// npos when there is none.
+std::size_t FindNamedTag(std::string_view s, std::string_view name, std::size_t from) {
+    for (std::size_t k = FindNoCase(s, name, from); k != std::string_view::npos;
+         k = FindNoCase(s, name, k + 1)) {
+        if (NameEndsAt(s, k + name.size())) return k;
+    }
+    return std::string_view::npos;
+}
+
+// The ">" of the tag that starts at at, or the end of the text.
+std::size_t TagEndOrLast(std::string_view s, std::size_t at) {
+    const std::size_t gt = TagEndAt(s, at);
+    return gt == std::string_view::npos ? s.size() - 1 : gt;
+}
+
+// The ">" of the "</PRE>" that closes the PRE opened at at, PREs inside it counted; npos when
+// the text ends first. Each of both kinds of tag is looked for once from where the last one was
+// found, so a block costs time linear in its length.
+std::size_t PreEnd(std::string_view s, std::size_t at) {
+    std::size_t from = TagEndAt(s, at);
+    if (from == std::string_view::npos) return from;
+    std::size_t open = FindNamedTag(s, "<PRE", from);
+    std::size_t close = FindNamedTag(s, "</PRE", from);
+    for (int depth = 1; close != std::string_view::npos;) {
+        if (open < close) {
+            ++depth;
+            open = FindNamedTag(s, "<PRE", open + 1);
+            continue;
+        }
+        if (--depth == 0) return TagEndAt(s, close);
+        close = FindNamedTag(s, "</PRE", close + 1);
+    }
+    return std::string_view::npos;
+}
+
+// The ">" of the "</SCRIPT>" that ends the script opened at at, as HTML reads a script: after
+// "<!--" (its escaped part, up to "-->") a "<script" starts a part in which "</script>" ends
+// nothing but that part. npos when the text ends first.
+std::size_t ScriptEnd(std::string_view s, std::size_t at) {
+    const std::size_t npos = std::string_view::npos;
+    std::size_t i = TagEndAt(s, at);
+    if (i == npos) return npos;
+    enum { kData, kEscaped, kDoubleEscaped } state = kData;
+    std::size_t dashes = 0;  // the next "-->" at or after i (looked for again once passed)
+    bool dashesKnown = false;
+    while (true) {
+        const std::size_t lt = s.find('<', i);
+        if (state != kData) {
+            if (!dashesKnown || dashes < i) {
+                dashes = s.find("-->", i);
+                dashesKnown = true;
+            }
+            if (dashes != npos && dashes < lt) {
+                state = kData;
+                i = dashes + 3;
+                continue;
+            }
+        }
+        if (lt == npos) return npos;
+        i = lt + 1;
+        if (state == kData && s.compare(lt, 4, "<!--") == 0) {
+            state = kEscaped;
+            i = lt + 2;  // "<!-->" opens and ends at once
+        } else if (state != kData && NamedTagAt(s, lt, "<SCRIPT")) {
+            state = kDoubleEscaped;
+        } else if (NamedTagAt(s, lt, "</SCRIPT")) {
+            if (state != kDoubleEscaped) return TagEndAt(s, lt);
+            state = kEscaped;
+        }
+    }
+}
+
 // Every tag name of a tag-only cell in the style's case; the rest of each tag (which runs to
 // its first ">"), quoted values, comments and processing instructions stay as written.
 void CaseTagNames(std::string& cell, int tagCase) {
@@ -424,8 +529,8 @@ void CaseTagNames(std::string& cell, int tagCase) {
     bool inTag = false;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
-        if (quote == 0 && !inTag && c == '<' && CommentAt(cell, i)) {
-            const std::size_t end = CommentEnd(cell, i);
+        if (quote == 0 && !inTag && c == '<' && RawPartEnd(cell, i) != 0) {
+            const std::size_t end = RawPartEnd(cell, i);
             if (end == std::string::npos) return;
             i = end - 1;
             lastSeen = '>';
@@ -438,7 +543,8 @@ void CaseTagNames(std::string& cell, int tagCase) {
         if (c == '<' && !inTag) {
             inTag = true;
             // ApplyTagCase stops at the first blank, quote or ">".
-            if (i + 1 < cell.size() && cell[i + 1] != '?') ApplyTagCase(cell, i + 1, tagCase);
+            if (i + 1 < cell.size() && cell[i + 1] != '?' && cell[i + 1] != '!')
+                ApplyTagCase(cell, i + 1, tagCase);
         } else if (c == '>') {
             inTag = false;
         } else if (OpensValue(c, lastSeen)) {
@@ -529,7 +635,7 @@ class Tokenizer {
                     addInline(std::string("</H") + h + ">", i);
             }
         }
-        for (int pair = 8; pair >= 1; --pair)
+        for (int pair = kPairCount - 1; pair >= 1; --pair)
             keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)].pair = pair;
         for (std::string_view tag : kBlockTags)
             keys_[std::string(tag)].blockTag = true;
@@ -584,7 +690,7 @@ class Tokenizer {
         }
         const KeyInfo info = InfoOfKey();
         const int t = info.inlineSlot;
-        const int pair = info.pair;
+        const int pair = src_[p + 1] == '!' && CdataAt(src_, p) ? kPairCdata : info.pair;
         if (t == 0) FlushTextLine();
         if (pair == kPairTd) {
             const std::size_t cellEnd = TagOnlyCellEnd(p);
@@ -612,7 +718,7 @@ class Tokenizer {
         if (gt == 0) return {};
         const std::uint32_t inTag = (gt ^ (gt - 1));  // up to the first ">"
         const std::uint32_t odd =
-            (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?')).Bits();
+            (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?') | x.Is('!')).Bits();
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
         // A quote may open a value that holds the ">": where the tag ends is looked for then.
         if (((x.Equal('"') | x.Equal('\'')) & inTag) != 0) return {};
@@ -775,6 +881,29 @@ class Tokenizer {
         return end;
     }
 
+    // Position of the last character of the block of the pair that opens at p (the last
+    // position of the text when it runs to the end).
+    std::size_t BlockEnd(std::size_t p, int pair) {
+        std::size_t end = kNone;
+        switch (pair) {
+            case kPairComment:
+                end = CommentEnd(src_, p);
+                if (end != kNone) --end;
+                break;
+            case kPairPre:
+                end = PreEnd(src_, p);
+                break;
+            case kPairScript:
+                end = ScriptEnd(src_, p);
+                break;
+            case kPairPlaintext:
+                break;
+            default:
+                return FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
+        }
+        return end == kNone ? n_ - 1 : end;
+    }
+
     std::string_view lastClosing(const BlockEndCache& cache) const {
         return &cache == &tdCache_ ? kNoFormatPairs[kPairTd].close : otherClosing_;
     }
@@ -815,7 +944,7 @@ class Tokenizer {
         if (pair == kPairOwnComment) {
             // Only a comment that closes with "~-->" is one of ours and is dropped; any other
             // "<!--~" comment is an ordinary comment block.
-            const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairComment].close);
+            const std::size_t end = BlockEnd(p, kPairComment);
             const std::size_t close = end >= 2 ? end - 2 : 0;
             // Right after a "<" of the text it stays: dropped, it would join that "<" with
             // what follows into a tag.
@@ -824,18 +953,17 @@ class Tokenizer {
             if (ours) return end + 1;
             pair = kPairComment;
         }
-        const std::size_t end = WithoutPageEnd(
-            p, FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close));
+        const std::size_t end = WithoutPageEnd(p, BlockEnd(p, pair));
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
         std::size_t lineStart = 0;
         while (true) {
             const std::size_t lf = block.find('\n', lineStart);
             if (lf == kNone) break;
-            EmitLineText(kToNoFormat, block.substr(lineStart, lf - lineStart));
+            EmitBlockLine(kToNoFormat, block.substr(lineStart, lf - lineStart));
             lineStart = lf + 1;
         }
-        EmitLineText(kToNoFormat, block.substr(lineStart));
+        EmitBlockLine(kToNoFormat, block.substr(lineStart));
         return EndOfBlock(end);
     }
 
@@ -882,16 +1010,42 @@ class Tokenizer {
         const std::string_view cell = std::string_view(src_).substr(0, end + 1);
         for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
             keyBuffer_.KeyOf(cell.substr(i));
-            const int pair = CommentAt(cell, i) ? kPairComment : InfoOfKey().pair;
+            const int pair = CommentAt(cell, i)         ? kPairComment
+                             : CdataAt(cell, i)         ? kPairCdata
+                                                        : InfoOfKey().pair;
             if (pair != 0 && pair != kPairTd) {
-                // As in the page: a comment's "-->" may share its "--" ("<!-->").
-                i = FindNoCase(cell, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close, i + 1);
+                // The block must end within the cell, as it ends in the page.
+                i = BlockEndIn(cell, i, pair);
                 if (i == kNone) return false;
+                continue;
             }
             i = TagEndAt(cell, i);  // a ">" in a quoted value ends no tag
             if (i == kNone) return false;
         }
         return true;
+    }
+
+    // The last position of the block of the pair that opens at i in the text, when it ends there;
+    // npos when it does not.
+    std::size_t BlockEndIn(std::string_view s, std::size_t i, int pair) const {
+        switch (pair) {
+            case kPairComment: {
+                const std::size_t end = CommentEnd(s, i);
+                return end == kNone ? kNone : end - 1;
+            }
+            case kPairPre:
+                return PreEnd(s, i);
+            case kPairScript:
+                return ScriptEnd(s, i);
+            case kPairPlaintext:
+                return kNone;
+            default: {
+                const std::string_view close = d_.NoFormatPairs[static_cast<std::size_t>(pair)].close;
+                const std::size_t hit = FindNoCase(s, close, i + 1);
+                if (hit == kNone) return kNone;
+                return close.back() == '>' ? hit + close.size() - 1 : TagEndAt(s, hit);
+            }
+        }
     }
 
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
@@ -993,6 +1147,42 @@ std::size_t TagEndAt(std::string_view s, std::size_t pos) {
         from = static_cast<std::size_t>(static_cast<const char*>(close) - d) + 1;
     }
     return kNone;
+}
+
+std::size_t NextCellEnd(std::string_view s, std::size_t pos) {
+    return std::min(FindNamedTag(s, "</TD", pos), FindNamedTag(s, "</TH", pos));
+}
+
+std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd,
+                        bool& unclosedPre) {
+    unclosedPre = false;
+    const auto after = [&s](std::size_t end) { return end == kNone ? s.size() : end + 1; };
+    if (RawPartEnd(s, pos) != 0) {
+        const std::size_t end = RawPartEnd(s, pos);
+        return end == kNone ? s.size() : end;
+    }
+    if (NamedTagAt(s, pos, "<PRE")) {
+        // Looked for before the cell's end only, so that each character is looked at once.
+        const std::size_t end = PreEnd(s.substr(0, std::min(cellEnd, s.size())), pos);
+        if (end != kNone) return end + 1;
+        unclosedPre = cellEnd < s.size();
+        return std::min(cellEnd, s.size());
+    }
+    if (NamedTagAt(s, pos, "<SCRIPT")) return after(ScriptEnd(s, pos));
+    if (NamedTagAt(s, pos, "<PLAINTEXT")) return s.size();
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRaw{{
+        {"<STYLE", "</STYLE"},
+        {"<TEXTAREA", "</TEXTAREA"},
+        {"<TITLE", "</TITLE"},
+        {"<XMP", "</XMP"},
+        {"<LISTING", "</LISTING"},
+    }};
+    for (const auto& [open, close] : kRaw) {
+        if (!NamedTagAt(s, pos, open)) continue;
+        const std::size_t closing = FindNamedTag(s, close, pos);
+        return closing == kNone ? s.size() : after(TagEndAt(s, closing));
+    }
+    return 0;
 }
 
 bool IsBlockTag(std::string_view tag) {

@@ -61,6 +61,17 @@ inline bool StartsTagAt(std::string_view s, std::size_t p) {
     return p + 1 < s.size() && StartsTagWith(s[p + 1]);
 }
 
+// For a comment, CDATA section or tag at pos that opens a block whose content a browser shows
+// or runs as written (SCRIPT, STYLE, TEXTAREA, TITLE, PRE, XMP, LISTING, PLAINTEXT): the
+// position after the block's end, the text's size when it runs to the end; 0 when no such block
+// opens at pos. cellEnd is where the next "</TD" or "</TH" begins (npos when none follows): a
+// PRE not closed before it ends there, as the cell's end closes it, and unclosedPre tells so.
+std::size_t RawBlockEnd(std::string_view text, std::size_t pos, std::size_t cellEnd,
+                        bool& unclosedPre);
+
+// The next "</TD" or "</TH" (a whole tag name, any case) at or after pos; npos when none follows.
+std::size_t NextCellEnd(std::string_view text, std::size_t pos);
+
 // True when the tag's key is one after which following whitespace is not kept as a blank.
 bool IsBlockTag(std::string_view tag);
 
