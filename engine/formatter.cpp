@@ -153,6 +153,7 @@ class CutCandidates {
             bits_[w] = blanks & ~inside & within;
         }
         if (anySuspect != 0) ClearValues(line);
+        ClearRawPieces(line);
     }
 
     // The last candidate in from..to - 1, npos when there is none.
@@ -193,6 +194,24 @@ class CutCandidates {
                 const std::size_t start = TagStartBefore(line, pos, q);
                 pos = start == kNone ? q + 1 : ClearValuesOfTag(line, start) + 1;
             }
+        }
+    }
+
+    // A comment, script or other block that the tokenizer left on a text line is cut nowhere:
+    // each of its bytes counts as written. Only a "<" followed by "!", "%" or a letter that
+    // may begin such a block's name is looked at.
+    void ClearRawPieces(std::string_view line) {
+        bool unclosedPre = false;
+        for (std::size_t i = line.find('<'); i != kNone && i + 1 < line.size();
+             i = line.find('<', i + 1)) {
+            const char c = static_cast<char>(line[i + 1] | 0x20);
+            if (c != '!' && c != '%' && c != 's' && c != 't') continue;
+            const std::size_t end =
+                c == '%' ? line.find("%>", i + 2) : RawBlockEnd(line, i, kNone, unclosedPre);
+            if (end == 0) continue;
+            const std::size_t stop = end == kNone ? line.size() : c == '%' ? end + 2 : end;
+            Clear(i, stop);
+            i = stop - 1;
         }
     }
 
@@ -259,6 +278,13 @@ class CutCandidates {
     std::vector<std::uint64_t> suspects_;  // the same for the quotes to look at (see ClearValues)
     std::size_t words_ = 0;                // the words of bits_ that the line fills
 };
+
+// Whether a text line begins with a comment, CDATA section or server script that the tokenizer
+// left on it (touching the text): it is text, with no rule of its own.
+bool StartsWithRawPiece(std::string_view line) {
+    return line.size() > 1 &&
+           (line[1] == '%' || line.starts_with("<!--") || line.starts_with("<![CDATA["));
+}
 
 // The tag that ends the line (trailing blanks ignored); empty when none does.
 std::string_view LastTagOfLine(std::string_view line) {
@@ -474,7 +500,7 @@ class FormatRun {
         const std::string_view line = d_.ParsedLines[i];
         if (i < markers.size() && markers[i]) {
             FormatNoFormatBlock(line);
-        } else if (!line.empty() && line[0] == '<') {
+        } else if (!line.empty() && line[0] == '<' && !StartsWithRawPiece(line)) {
             FormatTagLine(line);
         } else {
             EmitWrapped(line);

@@ -32,6 +32,20 @@ constexpr std::array<std::string_view, 49> kBlockTags{
     "<TD>",
 };
 
+// The elements that HTML lays out as blocks, or that show nothing in the text (HEAD, META,
+// ...): whitespace beside their tags shows no blank, so they may go on lines of their own.
+constexpr std::array<std::string_view, 72> kHtmlBlockNames{
+    "ADDRESS", "AREA",     "ARTICLE", "ASIDE",    "BASE",   "BASEFONT",  "BGSOUND",    "BLOCKQUOTE",
+    "BODY",    "BR",       "CAPTION", "CENTER",   "COL",    "COLGROUP",  "DD",         "DETAILS",
+    "DIALOG",  "DIR",      "DIV",     "DL",       "DT",     "FIELDSET",  "FIGCAPTION", "FIGURE",
+    "FOOTER",  "FORM",     "FRAME",   "FRAMESET", "H1",     "H2",        "H3",         "H4",
+    "H5",      "H6",       "HEAD",    "HEADER",   "HGROUP", "HR",        "HTML",       "LEGEND",
+    "LI",      "LINK",     "LISTING", "MAIN",     "MENU",   "META",      "NAV",        "NOFRAMES",
+    "OL",      "OPTGROUP", "OPTION",  "P",        "PARAM",  "PLAINTEXT", "PRE",        "SEARCH",
+    "SECTION", "SOURCE",   "SUMMARY", "TABLE",    "TBODY",  "TD",        "TEMPLATE",   "TFOOT",
+    "TH",      "THEAD",    "TITLE",   "TR",       "TRACK",  "UL",        "XMP",        "ISINDEX",
+};
+
 bool IsBlockKey(std::string_view key) {
     return std::find(kBlockTags.begin(), kBlockTags.end(), key) != kBlockTags.end();
 }
@@ -41,6 +55,9 @@ struct KeyInfo {
     int inlineSlot = 0;  // first as-text rule whose opening or closing is the key
     int pair = 0;        // no-format pair opened by the key
     bool blockTag = false;
+    // HTML lays the element out as a block (or it shows nothing of its own, as HEAD): a line
+    // break beside its tag shows no blank.
+    bool htmlBlock = false;
     // The inline slot's rule breaks the line before its opening, after its closing.
     bool breakBefore = false;
     bool breakAfter = false;
@@ -205,7 +222,8 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
 // Where the comment that begins at position at of the text ends: the position after its "-->"
 // or "--!>" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
 std::size_t CommentEnd(std::string_view s, std::size_t at) {
-    for (std::size_t k = s.find("--", at + 2); k != std::string_view::npos; k = s.find("--", k + 1)) {
+    for (std::size_t k = s.find("--", at + 2); k != std::string_view::npos;
+         k = s.find("--", k + 1)) {
         if (k + 2 < s.size() && s[k + 2] == '>') return k + 3;
         if (k + 3 < s.size() && s[k + 2] == '!' && s[k + 3] == '>') return k + 4;
     }
@@ -458,12 +476,6 @@ std::size_t FindNamedTag(std::string_view s, std::string_view name, std::size_t 
     return std::string_view::npos;
 }
 
-// The ">" of the tag that starts at at, or the end of the text.
-std::size_t TagEndOrLast(std::string_view s, std::size_t at) {
-    const std::size_t gt = TagEndAt(s, at);
-    return gt == std::string_view::npos ? s.size() - 1 : gt;
-}
-
 // The ">" of the "</PRE>" that closes the PRE opened at at, PREs inside it counted; npos when
 // the text ends first. Each of both kinds of tag is looked for once from where the last one was
 // found, so a block costs time linear in its length.
@@ -639,6 +651,12 @@ class Tokenizer {
             keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)].pair = pair;
         for (std::string_view tag : kBlockTags)
             keys_[std::string(tag)].blockTag = true;
+        std::string key;
+        for (std::string_view name : kHtmlBlockNames) {
+            key.assign("</").append(name).append(">");
+            keys_[key].htmlBlock = true;
+            keys_[key.erase(1, 1)].htmlBlock = true;
+        }
     }
 
     KeyInfo InfoOfKey() {
@@ -691,6 +709,12 @@ class Tokenizer {
         const KeyInfo info = InfoOfKey();
         const int t = info.inlineSlot;
         const int pair = src_[p + 1] == '!' && CdataAt(src_, p) ? kPairCdata : info.pair;
+        if (pair == kPairOwnComment && IsOwnComment(p)) return DropOwnComment(p);
+        if (t == 0 && !info.htmlBlock && pair != kPairTd) {
+            // A tag or block that HTML shows inline, touching the text or tag before or after
+            // it, stays on the text line: on a line of its own it would gain a blank.
+            if (const std::size_t end = GluedEnd(p, pair); end != kNone) return AppendGlued(p, end);
+        }
         if (t == 0) FlushTextLine();
         if (pair == kPairTd) {
             const std::size_t cellEnd = TagOnlyCellEnd(p);
@@ -939,20 +963,77 @@ class Tokenizer {
         return end + 1;
     }
 
+    // Only a comment that closes with "~-->" is one of ours and is dropped (the text around it
+    // joined as the comment never was there); any other "<!--~" comment is an ordinary comment.
+    bool IsOwnComment(std::size_t p) {
+        const std::size_t end = BlockEnd(p, kPairComment);
+        const std::size_t close = end >= 2 ? end - 2 : 0;
+        // Right after a "<" of the text it stays: dropped, it would join that "<" with what
+        // follows into a tag.
+        return end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
+               src_[close - 1] == '~' && (p == 0 || src_[p - 1] != '<');
+    }
+    std::size_t DropOwnComment(std::size_t p) { return BlockEnd(p, kPairComment) + 1; }
+
+    // Blocks that HTML shows inline or not at all, which may touch the text around them.
+    static bool GluesInline(int pair) {
+        return pair == kPairComment || pair == kPairOwnComment || pair == kPairServerScript ||
+               pair == kPairScript || pair == kPairStyle || pair == kPairTextarea ||
+               pair == kPairCdata;
+    }
+
+    // Whether the source at q goes on with something shown inline: text, or a tag that HTML does
+    // not lay out as a block.
+    bool TouchesRight(std::size_t q) {
+        if (q >= n_) return false;
+        const char c = src_[q];
+        if (IsSourceBlank(c) || c == '\r') return false;
+        if (c != '<' || !StartsTagAt(src_, q)) return true;
+        keyBuffer_.KeyOf(std::string_view(src_).substr(q));
+        return !InfoOfKey().htmlBlock;
+    }
+
+    // The last position of the tag or block (of the pair, 0 for a tag) at p when it stays on the
+    // text line: the text line ends in no blank (text or an inline tag touches it), or what
+    // follows it touches it. kNone when it goes on a line of its own as before.
+    std::size_t GluedEnd(std::size_t p, int pair) {
+        if (pair != 0 && !GluesInline(pair)) return kNone;
+        std::size_t end = kNone;
+        if (pair != 0) {
+            end = WithoutPageEnd(p, BlockEnd(p, pair == kPairOwnComment ? kPairComment : pair));
+        } else {
+            end = TagEndAt(src_, p);
+            if (end == kNone) return kNone;
+        }
+        return !lineBlank_ || TouchesRight(end + 1) ? end : kNone;
+    }
+
+    // The tag or block from p to end onto the text line: a tag read as an inline one, a block
+    // as written (its line breaks as the page's line end).
+    std::size_t AppendGlued(std::size_t p, std::size_t end) {
+        keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+        const KeyInfo info = InfoOfKey();
+        if (info.pair == 0 && !CommentAt(src_, p) && !CdataAt(src_, p)) {
+            KeyInfo asInline = info;
+            asInline.breakBefore = asInline.breakAfter = false;
+            return AppendInlineTag(p, asInline, PlainTag{});
+        }
+        LineList& line = d_.ParsedLines;
+        for (std::size_t i = p; i <= end; ++i) {
+            const char c = src_[i];
+            if (c == '\n') {
+                line.Append(d_.PageLineEnd);
+            } else if (c != '\r' || i + 1 > end || src_[i + 1] != '\n') {
+                line.Append(c);
+            }
+        }
+        lineBlank_ = false;
+        return end + 1;
+    }
+
     std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
         EndTextBeforeBlock();
-        if (pair == kPairOwnComment) {
-            // Only a comment that closes with "~-->" is one of ours and is dropped; any other
-            // "<!--~" comment is an ordinary comment block.
-            const std::size_t end = BlockEnd(p, kPairComment);
-            const std::size_t close = end >= 2 ? end - 2 : 0;
-            // Right after a "<" of the text it stays: dropped, it would join that "<" with
-            // what follows into a tag.
-            const bool ours = end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
-                              src_[close - 1] == '~' && (p == 0 || src_[p - 1] != '<');
-            if (ours) return end + 1;
-            pair = kPairComment;
-        }
+        if (pair == kPairOwnComment) pair = kPairComment;  // one of ours is dropped already
         const std::size_t end = WithoutPageEnd(p, BlockEnd(p, pair));
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
@@ -1010,9 +1091,9 @@ class Tokenizer {
         const std::string_view cell = std::string_view(src_).substr(0, end + 1);
         for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
             keyBuffer_.KeyOf(cell.substr(i));
-            const int pair = CommentAt(cell, i)         ? kPairComment
-                             : CdataAt(cell, i)         ? kPairCdata
-                                                        : InfoOfKey().pair;
+            const int pair = CommentAt(cell, i) ? kPairComment
+                             : CdataAt(cell, i) ? kPairCdata
+                                                : InfoOfKey().pair;
             if (pair != 0 && pair != kPairTd) {
                 // The block must end within the cell, as it ends in the page.
                 i = BlockEndIn(cell, i, pair);
@@ -1040,7 +1121,8 @@ class Tokenizer {
             case kPairPlaintext:
                 return kNone;
             default: {
-                const std::string_view close = d_.NoFormatPairs[static_cast<std::size_t>(pair)].close;
+                const std::string_view close =
+                    d_.NoFormatPairs[static_cast<std::size_t>(pair)].close;
                 const std::size_t hit = FindNoCase(s, close, i + 1);
                 if (hit == kNone) return kNone;
                 return close.back() == '>' ? hit + close.size() - 1 : TagEndAt(s, hit);

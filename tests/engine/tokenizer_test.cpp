@@ -37,8 +37,12 @@ TEST_F(TokenizerTest, StandaloneTagsAndTextWithTagCase) {
     const Case cases[] = {
         {1, "<p>Hello   world</p>", {"<P>", "Hello world", "</P>"}},
         {2, "<P CLASS=X>\n\tText\n</P >", {"<p CLASS=X> ", "Text ", "</p>"}},
-        {3, "<Font color=Red>x</FONT>", {"<Font color=Red>", "x", "</FONT>"}},
-        {1, "<b >x", {"<B>", "x"}},
+        {3, "<Font color=Red> x </FONT>", {"<Font color=Red> ", "x ", "</FONT>"}},
+        {1, "<b > x", {"<B> ", "x"}},
+        // A tag that touches the text stays on its line: on a line of its own it would
+        // show as a blank.
+        {3, "<Font color=Red>x</FONT>", {"<Font color=Red>x</FONT>"}},
+        {1, "<p>a<b >x<!-- c -->y<br>z", {"<P>", "a<B>x<!-- c -->y", "<BR>", "z"}},
         {1, "text<", {"text<"}},
         {1, "", {}},
     };
@@ -53,13 +57,13 @@ TEST_F(TokenizerTest, StandaloneTagsAndTextWithTagCase) {
 
 TEST_F(TokenizerTest, InlineTagsStayInTheTextLine) {
     Inline("<B>", "</B>");
-    Parse("a <b>bold</b>\n\ntext <i>x</i>\ny");
-    EXPECT_EQ(Parsed(), (Lines{"a <B>bold</B> text ", "<I>", "x", "</I> ", "y"}));
+    Parse("a <b>bold</b>\n\ntext <i> x </i>\ny");
+    EXPECT_EQ(Parsed(), (Lines{"a <B>bold</B> text ", "<I> ", "x ", "</I> ", "y"}));
 }
 
 TEST_F(TokenizerTest, BlankKeptAfterTagsButNotAfterBlockTags) {
-    Parse("<b>\nx</b>\n<td>y</td>\n<tr>\nz");
-    EXPECT_EQ(Parsed(), (Lines{"<B> ", "x", "</B> ", "<TD>", "y", "</TD>", "<TR>", "z"}));
+    Parse("<b>\nx </b>\n<td>y</td>\n<tr>\nz");
+    EXPECT_EQ(Parsed(), (Lines{"<B> ", "x ", "</B> ", "<TD>", "y", "</TD>", "<TR>", "z"}));
 }
 
 TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
@@ -72,8 +76,8 @@ TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
 
 TEST_F(TokenizerTest, EveryKindOfBlockIsKeptRawBehindItsMarker) {
     Parse(
-        "<p><!-- one\n  two --><% x %>\n<pre>\n\ta  b\n</pre ><script>if (a<b) {}</SCRIPT>"
-        "<style>p{}</style><textarea>\n t </textarea>");
+        "<p><!-- one\n  two --> <% x %>\n<pre>\n\ta  b\n</pre ><script>if (a<b) {}</SCRIPT>\n"
+        "<style>p{}</style> <textarea>\n t </textarea>");
     EXPECT_EQ(Parsed(), (Lines{"<P>", "###<!--:1", "###<%:2", "###<PRE>:3", "###<SCRIPT>:4",
                                "###<STYLE>:5", "###<TEXTAREA>:6"}));
     EXPECT_EQ(Blocks(), (Lines{"###<!--:1", "<!-- one", "  two -->", "###<%:2", "<% x %>",
@@ -112,9 +116,12 @@ TEST_F(TokenizerTest, TableCellWithoutClosingIsScannedOnce) {
 }
 
 TEST_F(TokenizerTest, GeneratedCommentsAreDroppedOtherTildeCommentsKept) {
-    Parse("<!--~**** TABLE1 ****~-->\n<p>\n<!--~ user -->x<!--~ open");
-    EXPECT_EQ(Parsed(), (Lines{"<P> ", "###<!--:1", "x", "###<!--:2"}));
+    Parse("<!--~**** TABLE1 ****~-->\n<p>\n<!--~ user --> x <!--~ open");
+    EXPECT_EQ(Parsed(), (Lines{"<P> ", "###<!--:1", "x ", "###<!--:2"}));
     EXPECT_EQ(Blocks(), (Lines{"###<!--:1", "<!--~ user -->", "###<!--:2", "<!--~ open"}));
+    // Between two words one of ours goes as if it never was there; others stay on the line.
+    Parse("a<!--~ x ~-->b<!--~ y -->c");
+    EXPECT_EQ(Parsed(), (Lines{"ab<!--~ y -->c"}));
 }
 
 TEST_F(TokenizerTest, TextAfterTheLastTagIsKept) {
