@@ -200,6 +200,10 @@ struct EngineData {
     std::int64_t TotalAfter = 0;
     bool PreviewRun = false;
     bool PartialRun = false;
+    // A trim pass follows this format or compress pass: the tokenizer reads the page as the
+    // trim leaves it (no whitespace after a trim opening, none before a trim closing), so that
+    // a second run of both passes changes nothing.
+    bool TrimFollows = false;
     std::string BaseIndent;
     int CmdLineState = 0;
     bool UserBreak = false;

@@ -13,6 +13,7 @@
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
+#include "engine/trimmer.h"
 
 namespace engine {
 
@@ -58,6 +59,7 @@ struct KeyInfo {
     // HTML lays the element out as a block (or it shows nothing of its own, as HEAD): a line
     // break beside its tag shows no blank.
     bool htmlBlock = false;
+    int trim = 0;  // a trim pass follows: 1 it drops whitespace after the tag, 2 before it
     // The inline slot's rule breaks the line before its opening, after its closing.
     bool breakBefore = false;
     bool breakAfter = false;
@@ -651,6 +653,10 @@ class Tokenizer {
             keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)].pair = pair;
         for (std::string_view tag : kBlockTags)
             keys_[std::string(tag)].blockTag = true;
+        if (d_.TrimFollows) {
+            for (const std::string& tag : EnabledTrimTags())
+                keys_[tag].trim = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+        }
         std::string key;
         for (std::string_view name : kHtmlBlockNames) {
             key.assign("</").append(name).append(">");
@@ -691,6 +697,16 @@ class Tokenizer {
         return p;
     }
 
+    // A tag of at most sixteen characters, none of them a control character, blank, quote or
+    // non-ASCII character (as "<code>" or "</section>", most tags of a page), is plain: all of
+    // it is name and ">", and it is read by putting its name in the style's case. The length
+    // of any other tag is known too when it ends within sixteen characters.
+    struct PlainTag {
+        std::size_t length = 0;  // 0: not known (the tag goes on past sixteen characters)
+        bool plain = false;
+        Bytes16 cased;
+    };
+
     std::size_t TakeTag(std::size_t p) {
         PlainTag plain;
         if (p + 16 <= n_) {
@@ -707,6 +723,33 @@ class Tokenizer {
             keyBuffer_.KeyOf(std::string_view(src_).substr(p));
         }
         const KeyInfo info = InfoOfKey();
+        if (info.trim != 0) return TakeTrimTag(p, info, plain);
+        return TakeTagAs(p, info, plain);
+    }
+
+    // A tag that the trim pass after this one trims around: read as that pass leaves it, with
+    // no whitespace before a closing, none after an opening.
+    [[gnu::noinline]] std::size_t TakeTrimTag(std::size_t p, const KeyInfo& info,
+                                              const PlainTag& plain) {
+        if (info.trim == 2) DropOpenLineBlank();
+        std::size_t next = TakeTagAs(p, info, plain);
+        // After a block (a table cell of tags alone) the trim has nothing more to do.
+        if (info.trim != 1 || next > p + RawTagAt(src_, p).size() + 1) return next;
+        while (next < n_ && IsBlankChar(src_[next]))
+            ++next;
+        DropOpenLineBlank();
+        lineBlank_ = true;
+        return next;
+    }
+
+    void DropOpenLineBlank() {
+        LineList& line = d_.ParsedLines;
+        const std::string_view open = line.OpenLine();
+        if (!open.empty() && open.back() == ' ') line.CutText(line.TextSize() - 1);
+    }
+
+    [[gnu::always_inline]] std::size_t TakeTagAs(std::size_t p, const KeyInfo& info,
+                                                 const PlainTag& plain) {
         const int t = info.inlineSlot;
         const int pair = src_[p + 1] == '!' && CdataAt(src_, p) ? kPairCdata : info.pair;
         if (pair == kPairOwnComment && IsOwnComment(p)) return DropOwnComment(p);
@@ -724,16 +767,6 @@ class Tokenizer {
         }
         return t > 0 ? AppendInlineTag(p, info, plain) : EmitStandaloneTag(p, info.blockTag, plain);
     }
-
-    // A tag of at most sixteen characters, none of them a control character, blank, quote or
-    // non-ASCII character (as "<code>" or "</section>", most tags of a page), is plain: all of
-    // it is name and ">", and it is read by putting its name in the style's case. The length
-    // of any other tag is known too when it ends within sixteen characters.
-    struct PlainTag {
-        std::size_t length = 0;  // 0: not known (the tag goes on past sixteen characters)
-        bool plain = false;
-        Bytes16 cased;
-    };
 
     // The plain tag whose first sixteen characters are x (a "<" that starts a tag), and cased
     // in the style's tag case.

@@ -276,8 +276,23 @@ const std::vector<std::string> kCases = {
     "<plaintext>raw  <b>to the end</b>\n  of the page",
 };
 
+// Table cells whose text, with the cell's closing joined to it by the trim, comes near the line
+// size of either style at one of many lengths: a second run of format or compress and trim
+// must not cut it anew.
+std::string CellsNearTheLineSize() {
+    std::string table = "<table>\n";
+    for (std::size_t n = 50; n <= 130; ++n) {
+        std::string words;
+        while (words.size() < n)
+            words += words.size() % 3 == 0 ? "bound " : "word ";
+        table += "<tr><td>" + words + "<em class=\"replaceable\"><code>x</code></em>\n</td></tr>\n";
+    }
+    return table + "</table>";
+}
+
 std::string CasePage(const std::string& lineEnd) {
     std::string page = "<html><head><title>A <b>title</b>  here</title></head><body>\n";
+    page += CellsNearTheLineSize() + "\n";
     for (const std::string& c : kCases)
         page += c + "\n";
     std::string out;
