@@ -184,6 +184,9 @@ struct EngineData {
     // Tokenizer's own record of which ParsedLines entries are block markers (parallel to
     // ParsedLines), so that a text line beginning "###" is never mistaken for one.
     std::vector<bool> ParsedIsMarker;
+    // The ParsedLines rows, rising, of the text lines that hold a comment, script or other
+    // block as written (the tokenizer left it there, touching the text): no line is cut in it.
+    std::vector<std::size_t> ParsedRawRows;
     LineList NoFormatBlocks;
     LineList OutputLines;
     Lines TrimTagList;

@@ -117,7 +117,7 @@ std::uint64_t PrefixParity(std::uint64_t x) {
 class CutCandidates {
   public:
     // The line must be one of a LineList.
-    void Mark(std::string_view line, bool quotes) {
+    void Mark(std::string_view line, bool quotes, bool rawPieces) {
         words_ = (line.size() + 63) / 64;
         if (bits_.size() < words_) bits_.resize(words_);
         if (quotes && suspects_.size() < words_) suspects_.resize(words_);
@@ -153,7 +153,7 @@ class CutCandidates {
             bits_[w] = blanks & ~inside & within;
         }
         if (anySuspect != 0) ClearValues(line);
-        ClearRawPieces(line);
+        if (rawPieces) ClearRawPieces(line);
     }
 
     // The last candidate in from..to - 1, npos when there is none.
@@ -498,6 +498,10 @@ class FormatRun {
     void FormatLine(std::size_t i) {
         const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
         const std::string_view line = d_.ParsedLines[i];
+        const std::vector<std::size_t>& rawRows = d_.ParsedRawRows;
+        while (nextRawRow_ < rawRows.size() && rawRows[nextRawRow_] < i)
+            ++nextRawRow_;
+        rawPieces_ = nextRawRow_ < rawRows.size() && rawRows[nextRawRow_] == i;
         if (i < markers.size() && markers[i]) {
             FormatNoFormatBlock(line);
         } else if (!line.empty() && line[0] == '<' && !StartsWithRawPiece(line)) {
@@ -706,7 +710,7 @@ class FormatRun {
             EmitIndented(line);
             return;
         }
-        cuts_.Mark(line, quotes_);
+        cuts_.Mark(line, quotes_, rawPieces_);
         std::size_t from = 0;
         while (line.size() - from > limit_) {
             std::size_t cut = cuts_.LastIn(from, from + limit_);
@@ -765,6 +769,8 @@ class FormatRun {
     std::vector<std::string> indentTexts_;  // by width, built when first used
     std::string_view indent_;               // the indentation of IndentLevel
     TagRecord* rule_ = &d_.CurrentTag;      // the rule being applied
+    std::size_t nextRawRow_ = 0;            // into ParsedRawRows: the first at or after the line
+    bool rawPieces_ = false;                // the line being formatted holds a block as written
     int currentSlot_ = -1;                  // its slot (0: the default rule)
 };
 

@@ -463,7 +463,8 @@ bool NameEndsAt(std::string_view s, std::size_t at) {
 bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
     if (s.size() - at < name.size()) return false;
     for (std::size_t k = 1; k < name.size(); ++k) {
-        if (UpperCaseChar(s[at + k]) != name[k]) return false;
+        const char c = s[at + k];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != name[k]) return false;
     }
     return NameEndsAt(s, at + name.size());
 }
@@ -484,16 +485,18 @@ std::size_t FindNamedTag(std::string_view s, std::string_view name, std::size_t 
 std::size_t PreEnd(std::string_view s, std::size_t at) {
     std::size_t from = TagEndAt(s, at);
     if (from == std::string_view::npos) return from;
-    std::size_t open = FindNamedTag(s, "<PRE", from);
+    // Openings are looked for only before the closing in hand.
     std::size_t close = FindNamedTag(s, "</PRE", from);
     for (int depth = 1; close != std::string_view::npos;) {
-        if (open < close) {
+        const std::size_t open = FindNamedTag(s.substr(0, close), "<PRE", from);
+        if (open != std::string_view::npos) {
             ++depth;
-            open = FindNamedTag(s, "<PRE", open + 1);
+            from = open + 1;
             continue;
         }
         if (--depth == 0) return TagEndAt(s, close);
-        close = FindNamedTag(s, "</PRE", close + 1);
+        from = close + 1;
+        close = FindNamedTag(s, "</PRE", from);
     }
     return std::string_view::npos;
 }
@@ -616,6 +619,7 @@ class Tokenizer {
         d_.ParsedLines.reserve(n_ + n_ / 8, n_ / 16);
         d_.NoFormatBlocks.reserve(n_, n_ / 32);
         d_.ParsedIsMarker.clear();
+        d_.ParsedRawRows.clear();
         d_.NoFormatMarkerRows.clear();
         d_.BlockBlankAfter.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
@@ -756,7 +760,8 @@ class Tokenizer {
         if (t == 0 && !info.htmlBlock && pair != kPairTd) {
             // A tag or block that HTML shows inline, touching the text or tag before or after
             // it, stays on the text line: on a line of its own it would gain a blank.
-            if (const std::size_t end = GluedEnd(p, pair); end != kNone) return AppendGlued(p, end);
+            if (const std::size_t end = GluedEnd(p, pair, plain); end != kNone)
+                return AppendGlued(p, end);
         }
         if (t == 0) FlushTextLine();
         if (pair == kPairTd) {
@@ -856,29 +861,42 @@ class Tokenizer {
         char* const out = list.Room(limit + 16);
         std::uint32_t blankBefore = 0;
         bool fold = false;
-        bool quotes = false;
+        char open = 0;  // the quote of a value open after the blocks passed
         for (std::size_t i = 0; i + 16 <= limit; i += 16) {
             const Bytes16 x = Bytes16::Load(src_.data() + p + i);
             x.Store(out + i);
             const std::uint32_t odd = FoldMarks(x, blankBefore);
-            const std::uint32_t quoteMarks = x.Equal('"') | x.Equal('\'');
-            if (const std::uint32_t gt = x.Equal('>'); gt != 0) {
-                const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
-                // A ">" after a quote may lie inside a value: the tag then ends where
-                // TagEndAt finds its end, read the long way when that is further on.
-                if ((quotes || (quoteMarks & (gt ^ (gt - 1))) != 0) &&
-                    TagEndAt(src_, p) != p + length - 1) {
-                    return {0, false, false};
+            const std::uint32_t gt = x.Equal('>');
+            const std::uint32_t upToGt = gt != 0 ? gt ^ (gt - 1) : 0xFFFFu;
+            // The quotes up to the first ">", one by one (few): which open and close values.
+            for (std::uint32_t q = (x.Equal('"') | x.Equal('\'')) & upToGt; q != 0; q &= q - 1) {
+                const std::size_t at = p + i + static_cast<std::size_t>(std::countr_zero(q));
+                if (open == 0) {
+                    if (FollowsEquals(p, at)) open = src_[at];
+                } else if (src_[at] == open) {
+                    open = 0;
                 }
+            }
+            if (gt != 0) {
+                // A ">" inside a value ends no tag: its end is looked for the long way.
+                if (open != 0) return {0, false, false};
+                const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
                 const bool nothingToFold = !fold && (odd & (gt ^ (gt - 1))) == 0;
                 const bool tidy = ReadCopiedTag(out, length, tagCase_, nothingToFold);
                 list.Extend(length);
                 return {length, tidy, false};
             }
             fold |= odd != 0;
-            quotes |= quoteMarks != 0;
         }
         return {0, false, false};
+    }
+
+    // Whether the last character before at (in the tag that starts at p) that is no whitespace
+    // is an "=": a quote at at then opens a value.
+    bool FollowsEquals(std::size_t p, std::size_t at) const {
+        while (at > p + 1 && (IsSourceBlank(src_[at - 1]) || src_[at - 1] == '\r'))
+            --at;
+        return at > p + 1 && src_[at - 1] == '=';
     }
 
     // The tag is read onto the text line being gathered and folded with it.
@@ -941,6 +959,14 @@ class Tokenizer {
     // Position of the last character of the block of the pair that opens at p (the last
     // position of the text when it runs to the end).
     std::size_t BlockEnd(std::size_t p, int pair) {
+        // Asked twice for the same block: whether it touches the text, and to emit it.
+        if (p == lastBlockAt_ && pair == lastBlockPair_) return lastBlockEnd_;
+        lastBlockAt_ = p;
+        lastBlockPair_ = pair;
+        return lastBlockEnd_ = FindEndOfBlock(p, pair);
+    }
+
+    std::size_t FindEndOfBlock(std::size_t p, int pair) {
         std::size_t end = kNone;
         switch (pair) {
             case kPairComment:
@@ -1029,13 +1055,13 @@ class Tokenizer {
     // The last position of the tag or block (of the pair, 0 for a tag) at p when it stays on the
     // text line: the text line ends in no blank (text or an inline tag touches it), or what
     // follows it touches it. kNone when it goes on a line of its own as before.
-    std::size_t GluedEnd(std::size_t p, int pair) {
+    std::size_t GluedEnd(std::size_t p, int pair, const PlainTag& plain) {
         if (pair != 0 && !GluesInline(pair)) return kNone;
         std::size_t end = kNone;
         if (pair != 0) {
             end = WithoutPageEnd(p, BlockEnd(p, pair == kPairOwnComment ? kPairComment : pair));
         } else {
-            end = TagEndAt(src_, p);
+            end = plain.length > 0 ? p + plain.length - 1 : TagEndAt(src_, p);
             if (end == kNone) return kNone;
         }
         return !lineBlank_ || TouchesRight(end + 1) ? end : kNone;
@@ -1052,6 +1078,9 @@ class Tokenizer {
             return AppendInlineTag(p, asInline, PlainTag{});
         }
         LineList& line = d_.ParsedLines;
+        const std::size_t row = line.size();  // the open line's
+        if (d_.ParsedRawRows.empty() || d_.ParsedRawRows.back() != row)
+            d_.ParsedRawRows.push_back(row);
         for (std::size_t i = p; i <= end; ++i) {
             const char c = src_[i];
             if (c == '\n') {
@@ -1187,6 +1216,9 @@ class Tokenizer {
     BlockEndCache tdCache_;
     BlockEndCache otherCache_;
     std::string_view otherClosing_;
+    std::size_t lastBlockAt_ = kNone;  // the block whose end was found last
+    int lastBlockPair_ = 0;
+    std::size_t lastBlockEnd_ = 0;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
     int tagCase_ = 1;  // the style's tag case; 3 (keep) for XML pages
@@ -1219,47 +1251,21 @@ std::optional<LineRange> NoFormatBlockLines(std::string_view marker) {
     return d.NoFormatBlocks.Rows(row + 1, next);
 }
 
-namespace {
-
-// Whether the quote at q, in the tag that starts at pos, opens a value: the last character before
-// it that is no whitespace is an "=" of the tag.
-bool QuoteOpensValue(std::string_view s, std::size_t pos, std::size_t q) {
-    std::size_t k = q;
-    while (k > pos + 1 && IsBlankChar(s[k - 1]))
-        --k;
-    return k > pos + 1 && s[k - 1] == '=';
-}
-
-// The first double or single quote in from..to - 1 that opens a value of the tag at pos; to
-// when there is none.
-std::size_t FirstValueQuote(std::string_view s, std::size_t pos, std::size_t from, std::size_t to) {
-    const char* const d = s.data();
-    while (from < to) {
-        const void* dq = std::memchr(d + from, '"', to - from);
-        const std::size_t end = dq == nullptr ? to : static_cast<const char*>(dq) - d;
-        const void* sq = std::memchr(d + from, '\'', end - from);
-        const std::size_t q = sq == nullptr ? end : static_cast<const char*>(sq) - d;
-        if (q == to) return to;
-        if (QuoteOpensValue(s, pos, q)) return q;
-        from = q + 1;
-    }
-    return to;
-}
-
-}  // namespace
-
 std::size_t TagEndAt(std::string_view s, std::size_t pos) {
     const char* const d = s.data();
     const std::size_t n = s.size();
-    std::size_t from = pos + 1;
-    while (from < n) {
-        const void* g = std::memchr(d + from, '>', n - from);
-        const std::size_t gt = g == nullptr ? n : static_cast<const char*>(g) - d;
-        const std::size_t q = FirstValueQuote(s, pos, from, gt);
-        if (q == gt) return g == nullptr ? kNone : gt;
-        const void* close = std::memchr(d + q + 1, d[q], n - q - 1);
-        if (close == nullptr) return kNone;
-        from = static_cast<std::size_t>(static_cast<const char*>(close) - d) + 1;
+    char last = 0;  // the last character that is no whitespace
+    for (std::size_t i = pos + 1; i < n; ++i) {
+        const char c = d[i];
+        if (c == '>') return i;
+        if ((c == '"' || c == '\'') && last == '=') {
+            const void* close = std::memchr(d + i + 1, c, n - i - 1);
+            if (close == nullptr) return kNone;
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - d);
+            last = c;
+        } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+            last = c;
+        }
     }
     return kNone;
 }
