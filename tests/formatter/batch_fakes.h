@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "engine/file_processing.h"
 #include "engine/settings_storage.h"
 #include "formatter/batch_driver.h"
+#include "formatter/unattended_run.h"
 #include "tests/engine/temp_dir.h"
 
 namespace formatter::testing {
@@ -23,6 +25,21 @@ namespace formatter::testing {
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A program folder of its own below program (the built vornichtml and its window program, and a
+// copy of the shipped styles and trim.ini from dataDir), so that a run never touches the
+// build's prg.ini. False when the program is not built.
+inline bool MakeProgramFolder(const std::string& dataDir, const std::string& program) {
+    namespace fs = std::filesystem;
+    const fs::path exe = fs::path(dataDir) / "vornichtml";
+    if (!fs::exists(exe)) return false;
+    fs::create_directories(program);
+    for (const char* item : {"styles", "trim.ini"})
+        fs::copy(fs::path(dataDir) / item, program + item, fs::copy_options::recursive);
+    fs::copy(exe, program + "vornichtml");
+    fs::copy(fs::path(dataDir) / kWindowProgram, program + kWindowProgram);
+    return true;
 }
 
 // A small page with something to format, compress and trim.

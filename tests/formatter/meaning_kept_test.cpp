@@ -306,14 +306,9 @@ class MeaningKeptTest : public ::testing::TestWithParam<std::string> {
     void SetUp() override {
         const char* dataDir = std::getenv("TEST_DATA_DIR");
         ASSERT_NE(dataDir, nullptr);
-        const fs::path exe = fs::path(dataDir) / "vornichtml";
-        if (!fs::exists(exe)) GTEST_SKIP() << "vornichtml is not built";
         program_ = tmp_.Dir() + "program/";
-        fs::create_directories(program_);
-        for (const char* item : {"styles", "trim.ini"})
-            fs::copy(fs::path(dataDir) / item, program_ + item, fs::copy_options::recursive);
-        fs::copy(exe, program_ + "vornichtml");
-        fs::copy(fs::path(dataDir) / kWindowProgram, program_ + kWindowProgram);
+        if (!testing::MakeProgramFolder(dataDir, program_))
+            GTEST_SKIP() << "vornichtml is not built";
         tmp_.Write("program/prg.ini", "[OPTIONS]\r\nStyleName=" + GetParam() + "\r\n");
     }
 

@@ -34,14 +34,9 @@ class ProgramRunTest : public ::testing::Test {
     void SetUp() override {
         const char* dataDir = std::getenv("TEST_DATA_DIR");
         ASSERT_NE(dataDir, nullptr);
-        const fs::path exe = fs::path(dataDir) / "vornichtml";
-        if (!fs::exists(exe)) GTEST_SKIP() << "vornichtml is not built";
         program = tmp.Dir() + "program/";
-        fs::create_directories(program);
-        for (const char* item : {"styles", "trim.ini"})
-            fs::copy(fs::path(dataDir) / item, program + item, fs::copy_options::recursive);
-        fs::copy(exe, program + "vornichtml");
-        fs::copy(fs::path(dataDir) / kWindowProgram, program + kWindowProgram);
+        if (!testing::MakeProgramFolder(dataDir, program))
+            GTEST_SKIP() << "vornichtml is not built";
         const std::string options = program + "styles/_default/options.ini";
         std::string text = ReadBytes(options);
         for (const char* key : {"DoIncludeDate=1", "DoIncludeTime=1"})
