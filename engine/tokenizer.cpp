@@ -1270,8 +1270,8 @@ std::size_t TagEndAt(std::string_view s, std::size_t pos) {
     return kNone;
 }
 
-std::size_t NextCellEnd(std::string_view s, std::size_t pos) {
-    return std::min(FindNamedTag(s, "</TD", pos), FindNamedTag(s, "</TH", pos));
+std::size_t NextNamedTag(std::string_view s, std::string_view name, std::size_t pos) {
+    return FindNamedTag(s, name, pos);
 }
 
 std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd,

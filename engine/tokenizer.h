@@ -69,8 +69,9 @@ inline bool StartsTagAt(std::string_view s, std::size_t p) {
 std::size_t RawBlockEnd(std::string_view text, std::size_t pos, std::size_t cellEnd,
                         bool& unclosedPre);
 
-// The next "</TD" or "</TH" (a whole tag name, any case) at or after pos; npos when none follows.
-std::size_t NextCellEnd(std::string_view text, std::size_t pos);
+// The next tag named name ("</TD", a whole tag name, any case in the text) at or after pos;
+// npos when none follows.
+std::size_t NextNamedTag(std::string_view text, std::string_view name, std::size_t pos);
 
 // True when the tag's key is one after which following whitespace is not kept as a blank.
 bool IsBlockTag(std::string_view tag);

@@ -1,6 +1,7 @@
 #include "engine/trimmer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/engine_data.h"
@@ -92,8 +93,8 @@ class TrimRun {
             return p + 1;
         }
         bool unclosedPre = false;
-        if (cellEnd_ != kNoCellEnd && cellEnd_ <= p) cellEnd_ = NextCellEnd(src_, p);
-        if (const std::size_t end = RawBlockEnd(src_, p, cellEnd_, unclosedPre); end != 0) {
+        const std::size_t cellEnd = std::min(cellEnds_[0].At(src_, p), cellEnds_[1].At(src_, p));
+        if (const std::size_t end = RawBlockEnd(src_, p, cellEnd, unclosedPre); end != 0) {
             result.append(src_, p, end - p);
             // The blanks at the end of a PRE that the cell's end closes are the PRE's own.
             keepBlanks_ = unclosedPre;
@@ -118,9 +119,23 @@ class TrimRun {
     KeyBuffer keyBuffer_;
     std::size_t longest_ = 0;
     bool keepBlanks_ = false;  // the text before the next tag ends a PRE
-    // The next "</TD" or "</TH" at or after the tag in hand (looked for again once passed).
-    static constexpr std::size_t kNoCellEnd = std::string::npos;
-    std::size_t cellEnd_ = 0;
+    // The next tag of a name at or after the tag in hand, looked for again only once passed (so
+    // that the page is read once for it).
+    struct NextTag {
+        std::string_view name;
+        std::size_t at = 0;
+        bool known = false;
+
+        std::size_t At(std::string_view text, std::size_t p) {
+            if (!known || (at != std::string_view::npos && at < p)) {
+                at = NextNamedTag(text, name, p);
+                known = true;
+            }
+            return at;
+        }
+    };
+    // The next "</TD" and "</TH", which close a PRE left open in their cell.
+    std::array<NextTag, 2> cellEnds_{{{"</TD"}, {"</TH"}}};
 };
 
 }  // namespace

@@ -104,6 +104,34 @@ TEST_F(TokenizerTest, TagOnlyTableCellsBecomeOneFoldedLine) {
     EXPECT_EQ(Blocks(), (Lines{"###<TD>:1", "<TD><IMG src=a.gif><BR></TD>"}));
 }
 
+// The ends of nested PREs, comment-escaped scripts, comments ended by "--!>" and values
+// holding ">" are found in time linear in the page, 100,000 of each.
+TEST_F(TokenizerTest, BlockAndTagEndsAtScale) {
+    constexpr int kMany = 100000;
+    std::string pres;
+    for (int i = 0; i < kMany; ++i)
+        pres += "<pre>";
+    for (int i = 0; i < kMany; ++i)
+        pres += "</pre>";
+    Parse(pres + "x");
+    EXPECT_EQ(Parsed(), (Lines{"###<PRE>:1", "x"}));
+    std::string script = "<script>";
+    for (int i = 0; i < kMany; ++i)
+        script += "<!-- <script> </script> -->";
+    Parse(script + "</script>\nx");
+    EXPECT_EQ(Parsed(), (Lines{"###<SCRIPT>:1", "x"}));
+    std::string glued;
+    std::string values = "<p";
+    for (int i = 0; i < kMany; ++i) {
+        glued += "a<!-- c --!>";
+        values += " t='>'";
+    }
+    Parse(glued);
+    EXPECT_EQ(Parsed(), (Lines{glued}));
+    Parse(values + ">x");
+    EXPECT_EQ(Parsed(), (Lines{"<P" + values.substr(2) + ">", "x"}));
+}
+
 TEST_F(TokenizerTest, TableCellWithoutClosingIsScannedOnce) {
     // Many cells without "</td" and text at the very end: each cell holds text.
     std::string source;
