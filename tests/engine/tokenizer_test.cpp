@@ -252,6 +252,17 @@ TEST_F(TokenizerTest, BlockTagsAndRawTags) {
     EXPECT_FALSE(IsBlockTag("<B>"));
     EXPECT_EQ(RawTagAt("a<b c>d", 1), "<b c>");
     EXPECT_EQ(RawTagAt("a<b c", 1), "<b c");
+    // A ">" inside a quoted value ends no tag; a quote after no "=" opens no value.
+    const std::pair<const char*, const char*> ends[] = {
+        {"<a href=\"x#<n>_B\">t", "<a href=\"x#<n>_B\">"},
+        {"<a t = 'a>b' u=\"'\">t", "<a t = 'a>b' u=\"'\">"},
+        {"<a t=\r\n\"a>b\">t", "<a t=\r\n\"a>b\">"},
+        {"<a b\"c>d\">", "<a b\"c>"},
+        {"<a t=x\"y>z\">", "<a t=x\"y>"},
+        {"<a t=\"open>", "<a t=\"open>"},
+    };
+    for (const auto& [text, tag] : ends)
+        EXPECT_EQ(RawTagAt(text, 0), tag) << text;
 }
 
 }  // namespace
