@@ -709,6 +709,7 @@ class Tokenizer {
         std::size_t length = 0;  // 0: not known (the tag goes on past sixteen characters)
         bool plain = false;
         Bytes16 cased;
+        std::uint32_t quotes = 0;  // the quotes before its first ">" (bit i: character i)
     };
 
     std::size_t TakeTag(std::size_t p) {
@@ -723,6 +724,7 @@ class Tokenizer {
             const Bytes16 upper = x.FlipCase(small);
             keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
             plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
+            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
         } else {
             keyBuffer_.KeyOf(std::string_view(src_).substr(p));
         }
@@ -782,8 +784,9 @@ class Tokenizer {
         const std::uint32_t odd =
             (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?') | x.Is('!')).Bits();
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
-        // A quote may open a value that holds the ">": where the tag ends is looked for then.
-        if (((x.Equal('"') | x.Equal('\'')) & inTag) != 0) return {};
+        // A quote may open a value that holds the ">" (see ValuesClosedBefore).
+        if (const std::uint32_t quotes = (x.Equal('"') | x.Equal('\'')) & inTag; quotes != 0)
+            return {length, false, {}, quotes};
         if ((odd & inTag) != 0)
             return {length, false, {}};  // "<?" keeps its case: read the long way
         return {length, true, cased};
@@ -889,6 +892,21 @@ class Tokenizer {
             fold |= odd != 0;
         }
         return {0, false, false};
+    }
+
+    // Whether every value that the quotes (bit i: the character at p + i) open is closed among
+    // them: then the ">" after them ends the tag at p; else it lies in a value.
+    bool ValuesClosedBefore(std::size_t p, std::uint32_t quotes) const {
+        char open = 0;
+        for (; quotes != 0; quotes &= quotes - 1) {
+            const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(quotes));
+            if (open == 0) {
+                if (FollowsEquals(p, at)) open = src_[at];
+            } else if (src_[at] == open) {
+                open = 0;
+            }
+        }
+        return open == 0;
     }
 
     // Whether the last character before at (in the tag that starts at p) that is no whitespace
