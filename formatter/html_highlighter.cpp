@@ -78,8 +78,14 @@ LineState ScanLine(QStringView line, LineState start, Mark&& mark) {
                 break;
             }
             case kInComment: {
-                const qsizetype end = line.indexOf(QLatin1StringView("-->"), i);
-                const qsizetype stop = end < 0 ? n : end + 3;
+                // A comment ends at "-->" or at "--!>", as a browser reads it.
+                qsizetype end = line.indexOf(QLatin1StringView("-->"), i);
+                qsizetype stop = end < 0 ? n : end + 3;
+                const qsizetype bang = line.indexOf(QLatin1StringView("--!>"), i);
+                if (bang >= 0 && (end < 0 || bang < end)) {
+                    end = bang;
+                    stop = bang + 4;
+                }
                 mark(i, stop, SyntaxClass::kComment);
                 i = stop;
                 if (end >= 0) state = kInText;

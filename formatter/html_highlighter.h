@@ -41,7 +41,7 @@ enum LineState : int {
 // line ends in. A tag ends after its first ">" outside a quoted value, or before the next "<"
 // outside one; a quote after an "=" (blanks between) opens a value, which runs through the same
 // quote ("<" and ">" inside it are part of it); a comment runs from "<!--" through the next
-// "-->".
+// "-->" or "--!>".
 LineState ClassifyLine(const QString& line, LineState start, std::vector<SyntaxClass>& classes);
 // The state a line that starts in the given state ends in (ClassifyLine without the classes).
 LineState EndStateOf(QStringView line, LineState start);

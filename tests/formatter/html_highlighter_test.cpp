@@ -78,6 +78,7 @@ const ColourCase kCases[] = {
     {"<a href=\"x>y\">t", "TTTTTTTTQQQQQTx"},
     {"<a t='<b>' \"c>d", "TTTTTQQQQQTTTTx"},
     {"a<!-- c -->b", "xCCCCCCCCCCx"},
+    {"a<!-- c --!>b -->", "xCCCCCCCCCCCxxxxx"},
     // An unclosed quote runs on; an unclosed tag ends before the next "<".
     {"<a v=\"q<b x<i>", "TTTTTQQQQQQQQQ"},
     {"<a \"q<b x<i>", "TTTTTTTTTTTT"},
