@@ -15,14 +15,14 @@ bool IsServerSideInclude(const LineRange& lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");
 }
 
-// A comment that runs to the end of the page without its "-->" is kept, not purged: what
-// follows it is the rest of the page.
+// A comment that runs to the end of the page without its "-->" (or "--!>") is kept, not
+// purged: what follows it is the rest of the page.
 bool IsUnterminatedComment(const LineRange& lines) {
-    return lines.empty() || !lines.back().ends_with("-->");
+    return lines.empty() || !(lines.back().ends_with("-->") || lines.back().ends_with("--!>"));
 }
 
 // Whether the piece of the joined line ends with a block tag, read as the tokenizer reads
-// tags: each runs from a "<" that starts one to the next ">".
+// tags: each runs from a "<" that starts one to the ">" that ends it.
 bool EndsWithBlockTag(std::string_view piece) {
     std::size_t last = std::string_view::npos;
     std::size_t end = 0;
@@ -31,7 +31,7 @@ bool EndsWithBlockTag(std::string_view piece) {
             ++i;
             continue;
         }
-        const std::size_t gt = piece.find('>', i);
+        const std::size_t gt = TagEndAt(piece, i);
         if (gt == std::string_view::npos) return false;
         last = i;
         end = gt + 1;
@@ -95,7 +95,40 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
     last = {};
     EndCompressedLine(compressed);
     for (const std::string_view blockLine : *lines)
-        EmitLineText(kToOutput, blockLine);
+        EmitBlockLine(kToOutput, blockLine);
+}
+
+// A text line with the comments on it purged (those the tokenizer left there, touching the
+// text): each goes unless it is a server-side include, runs to the end of the page or follows a
+// "<" of the text. Tags are passed over whole, so a "<!--" inside a quoted value stays.
+std::string_view PurgeCommentsOfLine(std::string_view line, std::string& purged) {
+    if (line.find("<!--") == std::string_view::npos) return line;
+    purged.clear();
+    std::size_t from = 0;
+    for (std::size_t i = line.find('<'); i != std::string_view::npos; i = line.find('<', i)) {
+        if (!StartsTagAt(line, i)) {
+            ++i;
+            continue;
+        }
+        bool unclosedPre = false;
+        const std::size_t raw = RawBlockEnd(line, i, std::string_view::npos, unclosedPre);
+        const bool comment = line.compare(i, 4, "<!--") == 0 && line.compare(i, 5, "<!--#") != 0;
+        if (comment && (i == 0 || line[i - 1] != '<') &&
+            (line.compare(raw - 3, 3, "-->") == 0 || line.compare(raw - 4, 4, "--!>") == 0)) {
+            purged.append(line, from, i - from);
+            from = i = raw;
+            continue;
+        }
+        if (raw != 0) {
+            i = raw;
+            continue;
+        }
+        const std::size_t gt = TagEndAt(line, i);
+        if (gt == std::string_view::npos) break;
+        i = gt + 1;
+    }
+    purged.append(line, from);
+    return purged;
 }
 
 }  // namespace
@@ -113,14 +146,16 @@ void CompressParsedLines() {
         }
     }
     std::string_view last;  // the piece last added to the joined line
+    std::string purged;     // a text line without its comments
+    const bool purge = d.Style.DoPurgeComments;
     for (std::size_t i = 0; i < n; ++i) {
         PumpMessages();
         if (i % 100 == 0) SetProgressPos(0, ProgressValue(i));
         if (IsParsedMarker(i)) {
             CompressNoFormatBlock(d.ParsedLines[i], compressed, last);
         } else {
-            compressed += d.ParsedLines[i];
-            last = d.ParsedLines[i];
+            last = purge ? PurgeCommentsOfLine(d.ParsedLines[i], purged) : d.ParsedLines[i];
+            compressed += last;
         }
     }
     SetProgressPos(0, ProgressValue(n));

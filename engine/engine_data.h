@@ -65,9 +65,11 @@ struct NoFormatPair {
     std::string_view close;
 };
 
-// The openings and closings whose content is copied without formatting, numbered 1..8.
-// Closings 4..8 stop before the ">" so that "</PRE >" still matches.
-inline constexpr std::array<NoFormatPair, 9> kNoFormatPairs{{
+// The openings and closings whose content is copied without formatting, numbered 1..13.
+// Closings 4..11 stop before the ">" so that "</PRE >" still matches. A comment also ends at
+// "--!>", a PRE at the closing that matches its nesting, a SCRIPT where HTML ends it (not inside
+// its comment-escaped part); PLAINTEXT runs to the end of the page.
+inline constexpr std::array<NoFormatPair, 14> kNoFormatPairs{{
     {"", ""},
     {"<!--", "-->"},
     {"<!--~", "~-->"},
@@ -77,6 +79,11 @@ inline constexpr std::array<NoFormatPair, 9> kNoFormatPairs{{
     {"<SCRIPT>", "</SCRIPT"},
     {"<STYLE>", "</STYLE"},
     {"<TEXTAREA>", "</TEXTAREA"},
+    {"<TITLE>", "</TITLE"},
+    {"<XMP>", "</XMP"},
+    {"<LISTING>", "</LISTING"},
+    {"<PLAINTEXT>", ""},
+    {"<![CDATA[", "]]>"},
 }};
 enum NoFormatPairNumbers {
     kPairComment = 1,
@@ -87,6 +94,12 @@ enum NoFormatPairNumbers {
     kPairScript = 6,
     kPairStyle = 7,
     kPairTextarea = 8,
+    kPairTitle = 9,
+    kPairXmp = 10,
+    kPairListing = 11,
+    kPairPlaintext = 12,
+    kPairCdata = 13,
+    kPairCount = 14,
 };
 
 // The current style's general options (options.ini).
@@ -155,7 +168,7 @@ struct EngineData {
     TagTableData TagTable;
     TagRecord DefaultTag;
     TagRecord CurrentTag;
-    std::array<NoFormatPair, 9> NoFormatPairs = kNoFormatPairs;  // pairs 1..8
+    std::array<NoFormatPair, kPairCount> NoFormatPairs = kNoFormatPairs;  // pairs 1..13
 
     StyleOptions Style;
     ProgramSettings Settings;
@@ -171,6 +184,9 @@ struct EngineData {
     // Tokenizer's own record of which ParsedLines entries are block markers (parallel to
     // ParsedLines), so that a text line beginning "###" is never mistaken for one.
     std::vector<bool> ParsedIsMarker;
+    // The ParsedLines rows, rising, of the text lines that hold a comment, script or other
+    // block as written (the tokenizer left it there, touching the text): no line is cut in it.
+    std::vector<std::size_t> ParsedRawRows;
     LineList NoFormatBlocks;
     LineList OutputLines;
     Lines TrimTagList;
@@ -187,6 +203,10 @@ struct EngineData {
     std::int64_t TotalAfter = 0;
     bool PreviewRun = false;
     bool PartialRun = false;
+    // A trim pass follows this format or compress pass: the tokenizer reads the page as the
+    // trim leaves it (no whitespace after a trim opening, none before a trim closing), so that
+    // a second run of both passes changes nothing.
+    bool TrimFollows = false;
     std::string BaseIndent;
     int CmdLineState = 0;
     bool UserBreak = false;

@@ -117,7 +117,7 @@ std::uint64_t PrefixParity(std::uint64_t x) {
 class CutCandidates {
   public:
     // The line must be one of a LineList.
-    void Mark(std::string_view line, bool quotes) {
+    void Mark(std::string_view line, bool quotes, bool rawPieces) {
         words_ = (line.size() + 63) / 64;
         if (bits_.size() < words_) bits_.resize(words_);
         if (quotes && suspects_.size() < words_) suspects_.resize(words_);
@@ -153,6 +153,7 @@ class CutCandidates {
             bits_[w] = blanks & ~inside & within;
         }
         if (anySuspect != 0) ClearValues(line);
+        if (rawPieces) ClearRawPieces(line);
     }
 
     // The last candidate in from..to - 1, npos when there is none.
@@ -196,6 +197,24 @@ class CutCandidates {
         }
     }
 
+    // A comment, script or other block that the tokenizer left on a text line is cut nowhere:
+    // each of its bytes counts as written. Only a "<" followed by "!", "%" or a letter that
+    // may begin such a block's name is looked at.
+    void ClearRawPieces(std::string_view line) {
+        bool unclosedPre = false;
+        for (std::size_t i = line.find('<'); i != kNone && i + 1 < line.size();
+             i = line.find('<', i + 1)) {
+            const char c = static_cast<char>(line[i + 1] | 0x20);
+            if (c != '!' && c != '%' && c != 's' && c != 't') continue;
+            const std::size_t end =
+                c == '%' ? line.find("%>", i + 2) : RawBlockEnd(line, i, kNone, unclosedPre);
+            if (end == 0) continue;
+            const std::size_t stop = end == kNone ? line.size() : c == '%' ? end + 2 : end;
+            Clear(i, stop);
+            i = stop - 1;
+        }
+    }
+
     // The start of the tag that holds position q, when one does (pos being outside any tag).
     static std::size_t TagStartBefore(std::string_view line, std::size_t pos, std::size_t q) {
         const void* gt = ::memrchr(line.data() + pos, '>', q - pos);
@@ -210,8 +229,8 @@ class CutCandidates {
     }
 
     // Takes the quoted values of the tag that begins at start out of the candidates: a quote
-    // after an "=" (blanks between) opens a value, which runs to the same quote or to the
-    // tag's end. Answers where the tag ends (its ">", or the end of the line).
+    // after an "=" (blanks between) opens a value, which runs to the same quote (a ">" inside
+    // it ends no tag). Answers where the tag ends (its ">", or the end of the line).
     std::size_t ClearValuesOfTag(std::string_view line, std::size_t start) {
         char lastSeen = '<';
         for (std::size_t i = start + 1; i < line.size(); ++i) {
@@ -219,10 +238,10 @@ class CutCandidates {
             if (c == '>') return i;
             if ((c == '"' || c == '\'') && lastSeen == '=') {
                 std::size_t end = i + 1;
-                while (end < line.size() && line[end] != c && line[end] != '>')
+                while (end < line.size() && line[end] != c)
                     ++end;
                 Clear(i + 1, end);
-                if (end == line.size() || line[end] == '>') return end;
+                if (end == line.size()) return end;
                 i = end;
             }
             if (c != ' ') lastSeen = c;
@@ -259,6 +278,13 @@ class CutCandidates {
     std::vector<std::uint64_t> suspects_;  // the same for the quotes to look at (see ClearValues)
     std::size_t words_ = 0;                // the words of bits_ that the line fills
 };
+
+// Whether a text line begins with a comment, CDATA section or server script that the tokenizer
+// left on it (touching the text): it is text, with no rule of its own.
+bool StartsWithRawPiece(std::string_view line) {
+    return line.size() > 1 &&
+           (line[1] == '%' || line.starts_with("<!--") || line.starts_with("<![CDATA["));
+}
 
 // The tag that ends the line (trailing blanks ignored); empty when none does.
 std::string_view LastTagOfLine(std::string_view line) {
@@ -359,13 +385,12 @@ class OutputLines {
         }
     }
 
-    // A line of a no-format block (a line of a LineList), unchanged (but never one blank).
+    // A line of a no-format block (a line of a LineList), unchanged: its every byte counts.
     void Copied(std::string_view line) {
         if (list_ == nullptr) {
-            EmitLineText(kToOutput, line);
+            EmitBlockLine(kToOutput, line);
             return;
         }
-        if (line == " ") line = {};
         char* const start = list_->Room(line.size() + kBlock);
         Close(start, CopyBlocks(start, line.data(), line.size()));
     }
@@ -473,9 +498,13 @@ class FormatRun {
     void FormatLine(std::size_t i) {
         const std::vector<bool>& markers = d_.ParsedIsMarker;  // see IsParsedMarker
         const std::string_view line = d_.ParsedLines[i];
+        const std::vector<std::size_t>& rawRows = d_.ParsedRawRows;
+        while (nextRawRow_ < rawRows.size() && rawRows[nextRawRow_] < i)
+            ++nextRawRow_;
+        rawPieces_ = nextRawRow_ < rawRows.size() && rawRows[nextRawRow_] == i;
         if (i < markers.size() && markers[i]) {
             FormatNoFormatBlock(line);
-        } else if (!line.empty() && line[0] == '<') {
+        } else if (!line.empty() && line[0] == '<' && !StartsWithRawPiece(line)) {
             FormatTagLine(line);
         } else {
             EmitWrapped(line);
@@ -681,7 +710,7 @@ class FormatRun {
             EmitIndented(line);
             return;
         }
-        cuts_.Mark(line, quotes_);
+        cuts_.Mark(line, quotes_, rawPieces_);
         std::size_t from = 0;
         while (line.size() - from > limit_) {
             std::size_t cut = cuts_.LastIn(from, from + limit_);
@@ -740,6 +769,8 @@ class FormatRun {
     std::vector<std::string> indentTexts_;  // by width, built when first used
     std::string_view indent_;               // the indentation of IndentLevel
     TagRecord* rule_ = &d_.CurrentTag;      // the rule being applied
+    std::size_t nextRawRow_ = 0;            // into ParsedRawRows: the first at or after the line
+    bool rawPieces_ = false;                // the line being formatted holds a block as written
     int currentSlot_ = -1;                  // its slot (0: the default rule)
 };
 

@@ -11,8 +11,8 @@ namespace engine {
 
 namespace {
 
-void AppendTo(EngineData& d, int target, std::string_view line) {
-    if (line == " ") line = {};
+void AppendTo(EngineData& d, int target, std::string_view line, bool asWritten = false) {
+    if (line == " " && !asWritten) line = {};
     LineList* list = ListOf(d, target);
     if (list == nullptr) {
         if (target == kToOutput) Host().AddPreviewLine(std::string(line));
@@ -45,6 +45,10 @@ void EmitLine(int target, std::string& line, bool clear) {
 
 void EmitLineText(int target, std::string_view line) {
     AppendTo(Data(), target, line);
+}
+
+void EmitBlockLine(int target, std::string_view line) {
+    AppendTo(Data(), target, line, true);
 }
 
 void EmitLineIfNotEmpty(int target, std::string& line) {

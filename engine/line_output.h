@@ -17,6 +17,8 @@ void EmitLine(int target, std::string& line, bool clear = true);
 void EmitLineIfNotEmpty(int target, std::string& line);
 // EmitLine(target, line, false) for a line held elsewhere (the text is copied).
 void EmitLineText(int target, std::string_view line);
+// A line of a no-format block: kept as it stands, a line of one blank too.
+void EmitBlockLine(int target, std::string_view line);
 
 // The list of the target (kToOutput, kToParsed or kToNoFormat), for a line built in place in it
 // (see LineList::Open); the caller leaves the line as EmitLine would have appended it (never

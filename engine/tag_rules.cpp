@@ -118,7 +118,7 @@ std::string PopEndCounter(const TagRecord& record) {
 
 int FindNoFormatPair(std::string_view key) {
     const EngineData& d = Data();
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i < kPairCount; ++i) {
         if (d.NoFormatPairs[static_cast<std::size_t>(i)].open == key) return i;
     }
     return 0;

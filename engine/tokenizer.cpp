@@ -13,6 +13,7 @@
 #include "engine/line_output.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
+#include "engine/trimmer.h"
 #include "platform/file_lock.h"
 
 namespace engine {
@@ -33,6 +34,20 @@ constexpr std::array<std::string_view, 49> kBlockTags{
     "<TD>",
 };
 
+// The elements that HTML lays out as blocks, or that show nothing in the text (HEAD, META,
+// ...): whitespace beside their tags shows no blank, so they may go on lines of their own.
+constexpr std::array<std::string_view, 72> kHtmlBlockNames{
+    "ADDRESS", "AREA",     "ARTICLE", "ASIDE",    "BASE",   "BASEFONT",  "BGSOUND",    "BLOCKQUOTE",
+    "BODY",    "BR",       "CAPTION", "CENTER",   "COL",    "COLGROUP",  "DD",         "DETAILS",
+    "DIALOG",  "DIR",      "DIV",     "DL",       "DT",     "FIELDSET",  "FIGCAPTION", "FIGURE",
+    "FOOTER",  "FORM",     "FRAME",   "FRAMESET", "H1",     "H2",        "H3",         "H4",
+    "H5",      "H6",       "HEAD",    "HEADER",   "HGROUP", "HR",        "HTML",       "LEGEND",
+    "LI",      "LINK",     "LISTING", "MAIN",     "MENU",   "META",      "NAV",        "NOFRAMES",
+    "OL",      "OPTGROUP", "OPTION",  "P",        "PARAM",  "PLAINTEXT", "PRE",        "SEARCH",
+    "SECTION", "SOURCE",   "SUMMARY", "TABLE",    "TBODY",  "TD",        "TEMPLATE",   "TFOOT",
+    "TH",      "THEAD",    "TITLE",   "TR",       "TRACK",  "UL",        "XMP",        "ISINDEX",
+};
+
 bool IsBlockKey(std::string_view key) {
     return std::find(kBlockTags.begin(), kBlockTags.end(), key) != kBlockTags.end();
 }
@@ -42,6 +57,10 @@ struct KeyInfo {
     int inlineSlot = 0;  // first as-text rule whose opening or closing is the key
     int pair = 0;        // no-format pair opened by the key
     bool blockTag = false;
+    // HTML lays the element out as a block (or it shows nothing of its own, as HEAD): a line
+    // break beside its tag shows no blank.
+    bool htmlBlock = false;
+    int trim = 0;  // a trim pass follows: 1 it drops whitespace after the tag, 2 before it
     // The inline slot's rule breaks the line before its opening, after its closing.
     bool breakBefore = false;
     bool breakAfter = false;
@@ -70,9 +89,10 @@ bool OpensValue(char c, char lastSeen) {
     return (c == '"' || c == '\'') && lastSeen == '=';
 }
 
-// A processing instruction ("<?xml ...?>") keeps its case in every page.
+// A processing instruction ("<?xml ...?>") and a declaration ("<!DOCTYPE html>") keep their
+// case in every page.
 int TagCaseFor(std::string_view raw, int tagCase) {
-    return raw.size() > 1 && raw[1] == '?' ? 3 : tagCase;
+    return raw.size() > 1 && (raw[1] == '?' || raw[1] == '!') ? 3 : tagCase;
 }
 
 // Whether the name of the tag in s ends at its character i (a blank, double quote or ">", or a
@@ -186,7 +206,7 @@ bool ReadCopiedTag(char* const s, const std::size_t n, int tagCase, bool nothing
         }
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank) s[i] = ' ';
-        if (!blank) lastSeen = c;  // as FoldOutsideValues reads it
+        if (!blank && c != '\r') lastSeen = c;  // as FoldOutsideValues reads it
         untidy |= blank && blankBefore;
         blankBefore = blank;
     }
@@ -202,15 +222,32 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
     return ReadCopiedTag(s, raw.size(), tagCase, HoldsNothingToFold(raw));
 }
 
-// Where the comment that begins at position at of the text ends: the position after its
-// "-->" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
+// Where the comment that begins at position at of the text ends: the position after its "-->"
+// or "--!>" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
 std::size_t CommentEnd(std::string_view s, std::size_t at) {
-    const std::size_t close = s.find("-->", at + 2);
-    return close == std::string_view::npos ? close : close + 3;
+    for (std::size_t k = s.find("--", at + 2); k != std::string_view::npos;
+         k = s.find("--", k + 1)) {
+        if (k + 2 < s.size() && s[k + 2] == '>') return k + 3;
+        if (k + 3 < s.size() && s[k + 2] == '!' && s[k + 3] == '>') return k + 4;
+    }
+    return std::string_view::npos;
 }
 
 bool CommentAt(std::string_view s, std::size_t at) {
     return s.compare(at, 4, "<!--") == 0;
+}
+
+bool CdataAt(std::string_view s, std::size_t at) {
+    return s.compare(at, 9, "<![CDATA[") == 0;
+}
+
+// For a comment or CDATA section at at: the position after it (npos when it runs to the end);
+// 0 when none starts there.
+std::size_t RawPartEnd(std::string_view s, std::size_t at) {
+    if (CommentAt(s, at)) return CommentEnd(s, at);
+    if (!CdataAt(s, at)) return 0;
+    const std::size_t close = s.find("]]>", at + 9);
+    return close == std::string_view::npos ? close : close + 3;
 }
 
 // A comment in a tag-only cell stays as written, as it does anywhere else in the page (its
@@ -228,7 +265,7 @@ void AppendComment(std::string_view comment, std::string& out) {
 // The text of a tag or a tag-only cell with TAB and LF read as blanks and every run of blanks
 // made one, outside quoted attribute values and comments; a quoted value keeps its blanks, TABs
 // and line breaks as written (a line break as the page's line end, like every line end of the
-// output). In a cell of several tags (cell set) a value ends with its tag at the latest. Answers
+// output). Answers
 // where a value left open at the end begins (npos when none is).
 std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = false) {
     out.clear();
@@ -238,8 +275,8 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
     std::size_t openAt = std::string::npos;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
-        if (cell && quote == 0 && c == '<' && CommentAt(s, i)) {
-            const std::size_t end = std::min(CommentEnd(s, i), s.size());
+        if (cell && quote == 0 && c == '<' && RawPartEnd(s, i) != 0) {
+            const std::size_t end = std::min(RawPartEnd(s, i), s.size());
             AppendComment(s.substr(i, end - i), out);
             lastSeen = '>';
             i = end - 1;
@@ -251,11 +288,15 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
                 continue;
             }
             out += c;
-            if (c == quote || (cell && c == '>')) quote = 0;
+            if (c == quote) quote = 0;
             continue;
         }
         if (IsSourceBlank(c)) {
             if (out.empty() || out.back() != ' ') out += ' ';
+            continue;
+        }
+        if (c == '\r') {  // a CR before a line end: an "=" before it still opens a value
+            out += c;
             continue;
         }
         if (OpensValue(c, lastSeen)) {
@@ -278,9 +319,9 @@ std::string TidyTagText(std::string_view tag) {
         ++first;
     std::string out = "<";
     if (open != std::string::npos) {
-        // A value still open where the tag ends: its text, the ">" included, stays as it is.
+        // A value still open where the tag ends (with the page: no quote closes it): its text
+        // stays as it is, and no ">" is made up behind it.
         out.append(s, first, std::string::npos);
-        if (out.back() != '>') out += '>';
         return out;
     }
     std::size_t last = s.size();
@@ -413,6 +454,91 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return kNone;
 }
 
+// Whether what follows a tag name at position at ends it: whitespace, "/", ">" or the end of the
+// text.
+bool NameEndsAt(std::string_view s, std::size_t at) {
+    return at >= s.size() || IsBlankChar(s[at]) || s[at] == '/' || s[at] == '>';
+}
+
+// Whether the tag at at is named name ("<SCRIPT", any case in s).
+bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
+    if (s.size() - at < name.size()) return false;
+    for (std::size_t k = 1; k < name.size(); ++k) {
+        const char c = s[at + k];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != name[k]) return false;
+    }
+    return NameEndsAt(s, at + name.size());
+}
+
+// The next tag in s at or after from whose name is name ("<PRE" or "</PRE", any case), whole;
+// npos when there is none.
+std::size_t FindNamedTag(std::string_view s, std::string_view name, std::size_t from) {
+    for (std::size_t k = FindNoCase(s, name, from); k != std::string_view::npos;
+         k = FindNoCase(s, name, k + 1)) {
+        if (NameEndsAt(s, k + name.size())) return k;
+    }
+    return std::string_view::npos;
+}
+
+// The ">" of the "</PRE>" that closes the PRE opened at at, PREs inside it counted; npos when
+// the text ends first. Each of both kinds of tag is looked for once from where the last one was
+// found, so a block costs time linear in its length.
+std::size_t PreEnd(std::string_view s, std::size_t at) {
+    std::size_t from = TagEndAt(s, at);
+    if (from == std::string_view::npos) return from;
+    // Openings are looked for only before the closing in hand.
+    std::size_t close = FindNamedTag(s, "</PRE", from);
+    for (int depth = 1; close != std::string_view::npos;) {
+        const std::size_t open = FindNamedTag(s.substr(0, close), "<PRE", from);
+        if (open != std::string_view::npos) {
+            ++depth;
+            from = open + 1;
+            continue;
+        }
+        if (--depth == 0) return TagEndAt(s, close);
+        from = close + 1;
+        close = FindNamedTag(s, "</PRE", from);
+    }
+    return std::string_view::npos;
+}
+
+// The ">" of the "</SCRIPT>" that ends the script opened at at, as HTML reads a script: after
+// "<!--" (its escaped part, up to "-->") a "<script" starts a part in which "</script>" ends
+// nothing but that part. npos when the text ends first.
+std::size_t ScriptEnd(std::string_view s, std::size_t at) {
+    const std::size_t npos = std::string_view::npos;
+    std::size_t i = TagEndAt(s, at);
+    if (i == npos) return npos;
+    enum { kData, kEscaped, kDoubleEscaped } state = kData;
+    std::size_t dashes = 0;  // the next "-->" at or after i (looked for again once passed)
+    bool dashesKnown = false;
+    while (true) {
+        const std::size_t lt = s.find('<', i);
+        if (state != kData) {
+            if (!dashesKnown || dashes < i) {
+                dashes = s.find("-->", i);
+                dashesKnown = true;
+            }
+            if (dashes != npos && dashes < lt) {
+                state = kData;
+                i = dashes + 3;
+                continue;
+            }
+        }
+        if (lt == npos) return npos;
+        i = lt + 1;
+        if (state == kData && s.compare(lt, 4, "<!--") == 0) {
+            state = kEscaped;
+            i = lt + 2;  // "<!-->" opens and ends at once
+        } else if (state != kData && NamedTagAt(s, lt, "<SCRIPT")) {
+            state = kDoubleEscaped;
+        } else if (NamedTagAt(s, lt, "</SCRIPT")) {
+            if (state != kDoubleEscaped) return TagEndAt(s, lt);
+            state = kEscaped;
+        }
+    }
+}
+
 // Every tag name of a tag-only cell in the style's case; the rest of each tag (which runs to
 // its first ">"), quoted values, comments and processing instructions stay as written.
 void CaseTagNames(std::string& cell, int tagCase) {
@@ -421,22 +547,22 @@ void CaseTagNames(std::string& cell, int tagCase) {
     bool inTag = false;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
-        if (quote == 0 && !inTag && c == '<' && CommentAt(cell, i)) {
-            const std::size_t end = CommentEnd(cell, i);
+        if (quote == 0 && !inTag && c == '<' && RawPartEnd(cell, i) != 0) {
+            const std::size_t end = RawPartEnd(cell, i);
             if (end == std::string::npos) return;
             i = end - 1;
             lastSeen = '>';
             continue;
         }
         if (quote != 0) {
-            if (c == quote || c == '>') quote = 0;
-            if (c == '>') inTag = false;
+            if (c == quote) quote = 0;
             continue;
         }
         if (c == '<' && !inTag) {
             inTag = true;
             // ApplyTagCase stops at the first blank, quote or ">".
-            if (i + 1 < cell.size() && cell[i + 1] != '?') ApplyTagCase(cell, i + 1, tagCase);
+            if (i + 1 < cell.size() && cell[i + 1] != '?' && cell[i + 1] != '!')
+                ApplyTagCase(cell, i + 1, tagCase);
         } else if (c == '>') {
             inTag = false;
         } else if (OpensValue(c, lastSeen)) {
@@ -494,6 +620,7 @@ class Tokenizer {
         d_.ParsedLines.reserve(n_ + n_ / 8, n_ / 16);
         d_.NoFormatBlocks.reserve(n_, n_ / 32);
         d_.ParsedIsMarker.clear();
+        d_.ParsedRawRows.clear();
         d_.NoFormatMarkerRows.clear();
         d_.BlockBlankAfter.clear();
         d_.SourceLength = static_cast<std::int64_t>(n_);
@@ -527,10 +654,20 @@ class Tokenizer {
                     addInline(std::string("</H") + h + ">", i);
             }
         }
-        for (int pair = 8; pair >= 1; --pair)
+        for (int pair = kPairCount - 1; pair >= 1; --pair)
             keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)].pair = pair;
         for (std::string_view tag : kBlockTags)
             keys_[std::string(tag)].blockTag = true;
+        if (d_.TrimFollows) {
+            for (const std::string& tag : EnabledTrimTags())
+                keys_[tag].trim = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+        }
+        std::string key;
+        for (std::string_view name : kHtmlBlockNames) {
+            key.assign("</").append(name).append(">");
+            keys_[key].htmlBlock = true;
+            keys_[key.erase(1, 1)].htmlBlock = true;
+        }
     }
 
     KeyInfo InfoOfKey() {
@@ -565,6 +702,17 @@ class Tokenizer {
         return p;
     }
 
+    // A tag of at most sixteen characters, none of them a control character, blank, quote or
+    // non-ASCII character (as "<code>" or "</section>", most tags of a page), is plain: all of
+    // it is name and ">", and it is read by putting its name in the style's case. The length
+    // of any other tag is known too when it ends within sixteen characters.
+    struct PlainTag {
+        std::size_t length = 0;  // 0: not known (the tag goes on past sixteen characters)
+        bool plain = false;
+        Bytes16 cased;
+        std::uint32_t quotes = 0;  // the quotes before its first ">" (bit i: character i)
+    };
+
     std::size_t TakeTag(std::size_t p) {
         PlainTag plain;
         if (p + 16 <= n_) {
@@ -577,12 +725,47 @@ class Tokenizer {
             const Bytes16 upper = x.FlipCase(small);
             keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
             plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
+            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
         } else {
             keyBuffer_.KeyOf(std::string_view(src_).substr(p));
         }
         const KeyInfo info = InfoOfKey();
+        if (info.trim != 0) return TakeTrimTag(p, info, plain);
+        return TakeTagAs(p, info, plain);
+    }
+
+    // A tag that the trim pass after this one trims around: read as that pass leaves it, with
+    // no whitespace before a closing, none after an opening.
+    [[gnu::noinline]] std::size_t TakeTrimTag(std::size_t p, const KeyInfo& info,
+                                              const PlainTag& plain) {
+        if (info.trim == 2) DropOpenLineBlank();
+        std::size_t next = TakeTagAs(p, info, plain);
+        // After a block (a table cell of tags alone) the trim has nothing more to do.
+        if (info.trim != 1 || next > p + RawTagAt(src_, p).size() + 1) return next;
+        while (next < n_ && IsBlankChar(src_[next]))
+            ++next;
+        DropOpenLineBlank();
+        lineBlank_ = true;
+        return next;
+    }
+
+    void DropOpenLineBlank() {
+        LineList& line = d_.ParsedLines;
+        const std::string_view open = line.OpenLine();
+        if (!open.empty() && open.back() == ' ') line.CutText(line.TextSize() - 1);
+    }
+
+    [[gnu::always_inline]] std::size_t TakeTagAs(std::size_t p, const KeyInfo& info,
+                                                 const PlainTag& plain) {
         const int t = info.inlineSlot;
-        const int pair = info.pair;
+        const int pair = src_[p + 1] == '!' && CdataAt(src_, p) ? kPairCdata : info.pair;
+        if (pair == kPairOwnComment && IsOwnComment(p)) return DropOwnComment(p);
+        if (t == 0 && !info.htmlBlock && pair != kPairTd) {
+            // A tag or block that HTML shows inline, touching the text or tag before or after
+            // it, stays on the text line: on a line of its own it would gain a blank.
+            if (const std::size_t end = GluedEnd(p, pair, plain); end != kNone)
+                return AppendGlued(p, end);
+        }
         if (t == 0) FlushTextLine();
         if (pair == kPairTd) {
             const std::size_t cellEnd = TagOnlyCellEnd(p);
@@ -593,16 +776,6 @@ class Tokenizer {
         return t > 0 ? AppendInlineTag(p, info, plain) : EmitStandaloneTag(p, info.blockTag, plain);
     }
 
-    // A tag of at most sixteen characters, none of them a control character, blank, quote or
-    // non-ASCII character (as "<code>" or "</section>", most tags of a page), is plain: all of
-    // it is name and ">", and it is read by putting its name in the style's case. The length
-    // of any other tag is known too when it ends within sixteen characters.
-    struct PlainTag {
-        std::size_t length = 0;  // 0: not known (the tag goes on past sixteen characters)
-        bool plain = false;
-        Bytes16 cased;
-    };
-
     // The plain tag whose first sixteen characters are x (a "<" that starts a tag), and cased
     // in the style's tag case.
     static PlainTag PlainTagOf(const Bytes16& x, const Bytes16& cased) {
@@ -610,8 +783,11 @@ class Tokenizer {
         if (gt == 0) return {};
         const std::uint32_t inTag = (gt ^ (gt - 1));  // up to the first ">"
         const std::uint32_t odd =
-            (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?')).Bits();
+            (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?') | x.Is('!')).Bits();
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
+        // A quote may open a value that holds the ">" (see ValuesClosedBefore).
+        if (const std::uint32_t quotes = (x.Equal('"') | x.Equal('\'')) & inTag; quotes != 0)
+            return {length, false, {}, quotes};
         if ((odd & inTag) != 0)
             return {length, false, {}};  // "<?" keeps its case: read the long way
         return {length, true, cased};
@@ -666,8 +842,14 @@ class Tokenizer {
         if (length == 0) {
             if (const TagRead read = ReadLongTag(p, list); read.length > 0) return read;
         }
-        const std::string_view raw =
+        std::string_view raw =
             length > 0 ? std::string_view(src_).substr(p, length) : RawTagAt(src_, p);
+        if (p + raw.size() == n_ && raw.back() != '>') {
+            // A tag that runs to the end of the page: the whitespace and line ends there are
+            // not its own (kept in a value left open, they would grow by a line each run).
+            while (raw.size() > 1 && (IsSourceBlank(raw.back()) || raw.back() == '\r'))
+                raw.remove_suffix(1);
+        }
         const bool tidy = ReadSourceTag(raw, tagCase_, list.Room(raw.size() + 1));
         list.Extend(raw.size());
         return {raw.size(), tidy, false};
@@ -683,11 +865,25 @@ class Tokenizer {
         char* const out = list.Room(limit + 16);
         std::uint32_t blankBefore = 0;
         bool fold = false;
+        char open = 0;  // the quote of a value open after the blocks passed
         for (std::size_t i = 0; i + 16 <= limit; i += 16) {
             const Bytes16 x = Bytes16::Load(src_.data() + p + i);
             x.Store(out + i);
             const std::uint32_t odd = FoldMarks(x, blankBefore);
-            if (const std::uint32_t gt = x.Equal('>'); gt != 0) {
+            const std::uint32_t gt = x.Equal('>');
+            const std::uint32_t upToGt = gt != 0 ? gt ^ (gt - 1) : 0xFFFFu;
+            // The quotes up to the first ">", one by one (few): which open and close values.
+            for (std::uint32_t q = (x.Equal('"') | x.Equal('\'')) & upToGt; q != 0; q &= q - 1) {
+                const std::size_t at = p + i + static_cast<std::size_t>(std::countr_zero(q));
+                if (open == 0) {
+                    if (FollowsEquals(p, at)) open = src_[at];
+                } else if (src_[at] == open) {
+                    open = 0;
+                }
+            }
+            if (gt != 0) {
+                // A ">" inside a value ends no tag: its end is looked for the long way.
+                if (open != 0) return {0, false, false};
                 const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
                 const bool nothingToFold = !fold && (odd & (gt ^ (gt - 1))) == 0;
                 const bool tidy = ReadCopiedTag(out, length, tagCase_, nothingToFold);
@@ -697,6 +893,29 @@ class Tokenizer {
             fold |= odd != 0;
         }
         return {0, false, false};
+    }
+
+    // Whether every value that the quotes (bit i: the character at p + i) open is closed among
+    // them: then the ">" after them ends the tag at p; else it lies in a value.
+    bool ValuesClosedBefore(std::size_t p, std::uint32_t quotes) const {
+        char open = 0;
+        for (; quotes != 0; quotes &= quotes - 1) {
+            const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(quotes));
+            if (open == 0) {
+                if (FollowsEquals(p, at)) open = src_[at];
+            } else if (src_[at] == open) {
+                open = 0;
+            }
+        }
+        return open == 0;
+    }
+
+    // Whether the last character before at (in the tag that starts at p) that is no whitespace
+    // is an "=": a quote at at then opens a value.
+    bool FollowsEquals(std::size_t p, std::size_t at) const {
+        while (at > p + 1 && (IsSourceBlank(src_[at - 1]) || src_[at - 1] == '\r'))
+            --at;
+        return at > p + 1 && src_[at - 1] == '=';
     }
 
     // The tag is read onto the text line being gathered and folded with it.
@@ -748,12 +967,43 @@ class Tokenizer {
         const std::size_t hit = FindNoCase(src_, closing, from);
         std::size_t end = n_ - 1;
         if (hit != kNone) {
-            const std::size_t gt = src_.find('>', hit + closing.size() - 1);
+            const std::size_t gt = TagEndAt(src_, hit);
             if (gt != kNone) end = gt;
         }
         cache = {from, end, hit};
         if (&cache == &otherCache_) otherClosing_ = closing;
         return end;
+    }
+
+    // Position of the last character of the block of the pair that opens at p (the last
+    // position of the text when it runs to the end).
+    std::size_t BlockEnd(std::size_t p, int pair) {
+        // Asked twice for the same block: whether it touches the text, and to emit it.
+        if (p == lastBlockAt_ && pair == lastBlockPair_) return lastBlockEnd_;
+        lastBlockAt_ = p;
+        lastBlockPair_ = pair;
+        return lastBlockEnd_ = FindEndOfBlock(p, pair);
+    }
+
+    std::size_t FindEndOfBlock(std::size_t p, int pair) {
+        std::size_t end = kNone;
+        switch (pair) {
+            case kPairComment:
+                end = CommentEnd(src_, p);
+                if (end != kNone) --end;
+                break;
+            case kPairPre:
+                end = PreEnd(src_, p);
+                break;
+            case kPairScript:
+                end = ScriptEnd(src_, p);
+                break;
+            case kPairPlaintext:
+                break;
+            default:
+                return FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close);
+        }
+        return end == kNone ? n_ - 1 : end;
     }
 
     std::string_view lastClosing(const BlockEndCache& cache) const {
@@ -791,32 +1041,91 @@ class Tokenizer {
         return end + 1;
     }
 
+    // Only a comment that closes with "~-->" is one of ours and is dropped (the text around it
+    // joined as the comment never was there); any other "<!--~" comment is an ordinary comment.
+    bool IsOwnComment(std::size_t p) {
+        const std::size_t end = BlockEnd(p, kPairComment);
+        const std::size_t close = end >= 2 ? end - 2 : 0;
+        // Right after a "<" of the text it stays: dropped, it would join that "<" with what
+        // follows into a tag.
+        return end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
+               src_[close - 1] == '~' && (p == 0 || src_[p - 1] != '<');
+    }
+    std::size_t DropOwnComment(std::size_t p) { return BlockEnd(p, kPairComment) + 1; }
+
+    // Blocks that HTML shows inline or not at all, which may touch the text around them.
+    static bool GluesInline(int pair) {
+        return pair == kPairComment || pair == kPairOwnComment || pair == kPairServerScript ||
+               pair == kPairScript || pair == kPairStyle || pair == kPairTextarea ||
+               pair == kPairCdata;
+    }
+
+    // Whether the source at q goes on with something shown inline: text, or a tag that HTML does
+    // not lay out as a block.
+    bool TouchesRight(std::size_t q) {
+        if (q >= n_) return false;
+        const char c = src_[q];
+        if (IsSourceBlank(c) || c == '\r') return false;
+        if (c != '<' || !StartsTagAt(src_, q)) return true;
+        keyBuffer_.KeyOf(std::string_view(src_).substr(q));
+        return !InfoOfKey().htmlBlock;
+    }
+
+    // The last position of the tag or block (of the pair, 0 for a tag) at p when it stays on the
+    // text line: the text line ends in no blank (text or an inline tag touches it), or what
+    // follows it touches it. kNone when it goes on a line of its own as before.
+    std::size_t GluedEnd(std::size_t p, int pair, const PlainTag& plain) {
+        if (pair != 0 && !GluesInline(pair)) return kNone;
+        std::size_t end = kNone;
+        if (pair != 0) {
+            end = WithoutPageEnd(p, BlockEnd(p, pair == kPairOwnComment ? kPairComment : pair));
+        } else {
+            end = plain.length > 0 ? p + plain.length - 1 : TagEndAt(src_, p);
+            if (end == kNone) return kNone;
+        }
+        return !lineBlank_ || TouchesRight(end + 1) ? end : kNone;
+    }
+
+    // The tag or block from p to end onto the text line: a tag read as an inline one, a block
+    // as written (its line breaks as the page's line end).
+    std::size_t AppendGlued(std::size_t p, std::size_t end) {
+        keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+        const KeyInfo info = InfoOfKey();
+        if (info.pair == 0 && !CommentAt(src_, p) && !CdataAt(src_, p)) {
+            KeyInfo asInline = info;
+            asInline.breakBefore = asInline.breakAfter = false;
+            return AppendInlineTag(p, asInline, PlainTag{});
+        }
+        LineList& line = d_.ParsedLines;
+        const std::size_t row = line.size();  // the open line's
+        if (d_.ParsedRawRows.empty() || d_.ParsedRawRows.back() != row)
+            d_.ParsedRawRows.push_back(row);
+        for (std::size_t i = p; i <= end; ++i) {
+            const char c = src_[i];
+            if (c == '\n') {
+                line.Append(d_.PageLineEnd);
+            } else if (c != '\r' || i + 1 > end || src_[i + 1] != '\n') {
+                line.Append(c);
+            }
+        }
+        lineBlank_ = false;
+        return end + 1;
+    }
+
     std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
         EndTextBeforeBlock();
-        if (pair == kPairOwnComment) {
-            // Only a comment that closes with "~-->" is one of ours and is dropped; any other
-            // "<!--~" comment is an ordinary comment block.
-            const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairComment].close);
-            const std::size_t close = end >= 2 ? end - 2 : 0;
-            // Right after a "<" of the text it stays: dropped, it would join that "<" with
-            // what follows into a tag.
-            const bool ours = end < n_ && src_.compare(close, 3, "-->") == 0 && close >= p + 5 &&
-                              src_[close - 1] == '~' && (p == 0 || src_[p - 1] != '<');
-            if (ours) return end + 1;
-            pair = kPairComment;
-        }
-        const std::size_t end = WithoutPageEnd(
-            p, FindBlockEnd(p + 1, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close));
+        if (pair == kPairOwnComment) pair = kPairComment;  // one of ours is dropped already
+        const std::size_t end = WithoutPageEnd(p, BlockEnd(p, pair));
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
         std::size_t lineStart = 0;
         while (true) {
             const std::size_t lf = block.find('\n', lineStart);
             if (lf == kNone) break;
-            EmitLineText(kToNoFormat, block.substr(lineStart, lf - lineStart));
+            EmitBlockLine(kToNoFormat, block.substr(lineStart, lf - lineStart));
             lineStart = lf + 1;
         }
-        EmitLineText(kToNoFormat, block.substr(lineStart));
+        EmitBlockLine(kToNoFormat, block.substr(lineStart));
         return EndOfBlock(end);
     }
 
@@ -825,15 +1134,15 @@ class Tokenizer {
     // inside an earlier scan continues that scan's state, so the answer is reused.
     std::size_t FirstTextFrom(std::size_t q) {
         if (textScanFrom_ != kNone && q >= textScanFrom_ && q <= textScanHit_) return textScanHit_;
-        bool inTag = false;
         std::size_t i = q;
-        for (; i < n_; ++i) {
+        while (i < n_) {
             const char c = src_[i];
-            if (c == '<' && (inTag || StartsTagAt(src_, i))) {
-                inTag = true;
+            if (c == '<' && StartsTagAt(src_, i)) {
+                const std::size_t gt = TagEndAt(src_, i);
+                i = gt == kNone ? n_ : gt + 1;
             } else if (c == '>') {
-                inTag = false;
-            } else if (!inTag) {
+                ++i;
+            } else {
                 break;
             }
         }
@@ -846,8 +1155,9 @@ class Tokenizer {
     // kNone when the cell holds text.
     std::size_t TagOnlyCellEnd(std::size_t p) {
         const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairTd].close);
-        std::size_t q = src_.find('>', p);
-        q = q == kNone ? n_ : q + 1;
+        std::size_t q = TagEndAt(src_, p);
+        if (q == kNone || q > end) return kNone;
+        ++q;
         while (q < n_ && IsSourceBlank(src_[q]))
             ++q;
         if (q > end) return end;
@@ -862,15 +1172,43 @@ class Tokenizer {
         const std::string_view cell = std::string_view(src_).substr(0, end + 1);
         for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
             keyBuffer_.KeyOf(cell.substr(i));
-            const int pair = CommentAt(cell, i) ? kPairComment : InfoOfKey().pair;
+            const int pair = CommentAt(cell, i) ? kPairComment
+                             : CdataAt(cell, i) ? kPairCdata
+                                                : InfoOfKey().pair;
             if (pair != 0 && pair != kPairTd) {
-                // As in the page: a comment's "-->" may share its "--" ("<!-->").
-                i = FindNoCase(cell, d_.NoFormatPairs[static_cast<std::size_t>(pair)].close, i + 1);
+                // The block must end within the cell, as it ends in the page.
+                i = BlockEndIn(cell, i, pair);
                 if (i == kNone) return false;
+                continue;
             }
-            i = cell.find('>', i);  // a tag runs to its first ">"
+            i = TagEndAt(cell, i);  // a ">" in a quoted value ends no tag
+            if (i == kNone) return false;
         }
         return true;
+    }
+
+    // The last position of the block of the pair that opens at i in the text, when it ends there;
+    // npos when it does not.
+    std::size_t BlockEndIn(std::string_view s, std::size_t i, int pair) const {
+        switch (pair) {
+            case kPairComment: {
+                const std::size_t end = CommentEnd(s, i);
+                return end == kNone ? kNone : end - 1;
+            }
+            case kPairPre:
+                return PreEnd(s, i);
+            case kPairScript:
+                return ScriptEnd(s, i);
+            case kPairPlaintext:
+                return kNone;
+            default: {
+                const std::string_view close =
+                    d_.NoFormatPairs[static_cast<std::size_t>(pair)].close;
+                const std::size_t hit = FindNoCase(s, close, i + 1);
+                if (hit == kNone) return kNone;
+                return close.back() == '>' ? hit + close.size() - 1 : TagEndAt(s, hit);
+            }
+        }
     }
 
     std::size_t EmitTdBlock(std::size_t p, std::size_t end) {
@@ -897,6 +1235,9 @@ class Tokenizer {
     BlockEndCache tdCache_;
     BlockEndCache otherCache_;
     std::string_view otherClosing_;
+    std::size_t lastBlockAt_ = kNone;  // the block whose end was found last
+    int lastBlockPair_ = 0;
+    std::size_t lastBlockEnd_ = 0;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
     int tagCase_ = 1;  // the style's tag case; 3 (keep) for XML pages
@@ -927,6 +1268,61 @@ std::optional<LineRange> NoFormatBlockLines(std::string_view marker) {
     if (row >= d.NoFormatBlocks.size() || d.NoFormatBlocks[row] != marker) return std::nullopt;
     const std::size_t next = number < rows.size() ? rows[number] : d.NoFormatBlocks.size();
     return d.NoFormatBlocks.Rows(row + 1, next);
+}
+
+std::size_t TagEndAt(std::string_view s, std::size_t pos) {
+    const char* const d = s.data();
+    const std::size_t n = s.size();
+    char last = 0;  // the last character that is no whitespace
+    for (std::size_t i = pos + 1; i < n; ++i) {
+        const char c = d[i];
+        if (c == '>') return i;
+        if ((c == '"' || c == '\'') && last == '=') {
+            const void* close = std::memchr(d + i + 1, c, n - i - 1);
+            if (close == nullptr) return kNone;
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - d);
+            last = c;
+        } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+            last = c;
+        }
+    }
+    return kNone;
+}
+
+std::size_t NextNamedTag(std::string_view s, std::string_view name, std::size_t pos) {
+    return FindNamedTag(s, name, pos);
+}
+
+std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd,
+                        bool& unclosedPre) {
+    unclosedPre = false;
+    const auto after = [&s](std::size_t end) { return end == kNone ? s.size() : end + 1; };
+    if (RawPartEnd(s, pos) != 0) {
+        const std::size_t end = RawPartEnd(s, pos);
+        return end == kNone ? s.size() : end;
+    }
+    if (NamedTagAt(s, pos, "<PRE")) {
+        // Looked for before the cell's end only, so that each character is looked at once.
+        const std::size_t end = PreEnd(s.substr(0, std::min(cellEnd, s.size())), pos);
+        if (end != kNone) return end + 1;
+        unclosedPre = cellEnd < s.size();
+        return std::min(cellEnd, s.size());
+    }
+    if (NamedTagAt(s, pos, "<SCRIPT")) return after(ScriptEnd(s, pos));
+    if (NamedTagAt(s, pos, "<PLAINTEXT")) return s.size();
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRaw{{
+        {"<STYLE", "</STYLE"},
+        {"<TEXTAREA", "</TEXTAREA"},
+        {"<TITLE", "</TITLE"},
+        {"<XMP", "</XMP"},
+        {"<LISTING", "</LISTING"},
+    }};
+    for (const auto& [open, close] : kRaw) {
+        if (!NamedTagAt(s, pos, open)) continue;
+        const std::size_t closing = FindNamedTag(s, close, pos);
+        return closing == kNone ? s.size() : after(TagEndAt(s, closing));
+    }
+    return 0;
 }
 
 bool IsBlockTag(std::string_view tag) {

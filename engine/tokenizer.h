@@ -25,10 +25,16 @@ bool IsParsedMarker(std::size_t i);
 // nullopt when the marker is not among NoFormatBlocks.
 std::optional<LineRange> NoFormatBlockLines(std::string_view marker);
 
-// The tag that starts at pos (a "<") through the next ">", or through the end of the text.
+// Where the tag that starts at pos (a "<") ends: at its first ">" outside a quoted attribute
+// value (a quote after an "=", blanks between, opens one; the same quote closes it); npos when
+// the text ends first. A ">" inside a value, as in href="a#<b>", does not end the tag.
+std::size_t TagEndAt(std::string_view text, std::size_t pos);
+
+// The tag that starts at pos (a "<") through the ">" that ends it (TagEndAt), or through the end
+// of the text.
 inline std::string_view RawTagAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return {};
-    const std::size_t gt = text.find('>', pos);
+    const std::size_t gt = TagEndAt(text, pos);
     return text.substr(pos, gt == std::string_view::npos ? std::string_view::npos : gt - pos + 1);
 }
 
@@ -54,6 +60,18 @@ inline bool StartsTagWith(char c) {
 inline bool StartsTagAt(std::string_view s, std::size_t p) {
     return p + 1 < s.size() && StartsTagWith(s[p + 1]);
 }
+
+// For a comment, CDATA section or tag at pos that opens a block whose content a browser shows
+// or runs as written (SCRIPT, STYLE, TEXTAREA, TITLE, PRE, XMP, LISTING, PLAINTEXT): the
+// position after the block's end, the text's size when it runs to the end; 0 when no such block
+// opens at pos. cellEnd is where the next "</TD" or "</TH" begins (npos when none follows): a
+// PRE not closed before it ends there, as the cell's end closes it, and unclosedPre tells so.
+std::size_t RawBlockEnd(std::string_view text, std::size_t pos, std::size_t cellEnd,
+                        bool& unclosedPre);
+
+// The next tag named name ("</TD", a whole tag name, any case in the text) at or after pos;
+// npos when none follows.
+std::size_t NextNamedTag(std::string_view text, std::string_view name, std::size_t pos);
 
 // True when the tag's key is one after which following whitespace is not kept as a blank.
 bool IsBlockTag(std::string_view tag);

@@ -1,6 +1,7 @@
 #include "engine/trimmer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/engine_data.h"
@@ -83,15 +84,25 @@ class TrimRun {
 
     // A tag that is trimmed around, or any other tag copied whole: a tag inside another one's
     // quoted value ("<a title='x </td>'>") is part of that value and is never trimmed around.
-    // A "<" that starts no tag is text.
+    // A comment, script, PRE or other block whose content counts as written is copied whole
+    // too. A "<" that starts no tag is text.
     std::size_t TakeTag(std::size_t p, std::string& result) {
         const int kind = enabled_.empty() ? 0 : KindAt(p);
         if (kind == 0 && !StartsTagAt(src_, p)) {
             result += '<';
             return p + 1;
         }
+        bool unclosedPre = false;
+        const std::size_t cellEnd = std::min(cellEnds_[0].At(src_, p), cellEnds_[1].At(src_, p));
+        if (const std::size_t end = RawBlockEnd(src_, p, cellEnd, unclosedPre); end != 0) {
+            result.append(src_, p, end - p);
+            // The blanks at the end of a PRE that the cell's end closes are the PRE's own.
+            keepBlanks_ = unclosedPre;
+            return end;
+        }
         const std::string_view raw = RawTagAt(src_, p);
-        if (kind == 2) DropTrailingWhitespace(result);
+        if (kind == 2 && !keepBlanks_) DropTrailingWhitespace(result);
+        keepBlanks_ = false;
         result.append(raw);
         p += raw.size();
         if (kind == 1) {
@@ -107,6 +118,24 @@ class TrimRun {
     KeyTable<int> keys_;
     KeyBuffer keyBuffer_;
     std::size_t longest_ = 0;
+    bool keepBlanks_ = false;  // the text before the next tag ends a PRE
+    // The next tag of a name at or after the tag in hand, looked for again only once passed (so
+    // that the page is read once for it).
+    struct NextTag {
+        std::string_view name;
+        std::size_t at = 0;
+        bool known = false;
+
+        std::size_t At(std::string_view text, std::size_t p) {
+            if (!known || (at != std::string_view::npos && at < p)) {
+                at = NextNamedTag(text, name, p);
+                known = true;
+            }
+            return at;
+        }
+    };
+    // The next "</TD" and "</TH", which close a PRE left open in their cell.
+    std::array<NextTag, 2> cellEnds_{{{"</TD"}, {"</TH"}}};
 };
 
 }  // namespace

@@ -44,7 +44,9 @@ bool RunPasses(const CommandLine& line, CommandLineView& view) {
     KeepBackupSetting keep;
     d.Settings.DoCreateBackUps = Has(line.Switches, 'B');
     if (!view.LoadCommandLineFile(line.Path)) return false;
+    d.TrimFollows = Has(line.Switches, 'T') && d.RunMode != engine::kTrim;
     const JobResult first = view.RunJob();
+    d.TrimFollows = false;
     if (!Has(line.Switches, 'T') || d.RunMode == engine::kTrim) return first.Succeeded();
     // The trim pass follows unless the first pass failed on the file or the program ends; a
     // first pass the user declined still offers the trim pass.

@@ -5,6 +5,8 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "engine/tokenizer.h"
+
 namespace formatter {
 
 namespace {
@@ -17,6 +19,10 @@ QString PlainLines(QString text) {
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
+
+// How many "<" before the one nearest a position are tried as the start of a tag whose quoted
+// value holds that "<".
+constexpr int kEnclosingTries = 8;
 
 }  // namespace
 
@@ -63,13 +69,38 @@ int FindForward(const QTextDocument& doc, const QString& text, int position, int
     return -1;
 }
 
+int QuotedTagEnd(const QTextDocument& doc, int open) {
+    // Quotes, "=", "<" and ">" are Latin-1: every other character may read as "?".
+    const QByteArray text = GetTextRange(doc, open, kWindow).toLatin1();
+    const std::size_t gt = engine::TagEndAt(std::string_view(text.constData(), text.size()), 0);
+    return gt == std::string_view::npos ? -1 : open + static_cast<int>(gt);
+}
+
+int EnclosingTagEnd(const QTextDocument& doc, int& open, int position) {
+    // A "<" inside a quoted value (href="a#<b>"): the tag that holds it starts further back.
+    for (int k = open, tries = 0; tries < kEnclosingTries; ++tries) {
+        const int before = FindBackward(doc, QStringLiteral("<"), k, kWindow);
+        if (before < 0) break;
+        const int end = QuotedTagEnd(doc, before);
+        if (end < k) break;  // that tag ends before the "<" at k: k starts a tag of its own
+        if (end >= position) {
+            open = before;
+            return end;
+        }
+        k = before;
+    }
+    const int end = QuotedTagEnd(doc, open);
+    return end >= position ? end : -1;
+}
+
 TagSpan FindTagAround(const QTextDocument& doc, int position, bool withComments) {
     TagSpan span;
     span.position = position;
     if (position <= 0) return span;
-    const int open = FindBackward(doc, QStringLiteral("<"), position, kTagSearchLimit);
+    int open = FindBackward(doc, QStringLiteral("<"), position, kTagSearchLimit);
     if (open < 0) return span;
-    const int close = FindForward(doc, QStringLiteral(">"), position, kTagSearchLimit);
+    int close = EnclosingTagEnd(doc, open, position);
+    if (close < 0) close = FindForward(doc, QStringLiteral(">"), position, kTagSearchLimit);
     if (close < 0) return span;
     span.start = open;
     span.end = close + 1;

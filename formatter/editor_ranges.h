@@ -51,8 +51,19 @@ int FindBackward(const QTextDocument& doc, const QString& text, int position, in
 // -1 when none.
 int FindForward(const QTextDocument& doc, const QString& text, int position, int limit);
 
-// The tag around position: the last "<" before it through the next ">" at or after it. With
-// comments, a span that holds a comment opening or end is widened to the whole comment.
+// Index of the ">" that ends the tag starting at open (a ">" inside a quoted value ends none),
+// looked for within a few thousand characters; -1 when it is not found there.
+int QuotedTagEnd(const QTextDocument& doc, int open);
+
+// The ">" at or after position that ends the tag holding it, when that tag starts at open (the
+// last "<" before position) or, when that "<" lies inside a quoted value, a few "<" further back
+// (open is moved there); -1 when neither holds it.
+int EnclosingTagEnd(const QTextDocument& doc, int& open, int position);
+
+// The tag around position: the last "<" before it through the ">" that ends that tag (a ">" in a
+// quoted value ending none), or else the next ">" at or after position; a "<" inside a quoted
+// value is not taken for a tag's start. With comments, a span that holds a comment opening or
+// end is widened to the whole comment.
 TagSpan FindTagAround(const QTextDocument& doc, int position, bool withComments);
 
 // The line that holds the index (clipped to the text).

@@ -50,6 +50,14 @@ bool StartsAt(QStringView line, qsizetype i, QLatin1StringView what) {
     return line.mid(i).startsWith(what);
 }
 
+// Whether the quote at i opens a value: the last character before it on the line that is no
+// blank is an "=".
+bool AfterEquals(QStringView line, qsizetype i) {
+    while (i > 0 && (line[i - 1] == u' ' || line[i - 1] == u'\t'))
+        --i;
+    return i > 0 && line[i - 1] == u'=';
+}
+
 // The scan of one line that starts in the given state: mark(from, to, class) is called for
 // the characters that get a class other than text; answers the state the line ends in.
 template <typename Mark>
@@ -70,8 +78,14 @@ LineState ScanLine(QStringView line, LineState start, Mark&& mark) {
                 break;
             }
             case kInComment: {
-                const qsizetype end = line.indexOf(QLatin1StringView("-->"), i);
-                const qsizetype stop = end < 0 ? n : end + 3;
+                // A comment ends at "-->" or at "--!>", as a browser reads it.
+                qsizetype end = line.indexOf(QLatin1StringView("-->"), i);
+                qsizetype stop = end < 0 ? n : end + 3;
+                const qsizetype bang = line.indexOf(QLatin1StringView("--!>"), i);
+                if (bang >= 0 && (end < 0 || bang < end)) {
+                    end = bang;
+                    stop = bang + 4;
+                }
                 mark(i, stop, SyntaxClass::kComment);
                 i = stop;
                 if (end >= 0) state = kInText;
@@ -81,10 +95,10 @@ LineState ScanLine(QStringView line, LineState start, Mark&& mark) {
                 const QChar ch = line[i];
                 if (ch == u'<') {
                     state = kInText;  // an unclosed tag ends before the next "<"
-                } else if (ch == u'"') {
+                } else if ((ch == u'"' || ch == u'\'') && AfterEquals(line, i)) {
                     mark(i, i + 1, SyntaxClass::kQuoted);
                     ++i;
-                    state = kInQuoted;
+                    state = ch == u'"' ? kInQuoted : kInSingleQuoted;
                 } else {
                     mark(i, i + 1, SyntaxClass::kTag);
                     ++i;
@@ -92,15 +106,15 @@ LineState ScanLine(QStringView line, LineState start, Mark&& mark) {
                 }
                 break;
             }
-            case kInQuoted: {
-                const QChar ch = line[i];
-                if (ch == u'<' || ch == u'>') {
-                    state = kInTag;  // the tag deals with it
-                } else {
-                    mark(i, i + 1, SyntaxClass::kQuoted);
-                    ++i;
-                    if (ch == u'"') state = kInTag;
-                }
+            case kInQuoted:
+            case kInSingleQuoted: {
+                // The value runs through its closing quote, whatever it holds.
+                const QChar quote = state == kInQuoted ? u'"' : u'\'';
+                const qsizetype close = line.indexOf(quote, i);
+                const qsizetype stop = close < 0 ? n : close + 1;
+                mark(i, stop, SyntaxClass::kQuoted);
+                i = stop;
+                if (close >= 0) state = kInTag;
                 break;
             }
         }
@@ -110,7 +124,7 @@ LineState ScanLine(QStringView line, LineState start, Mark&& mark) {
 
 LineState StateOf(const QTextBlock& block) {
     const int state = block.userState();
-    return state >= kInText && state <= kInComment ? static_cast<LineState>(state) : kInText;
+    return state >= kInText && state <= kInSingleQuoted ? static_cast<LineState>(state) : kInText;
 }
 
 }  // namespace

@@ -29,11 +29,19 @@ namespace formatter {
 enum class SyntaxClass : unsigned char { kText = 0, kTag = 1, kQuoted = 2, kComment = 3 };
 
 // A line's state at its end: what the next line starts in.
-enum LineState : int { kInText = 0, kInTag = 1, kInQuoted = 2, kInComment = 3 };
+enum LineState : int {
+    kInText = 0,
+    kInTag = 1,
+    kInQuoted = 2,
+    kInComment = 3,
+    kInSingleQuoted = 4
+};
 
 // Classes of every character of one line that starts in the given state; answers the state the
-// line ends in. A tag ends after ">" or before the next "<"; a quoted value ends after its
-// closing quote or before "<" or ">"; a comment runs from "<!--" through the next "-->".
+// line ends in. A tag ends after its first ">" outside a quoted value, or before the next "<"
+// outside one; a quote after an "=" (blanks between) opens a value, which runs through the same
+// quote ("<" and ">" inside it are part of it); a comment runs from "<!--" through the next
+// "-->" or "--!>".
 LineState ClassifyLine(const QString& line, LineState start, std::vector<SyntaxClass>& classes);
 // The state a line that starts in the given state ends in (ClassifyLine without the classes).
 LineState EndStateOf(QStringView line, LineState start);

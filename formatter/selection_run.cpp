@@ -62,9 +62,11 @@ WidenedSelection WidenSelection(const QTextDocument& doc, int s0, int e0) {
     }
 
     QChar last;
-    for (auto it = selected.crbegin(); it != selected.crend(); ++it)
+    int lastAt = e0;
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it, --lastAt)
         if (!IsBlank(*it)) {
             last = *it;
+            --lastAt;
             break;
         }
     int end = std::min(e0, length);
@@ -72,6 +74,11 @@ WidenedSelection WidenSelection(const QTextDocument& doc, int s0, int e0) {
         const TagSpan span = FindTagAround(doc, e0, true);
         if (span.kind == kSpanNone) return {s0, e0, false, false, false};
         end = std::min(span.end, length);
+    } else if (int open = FindBackward(doc, QStringLiteral("<"), lastAt, kTagSearchLimit);
+               open >= 0) {
+        // A ">" inside a quoted value ends no tag: the selection goes on to the tag's end.
+        const int close = EnclosingTagEnd(doc, open, lastAt);
+        if (close > lastAt) end = std::min(close + 1, length);
     }
 
     const LineInfo startLine = GetLineInfoAt(doc, start);

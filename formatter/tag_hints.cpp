@@ -50,7 +50,8 @@ void TForm1::ShowTagHint() {
     const TagSpan span = FindTagAround(*REScreen->document(), caret, false);
     if (span.text.isEmpty()) return;
     // Only a caret inside the tag or right after it: text between two tags keeps the hint.
-    const int close = span.text.indexOf(QLatin1Char('>'));
+    const int end = QuotedTagEnd(*REScreen->document(), span.start);
+    const int close = end >= 0 ? end - span.start : static_cast<int>(span.text.indexOf('>'));
     if (close >= 0 && caret > span.start + close + 1) return;
     Edit1->setText(TagHintFor(TagHintList, span.text));
     Edit1->setCursorPosition(0);

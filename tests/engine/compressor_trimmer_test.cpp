@@ -101,6 +101,28 @@ TEST_F(TrimmerTest, FlagsOfTheTrimList) {
     EXPECT_EQ(Trim("<a> x </a><b> y </b><i> z </i>"), "<a> x </a><b>y</b><i> z </i>");
 }
 
+// Trimming never edits inside a block whose content counts as written, a quoted value, or a PRE
+// that the cell's end closes; each of 100,000 such cells is looked at once.
+TEST_F(TrimmerTest, BlocksKeptAsWrittenAreNeverTrimmed) {
+    Data().TrimTagList = {"1<TD>", "1</TD>"};
+    const std::string kept =
+        "<script> <td> s </td> </script><textarea> <td> t </td> </textarea>"
+        "<a title=\" <td> v </td> \">x</a><!-- <td> c </td> -->";
+    EXPECT_EQ(Trim(kept + "<td> a </td>"), kept + "<td>a</td>");
+    EXPECT_EQ(Trim("<td> <pre>open  </td> <td> b </td>"), "<td><pre>open  </td> <td>b</td>");
+    std::string cells;
+    for (int i = 0; i < 100000; ++i)
+        cells += "<td> <pre>x </td>";
+    std::string expected;
+    for (int i = 0; i < 100000; ++i)
+        expected += "<td><pre>x </td>";
+    EXPECT_EQ(Trim(cells), expected);
+    std::string nested(100000 * 5, ' ');
+    for (int i = 0; i < 100000; ++i)
+        nested.replace(static_cast<std::size_t>(5 * i), 5, "<pre>");
+    EXPECT_EQ(Trim(nested + " <td> "), nested + " <td> ");  // a PRE never closed runs on
+}
+
 TEST_F(TrimmerTest, UnterminatedTagAndEmptySource) {
     Data().TrimTagList = {"1<TD>"};
     EXPECT_EQ(Trim("a <td  \n"), "a <td  \n");

@@ -289,6 +289,11 @@ TEST_F(FormatterTest, TagsOfEveryLengthFindTheRuleThatTheTableLookupFinds) {
     lines.insert(lines.end(), tags.begin(), tags.end());  // remembered lookups too
     Lines expected;
     for (const std::string& line : lines) {
+        if (line.starts_with("<!--") || line.starts_with("<%")) {
+            // A comment or server script on a text line (it touched the text) is text.
+            expected.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+            continue;
+        }
         int direction = 1;
         const int slot = FindTagRuleSlot(line, direction);
         const TagRecord& rule = slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
@@ -352,7 +357,8 @@ TEST_F(FormatterTest, BlocksCopiedUnchangedAndTableCellsIndented) {
 }
 
 TEST_F(FormatterTest, TextLineBeginningWithHashesIsFormattedAsText) {
-    EXPECT_EQ(Format("<p>### hello<!-- c -->"), (Lines{"<P>", "### hello", "<!-- c -->"}));
+    EXPECT_EQ(Format("<p>### hello <!-- c -->"), (Lines{"<P>", "### hello", "<!-- c -->"}));
+    EXPECT_EQ(Format("<p>### hello<!-- c -->"), (Lines{"<P>", "### hello<!-- c -->"}));
 }
 
 TEST_F(FormatterTest, AbsurdStyleValuesAreClamped) {

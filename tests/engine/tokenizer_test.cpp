@@ -37,8 +37,12 @@ TEST_F(TokenizerTest, StandaloneTagsAndTextWithTagCase) {
     const Case cases[] = {
         {1, "<p>Hello   world</p>", {"<P>", "Hello world", "</P>"}},
         {2, "<P CLASS=X>\n\tText\n</P >", {"<p CLASS=X> ", "Text ", "</p>"}},
-        {3, "<Font color=Red>x</FONT>", {"<Font color=Red>", "x", "</FONT>"}},
-        {1, "<b >x", {"<B>", "x"}},
+        {3, "<Font color=Red> x </FONT>", {"<Font color=Red> ", "x ", "</FONT>"}},
+        {1, "<b > x", {"<B> ", "x"}},
+        // A tag that touches the text stays on its line: on a line of its own it would
+        // show as a blank.
+        {3, "<Font color=Red>x</FONT>", {"<Font color=Red>x</FONT>"}},
+        {1, "<p>a<b >x<!-- c -->y<br>z", {"<P>", "a<B>x<!-- c -->y", "<BR>", "z"}},
         {1, "text<", {"text<"}},
         {1, "", {}},
     };
@@ -53,13 +57,13 @@ TEST_F(TokenizerTest, StandaloneTagsAndTextWithTagCase) {
 
 TEST_F(TokenizerTest, InlineTagsStayInTheTextLine) {
     Inline("<B>", "</B>");
-    Parse("a <b>bold</b>\n\ntext <i>x</i>\ny");
-    EXPECT_EQ(Parsed(), (Lines{"a <B>bold</B> text ", "<I>", "x", "</I> ", "y"}));
+    Parse("a <b>bold</b>\n\ntext <i> x </i>\ny");
+    EXPECT_EQ(Parsed(), (Lines{"a <B>bold</B> text ", "<I> ", "x ", "</I> ", "y"}));
 }
 
 TEST_F(TokenizerTest, BlankKeptAfterTagsButNotAfterBlockTags) {
-    Parse("<b>\nx</b>\n<td>y</td>\n<tr>\nz");
-    EXPECT_EQ(Parsed(), (Lines{"<B> ", "x", "</B> ", "<TD>", "y", "</TD>", "<TR>", "z"}));
+    Parse("<b>\nx </b>\n<td>y</td>\n<tr>\nz");
+    EXPECT_EQ(Parsed(), (Lines{"<B> ", "x ", "</B> ", "<TD>", "y", "</TD>", "<TR>", "z"}));
 }
 
 TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
@@ -72,8 +76,8 @@ TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
 
 TEST_F(TokenizerTest, EveryKindOfBlockIsKeptRawBehindItsMarker) {
     Parse(
-        "<p><!-- one\n  two --><% x %>\n<pre>\n\ta  b\n</pre ><script>if (a<b) {}</SCRIPT>"
-        "<style>p{}</style><textarea>\n t </textarea>");
+        "<p><!-- one\n  two --> <% x %>\n<pre>\n\ta  b\n</pre ><script>if (a<b) {}</SCRIPT>\n"
+        "<style>p{}</style> <textarea>\n t </textarea>");
     EXPECT_EQ(Parsed(), (Lines{"<P>", "###<!--:1", "###<%:2", "###<PRE>:3", "###<SCRIPT>:4",
                                "###<STYLE>:5", "###<TEXTAREA>:6"}));
     EXPECT_EQ(Blocks(), (Lines{"###<!--:1", "<!-- one", "  two -->", "###<%:2", "<% x %>",
@@ -100,6 +104,34 @@ TEST_F(TokenizerTest, TagOnlyTableCellsBecomeOneFoldedLine) {
     EXPECT_EQ(Blocks(), (Lines{"###<TD>:1", "<TD><IMG src=a.gif><BR></TD>"}));
 }
 
+// The ends of nested PREs, comment-escaped scripts, comments ended by "--!>" and values
+// holding ">" are found in time linear in the page, 100,000 of each.
+TEST_F(TokenizerTest, BlockAndTagEndsAtScale) {
+    constexpr int kMany = 100000;
+    std::string pres;
+    for (int i = 0; i < kMany; ++i)
+        pres += "<pre>";
+    for (int i = 0; i < kMany; ++i)
+        pres += "</pre>";
+    Parse(pres + "x");
+    EXPECT_EQ(Parsed(), (Lines{"###<PRE>:1", "x"}));
+    std::string script = "<script>";
+    for (int i = 0; i < kMany; ++i)
+        script += "<!-- <script> </script> -->";
+    Parse(script + "</script>\nx");
+    EXPECT_EQ(Parsed(), (Lines{"###<SCRIPT>:1", "x"}));
+    std::string glued;
+    std::string values = "<p";
+    for (int i = 0; i < kMany; ++i) {
+        glued += "a<!-- c --!>";
+        values += " t='>'";
+    }
+    Parse(glued);
+    EXPECT_EQ(Parsed(), (Lines{glued}));
+    Parse(values + ">x");
+    EXPECT_EQ(Parsed(), (Lines{"<P" + values.substr(2) + ">", "x"}));
+}
+
 TEST_F(TokenizerTest, TableCellWithoutClosingIsScannedOnce) {
     // Many cells without "</td" and text at the very end: each cell holds text.
     std::string source;
@@ -112,9 +144,12 @@ TEST_F(TokenizerTest, TableCellWithoutClosingIsScannedOnce) {
 }
 
 TEST_F(TokenizerTest, GeneratedCommentsAreDroppedOtherTildeCommentsKept) {
-    Parse("<!--~**** TABLE1 ****~-->\n<p>\n<!--~ user -->x<!--~ open");
-    EXPECT_EQ(Parsed(), (Lines{"<P> ", "###<!--:1", "x", "###<!--:2"}));
+    Parse("<!--~**** TABLE1 ****~-->\n<p>\n<!--~ user --> x <!--~ open");
+    EXPECT_EQ(Parsed(), (Lines{"<P> ", "###<!--:1", "x ", "###<!--:2"}));
     EXPECT_EQ(Blocks(), (Lines{"###<!--:1", "<!--~ user -->", "###<!--:2", "<!--~ open"}));
+    // Between two words one of ours goes as if it never was there; others stay on the line.
+    Parse("a<!--~ x ~-->b<!--~ y -->c");
+    EXPECT_EQ(Parsed(), (Lines{"ab<!--~ y -->c"}));
 }
 
 TEST_F(TokenizerTest, TextAfterTheLastTagIsKept) {
@@ -217,6 +252,17 @@ TEST_F(TokenizerTest, BlockTagsAndRawTags) {
     EXPECT_FALSE(IsBlockTag("<B>"));
     EXPECT_EQ(RawTagAt("a<b c>d", 1), "<b c>");
     EXPECT_EQ(RawTagAt("a<b c", 1), "<b c");
+    // A ">" inside a quoted value ends no tag; a quote after no "=" opens no value.
+    const std::pair<const char*, const char*> ends[] = {
+        {"<a href=\"x#<n>_B\">t", "<a href=\"x#<n>_B\">"},
+        {"<a t = 'a>b' u=\"'\">t", "<a t = 'a>b' u=\"'\">"},
+        {"<a t=\r\n\"a>b\">t", "<a t=\r\n\"a>b\">"},
+        {"<a b\"c>d\">", "<a b\"c>"},
+        {"<a t=x\"y>z\">", "<a t=x\"y>"},
+        {"<a t=\"open>", "<a t=\"open>"},
+    };
+    for (const auto& [text, tag] : ends)
+        EXPECT_EQ(RawTagAt(text, 0), tag) << text;
 }
 
 }  // namespace

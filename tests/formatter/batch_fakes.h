@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "engine/file_processing.h"
 #include "engine/settings_storage.h"
 #include "formatter/batch_driver.h"
+#include "formatter/unattended_run.h"
 #include "tests/engine/temp_dir.h"
 
 namespace formatter::testing {

@@ -73,11 +73,15 @@ struct ColourCase {
 
 const ColourCase kCases[] = {
     {"abc", "xxx"},
-    // A quoted value holding ">" is quoted up to the ">", which closes the tag.
-    {"<a href=\"x>y\">t", "TTTTTTTTQQTxxxx"},
+    // A quoted value holding ">" or "<" is quoted through its closing quote; the ">" after it
+    // closes the tag. Single quotes open a value too; a quote after no "=" opens none.
+    {"<a href=\"x>y\">t", "TTTTTTTTQQQQQTx"},
+    {"<a t='<b>' \"c>d", "TTTTTQQQQQTTTTx"},
     {"a<!-- c -->b", "xCCCCCCCCCCx"},
-    // An unclosed quote ends before "<"; an unclosed tag ends before the next "<".
-    {"<a \"q<b x<i>", "TTTQQTTTTTTT"},
+    {"a<!-- c --!>b -->", "xCCCCCCCCCCCxxxxx"},
+    // An unclosed quote runs on; an unclosed tag ends before the next "<".
+    {"<a v=\"q<b x<i>", "TTTTTQQQQQQQQQ"},
+    {"<a \"q<b x<i>", "TTTTTTTTTTTT"},
     {"{\\}", "xxx"},
     // Tags, quoted values and comments running over lines.
     {"<a\nhref=\"x\ny\">z", "TT\nTTTTTQQ\nQQTx"},

@@ -69,6 +69,18 @@ TEST(EditorRanges, TagSpansLinesAndBackwardSearch) {
     EXPECT_EQ(GetTextRange(doc, 16, 0), "");
 }
 
+TEST(EditorRanges, QuotedValuesHoldingBracketsEndNoTag) {
+    QTextDocument doc(QStringLiteral("x <A href=\"#<name>_B\" title='a > b'>link</A>"));
+    // Inside the value, after its "<name>": the tag is the whole A tag.
+    TagSpan span = FindTagAround(doc, 18, false);
+    EXPECT_EQ(span.text, "<A href=\"#<name>_B\" title='a > b'>");
+    EXPECT_EQ(span.start, 2);
+    // Inside the second value, after its ">".
+    EXPECT_EQ(FindTagAround(doc, 34, false).text, "<A href=\"#<name>_B\" title='a > b'>");
+    EXPECT_EQ(QuotedTagEnd(doc, 2), 35);
+    EXPECT_EQ(QuotedTagEnd(doc, 40), 43);  // "</A>"
+}
+
 TEST(EditorRanges, BackwardSearchCrossesItsWindows) {
     QString text = QStringLiteral("<A>");
     text += QString(10000, 'x');
@@ -98,6 +110,8 @@ TEST(SelectionRun, WideningToWholeTagsAndLines) {
          "<P>\n|  <!-- a comment -->\n  <B>x</B>\n|</P>", false, false},
         {"empty selection stays empty", "<P>a||b</P>", "<P>a||b</P>", false, false},
         {"no tag before the text: unchanged", "ab|c|d <B>x</B>", "ab|c|d <B>x</B>", false, false},
+        {"a \">\" inside a value ends no tag", "<P>a |<A title=\"x >| y\">z</A></P>",
+         "<P>a |<A title=\"x > y\">|z</A></P>", true, true},
     };
     for (const WidenCase& c : cases) {
         SCOPED_TRACE(c.name);
