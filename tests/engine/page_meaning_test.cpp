@@ -101,6 +101,8 @@ class ShippedStyleRun {
         std::ofstream(file, std::ios::binary) << page;
         for (const std::uint8_t mode : modes) {
             ResetTagCounters();
+            // As the command line runs a pass that a trim pass follows.
+            Data().TrimFollows = mode != kTrim && modes.size() > 1;
             Data().RunMode = mode;
             Data().CurrentFile = file;
             if (ProcessFile(file) != 1 ||
