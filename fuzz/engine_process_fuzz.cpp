@@ -343,7 +343,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         !input.empty() && input[0] == '\0' ? GluedPage(input.substr(1)) : std::string(input);
     const std::string out = Process(file, page);
     if (MeaningMustStay(styleByte % kStyleKinds, page)) {
-        const std::string difference = engine::testing::MeaningDifference(page, out);
+        const engine::testing::PageMeaning meant = engine::testing::ReadPageMeaning(page);
+        const std::string difference =
+            meant.LeftOpen
+                ? ""
+                : engine::testing::MeaningDifference(meant, engine::testing::ReadPageMeaning(out));
         if (!difference.empty())
             Fail(("the page's meaning changed: " + difference).c_str(), page, out);
     }

@@ -21,6 +21,9 @@ struct PageMeaning {
     std::vector<std::string> Blocks;   // the text each block shows; a control reads as '\x1f'
     std::vector<std::string> Values;   // "tag name=value" for every attribute
     std::vector<std::string> RawText;  // "tag:" and the text, line ends as LF
+    // Something runs on to the page's end unclosed (a comment, value, tag, raw-text or
+    // preformatted block): where it ends is a guess of every reader.
+    bool LeftOpen = false;
 };
 
 namespace meaning_detail {
@@ -74,7 +77,10 @@ class MeaningReader {
             if (preDepth_ == 0) AddShown(s_[i_]);
             ++i_;
         }
-        if (preDepth_ > 0) meaning_.RawText.push_back("pre:" + std::string(s_.substr(preStart_)));
+        if (preDepth_ > 0) {
+            meaning_.RawText.push_back("pre:" + std::string(s_.substr(preStart_)));
+            meaning_.LeftOpen = true;
+        }
         EndBlock();
         return std::move(meaning_);
     }
@@ -100,7 +106,7 @@ class MeaningReader {
         const std::string_view rest = s_.substr(i_);
         if (rest.substr(0, 4) == "<!--") return SkipComment();
         if (rest.substr(0, 9) == "<![CDATA[") return KeepUpTo("]]>", "cdata:");
-        if (rest.substr(0, 2) == "<!") return KeepUpTo(">", "declaration:");
+        if (rest.substr(0, 2) == "<!") return KeepDeclaration();
         if (rest.substr(0, 2) == "<?") return SkipPast(">");
         if (rest.substr(0, 2) == "<%") return SkipPast("%>");
         if (rest.substr(0, 3) == "</>") return SkipPast(">");
@@ -121,6 +127,10 @@ class MeaningReader {
             if (s_.substr(k + 2, 1) == ">") return Skip(k + 3);
             if (s_.substr(k + 2, 2) == "!>") return Skip(k + 4);
         }
+        return SkipToTheEnd();
+    }
+    bool SkipToTheEnd() {
+        meaning_.LeftOpen = true;
         return Skip(s_.size());
     }
     bool Skip(std::size_t to) {
@@ -129,12 +139,31 @@ class MeaningReader {
     }
     bool SkipPast(std::string_view end) {
         const std::size_t k = s_.find(end, i_ + 2);
-        return Skip(k == std::string_view::npos ? s_.size() : k + end.size());
+        return k == std::string_view::npos ? SkipToTheEnd() : Skip(k + end.size());
     }
     bool KeepUpTo(std::string_view end, const char* kind) {
         const std::size_t k = s_.find(end, i_);
+        meaning_.LeftOpen |= k == std::string_view::npos;
         const std::size_t to = k == std::string_view::npos ? s_.size() : k + end.size();
         meaning_.RawText.push_back(kind + std::string(s_.substr(i_, to - i_)));
+        return Skip(to);
+    }
+
+    // A declaration ("<!DOCTYPE html>") runs to its first ">"; a browser reads the blanks
+    // between its words alike, however many.
+    bool KeepDeclaration() {
+        const std::size_t k = s_.find('>', i_);
+        meaning_.LeftOpen |= k == std::string_view::npos;
+        const std::size_t to = k == std::string_view::npos ? s_.size() : k + 1;
+        std::string declaration = "declaration:";
+        for (std::size_t j = i_; j < to; ++j) {
+            if (!IsHtmlSpace(s_[j])) {
+                declaration += s_[j];
+            } else if (declaration.back() != ' ') {
+                declaration += ' ';
+            }
+        }
+        meaning_.RawText.push_back(std::move(declaration));
         return Skip(to);
     }
 
@@ -145,7 +174,10 @@ class MeaningReader {
         while (i_ < s_.size() && !IsHtmlSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>')
             name += Lower(s_[i_++]);
         std::vector<std::string> values;
-        if (!ReadAttributes(name, values)) return;  // left open at the end: a browser drops it
+        if (!ReadAttributes(name, values)) {  // left open at the end: a browser drops it
+            meaning_.LeftOpen = true;
+            return;
+        }
         if (!end) {
             for (std::string& v : values)
                 meaning_.Values.push_back(std::move(v));
@@ -219,6 +251,7 @@ class MeaningReader {
     }
 
     void TakeRawText(const std::string& name, std::size_t end) {
+        meaning_.LeftOpen |= end == s_.size();
         meaning_.RawText.push_back(name + ":" + std::string(s_.substr(i_, end - i_)));
         i_ = end;  // the end tag is read as any other
     }

@@ -32,9 +32,10 @@ inline bool StartsTagWithChar(char c) {
 }
 
 // The quoted values of every tag of the text, in order, read as the tokenizer reads them: a
-// tag runs from a "<" that starts one through the next ">", and in it a quote whose last
-// character before (blanks, TABs and line ends aside, the characters of a value too) is an
-// "=" opens a value, which runs through the same quote or through the tag's end. Every line
+// tag runs from a "<" that starts one through the next ">" outside its values, and in it a quote
+// whose last character before (blanks, TABs and line ends aside, the characters of a value too)
+// is an "=" opens a value, which runs through the same quote (to the end of the text when none
+// closes it). Every line
 // end in them reads as LF; the line ends at the end of the text are left out (a page gets one
 // after its last line, even inside a value left open there).
 inline std::vector<std::string> QuotedValues(std::string_view text) {
@@ -46,10 +47,10 @@ inline std::vector<std::string> QuotedValues(std::string_view text) {
         for (++i; i < lf.size() && lf[i] != '>'; ++i) {
             const char c = lf[i];
             if ((c == '"' || c == '\'') && lastSeen == '=') {
-                const std::size_t end = lf.find_first_of(std::string{c, '>'}, i + 1);
+                const std::size_t end = lf.find(c, i + 1);
                 values.push_back(lf.substr(i, end == std::string::npos ? end : end + 1 - i));
-                if (end == std::string::npos || lf[end] == '>') {
-                    i = end == std::string::npos ? lf.size() : end;
+                if (end == std::string::npos) {
+                    i = lf.size();
                     break;
                 }
                 i = end;
