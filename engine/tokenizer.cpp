@@ -659,8 +659,11 @@ class Tokenizer {
         for (std::string_view tag : kBlockTags)
             keys_[std::string(tag)].blockTag = true;
         if (d_.TrimFollows) {
-            for (const std::string& tag : EnabledTrimTags())
+            for (const std::string& tag : EnabledTrimTags()) {
                 keys_[tag].trim = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+                trimsCellOpen_ |= tag == "<TD>";
+                trimsCellClose_ |= tag == "</TD>";
+            }
         }
         std::string key;
         for (std::string_view name : kHtmlBlockNames) {
@@ -1152,17 +1155,35 @@ class Tokenizer {
     }
 
     // For a table cell that holds nothing but tags: the position of the ">" that ends it;
-    // kNone when the cell holds text.
+    // kNone when the cell holds text. When a trim pass follows, the cell is read as that pass
+    // leaves it: whitespace after its opening or before its closing that the pass drops is no
+    // text (else the cell would be a text line, wrapped, in this run, and tags alone in the next).
     std::size_t TagOnlyCellEnd(std::size_t p) {
         const std::size_t end = FindBlockEnd(p + 1, kNoFormatPairs[kPairTd].close);
+        const std::size_t closing = tdCache_.hit;  // kNone: the cell runs to the page's end
         std::size_t q = TagEndAt(src_, p);
         if (q == kNone || q > end) return kNone;
         ++q;
-        while (q < n_ && IsSourceBlank(src_[q]))
+        while (q < n_ && (IsSourceBlank(src_[q]) || (trimsCellOpen_ && IsBlankChar(src_[q]))))
             ++q;
         if (q > end) return end;
-        if (FirstTextFrom(q) <= end) return kNone;
+        const std::size_t text = FirstTextFrom(q);
+        if (text <= end && !(trimsCellClose_ && closing != kNone && text < closing &&
+                             text >= BlanksBefore(closing)))
+            return kNone;
         return ClosesItsBlocks(q, end) ? end : kNone;
+    }
+
+    // Where the whitespace right before position i begins (remembered: cells that one closing
+    // ends ask for it again).
+    std::size_t BlanksBefore(std::size_t i) {
+        if (i != blanksEnd_) {
+            blanksEnd_ = i;
+            while (i > 0 && IsBlankChar(src_[i - 1]))
+                --i;
+            blanksStart_ = i;
+        }
+        return blanksStart_;
     }
 
     // Whether every block in the tags of a cell from q to end closes within the cell: a
@@ -1233,6 +1254,10 @@ class Tokenizer {
     std::string tag_;  // the tag, marker or cell in hand
     std::size_t nextProgress_ = 1000;
     BlockEndCache tdCache_;
+    bool trimsCellOpen_ = false;     // the trim pass that follows drops whitespace after "<TD>"
+    bool trimsCellClose_ = false;    // and before "</TD>"
+    std::size_t blanksEnd_ = kNone;  // BlanksBefore's last question and answer
+    std::size_t blanksStart_ = 0;
     BlockEndCache otherCache_;
     std::string_view otherClosing_;
     std::size_t lastBlockAt_ = kNone;  // the block whose end was found last

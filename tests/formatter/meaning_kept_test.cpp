@@ -278,8 +278,8 @@ const std::vector<std::string> kCases = {
 };
 
 // Table cells whose text, with the cell's closing joined to it by the trim, comes near the line
-// size of either style at one of many lengths: a second run of format or compress and trim
-// must not cut it anew.
+// size of either style at one of many lengths, and one of tags alone past it: a second run of
+// format or compress and trim must not cut them anew.
 std::string CellsNearTheLineSize() {
     std::string table = "<table>\n";
     for (std::size_t n = 50; n <= 130; ++n) {
@@ -288,6 +288,11 @@ std::string CellsNearTheLineSize() {
             words += words.size() % 3 == 0 ? "bound " : "word ";
         table += "<tr><td>" + words + "<em class=\"replaceable\"><code>x</code></em>\n</td></tr>\n";
     }
+    // A cell of tags alone past the line size, its tags on lines of their own that the trim
+    // joins: a second run must read the cell as the first did.
+    table +=
+        "<tr><td rowspan=\"2\" align=\"center\" valign=\"top\">\n  <img alt=\"[Note]\" "
+        "src=\"images/a-rather-long-name-for-the-picture-of-a-note.png\"/>\n</td></tr>\n";
     return table + "</table>";
 }
 
@@ -306,7 +311,8 @@ class MeaningKeptTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
         program_ = tmp_.Dir() + "program/";
-        if (!testing::MakeProgramFolder(tmp_, "program/")) GTEST_SKIP() << "vornichtml is not built";
+        if (!testing::MakeProgramFolder(tmp_, "program/"))
+            GTEST_SKIP() << "vornichtml is not built";
         tmp_.Write("program/prg.ini", "[OPTIONS]\r\nStyleName=" + GetParam() + "\r\n");
     }
 
