@@ -17,6 +17,7 @@
 
 #include "htmldoc/document_builder.h"
 #include "htmldoc/qt_canvas.h"
+#include "fuzz/qt_leak_suppressions.h"
 
 namespace {
 
@@ -87,12 +88,6 @@ void Exercise(htmldoc::TSectionList& root, htmldoc::QtCanvas& canvas, QImage& pi
 }
 
 }  // namespace
-
-// Qt's font machinery keeps what it loads for the process in ways the leak checker cannot
-// follow; those blocks are no findings of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

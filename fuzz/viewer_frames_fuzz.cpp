@@ -20,6 +20,7 @@
 
 #include "viewer/frame_viewer.h"
 #include "viewer/frames.h"
+#include "fuzz/qt_leak_suppressions.h"
 
 namespace {
 
@@ -49,12 +50,6 @@ void CheckBudget(viewer::TFrameViewer& fv) {
 }
 
 }  // namespace
-
-// Qt's font machinery keeps what it loads for the process in ways the leak checker cannot
-// follow; those blocks are no findings of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
