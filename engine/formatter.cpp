@@ -15,6 +15,7 @@
 #include "engine/byte_scan.h"
 #include "engine/key_table.h"
 #include "engine/line_output.h"
+#include "engine/tag_reading.h"
 #include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
 
@@ -153,6 +154,7 @@ class CutCandidates {
             bits_[w] = blanks & ~inside & within;
         }
         if (anySuspect != 0) ClearValues(line);
+        if (!quotes && HoldsQuote(line)) ClearTags(line);
         if (rawPieces) ClearRawPieces(line);
     }
 
@@ -197,6 +199,25 @@ class CutCandidates {
         }
     }
 
+    static bool HoldsQuote(std::string_view line) {
+        return line.find_first_of("\"'") != std::string_view::npos;
+    }
+
+    // Counting brackets takes a ">" inside a quoted value for a tag's end: in a line that holds
+    // a quote, every tag read as the tokenizer reads it is taken out of the candidates.
+    void ClearTags(std::string_view line) {
+        for (std::size_t i = line.find('<'); i != kNone; i = line.find('<', i + 1)) {
+            if (!StartsTagAt(line, i)) continue;
+            const std::size_t end = TagEndAt(line, i);
+            if (end == kNone) {
+                Clear(i, line.size());
+                return;
+            }
+            Clear(i, end + 1);
+            i = end;
+        }
+    }
+
     // A comment, script or other block that the tokenizer left on a text line is cut nowhere:
     // each of its bytes counts as written. Only a "<" followed by "!", "%" or a letter that
     // may begin such a block's name is looked at.
@@ -228,23 +249,25 @@ class CutCandidates {
         return kNone;
     }
 
-    // Takes the quoted values of the tag that begins at start out of the candidates: a quote
-    // after an "=" (blanks between) opens a value, which runs to the same quote (a ">" inside
-    // it ends no tag). Answers where the tag ends (its ">", or the end of the line).
+    // Takes the quoted values of the tag that begins at start out of the candidates (a quote
+    // opens one as HTML reads it, TagReading, and the same quote closes it: a ">" inside ends no
+    // tag). Answers where the tag ends (its ">", or the end of the line).
     std::size_t ClearValuesOfTag(std::string_view line, std::size_t start) {
-        char lastSeen = '<';
+        TagReading reading;
         for (std::size_t i = start + 1; i < line.size(); ++i) {
             const char c = line[i];
             if (c == '>') return i;
-            if ((c == '"' || c == '\'') && lastSeen == '=') {
-                std::size_t end = i + 1;
-                while (end < line.size() && line[end] != c)
-                    ++end;
-                Clear(i + 1, end);
-                if (end == line.size()) return end;
-                i = end;
+            if (!reading.OpensValue(c)) {
+                reading.Read(c);
+                continue;
             }
-            if (c != ' ') lastSeen = c;
+            std::size_t end = i + 1;
+            while (end < line.size() && line[end] != c)
+                ++end;
+            Clear(i + 1, end);
+            if (end == line.size()) return end;
+            i = end;
+            reading.CloseValue();
         }
         return line.size();
     }

@@ -19,8 +19,8 @@ std::string EnsureTrailingSlash(std::string_view path);
 // TABs to blanks, then every run of blanks to one blank.
 std::string CollapseBlanks(std::string_view s);
 std::string NormalizeTagBrackets(std::string_view tag);
-// From the 1-based position up to the first blank, double quote, ">" or single quote after
-// an "=" (a quoted value keeps its case): case 1 upper,
+// From the 1-based position up to the first blank, double quote, ">", "/" after the tag's
+// first character, or single quote after an "=" (a value keeps its case): case 1 upper,
 // case 2 lower, anything else leaves the text alone.
 void ApplyTagCase(std::string& s, std::size_t from, int tagCase);
 char LowerCaseChar(char ch);

@@ -11,6 +11,7 @@
 #include "engine/key_table.h"
 #include "engine/line_files.h"
 #include "engine/line_output.h"
+#include "engine/tag_reading.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
 #include "engine/trimmer.h"
@@ -80,13 +81,13 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
     return t;
 }();
 
-bool IsSourceBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
+bool IsAsciiLetter(char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return lower >= 'a' && lower <= 'z';
 }
 
-// Whether a quote opens an attribute value: it follows an "=" (blanks between left out).
-bool OpensValue(char c, char lastSeen) {
-    return (c == '"' || c == '\'') && lastSeen == '=';
+bool IsSourceBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
 }
 
 // A processing instruction ("<?xml ...?>") and a declaration ("<!DOCTYPE html>") keep their
@@ -95,11 +96,13 @@ int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && (raw[1] == '?' || raw[1] == '!') ? 3 : tagCase;
 }
 
-// Whether the name of the tag in s ends at its character i (a blank, double quote or ">", or a
-// single quote that opens a value, as in "<a='x'>"): a quoted value never takes the tag case.
+// Whether the name of the tag in s ends at its character i (a blank, double quote, ">" or "/"
+// after the name's start, or a single quote that opens a value, as in "<a='x'>"): a value never
+// takes the tag case ("<a/href=x>" has one).
 inline bool EndsTagName(const char* s, std::size_t i) {
     const char c = s[i];
-    return c == ' ' || c == '"' || c == '>' || (c == '\'' && i > 0 && s[i - 1] == '=');
+    return c == ' ' || c == '"' || c == '>' || (c == '/' && i > 1) ||
+           (c == '\'' && i > 0 && s[i - 1] == '=');
 }
 
 // Whether a tag read with blanks folded needs no TidyTagText for its brackets (its blanks being
@@ -148,19 +151,18 @@ bool ReadCopiedTag(char* const s, const std::size_t n, int tagCase, bool nothing
             s[i] = cased[static_cast<unsigned char>(s[i])];
         return IsTidy(s, n);
     }
-    // The name: up to the first blank, double quote, ">" or value in single quotes; it holds
-    // no blank, so no double blank can start in it. Its last character counts for a quote that
-    // follows it, as it does when the tag is tidied ("<a="x  y">" has a quoted value).
+    // The name: up to the first blank, double quote, ">", "/" or value in single quotes; it
+    // holds no blank, so no double blank can start in it.
     std::size_t i = 0;
-    char lastSeen = 0;
+    TagReading reading;
     for (; i < n; ++i) {
         const char c = s[i];
-        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>' || c == '\'') {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '>' || c == '\'' || c == '/') {
             if (c == '\n' || c == '\t') s[i] = ' ';
             if (c == ' ' || c == '\n' || c == '\t' || EndsTagName(s, i)) break;
         }
         s[i] = cased[static_cast<unsigned char>(c)];
-        lastSeen = c;
+        if (i > 0) reading.Read(c);
     }
     bool untidy = false;
     bool blankBefore = false;
@@ -178,20 +180,24 @@ bool ReadCopiedTag(char* const s, const std::size_t n, int tagCase, bool nothing
                 untidy |= s[i] == '\n';
                 ++i;
             }
-            if (i < n) quote = 0;
+            if (i < n) {
+                quote = 0;
+                reading.CloseValue();
+            }
             continue;
         }
-        // Characters that are no blank, control character or quote change nothing but
-        // lastSeen: they are passed over eight at a time, up to the next other one.
+        // Characters that are no blank, control character, "/", "=" or quote read alike: they
+        // are passed over eight at a time, up to the next other one.
         while (i + 8 <= n) {
             const std::uint64_t x = LoadWord(s + i);
-            const std::uint64_t others =
-                BytesInRange(x, 0, ' ') | BytesEqual(x, '"') | BytesEqual(x, '\'');
+            const std::uint64_t others = BytesInRange(x, 0, ' ') | BytesEqual(x, '"') |
+                                         BytesEqual(x, '\'') | BytesEqual(x, '/') |
+                                         BytesEqual(x, '=');
             const std::size_t plain =
                 others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
             if (plain > 0) {
                 blankBefore = false;
-                lastSeen = s[i + plain - 1];
+                reading.ReadOthers();
                 i += plain;
             }
             if (plain < 8) break;
@@ -200,13 +206,16 @@ bool ReadCopiedTag(char* const s, const std::size_t n, int tagCase, bool nothing
         const char c = s[i];
         if (static_cast<unsigned char>(c) > ' ') {
             blankBefore = false;
-            if (OpensValue(c, lastSeen)) quote = c;
-            lastSeen = c;
+            if (reading.OpensValue(c)) {
+                quote = c;
+            } else {
+                reading.Read(c);
+            }
             continue;
         }
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank) s[i] = ' ';
-        if (!blank && c != '\r') lastSeen = c;  // as FoldOutsideValues reads it
+        reading.Read(c);
         untidy |= blank && blankBefore;
         blankBefore = blank;
     }
@@ -271,14 +280,15 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
     out.clear();
     out.reserve(s.size() + 8);
     char quote = 0;
-    char lastSeen = 0;
+    bool inTag = false;
+    TagReading reading;
     std::size_t openAt = std::string::npos;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (cell && quote == 0 && c == '<' && RawPartEnd(s, i) != 0) {
             const std::size_t end = std::min(RawPartEnd(s, i), s.size());
             AppendComment(s.substr(i, end - i), out);
-            lastSeen = '>';
+            inTag = false;
             i = end - 1;
             continue;
         }
@@ -288,23 +298,27 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
                 continue;
             }
             out += c;
-            if (c == quote) quote = 0;
+            if (c == quote) {
+                quote = 0;
+                reading.CloseValue();
+            }
             continue;
+        }
+        if (!inTag || c == '>') {
+            // Between tags (in a cell, whitespace alone) nothing opens a value.
+            inTag = c == '<';
+            reading = TagReading();
+        } else if (reading.OpensValue(c)) {
+            quote = c;
+            openAt = out.size();
+        } else {
+            reading.Read(c);
         }
         if (IsSourceBlank(c)) {
             if (out.empty() || out.back() != ' ') out += ' ';
             continue;
         }
-        if (c == '\r') {  // a CR before a line end: an "=" before it still opens a value
-            out += c;
-            continue;
-        }
-        if (OpensValue(c, lastSeen)) {
-            quote = c;
-            openAt = out.size();
-        }
         out += c;
-        lastSeen = c;
     }
     return quote != 0 ? openAt : std::string::npos;
 }
@@ -480,26 +494,55 @@ std::size_t FindNamedTag(std::string_view s, std::string_view name, std::size_t 
     return std::string_view::npos;
 }
 
-// The ">" of the "</PRE>" that closes the PRE opened at at, PREs inside it counted; npos when
-// the text ends first. Each of both kinds of tag is looked for once from where the last one was
-// found, so a block costs time linear in its length.
+// The next closing of a block at or after from: a closing tag ("</SCRIPT", any case) whose
+// name ends there, as "</scriptx>" is another tag, or a closing such as "]]>" as it stands.
+std::size_t FindClosing(std::string_view s, std::string_view closing, std::size_t from) {
+    return closing.starts_with("</") ? FindNamedTag(s, closing, from)
+                                     : FindNoCase(s, closing, from);
+}
+
+std::size_t ScriptEnd(std::string_view s, std::size_t at);
+
+// The last position of the tag at at (a "<" that starts one) inside a PRE, or of the comment,
+// CDATA section, script or other raw-text block it opens (whose "</PRE>" ends nothing); npos
+// when the text ends first.
+std::size_t PreItemEnd(std::string_view s, std::size_t at) {
+    if (const std::size_t end = RawPartEnd(s, at); end != 0)
+        return end == std::string_view::npos ? end : end - 1;
+    if (NamedTagAt(s, at, "<SCRIPT")) return ScriptEnd(s, at);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRaw{{
+        {"<STYLE", "</STYLE"},
+        {"<TEXTAREA", "</TEXTAREA"},
+        {"<TITLE", "</TITLE"},
+        {"<XMP", "</XMP"},
+    }};
+    for (const auto& [open, close] : kRaw) {
+        if (!NamedTagAt(s, at, open)) continue;
+        const std::size_t closing = FindNamedTag(s, close, at);
+        return closing == std::string_view::npos ? closing : TagEndAt(s, closing);
+    }
+    return TagEndAt(s, at);
+}
+
+// The ">" of the "</PRE>" that closes the PRE opened at at, PREs inside it counted, read as HTML
+// reads the PRE's content (a "</PRE>" in a comment, script or quoted value ends nothing); npos
+// when the text ends first. Each character is looked at once.
 std::size_t PreEnd(std::string_view s, std::size_t at) {
-    std::size_t from = TagEndAt(s, at);
-    if (from == std::string_view::npos) return from;
-    // Openings are looked for only before the closing in hand.
-    std::size_t close = FindNamedTag(s, "</PRE", from);
-    for (int depth = 1; close != std::string_view::npos;) {
-        const std::size_t open = FindNamedTag(s.substr(0, close), "<PRE", from);
-        if (open != std::string_view::npos) {
-            ++depth;
-            from = open + 1;
+    const std::size_t npos = std::string_view::npos;
+    std::size_t i = TagEndAt(s, at);
+    for (int depth = 1; i != npos;) {
+        i = s.find('<', i + 1);
+        if (i == npos) break;
+        if (!StartsTagAt(s, i)) continue;
+        if (NamedTagAt(s, i, "</PRE")) {
+            i = TagEndAt(s, i);
+            if (--depth == 0) return i;
             continue;
         }
-        if (--depth == 0) return TagEndAt(s, close);
-        from = close + 1;
-        close = FindNamedTag(s, "</PRE", from);
+        if (NamedTagAt(s, i, "<PRE")) ++depth;
+        i = PreItemEnd(s, i);
     }
-    return std::string_view::npos;
+    return npos;
 }
 
 // The ">" of the "</SCRIPT>" that ends the script opened at at, as HTML reads a script: after
@@ -543,32 +586,36 @@ std::size_t ScriptEnd(std::string_view s, std::size_t at) {
 // its first ">"), quoted values, comments and processing instructions stay as written.
 void CaseTagNames(std::string& cell, int tagCase) {
     char quote = 0;
-    char lastSeen = 0;
     bool inTag = false;
+    TagReading reading;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
         if (quote == 0 && !inTag && c == '<' && RawPartEnd(cell, i) != 0) {
             const std::size_t end = RawPartEnd(cell, i);
             if (end == std::string::npos) return;
             i = end - 1;
-            lastSeen = '>';
             continue;
         }
         if (quote != 0) {
-            if (c == quote) quote = 0;
+            if (c == quote) {
+                quote = 0;
+                reading.CloseValue();
+            }
             continue;
         }
         if (c == '<' && !inTag) {
             inTag = true;
-            // ApplyTagCase stops at the first blank, quote or ">".
+            reading = TagReading();
+            // ApplyTagCase stops at the first blank, quote, "/" after the name's start or ">".
             if (i + 1 < cell.size() && cell[i + 1] != '?' && cell[i + 1] != '!')
                 ApplyTagCase(cell, i + 1, tagCase);
         } else if (c == '>') {
             inTag = false;
-        } else if (OpensValue(c, lastSeen)) {
+        } else if (inTag && reading.OpensValue(c)) {
             quote = c;
+        } else if (inTag) {
+            reading.Read(c);
         }
-        if (c != ' ') lastSeen = c;
     }
 }
 
@@ -678,6 +725,27 @@ class Tokenizer {
         return info != nullptr ? *info : KeyInfo{};
     }
 
+    // What the key just read of the tag at p in s (the source, or a start of it) means. A key
+    // ends before the first character that is no letter, digit, "/" or "%": where the tag's
+    // name goes on past it ("<p-x>", "<td)>"), the tag is none that HTML knows, so neither a
+    // block nor a no-format block, and the style's line breaks around its rule's tag do not
+    // hold for it.
+    KeyInfo InfoOfTagAt(std::string_view s, std::size_t p) {
+        KeyInfo info = InfoOfKey();
+        if ((info.htmlBlock || info.blockTag || info.pair != 0 || info.breakBefore ||
+             info.breakAfter) &&
+            NameGoesOn(s, p)) {
+            info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
+            info.pair = 0;
+        }
+        return info;
+    }
+    KeyInfo InfoOfTagAt(std::size_t p) { return InfoOfTagAt(src_, p); }
+
+    bool NameGoesOn(std::string_view s, std::size_t p) const {
+        return TagNameGoesOn(s, p, keyBuffer_.Key());
+    }
+
     // Every 1000 characters: the progress, and the host's pending messages.
     void ReportProgress(std::size_t p) {
         const std::size_t step = p / 1000;
@@ -728,11 +796,12 @@ class Tokenizer {
             const Bytes16 upper = x.FlipCase(small);
             keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
             plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
-            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
+            // A quote may open a value that holds the ">".
+            if (plain.quotes != 0 && TagEndAt(src_, p) != p + plain.length - 1) plain = {};
         } else {
             keyBuffer_.KeyOf(std::string_view(src_).substr(p));
         }
-        const KeyInfo info = InfoOfKey();
+        const KeyInfo info = InfoOfTagAt(p);
         if (info.trim != 0) return TakeTrimTag(p, info, plain);
         return TakeTagAs(p, info, plain);
     }
@@ -868,26 +937,18 @@ class Tokenizer {
         char* const out = list.Room(limit + 16);
         std::uint32_t blankBefore = 0;
         bool fold = false;
-        char open = 0;  // the quote of a value open after the blocks passed
+        bool quoted = false;  // a quote came before the ">" in hand
         for (std::size_t i = 0; i + 16 <= limit; i += 16) {
             const Bytes16 x = Bytes16::Load(src_.data() + p + i);
             x.Store(out + i);
             const std::uint32_t odd = FoldMarks(x, blankBefore);
             const std::uint32_t gt = x.Equal('>');
             const std::uint32_t upToGt = gt != 0 ? gt ^ (gt - 1) : 0xFFFFu;
-            // The quotes up to the first ">", one by one (few): which open and close values.
-            for (std::uint32_t q = (x.Equal('"') | x.Equal('\'')) & upToGt; q != 0; q &= q - 1) {
-                const std::size_t at = p + i + static_cast<std::size_t>(std::countr_zero(q));
-                if (open == 0) {
-                    if (FollowsEquals(p, at)) open = src_[at];
-                } else if (src_[at] == open) {
-                    open = 0;
-                }
-            }
+            quoted |= ((x.Equal('"') | x.Equal('\'')) & upToGt) != 0;
             if (gt != 0) {
-                // A ">" inside a value ends no tag: its end is looked for the long way.
-                if (open != 0) return {0, false, false};
                 const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
+                // A ">" inside a value ends no tag: its end is looked for the long way.
+                if (quoted && TagEndAt(src_, p) != p + length - 1) return {0, false, false};
                 const bool nothingToFold = !fold && (odd & (gt ^ (gt - 1))) == 0;
                 const bool tidy = ReadCopiedTag(out, length, tagCase_, nothingToFold);
                 list.Extend(length);
@@ -898,29 +959,6 @@ class Tokenizer {
         return {0, false, false};
     }
 
-    // Whether every value that the quotes (bit i: the character at p + i) open is closed among
-    // them: then the ">" after them ends the tag at p; else it lies in a value.
-    bool ValuesClosedBefore(std::size_t p, std::uint32_t quotes) const {
-        char open = 0;
-        for (; quotes != 0; quotes &= quotes - 1) {
-            const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(quotes));
-            if (open == 0) {
-                if (FollowsEquals(p, at)) open = src_[at];
-            } else if (src_[at] == open) {
-                open = 0;
-            }
-        }
-        return open == 0;
-    }
-
-    // Whether the last character before at (in the tag that starts at p) that is no whitespace
-    // is an "=": a quote at at then opens a value.
-    bool FollowsEquals(std::size_t p, std::size_t at) const {
-        while (at > p + 1 && (IsSourceBlank(src_[at - 1]) || src_[at - 1] == '\r'))
-            --at;
-        return at > p + 1 && src_[at - 1] == '=';
-    }
-
     // The tag is read onto the text line being gathered and folded with it.
     std::size_t AppendInlineTag(std::size_t p, const KeyInfo& info, const PlainTag& plain) {
         LineList& line = d_.ParsedLines;
@@ -929,8 +967,11 @@ class Tokenizer {
             lineBlank_ = false;
             return n_;
         }
-        // Reading keeps the character after the "<" (a "/" stays a "/").
-        if (info.breakBefore && src_[p + 1] != '/') FlushTextLine();
+        // Reading keeps the character after the "<" (a "/" stays a "/"). A line break beside a
+        // tag that HTML shows inline would show as a blank where the text touches it: the
+        // style's breaks hold where whitespace is, or beside a block.
+        if (info.breakBefore && src_[p + 1] != '/' && (lineBlank_ || info.htmlBlock))
+            FlushTextLine();
         const std::size_t at = line.TextSize();
         const TagRead read = ReadTag(p, plain, line);
         std::size_t next = p + read.length;
@@ -939,7 +980,8 @@ class Tokenizer {
         // The tag's blanks are folded as it is read, its quoted values kept as written.
         TidyTag(line, at, read.tidy, blank);
         lineBlank_ = blank;
-        if (info.breakAfter && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/')
+        if (info.breakAfter && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/' &&
+            (blank || info.htmlBlock || !TouchesRight(next)))
             FlushTextLine();
         return next;
     }
@@ -967,7 +1009,7 @@ class Tokenizer {
             (cache.hit == kNone || cache.hit >= from)) {
             return cache.end;
         }
-        const std::size_t hit = FindNoCase(src_, closing, from);
+        const std::size_t hit = FindClosing(src_, closing, from);
         std::size_t end = n_ - 1;
         if (hit != kNone) {
             const std::size_t gt = TagEndAt(src_, hit);
@@ -1063,15 +1105,40 @@ class Tokenizer {
                pair == kPairCdata;
     }
 
+    // Whether compressing purges the comment at p: one that is no server-side include, that
+    // ends, and that follows no "<" of the text (purged, it would join that "<" with what
+    // follows into a tag).
+    bool PurgesComment(std::size_t p) const {
+        return d_.RunMode == kCompress && d_.Style.DoPurgeComments &&
+               src_.compare(p, 5, "<!--#") != 0 && CommentEnd(src_, p) != kNone &&
+               (p == 0 || src_[p - 1] != '<');
+    }
+
+    // Where the source at q goes on after the comments there that go from the page (ours,
+    // and those that compressing purges). The answer is remembered: a chain of such comments
+    // is asked for once per comment.
+    std::size_t AfterVanishingComments(std::size_t q) {
+        if (q >= vanishFrom_ && q <= vanishTo_) return vanishTo_;
+        const std::size_t from = q;
+        while (q < n_ && src_[q] == '<' && CommentAt(src_, q) &&
+               ((src_.compare(q, 5, "<!--~") == 0 && IsOwnComment(q)) || PurgesComment(q))) {
+            q = CommentEnd(src_, q);
+        }
+        vanishFrom_ = from;
+        vanishTo_ = q;
+        return q;
+    }
+
     // Whether the source at q goes on with something shown inline: text, or a tag that HTML does
     // not lay out as a block.
     bool TouchesRight(std::size_t q) {
+        q = AfterVanishingComments(q);
         if (q >= n_) return false;
         const char c = src_[q];
         if (IsSourceBlank(c) || c == '\r') return false;
         if (c != '<' || !StartsTagAt(src_, q)) return true;
         keyBuffer_.KeyOf(std::string_view(src_).substr(q));
-        return !InfoOfKey().htmlBlock;
+        return !InfoOfTagAt(q).htmlBlock;
     }
 
     // The last position of the tag or block (of the pair, 0 for a tag) at p when it stays on the
@@ -1079,6 +1146,9 @@ class Tokenizer {
     // follows it touches it. kNone when it goes on a line of its own as before.
     std::size_t GluedEnd(std::size_t p, int pair, const PlainTag& plain) {
         if (pair != 0 && !GluesInline(pair)) return kNone;
+        // A comment that compressing purges goes as a block: the text around it is joined as
+        // if it never was there, in this run as in the next.
+        if ((pair == kPairComment || pair == kPairOwnComment) && PurgesComment(p)) return kNone;
         std::size_t end = kNone;
         if (pair != 0) {
             end = WithoutPageEnd(p, BlockEnd(p, pair == kPairOwnComment ? kPairComment : pair));
@@ -1093,7 +1163,7 @@ class Tokenizer {
     // as written (its line breaks as the page's line end).
     std::size_t AppendGlued(std::size_t p, std::size_t end) {
         keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        const KeyInfo info = InfoOfKey();
+        const KeyInfo info = InfoOfTagAt(p);
         if (info.pair == 0 && !CommentAt(src_, p) && !CdataAt(src_, p)) {
             KeyInfo asInline = info;
             asInline.breakBefore = asInline.breakAfter = false;
@@ -1195,7 +1265,7 @@ class Tokenizer {
             keyBuffer_.KeyOf(cell.substr(i));
             const int pair = CommentAt(cell, i) ? kPairComment
                              : CdataAt(cell, i) ? kPairCdata
-                                                : InfoOfKey().pair;
+                                                : InfoOfTagAt(cell, i).pair;
             if (pair != 0 && pair != kPairTd) {
                 // The block must end within the cell, as it ends in the page.
                 i = BlockEndIn(cell, i, pair);
@@ -1225,7 +1295,7 @@ class Tokenizer {
             default: {
                 const std::string_view close =
                     d_.NoFormatPairs[static_cast<std::size_t>(pair)].close;
-                const std::size_t hit = FindNoCase(s, close, i + 1);
+                const std::size_t hit = FindClosing(s, close, i + 1);
                 if (hit == kNone) return kNone;
                 return close.back() == '>' ? hit + close.size() - 1 : TagEndAt(s, hit);
             }
@@ -1263,6 +1333,8 @@ class Tokenizer {
     std::size_t lastBlockAt_ = kNone;  // the block whose end was found last
     int lastBlockPair_ = 0;
     std::size_t lastBlockEnd_ = 0;
+    std::size_t vanishFrom_ = kNone;  // AfterVanishingComments' last question and answer
+    std::size_t vanishTo_ = 0;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
     int tagCase_ = 1;  // the style's tag case; 3 (keep) for XML pages
@@ -1298,20 +1370,30 @@ std::optional<LineRange> NoFormatBlockLines(std::string_view marker) {
 std::size_t TagEndAt(std::string_view s, std::size_t pos) {
     const char* const d = s.data();
     const std::size_t n = s.size();
-    char last = 0;  // the last character that is no whitespace
+    TagReading reading;
     for (std::size_t i = pos + 1; i < n; ++i) {
         const char c = d[i];
         if (c == '>') return i;
-        if ((c == '"' || c == '\'') && last == '=') {
+        if (reading.OpensValue(c)) {
             const void* close = std::memchr(d + i + 1, c, n - i - 1);
             if (close == nullptr) return kNone;
             i = static_cast<std::size_t>(static_cast<const char*>(close) - d);
-            last = c;
-        } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
-            last = c;
+            reading.CloseValue();
+        } else {
+            reading.Read(c);
         }
     }
     return kNone;
+}
+
+bool TagNameGoesOn(std::string_view s, std::size_t p, std::string_view key) {
+    const std::size_t name = p + 1 < s.size() && s[p + 1] == '/' ? p + 2 : p + 1;
+    if (name >= s.size() || !IsAsciiLetter(s[name])) return false;
+    if (key.size() > 16 || key.empty() || key.back() != '>') return false;
+    const std::size_t after = p + key.size() - 1;
+    if (after >= s.size()) return false;
+    const char c = s[after];
+    return !(IsBlankChar(c) || c == '\f' || c == '>');
 }
 
 std::size_t NextNamedTag(std::string_view s, std::string_view name, std::size_t pos) {

@@ -26,8 +26,8 @@ bool IsParsedMarker(std::size_t i);
 std::optional<LineRange> NoFormatBlockLines(std::string_view marker);
 
 // Where the tag that starts at pos (a "<") ends: at its first ">" outside a quoted attribute
-// value (a quote after an "=", blanks between, opens one; the same quote closes it); npos when
-// the text ends first. A ">" inside a value, as in href="a#<b>", does not end the tag.
+// value (read as HTML reads one, TagReading; the same quote closes it); npos when the text ends
+// first. A ">" inside a value, as in href="a#<b>", does not end the tag.
 std::size_t TagEndAt(std::string_view text, std::size_t pos);
 
 // The tag that starts at pos (a "<") through the ">" that ends it (TagEndAt), or through the end
@@ -68,6 +68,11 @@ inline bool StartsTagAt(std::string_view s, std::size_t p) {
 // PRE not closed before it ends there, as the cell's end closes it, and unclosedPre tells so.
 std::size_t RawBlockEnd(std::string_view text, std::size_t pos, std::size_t cellEnd,
                         bool& unclosedPre);
+
+// Whether the name of the tag at p in s goes on past its key (a key read by KeyBuffer ends
+// before the first character that is no letter, digit, "/" or "%"): then the tag, as "<td)>" or
+// "<p-x>", is none that HTML knows, whatever its key.
+bool TagNameGoesOn(std::string_view s, std::size_t p, std::string_view key);
 
 // The next tag named name ("</TD", a whole tag name, any case in the text) at or after pos;
 // npos when none follows.

@@ -73,13 +73,15 @@ class TrimRun {
 
   private:
     // Kind of the tag at p: its key can only match an entry when it is no longer than the
-    // longest entry, so a long run of "<" never makes the scan quadratic.
+    // longest entry, so a long run of "<" never makes the scan quadratic. A tag whose name goes
+    // on past its key ("<td)>") is another one.
     int KindAt(std::size_t p) {
         const std::string_view head = std::string_view(src_).substr(p, longest_ + 1);
         const std::string_view key = keyBuffer_.KeyOf(head);
         if (key.size() > longest_) return 0;
         const int* kind = keys_.Find(key, keyBuffer_.Hash());
-        return kind != nullptr ? *kind : 0;
+        if (kind == nullptr || TagNameGoesOn(src_, p, key)) return 0;
+        return *kind;
     }
 
     // A tag that is trimmed around, or any other tag copied whole: a tag inside another one's

@@ -243,8 +243,9 @@ std::string WithoutWhitespace(std::string_view text) {
     return out;
 }
 
-// Whether the run may change no quoted value: nothing generated or dropped, and no tag left
-// open at the end (it gets its ">").
+// Whether the run may change no quoted value: nothing generated or dropped, and nothing left
+// open at the end (a tag there gets its ">", a value there loses the whitespace at the page's
+// end).
 bool ValuesMustStay(std::string_view page) {
     const engine::EngineData& d = Data();
     const engine::StyleOptions& s = d.Style;
@@ -253,7 +254,9 @@ bool ValuesMustStay(std::string_view page) {
     if ((d.RunMode == engine::kFormat ? s.UseWhileFormat : s.UseWhileCompress)) return false;
     if (page.find("<!--~") != std::string_view::npos) return false;
     const std::size_t lastOpen = page.rfind('<');
-    return lastOpen == std::string_view::npos || page.find('>', lastOpen) != std::string_view::npos;
+    if (lastOpen != std::string_view::npos && page.find('>', lastOpen) == std::string_view::npos)
+        return false;
+    return !engine::testing::ReadPageMeaning(page).LeftOpen;
 }
 
 // Whether the run may change the page's whitespace alone: no value changed and nothing

@@ -150,16 +150,17 @@ class MeaningReader {
     }
 
     // A declaration ("<!DOCTYPE html>") runs to its first ">"; a browser reads the blanks
-    // between its words alike, however many.
+    // between its words alike, however many, and none after "<!" or before the ">".
     bool KeepDeclaration() {
         const std::size_t k = s_.find('>', i_);
         meaning_.LeftOpen |= k == std::string_view::npos;
         const std::size_t to = k == std::string_view::npos ? s_.size() : k + 1;
-        std::string declaration = "declaration:";
-        for (std::size_t j = i_; j < to; ++j) {
+        std::string declaration = "declaration:<!";
+        for (std::size_t j = i_ + 2; j < to; ++j) {
             if (!IsHtmlSpace(s_[j])) {
+                if (s_[j] == '>' && declaration.back() == ' ') declaration.pop_back();
                 declaration += s_[j];
-            } else if (declaration.back() != ' ') {
+            } else if (declaration.back() != ' ' && declaration.back() != '!') {
                 declaration += ' ';
             }
         }

@@ -2,6 +2,7 @@
 // The quoted attribute values of a page, read without the engine: what formatting,
 // compressing and trimming must hand on byte for byte. Used by the tests and the fuzz target.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,33 +32,99 @@ inline bool StartsTagWithChar(char c) {
            c == '%';
 }
 
-// The quoted values of every tag of the text, in order, read as the tokenizer reads them: a
-// tag runs from a "<" that starts one through the next ">" outside its values, and in it a quote
-// whose last character before (blanks, TABs and line ends aside, the characters of a value too)
-// is an "=" opens a value, which runs through the same quote (to the end of the text when none
-// closes it). Every line
-// end in them reads as LF; the line ends at the end of the text are left out (a page gets one
-// after its last line, even inside a value left open there).
-inline std::vector<std::string> QuotedValues(std::string_view text) {
-    const std::string lf = WithLfLineEnds(text);
-    std::vector<std::string> values;
-    for (std::size_t i = lf.find('<'); i != std::string::npos; i = lf.find('<', i + 1)) {
-        if (i + 1 >= lf.size() || !StartsTagWithChar(lf[i + 1])) continue;
-        char lastSeen = '<';
-        for (++i; i < lf.size() && lf[i] != '>'; ++i) {
-            const char c = lf[i];
-            if ((c == '"' || c == '\'') && lastSeen == '=') {
-                const std::size_t end = lf.find(c, i + 1);
-                values.push_back(lf.substr(i, end == std::string::npos ? end : end + 1 - i));
-                if (end == std::string::npos) {
-                    i = lf.size();
-                    break;
-                }
-                i = end;
-            }
-            if (c != ' ' && c != '\t' && c != '\n') lastSeen = c;
+namespace quoted_detail {
+
+inline bool IsTagBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Passes over the characters from i while none of them is a blank, "/", ">" or one of more.
+inline std::size_t SkipName(std::string_view s, std::size_t i, std::string_view more = "") {
+    while (i < s.size() && !IsTagBlank(s[i]) && s[i] != '/' && s[i] != '>' &&
+           more.find(s[i]) == std::string_view::npos)
+        ++i;
+    return i;
+}
+
+// A quoted value from the quote at i through the same quote (through the text's end when none
+// closes it) into values; answers the position after it.
+inline std::size_t TakeQuoted(std::string_view s, std::size_t i, std::vector<std::string>& values) {
+    const std::size_t end = s.find(s[i], i + 1);
+    values.push_back(std::string(s.substr(i, end == std::string_view::npos ? end : end + 1 - i)));
+    return end == std::string_view::npos ? s.size() : end + 1;
+}
+
+// The attributes of a tag as HTML reads them, from just after its name: a quote opens a value
+// only right after the "=" that follows an attribute's name. Answers the position of its ">".
+inline std::size_t ReadAttributes(std::string_view s, std::size_t i,
+                                  std::vector<std::string>& values) {
+    while (i < s.size() && s[i] != '>') {
+        if (IsTagBlank(s[i]) || s[i] == '/') {
+            ++i;
+            continue;
         }
-        if (i >= lf.size()) break;
+        i = SkipName(s, i + 1, "=");  // a name's first character may be anything, "=" too
+        while (i < s.size() && IsTagBlank(s[i]))
+            ++i;
+        if (i >= s.size() || s[i] != '=') continue;
+        ++i;
+        while (i < s.size() && IsTagBlank(s[i]))
+            ++i;
+        if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
+            i = TakeQuoted(s, i, values);
+        } else {
+            while (i < s.size() && !IsTagBlank(s[i]) && s[i] != '>')
+                ++i;
+        }
+    }
+    return i;
+}
+
+// Server code and processing instructions ("<%", "<?"): any quote after an "=" (blanks
+// between) opens a value.
+inline std::size_t ReadLoosely(std::string_view s, std::size_t i,
+                               std::vector<std::string>& values) {
+    char lastSeen = '<';
+    for (; i < s.size() && s[i] != '>'; ++i) {
+        if ((s[i] == '"' || s[i] == '\'') && lastSeen == '=') {
+            i = TakeQuoted(s, i, values) - 1;
+            lastSeen = s[i];
+            continue;
+        }
+        if (!IsTagBlank(s[i])) lastSeen = s[i];
+    }
+    return i;
+}
+
+inline bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace quoted_detail
+
+// The quoted values of every tag of the text, in order, read as HTML reads them: a tag runs
+// from a "<" that starts one through the next ">" outside its values; in a tag with a name a
+// quote opens a value right after the "=" that follows an attribute's name (blanks between),
+// and the value runs through the same quote (to the end of the text when none closes it). A
+// declaration or "</" without a name holds none; server code and processing instructions take
+// any quote after an "=". Every line end in them reads as LF; the line ends at the end of the
+// text are left out (a page gets one after its last line, even inside a value left open there).
+inline std::vector<std::string> QuotedValues(std::string_view text) {
+    using namespace quoted_detail;
+    const std::string lf = WithLfLineEnds(text);
+    const std::string_view s = lf;
+    std::vector<std::string> values;
+    for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
+        if (i + 1 >= s.size() || !StartsTagWithChar(s[i + 1])) continue;
+        const std::size_t name = s[i + 1] == '/' ? i + 2 : i + 1;
+        if (s[i + 1] == '?' || s[i + 1] == '%') {
+            i = ReadLoosely(s, i + 1, values);
+        } else if (name < s.size() && IsLetter(s[name])) {
+            i = ReadAttributes(s, SkipName(s, name), values);
+        } else {
+            i = std::min(s.find('>', i), s.size());
+        }
+        if (i >= s.size()) break;
     }
     return values;
 }

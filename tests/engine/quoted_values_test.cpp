@@ -107,8 +107,12 @@ TEST_F(QuotedValuesTest, TheReportedPagesKeepTheirValues) {
     const std::string formatted = Run(kFormat, page);
     EXPECT_NE(formatted.find("<A href=\"a  b\">"), std::string::npos) << formatted;
     EXPECT_NE(formatted.find("<A onclick=\"f(); // c\n g();\">"), std::string::npos) << formatted;
-    // A single-quoted value is no part of the tag's name: it keeps its case.
-    EXPECT_NE(Run(kCompress, "<b x='y'><a='b  c'>").find("<B x='y'><A='b  c'>"), std::string::npos);
+    // A value is no part of the tag's name, after a blank or a "/": it keeps its case. A quote
+    // right after the name is part of it, as HTML reads it, and opens no value.
+    EXPECT_NE(Run(kCompress, "<b x='y'><a/x='b  C'><i/x=Y>").find("<B x='y'><A/x='b  C'><I/x=Y>"),
+              std::string::npos);
+    EXPECT_EQ(QuotedValues("<a='x  y'> <p=\"a>\"> <p =\"b>\"> <p a= =\"c>\">"),
+              std::vector<std::string>{});
 }
 
 // Real documentation pages (REAL_PAGES_DIR) under the shipped styles.

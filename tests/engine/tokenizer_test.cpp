@@ -72,6 +72,38 @@ TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
     h.CRLFFollowed = 1;
     Parse("before <h1>Title</h3> after");
     EXPECT_EQ(Parsed(), (Lines{"before ", "<H1>Title</H3>", "after"}));
+    // Beside a tag that HTML shows inline, a break where the text touches it would show.
+    TagRecord& b = Inline("<B>", "</B>");
+    b.CRLFLeading = 1;
+    b.CRLFFollowed = 1;
+    Parse("x<b>y</b>z and <b>w</b> v<h>u</h>t");
+    EXPECT_EQ(Parsed(), (Lines{"x<B>y</B>z and ", "<B>w</B> ", "v<H>u</H>t"}));
+}
+
+// A tag whose name goes on past a known name ("<td)>", "<p-x>") is no block: it stays with the
+// text it touches, keeps the blank after it and opens no cell or raw-text block.
+TEST_F(TokenizerTest, TagsWithOddNamesAreNoBlocks) {
+    const std::pair<const char*, Lines> cases[] = {
+        {"a<p-x>b</p-x>c", {"a<P-X>b</P-X>c"}}, {"a<td)>b", {"a<TD)>b"}},
+        {"a<pre\x01>b  c", {"a<PRE\x01>b c"}},  {"<td\xff> b", {"<TD\xff> ", "b"}},
+        {"a<p>b", {"a", "<P>", "b"}},
+    };
+    for (const auto& [source, expected] : cases) {
+        SCOPED_TRACE(source);
+        Parse(source);
+        EXPECT_EQ(Parsed(), expected);
+        EXPECT_TRUE(Blocks().empty());
+    }
+}
+
+// Inside a PRE, a "</pre>" in a comment, a script or a quoted value ends nothing.
+TEST_F(TokenizerTest, PreEndsWhereHtmlEndsIt) {
+    Parse("<pre>a<!-- </pre> --><script>\"</pre>\"</script><b title=\"</pre>\">b</b>\n c</pre>d");
+    ASSERT_EQ(Parsed().size(), 2u);
+    EXPECT_EQ(Parsed()[1], "d");
+    EXPECT_EQ(Blocks()[1],
+              "<pre>a<!-- </pre> --><script>\"</pre>\"</script><b title=\"</pre>\">b</b>");
+    EXPECT_EQ(Blocks()[2], " c</pre>");
 }
 
 TEST_F(TokenizerTest, EveryKindOfBlockIsKeptRawBehindItsMarker) {
@@ -260,6 +292,16 @@ TEST_F(TokenizerTest, BlockTagsAndRawTags) {
         {"<a b\"c>d\">", "<a b\"c>"},
         {"<a t=x\"y>z\">", "<a t=x\"y>"},
         {"<a t=\"open>", "<a t=\"open>"},
+        // As HTML reads a tag: a quote in the name, one that begins a name, or one in a value
+        // without quotes opens no value; a declaration ends at its first ">".
+        {"<p=\">\"", "<p=\">"},
+        {"<p =\"a>b\">", "<p =\"a>"},
+        {"<p a= =\"a>b\">", "<p a= =\"a>"},
+        {"<p/a=\"x>y\">", "<p/a=\"x>y\">"},
+        {"</p a=\"x>y\">", "</p a=\"x>y\">"},
+        {"<!DOCTYPE x=\"a>b\">", "<!DOCTYPE x=\"a>"},
+        {"</ a=\"x>y\">", "</ a=\"x>"},
+        {"<?php $a = \"x>y\"; ?>", "<?php $a = \"x>y\"; ?>"},
     };
     for (const auto& [text, tag] : ends)
         EXPECT_EQ(RawTagAt(text, 0), tag) << text;

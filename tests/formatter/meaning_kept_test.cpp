@@ -274,6 +274,14 @@ const std::vector<std::string> kCases = {
     "<p>" + std::string(30, 'w') + "<span>long</span>" + std::string(40, 'v') +
         "<!-- a comment  with  blanks that is long enough to wrap -->" + std::string(50, 'z') +
         " tail words that go on and on past the line size of the style</p>",
+    // A tag read as HTML reads it: a name that goes on past a known one is another tag, a
+    // quote in a name opens no value, a value after a "/" keeps its case.
+    "<p>a<p-x>b</p-x>c, <span=\">\">d</span>e, <a/href=Link.Html>f</a>g and h<td)>i</p>",
+    "<table><tr><td>a</td<>b</td></tr></table>",
+    // A "</pre>" in a comment or a script inside a PRE ends nothing.
+    "<pre>a <!-- </pre> --> b<script>x = \"</pre>\";</script>  c</pre>",
+    // Comments that compressing purges are no text: a second run reads the page alike.
+    "<p>x<!-- c --><script>s()</script>y <br><style>p{}</style><!-- d --></p>",
     "<plaintext>raw  <b>to the end</b>\n  of the page",
 };
 
@@ -340,7 +348,7 @@ TEST_P(MeaningKeptTest, EveryModeKeepsValuesRawBlocksAndShownText) {
     for (const char* lineEnd : {"\n", "\r\n"}) {
         const std::string page = CasePage(lineEnd);
         const Reading before = Read(page);
-        ASSERT_EQ(before.raw.size(), 13u) << before;  // the reader sees every raw block
+        ASSERT_EQ(before.raw.size(), 17u) << before;  // the reader sees every raw block
         for (const char* switches : {"-fab", "-cab", "-tab", "-ftab", "-ctab"}) {
             SCOPED_TRACE(std::string(switches) + (lineEnd[0] == '\r' ? " CR LF" : " LF"));
             const std::string once = Run(switches, page);
