@@ -110,7 +110,7 @@ void ApplyTagCase(std::string& s, std::size_t from, int tagCase) {
     for (std::size_t i = from - 1; i < s.size(); ++i) {
         const char c = s[i];
         // A value in single quotes keeps its case as one in double quotes does.
-        if (c == ' ' || c == '"' || c == '>' || (c == '/' && i > from) ||
+        if (c == ' ' || c == '"' || c == '>' || c == '\r' || c == '\f' || (c == '/' && i > from) ||
             (c == '\'' && i > 0 && s[i - 1] == '='))
             break;
         if (tagCase == 1) {

@@ -96,12 +96,12 @@ int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && (raw[1] == '?' || raw[1] == '!') ? 3 : tagCase;
 }
 
-// Whether the name of the tag in s ends at its character i (a blank, double quote, ">" or "/"
-// after the name's start, or a single quote that opens a value, as in "<a='x'>"): a value never
-// takes the tag case ("<a/href=x>" has one).
+// Whether the name of the tag in s ends at its character i (whitespace, a double quote, ">" or
+// "/" after the name's start, or a single quote that opens a value, as in "<a='x'>"): a value
+// never takes the tag case ("<a/href=x>" and "<a\fhref=x>" have one).
 inline bool EndsTagName(const char* s, std::size_t i) {
     const char c = s[i];
-    return c == ' ' || c == '"' || c == '>' || (c == '/' && i > 1) ||
+    return c == ' ' || c == '"' || c == '>' || c == '\r' || c == '\f' || (c == '/' && i > 1) ||
            (c == '\'' && i > 0 && s[i - 1] == '=');
 }
 
@@ -832,6 +832,10 @@ class Tokenizer {
         const int t = info.inlineSlot;
         const int pair = src_[p + 1] == '!' && CdataAt(src_, p) ? kPairCdata : info.pair;
         if (pair == kPairOwnComment && IsOwnComment(p)) return DropOwnComment(p);
+        // A comment that compressing purges goes here: the text around it is joined as if it
+        // never was there, in this run as in the next.
+        if ((pair == kPairComment || pair == kPairOwnComment) && PurgesComment(p))
+            return CommentEnd(src_, p);
         if (t == 0 && !info.htmlBlock && pair != kPairTd) {
             // A tag or block that HTML shows inline, touching the text or tag before or after
             // it, stays on the text line: on a line of its own it would gain a blank.
@@ -1146,9 +1150,6 @@ class Tokenizer {
     // follows it touches it. kNone when it goes on a line of its own as before.
     std::size_t GluedEnd(std::size_t p, int pair, const PlainTag& plain) {
         if (pair != 0 && !GluesInline(pair)) return kNone;
-        // A comment that compressing purges goes as a block: the text around it is joined as
-        // if it never was there, in this run as in the next.
-        if ((pair == kPairComment || pair == kPairOwnComment) && PurgesComment(p)) return kNone;
         std::size_t end = kNone;
         if (pair != 0) {
             end = WithoutPageEnd(p, BlockEnd(p, pair == kPairOwnComment ? kPairComment : pair));
@@ -1241,7 +1242,7 @@ class Tokenizer {
         if (text <= end && !(trimsCellClose_ && closing != kNone && text < closing &&
                              text >= BlanksBefore(closing)))
             return kNone;
-        return ClosesItsBlocks(q, end) ? end : kNone;
+        return ClosesItsBlocks(q, end, closing) ? end : kNone;
     }
 
     // Where the whitespace right before position i begins (remembered: cells that one closing
@@ -1258,22 +1259,21 @@ class Tokenizer {
 
     // Whether every block in the tags of a cell from q to end closes within the cell: a
     // comment, script or "<PRE>" ... that does not runs on past the cell's end, and the cell is
-    // then no cell of tags alone (or compressing the page again would read it otherwise).
-    bool ClosesItsBlocks(std::size_t q, std::size_t end) {
+    // then no cell of tags alone (or compressing the page again would read it otherwise). Nor is
+    // it one when its closing (at closing, kNone when the cell runs to the page's end) lies
+    // inside another tag, as in "<img </td>", where it closes nothing.
+    bool ClosesItsBlocks(std::size_t q, std::size_t end, std::size_t closing) {
         const std::string_view cell = std::string_view(src_).substr(0, end + 1);
         for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
+            const std::size_t start = i;
             keyBuffer_.KeyOf(cell.substr(i));
             const int pair = CommentAt(cell, i) ? kPairComment
                              : CdataAt(cell, i) ? kPairCdata
                                                 : InfoOfTagAt(cell, i).pair;
-            if (pair != 0 && pair != kPairTd) {
-                // The block must end within the cell, as it ends in the page.
-                i = BlockEndIn(cell, i, pair);
-                if (i == kNone) return false;
-                continue;
-            }
-            i = TagEndAt(cell, i);  // a ">" in a quoted value ends no tag
-            if (i == kNone) return false;
+            // The block must end within the cell, as it ends in the page; a ">" in a quoted
+            // value ends no tag.
+            i = pair != 0 && pair != kPairTd ? BlockEndIn(cell, i, pair) : TagEndAt(cell, i);
+            if (i == kNone || (closing != kNone && start < closing && i >= closing)) return false;
         }
         return true;
     }

@@ -253,6 +253,9 @@ bool ValuesMustStay(std::string_view page) {
     if (!s.DoDisableComments || s.DoPurgeComments) return false;
     if ((d.RunMode == engine::kFormat ? s.UseWhileFormat : s.UseWhileCompress)) return false;
     if (page.find("<!--~") != std::string_view::npos) return false;
+    // Server code ("<?", "<%") is read loosely: a quote after an "=" opens a value in it.
+    if (page.find("<?") != std::string_view::npos || page.find("<%") != std::string_view::npos)
+        return false;
     const std::size_t lastOpen = page.rfind('<');
     if (lastOpen != std::string_view::npos && page.find('>', lastOpen) == std::string_view::npos)
         return false;

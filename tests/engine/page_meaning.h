@@ -34,8 +34,13 @@ inline bool IsHtmlSpace(char c) {
 inline bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+// A name's letters in lower case. A name with a Latin-1 umlaut names no element that HTML
+// knows: "<tÄ>" and "<tä>" are read alike (the tag case writes the umlaut capitals in lower
+// case too).
 inline char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const auto u = static_cast<unsigned char>(c);
+    const bool umlaut = u == 196 || u == 214 || u == 220;
+    return (c >= 'A' && c <= 'Z') || umlaut ? static_cast<char>(u + 32) : c;
 }
 
 inline bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
