@@ -236,15 +236,18 @@ class CutCandidates {
         }
     }
 
-    // The start of the tag that holds position q, when one does (pos being outside any tag).
+    // The start of the tag that holds position q, when one does (pos being outside any tag):
+    // the tags from pos on are passed over whole, as the tokenizer reads them (a ">" in a
+    // quoted value ends none).
     static std::size_t TagStartBefore(std::string_view line, std::size_t pos, std::size_t q) {
-        const void* gt = ::memrchr(line.data() + pos, '>', q - pos);
-        std::size_t i = gt == nullptr ? pos : static_cast<const char*>(gt) - line.data() + 1;
-        for (; i < q; ++i) {
+        for (std::size_t i = pos; i < q; ++i) {
             const void* lt = std::memchr(line.data() + i, '<', q - i);
             if (lt == nullptr) return kNone;
             i = static_cast<std::size_t>(static_cast<const char*>(lt) - line.data());
-            if (StartsTagAt(line, i)) return i;
+            if (!StartsTagAt(line, i)) continue;
+            const std::size_t end = TagEndAt(line, i);
+            if (end == kNone || end > q) return i;
+            i = end;
         }
         return kNone;
     }

@@ -100,6 +100,15 @@ inline bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+inline bool IsPlaintext(std::string_view name) {
+    constexpr std::string_view kName = "plaintext";
+    if (name.size() != kName.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        if ((name[k] | 0x20) != kName[k]) return false;
+    }
+    return true;
+}
+
 }  // namespace quoted_detail
 
 // The quoted values of every tag of the text, in order, read as HTML reads them: a tag runs
@@ -120,7 +129,10 @@ inline std::vector<std::string> QuotedValues(std::string_view text) {
         if (s[i + 1] == '?' || s[i + 1] == '%') {
             i = ReadLoosely(s, i + 1, values);
         } else if (name < s.size() && IsLetter(s[name])) {
-            i = ReadAttributes(s, SkipName(s, name), values);
+            const std::size_t nameEnd = SkipName(s, name);
+            const bool plaintext = name == i + 1 && IsPlaintext(s.substr(name, nameEnd - name));
+            i = ReadAttributes(s, nameEnd, values);
+            if (plaintext) break;  // all that follows a PLAINTEXT is text
         } else {
             i = std::min(s.find('>', i), s.size());
         }

@@ -264,7 +264,6 @@ const std::vector<std::string> kCases = {
     "--></script>",
     "<style>p  >  b { color: red }</style>",
     "<p>a<!-- c --!> shown <b>b</b> --> c</p>",
-    "<table><tr><td> <pre>open  </td><td> cell </td></tr></table>",
     "<table><tr><td><textarea> <td> a </td> </textarea></td>"
     "<td><script>var t = \"<td>  x  </td>\";</script></td></tr></table>",
     // No blank is added beside a comment or an inline tag that touches the text.
@@ -278,10 +277,16 @@ const std::vector<std::string> kCases = {
     // quote in a name opens no value, a value after a "/" keeps its case.
     "<p>a<p-x>b</p-x>c, <span=\">\">d</span>e, <a/href=Link.Html>f</a>g and h<td)>i</p>",
     "<table><tr><td>a</td<>b</td></tr></table>",
+    // A long line is cut nowhere in a single-quoted value after a value that holds a ">".
+    "<p>words words words <a title=\"x>y\"alt='a b c d e f g h i j k l m n o p q r s t u v w x y "
+    "z a b c d e f g h i j k l m n o p q r s t u v w x y z'>link</a> and more words</p>",
     // A "</pre>" in a comment or a script inside a PRE ends nothing.
     "<pre>a <!-- </pre> --> b<script>x = \"</pre>\";</script>  c</pre>",
     // Comments that compressing purges are no text: a second run reads the page alike.
     "<p>x<!-- c --><script>s()</script>y <br><style>p{}</style><!-- d --></p>",
+    // The formatter leaves a PRE that its cell's end closes open to the page's end: it comes
+    // last but for the PLAINTEXT, so that the cases before it are formatted.
+    "<table><tr><td> <pre>open  </td><td> cell </td></tr></table>",
     "<plaintext>raw  <b>to the end</b>\n  of the page",
 };
 
