@@ -503,6 +503,24 @@ std::size_t FindClosing(std::string_view s, std::string_view closing, std::size_
 
 std::size_t ScriptEnd(std::string_view s, std::size_t at);
 
+// For a STYLE, TEXTAREA, TITLE, XMP or (with listing) LISTING that opens at at: the ">" of its
+// closing tag, npos when the text ends first; 0 when none of them opens there.
+std::size_t RawTextTagEnd(std::string_view s, std::size_t at, bool listing) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRaw{{
+        {"<STYLE", "</STYLE"},
+        {"<TEXTAREA", "</TEXTAREA"},
+        {"<TITLE", "</TITLE"},
+        {"<XMP", "</XMP"},
+        {"<LISTING", "</LISTING"},
+    }};
+    for (std::size_t k = 0; k < (listing ? kRaw.size() : kRaw.size() - 1); ++k) {
+        if (!NamedTagAt(s, at, kRaw[k].first)) continue;
+        const std::size_t closing = FindNamedTag(s, kRaw[k].second, at);
+        return closing == std::string_view::npos ? closing : TagEndAt(s, closing);
+    }
+    return 0;
+}
+
 // The last position of the tag at at (a "<" that starts one) inside a PRE, or of the comment,
 // CDATA section, script or other raw-text block it opens (whose "</PRE>" ends nothing); npos
 // when the text ends first.
@@ -510,17 +528,8 @@ std::size_t PreItemEnd(std::string_view s, std::size_t at) {
     if (const std::size_t end = RawPartEnd(s, at); end != 0)
         return end == std::string_view::npos ? end : end - 1;
     if (NamedTagAt(s, at, "<SCRIPT")) return ScriptEnd(s, at);
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRaw{{
-        {"<STYLE", "</STYLE"},
-        {"<TEXTAREA", "</TEXTAREA"},
-        {"<TITLE", "</TITLE"},
-        {"<XMP", "</XMP"},
-    }};
-    for (const auto& [open, close] : kRaw) {
-        if (!NamedTagAt(s, at, open)) continue;
-        const std::size_t closing = FindNamedTag(s, close, at);
-        return closing == std::string_view::npos ? closing : TagEndAt(s, closing);
-    }
+    // A LISTING is no raw text to HTML, only to the formatter.
+    if (const std::size_t end = RawTextTagEnd(s, at, false); end != 0) return end;
     return TagEndAt(s, at);
 }
 
@@ -1417,19 +1426,8 @@ std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd
     }
     if (NamedTagAt(s, pos, "<SCRIPT")) return after(ScriptEnd(s, pos));
     if (NamedTagAt(s, pos, "<PLAINTEXT")) return s.size();
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRaw{{
-        {"<STYLE", "</STYLE"},
-        {"<TEXTAREA", "</TEXTAREA"},
-        {"<TITLE", "</TITLE"},
-        {"<XMP", "</XMP"},
-        {"<LISTING", "</LISTING"},
-    }};
-    for (const auto& [open, close] : kRaw) {
-        if (!NamedTagAt(s, pos, open)) continue;
-        const std::size_t closing = FindNamedTag(s, close, pos);
-        return closing == kNone ? s.size() : after(TagEndAt(s, closing));
-    }
-    return 0;
+    const std::size_t end = RawTextTagEnd(s, pos, true);
+    return end == 0 ? 0 : after(end);
 }
 
 bool IsBlockTag(std::string_view tag) {
