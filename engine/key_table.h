@@ -256,7 +256,7 @@ class KeyLookup {
     // The value of the key the buffer read last, nullptr when the table has none. A
     // remembered key's value is kept beside it (valid until the next Find), so that finding
     // it takes no further load.
-    const Value* Find(const KeyBuffer& key) {
+    [[gnu::always_inline]] const Value* Find(const KeyBuffer& key) {
         const std::uint64_t word = key.Word();
         if (word == 0) return table_.Find(key.Key(), key.Hash());
         Remembered& place = places_[(word * 0x9E3779B97F4A7C15u) >> 56];

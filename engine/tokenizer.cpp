@@ -549,7 +549,9 @@ std::size_t PreEnd(std::string_view s, std::size_t at) {
             continue;
         }
         if (NamedTagAt(s, i, "<PRE")) ++depth;
-        i = PreItemEnd(s, i);
+        // Only a comment, CDATA section or an S, T or X tag may open a block to pass over.
+        const char c = static_cast<char>(s[i + 1] | 0x20);
+        i = c == '!' || c == 's' || c == 't' || c == 'x' ? PreItemEnd(s, i) : TagEndAt(s, i);
     }
     return npos;
 }
@@ -729,27 +731,26 @@ class Tokenizer {
         }
     }
 
-    KeyInfo InfoOfKey() {
-        const KeyInfo* info = lookup_.Find(keyBuffer_);
-        return info != nullptr ? *info : KeyInfo{};
-    }
-
     // What the key just read of the tag at p in s (the source, or a start of it) means. A key
     // ends before the first character that is no letter, digit, "/" or "%": where the tag's
     // name goes on past it ("<p-x>", "<td)>"), the tag is none that HTML knows, so neither a
     // block nor a no-format block, and the style's line breaks around its rule's tag do not
     // hold for it.
-    KeyInfo InfoOfTagAt(std::string_view s, std::size_t p) {
-        KeyInfo info = InfoOfKey();
-        if ((info.htmlBlock || info.blockTag || info.pair != 0 || info.breakBefore ||
-             info.breakAfter) &&
-            NameGoesOn(s, p)) {
-            info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
-            info.pair = 0;
-        }
+    [[gnu::always_inline]] KeyInfo InfoOfTagAt(std::string_view s, std::size_t p) {
+        const KeyInfo* found = lookup_.Find(keyBuffer_);
+        if (found == nullptr) return {};
+        const KeyInfo& info = *found;
+        const bool nameMatters = info.htmlBlock || info.blockTag || info.pair != 0 ||
+                                 info.breakBefore || info.breakAfter;
+        return nameMatters && NameGoesOn(s, p) ? AsOtherTag(info) : info;
+    }
+    [[gnu::always_inline]] KeyInfo InfoOfTagAt(std::size_t p) { return InfoOfTagAt(src_, p); }
+
+    [[gnu::noinline]] static KeyInfo AsOtherTag(KeyInfo info) {
+        info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
+        info.pair = 0;
         return info;
     }
-    KeyInfo InfoOfTagAt(std::size_t p) { return InfoOfTagAt(src_, p); }
 
     bool NameGoesOn(std::string_view s, std::size_t p) const {
         return TagNameGoesOn(s, p, keyBuffer_.Key());
@@ -806,7 +807,7 @@ class Tokenizer {
             keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
             plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
             // A quote may open a value that holds the ">".
-            if (plain.quotes != 0 && TagEndAt(src_, p) != p + plain.length - 1) plain = {};
+            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
         } else {
             keyBuffer_.KeyOf(std::string_view(src_).substr(p));
         }
@@ -848,8 +849,13 @@ class Tokenizer {
         if (t == 0 && !info.htmlBlock && pair != kPairTd) {
             // A tag or block that HTML shows inline, touching the text or tag before or after
             // it, stays on the text line: on a line of its own it would gain a blank.
-            if (const std::size_t end = GluedEnd(p, pair, plain); end != kNone)
-                return AppendGlued(p, end);
+            if (pair == 0 && TagGlues(p, plain)) {
+                KeyInfo asInline = info;
+                asInline.breakBefore = asInline.breakAfter = false;
+                return AppendInlineTag(p, asInline, plain);
+            }
+            if (const std::size_t end = GluedBlockEnd(p, pair); end != kNone)
+                return AppendGluedBlock(p, end);
         }
         if (t == 0) FlushTextLine();
         if (pair == kPairTd) {
@@ -950,18 +956,28 @@ class Tokenizer {
         char* const out = list.Room(limit + 16);
         std::uint32_t blankBefore = 0;
         bool fold = false;
-        bool quoted = false;  // a quote came before the ">" in hand
+        char open = 0;  // the quote of a value open after the blocks passed
         for (std::size_t i = 0; i + 16 <= limit; i += 16) {
             const Bytes16 x = Bytes16::Load(src_.data() + p + i);
             x.Store(out + i);
             const std::uint32_t odd = FoldMarks(x, blankBefore);
             const std::uint32_t gt = x.Equal('>');
             const std::uint32_t upToGt = gt != 0 ? gt ^ (gt - 1) : 0xFFFFu;
-            quoted |= ((x.Equal('"') | x.Equal('\'')) & upToGt) != 0;
+            // The quotes up to the first ">", one by one (few): which open and close values.
+            for (std::uint32_t q = (x.Equal('"') | x.Equal('\'')) & upToGt; q != 0; q &= q - 1) {
+                const std::size_t at = p + i + static_cast<std::size_t>(std::countr_zero(q));
+                if (open == 0) {
+                    const int opens = QuoteOpensValue(p, at);
+                    if (opens < 0) return {0, false, false};  // read the long way
+                    if (opens > 0) open = src_[at];
+                } else if (src_[at] == open) {
+                    open = 0;
+                }
+            }
             if (gt != 0) {
                 const std::size_t length = i + static_cast<std::size_t>(std::countr_zero(gt)) + 1;
                 // A ">" inside a value ends no tag: its end is looked for the long way.
-                if (quoted && TagEndAt(src_, p) != p + length - 1) return {0, false, false};
+                if (open != 0) return {0, false, false};
                 const bool nothingToFold = !fold && (odd & (gt ^ (gt - 1))) == 0;
                 const bool tidy = ReadCopiedTag(out, length, tagCase_, nothingToFold);
                 list.Extend(length);
@@ -971,6 +987,70 @@ class Tokenizer {
         }
         return {0, false, false};
     }
+
+    // Whether every value that the quotes (bit i: the character at p + i) open is closed among
+    // them: then the ">" after them ends the tag at p; else it lies in a value (or the tag is
+    // one to read the long way).
+    bool ValuesClosedBefore(std::size_t p, std::uint32_t quotes) const {
+        char open = 0;
+        for (; quotes != 0; quotes &= quotes - 1) {
+            const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(quotes));
+            if (open == 0) {
+                const int opens = QuoteOpensValue(p, at);
+                if (opens < 0) return false;
+                if (opens > 0) open = src_[at];
+            } else if (src_[at] == open) {
+                open = 0;
+            }
+        }
+        return open == 0;
+    }
+
+    // Whether the quote at at, outside the values of the tag at p that come before it, opens
+    // a value as HTML reads the tag (TagReading), told from the characters just before it:
+    // 1 it does, 0 it does not, -1 they do not tell (rare; the tag is read the long way). A
+    // quote opens one right after the "=" that follows an attribute's name: a word that a blank
+    // comes before, and no "=" before that blank.
+    int QuoteOpensValue(std::size_t p, std::size_t at) const {
+        const std::size_t name = src_[p + 1] == '/' ? p + 2 : p + 1;
+        if (!IsAsciiLetter(src_[name])) return -1;  // no tag with a name
+        const auto blank = [this](std::size_t k) {
+            return (kTagChars[static_cast<unsigned char>(src_[k])] & kTagBlank) != 0;
+        };
+        const auto ends = [this](std::size_t k) {
+            return (kTagChars[static_cast<unsigned char>(src_[k])] & kEndsWord) != 0;
+        };
+        std::size_t k = at;
+        while (k > name && blank(k - 1))
+            --k;
+        if (k <= name || src_[k - 1] != '=') return 0;
+        std::size_t j = k - 1;  // the "="
+        while (j > name && blank(j - 1))
+            --j;
+        if (j <= name || ends(j - 1)) return -1;
+        std::size_t w = j - 1;  // the word before the "="
+        while (w > name && !ends(w - 1))
+            --w;
+        if (w == name) return 0;  // the tag's name: "<p=" or "<p =" opens nothing
+        if (!blank(w - 1)) return -1;
+        std::size_t b = w - 1;
+        while (b > name && blank(b - 1))
+            --b;
+        return src_[b - 1] == '=' ? -1 : 1;
+    }
+
+    // The characters that QuoteOpensValue looks for: blanks as HTML reads them in a tag, and
+    // the characters that end a word there.
+    static constexpr std::uint8_t kTagBlank = 1;
+    static constexpr std::uint8_t kEndsWord = 2;
+    static constexpr std::array<std::uint8_t, 256> kTagChars = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (const char c : {' ', '\t', '\n', '\r', '\f'})
+            t[static_cast<unsigned char>(c)] = kTagBlank | kEndsWord;
+        for (const char c : {'/', '=', '"', '\'', '<', '>'})
+            t[static_cast<unsigned char>(c)] = kEndsWord;
+        return t;
+    }();
 
     // The tag is read onto the text line being gathered and folded with it.
     std::size_t AppendInlineTag(std::size_t p, const KeyInfo& info, const PlainTag& plain) {
@@ -1154,31 +1234,26 @@ class Tokenizer {
         return !InfoOfTagAt(q).htmlBlock;
     }
 
-    // The last position of the tag or block (of the pair, 0 for a tag) at p when it stays on the
-    // text line: the text line ends in no blank (text or an inline tag touches it), or what
-    // follows it touches it. kNone when it goes on a line of its own as before.
-    std::size_t GluedEnd(std::size_t p, int pair, const PlainTag& plain) {
-        if (pair != 0 && !GluesInline(pair)) return kNone;
-        std::size_t end = kNone;
-        if (pair != 0) {
-            end = WithoutPageEnd(p, BlockEnd(p, pair == kPairOwnComment ? kPairComment : pair));
-        } else {
-            end = plain.length > 0 ? p + plain.length - 1 : TagEndAt(src_, p);
-            if (end == kNone) return kNone;
-        }
+    // Whether the tag at p stays on the text line: the text line ends in no blank (text or an
+    // inline tag touches it), or what follows the tag touches it.
+    bool TagGlues(std::size_t p, const PlainTag& plain) {
+        if (!lineBlank_) return true;
+        const std::size_t end = plain.length > 0 ? p + plain.length - 1 : TagEndAt(src_, p);
+        return end != kNone && TouchesRight(end + 1);
+    }
+
+    // The last position of the block of the pair at p when it stays on the text line, as a tag
+    // does (TagGlues); kNone when it goes on lines of its own as before.
+    std::size_t GluedBlockEnd(std::size_t p, int pair) {
+        if (pair == 0 || !GluesInline(pair)) return kNone;
+        const std::size_t end =
+            WithoutPageEnd(p, BlockEnd(p, pair == kPairOwnComment ? kPairComment : pair));
         return !lineBlank_ || TouchesRight(end + 1) ? end : kNone;
     }
 
-    // The tag or block from p to end onto the text line: a tag read as an inline one, a block
-    // as written (its line breaks as the page's line end).
-    std::size_t AppendGlued(std::size_t p, std::size_t end) {
-        keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        const KeyInfo info = InfoOfTagAt(p);
-        if (info.pair == 0 && !CommentAt(src_, p) && !CdataAt(src_, p)) {
-            KeyInfo asInline = info;
-            asInline.breakBefore = asInline.breakAfter = false;
-            return AppendInlineTag(p, asInline, PlainTag{});
-        }
+    // The block from p to end onto the text line, as written (its line breaks as the page's
+    // line end).
+    std::size_t AppendGluedBlock(std::size_t p, std::size_t end) {
         LineList& line = d_.ParsedLines;
         const std::size_t row = line.size();  // the open line's
         if (d_.ParsedRawRows.empty() || d_.ParsedRawRows.back() != row)
@@ -1395,14 +1470,10 @@ std::size_t TagEndAt(std::string_view s, std::size_t pos) {
     return kNone;
 }
 
-bool TagNameGoesOn(std::string_view s, std::size_t p, std::string_view key) {
+bool TagNameGoesOnPastKey(std::string_view s, std::size_t p, std::string_view key) {
+    if (key.size() > 16 || key.back() != '>') return false;
     const std::size_t name = p + 1 < s.size() && s[p + 1] == '/' ? p + 2 : p + 1;
-    if (name >= s.size() || !IsAsciiLetter(s[name])) return false;
-    if (key.size() > 16 || key.empty() || key.back() != '>') return false;
-    const std::size_t after = p + key.size() - 1;
-    if (after >= s.size()) return false;
-    const char c = s[after];
-    return !(IsBlankChar(c) || c == '\f' || c == '>');
+    return name < s.size() && ((s[name] | 0x20) >= 'a' && (s[name] | 0x20) <= 'z');
 }
 
 std::size_t NextNamedTag(std::string_view s, std::string_view name, std::size_t pos) {

@@ -72,7 +72,15 @@ std::size_t RawBlockEnd(std::string_view text, std::size_t pos, std::size_t cell
 // Whether the name of the tag at p in s goes on past its key (a key read by KeyBuffer ends
 // before the first character that is no letter, digit, "/" or "%"): then the tag, as "<td)>" or
 // "<p-x>", is none that HTML knows, whatever its key.
-bool TagNameGoesOn(std::string_view s, std::size_t p, std::string_view key);
+bool TagNameGoesOnPastKey(std::string_view s, std::size_t p, std::string_view key);
+inline bool TagNameGoesOn(std::string_view s, std::size_t p, std::string_view key) {
+    // Nearly always the key is followed by the ">" or a blank, and that settles it.
+    const std::size_t after = p + key.size() - 1;
+    if (key.empty() || after >= s.size()) return false;
+    const char c = s[after];
+    if (c == '>' || c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f') return false;
+    return TagNameGoesOnPastKey(s, p, key);
+}
 
 // The next tag named name ("</TD", a whole tag name, any case in the text) at or after pos;
 // npos when none follows.
