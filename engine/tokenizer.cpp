@@ -873,8 +873,10 @@ class Tokenizer {
         const std::uint32_t gt = x.Equal('>');
         if (gt == 0) return {};
         const std::uint32_t inTag = (gt ^ (gt - 1));  // up to the first ">"
+        // A "/" after the name's start ends the name: what follows it keeps its case.
         const std::uint32_t odd =
-            (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?') | x.Is('!')).Bits();
+            (x.In(0, ' ') | x.Is('"') | x.Is('\'') | x.High() | x.Is('?') | x.Is('!')).Bits() |
+            (x.Equal('/') & ~3u);
         const auto length = static_cast<std::size_t>(std::countr_zero(gt)) + 1;
         // A quote may open a value that holds the ">" (see ValuesClosedBefore).
         if (const std::uint32_t quotes = (x.Equal('"') | x.Equal('\'')) & inTag; quotes != 0)

@@ -96,6 +96,17 @@ inline std::size_t ReadLoosely(std::string_view s, std::size_t i,
     return i;
 }
 
+// The last position of the comment at i: its "-->" or "--!>" (which may share the comment's
+// "--", as in "<!-->"); the text's size when it runs to the end.
+inline std::size_t CommentEnd(std::string_view s, std::size_t i) {
+    for (std::size_t k = s.find("--", i + 2); k != std::string_view::npos;
+         k = s.find("--", k + 1)) {
+        if (s.compare(k + 2, 1, ">") == 0) return k + 2;
+        if (s.compare(k + 2, 2, "!>") == 0) return k + 3;
+    }
+    return s.size();
+}
+
 inline bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -125,6 +136,11 @@ inline std::vector<std::string> QuotedValues(std::string_view text) {
     std::vector<std::string> values;
     for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
         if (i + 1 >= s.size() || !StartsTagWithChar(s[i + 1])) continue;
+        if (s.compare(i, 4, "<!--") == 0) {  // a comment holds no values
+            i = CommentEnd(s, i);
+            if (i >= s.size()) break;
+            continue;
+        }
         const std::size_t name = s[i + 1] == '/' ? i + 2 : i + 1;
         if (s[i + 1] == '?' || s[i + 1] == '%') {
             i = ReadLoosely(s, i + 1, values);

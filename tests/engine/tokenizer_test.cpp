@@ -44,6 +44,9 @@ TEST_F(TokenizerTest, StandaloneTagsAndTextWithTagCase) {
         {3, "<Font color=Red>x</FONT>", {"<Font color=Red>x</FONT>"}},
         {1, "<p>a<b >x<!-- c -->y<br>z", {"<P>", "a<B>x<!-- c -->y", "<BR>", "z"}},
         {1, "text<", {"text<"}},
+        // What follows a "/" after the name keeps its case, however the tag is read.
+        {1, "<a/Href=Xy> and more text", {"<A/Href=Xy> ", "and more text"}},
+        {1, "<a/Href=Xy>", {"<A/Href=Xy>"}},
         {1, "", {}},
     };
     for (const Case& c : cases) {
