@@ -285,7 +285,7 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
     std::size_t openAt = std::string::npos;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
-        if (cell && quote == 0 && c == '<' && RawPartEnd(s, i) != 0) {
+        if (cell && quote == 0 && !inTag && c == '<' && RawPartEnd(s, i) != 0) {
             const std::size_t end = std::min(RawPartEnd(s, i), s.size());
             AppendComment(s.substr(i, end - i), out);
             inTag = false;

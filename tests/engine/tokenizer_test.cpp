@@ -137,6 +137,9 @@ TEST_F(TokenizerTest, TagOnlyTableCellsBecomeOneFoldedLine) {
     Parse("<td><img\nsrc=a.gif><br></td><td>x</td>");
     EXPECT_EQ(Parsed(), (Lines{"###<TD>:1", "<TD>", "x", "</TD>"}));
     EXPECT_EQ(Blocks(), (Lines{"###<TD>:1", "<TD><IMG src=a.gif><BR></TD>"}));
+    // A "<!--" or "<![CDATA[" inside a tag of the cell opens nothing: the tag is folded.
+    Parse("<td><i<![CDATA[\n  x></td>");
+    EXPECT_EQ(Blocks(), (Lines{"###<TD>:1", "<TD><I<![CDATA[ x></TD>"}));
 }
 
 // The ends of nested PREs, comment-escaped scripts, comments ended by "--!>" and values
