@@ -65,6 +65,8 @@ struct KeyInfo {
     // The inline slot's rule breaks the line before its opening, after its closing.
     bool breakBefore = false;
     bool breakAfter = false;
+    // Any of the above but the slot and trim: a tag whose name goes on past the key is another.
+    bool nameMatters = false;
 };
 
 // A character in the style's tag case: 1 upper (a-z only), 2 lower (LowerCaseChar).
@@ -701,6 +703,7 @@ class Tokenizer {
             info.inlineSlot = slot;
             info.breakBefore = d_.TagTable[slot].CRLFLeading > 0;
             info.breakAfter = d_.TagTable[slot].CRLFFollowed > 0;
+            info.nameMatters |= info.breakBefore || info.breakAfter;
         };
         for (int i = 1; i <= count; ++i) {
             const TagRecord& slot = table[i];
@@ -712,10 +715,14 @@ class Tokenizer {
                     addInline(std::string("</H") + h + ">", i);
             }
         }
-        for (int pair = kPairCount - 1; pair >= 1; --pair)
-            keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)].pair = pair;
+        for (int pair = kPairCount - 1; pair >= 1; --pair) {
+            KeyInfo& info =
+                keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)];
+            info.pair = pair;
+            info.nameMatters = true;
+        }
         for (std::string_view tag : kBlockTags)
-            keys_[std::string(tag)].blockTag = true;
+            keys_[std::string(tag)].blockTag = keys_[std::string(tag)].nameMatters = true;
         if (d_.TrimFollows) {
             for (const std::string& tag : EnabledTrimTags()) {
                 keys_[tag].trim = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
@@ -726,8 +733,9 @@ class Tokenizer {
         std::string key;
         for (std::string_view name : kHtmlBlockNames) {
             key.assign("</").append(name).append(">");
-            keys_[key].htmlBlock = true;
-            keys_[key.erase(1, 1)].htmlBlock = true;
+            keys_[key].htmlBlock = keys_[key].nameMatters = true;
+            key.erase(1, 1);
+            keys_[key].htmlBlock = keys_[key].nameMatters = true;
         }
     }
 
@@ -740,14 +748,13 @@ class Tokenizer {
         const KeyInfo* found = lookup_.Find(keyBuffer_);
         if (found == nullptr) return {};
         const KeyInfo& info = *found;
-        const bool nameMatters = info.htmlBlock || info.blockTag || info.pair != 0 ||
-                                 info.breakBefore || info.breakAfter;
-        return nameMatters && NameGoesOn(s, p) ? AsOtherTag(info) : info;
+        return info.nameMatters && NameGoesOn(s, p) ? AsOtherTag(info) : info;
     }
     [[gnu::always_inline]] KeyInfo InfoOfTagAt(std::size_t p) { return InfoOfTagAt(src_, p); }
 
     [[gnu::noinline]] static KeyInfo AsOtherTag(KeyInfo info) {
         info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
+        info.nameMatters = false;
         info.pair = 0;
         return info;
     }
@@ -1016,29 +1023,27 @@ class Tokenizer {
     int QuoteOpensValue(std::size_t p, std::size_t at) const {
         const std::size_t name = src_[p + 1] == '/' ? p + 2 : p + 1;
         if (!IsAsciiLetter(src_[name])) return -1;  // no tag with a name
-        const auto blank = [this](std::size_t k) {
-            return (kTagChars[static_cast<unsigned char>(src_[k])] & kTagBlank) != 0;
-        };
-        const auto ends = [this](std::size_t k) {
-            return (kTagChars[static_cast<unsigned char>(src_[k])] & kEndsWord) != 0;
+        const char* const s = src_.data();
+        const auto is = [s](std::size_t k, std::uint8_t what) {
+            return (kTagChars[static_cast<unsigned char>(s[k])] & what) != 0;
         };
         std::size_t k = at;
-        while (k > name && blank(k - 1))
+        while (k > name && is(k - 1, kTagBlank))
             --k;
-        if (k <= name || src_[k - 1] != '=') return 0;
+        if (k <= name || s[k - 1] != '=') return 0;
         std::size_t j = k - 1;  // the "="
-        while (j > name && blank(j - 1))
+        while (j > name && is(j - 1, kTagBlank))
             --j;
-        if (j <= name || ends(j - 1)) return -1;
+        if (j <= name || is(j - 1, kEndsWord)) return -1;
         std::size_t w = j - 1;  // the word before the "="
-        while (w > name && !ends(w - 1))
+        while (w > name && !is(w - 1, kEndsWord))
             --w;
         if (w == name) return 0;  // the tag's name: "<p=" or "<p =" opens nothing
-        if (!blank(w - 1)) return -1;
+        if (!is(w - 1, kTagBlank)) return -1;
         std::size_t b = w - 1;
-        while (b > name && blank(b - 1))
+        while (b > name && is(b - 1, kTagBlank))
             --b;
-        return src_[b - 1] == '=' ? -1 : 1;
+        return s[b - 1] == '=' ? -1 : 1;
     }
 
     // The characters that QuoteOpensValue looks for: blanks as HTML reads them in a tag, and
@@ -1055,7 +1060,8 @@ class Tokenizer {
     }();
 
     // The tag is read onto the text line being gathered and folded with it.
-    std::size_t AppendInlineTag(std::size_t p, const KeyInfo& info, const PlainTag& plain) {
+    [[gnu::always_inline]] std::size_t AppendInlineTag(std::size_t p, const KeyInfo& info,
+                                                       const PlainTag& plain) {
         LineList& line = d_.ParsedLines;
         if (p + 1 >= n_) {  // a "<" at the very end
             line.Append('<');
