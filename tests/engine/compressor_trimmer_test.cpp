@@ -89,6 +89,9 @@ TEST_F(TrimmerTest, OtherTagsAndTheirWhitespaceStayByteForByte) {
     const std::string source = "<p>\t x </p>\r\n<td> \r\n y\t</td>\n<b> z </b> < 1 <<<< ";
     EXPECT_EQ(Trim(source), "<p>\t x </p>\r\n<td>y\t</td>\n<b> z </b> < 1 <<<< ");
     EXPECT_EQ(Data().OutputLines, (Lines{"<p>\t x </p>", "<td>y\t</td>", "<b> z </b> < 1 <<<< "}));
+    // A tag whose name goes on past the entry's is another tag.
+    Data().TrimTagList = {"1<TD>", "1</TD>"};
+    EXPECT_EQ(Trim("<td?> x </td-x> <td> y </td>"), "<td?> x </td-x> <td>y</td>");
 }
 
 TEST_F(TrimmerTest, FlagsOfTheTrimList) {

@@ -137,6 +137,9 @@ TEST_F(TokenizerTest, TagOnlyTableCellsBecomeOneFoldedLine) {
     Parse("<td><img\nsrc=a.gif><br></td><td>x</td>");
     EXPECT_EQ(Parsed(), (Lines{"###<TD>:1", "<TD>", "x", "</TD>"}));
     EXPECT_EQ(Blocks(), (Lines{"###<TD>:1", "<TD><IMG src=a.gif><BR></TD>"}));
+    // A closing inside another tag closes no cell.
+    Parse("<td><img </td>x");
+    EXPECT_EQ(Parsed(), (Lines{"<TD>", "<IMG </td>x"}));
     // A "<!--" or "<![CDATA[" inside a tag of the cell opens nothing: the tag is folded.
     Parse("<td><i<![CDATA[\n  x></td>");
     EXPECT_EQ(Blocks(), (Lines{"###<TD>:1", "<TD><I<![CDATA[ x></TD>"}));
