@@ -237,8 +237,13 @@ class KillTest : public FileSafetyRunTest {
             }
             ::kill(pid, SIGKILL);
             WaitFor(pid);
-            for (const std::string& temp : TemporariesIn({c.folder, program}))
-                EXPECT_EQ(ModeOf(temp), 0600u) << temp;
+            // A temporary is the user's alone until, written in full, it takes the mode of the
+            // page it will become just before its rename: a kill in between leaves it so.
+            const mode_t pageMode = ModeOf(fs::canonical(c.page).string());
+            for (const std::string& temp : TemporariesIn({c.folder, program})) {
+                const mode_t mode = ModeOf(temp);
+                EXPECT_TRUE(mode == 0600u || mode == pageMode) << temp << " " << mode;
+            }
             const std::string now = ReadBytes(c.page);
             if (now == before || now == after) continue;
             ++kept;
