@@ -92,16 +92,21 @@ class PreviewHost : public engine::EngineHost {
 // collecting the lines, and the output lines of the last real run kept aside.
 class PreviewScope {
   public:
-    PreviewScope() : outer_(engine::Host()), host_(outer_) {
+    // The preview runs in the mode given, as a run of the program would (the tokenizer reads a
+    // page for compressing otherwise than for formatting).
+    explicit PreviewScope(std::uint8_t mode) : outer_(engine::Host()), host_(outer_) {
         engine::EngineData& d = engine::Data();
         kept_.swap(d.OutputLines);
         d.PreviewRun = true;
+        keptMode_ = d.RunMode;
+        d.RunMode = mode;
         engine::SetHost(&host_);
     }
     ~PreviewScope() {
         engine::EngineData& d = engine::Data();
         engine::SetHost(&outer_);
         d.PreviewRun = false;
+        d.RunMode = keptMode_;
         d.OutputLines.swap(kept_);
     }
     PreviewScope(const PreviewScope&) = delete;
@@ -112,6 +117,7 @@ class PreviewScope {
     engine::EngineHost& outer_;
     PreviewHost host_;
     engine::LineList kept_;
+    std::uint8_t keptMode_ = engine::kRunNone;
 };
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption) {
@@ -537,7 +543,7 @@ void TFormOptions::ManipulatePreviewFile(int kind) {
     QStringList lines;
     bool loaded = false;
     {
-        PreviewScope preview;
+        PreviewScope preview(kind == 2 ? engine::kCompress : engine::kFormat);
         d.ParsedLines.clear();
         d.NoFormatBlocks.clear();
         MemoPreview->clear();

@@ -28,12 +28,16 @@
 #include "formatter/progress_bar.h"
 
 #include "components/fly_over_button.h"
+#include "engine/compressor.h"
 #include "engine/engine_data.h"
+#include "engine/file_processing.h"
 #include "engine/settings_storage.h"
+#include "engine/tokenizer.h"
 #include "formatter/add_tag_dialog.h"
 #include "formatter/message_box.h"
 #include "formatter/new_style_dialog.h"
 #include "formatter/options_dialog.h"
+#include "platform/file_system.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/formatter/batch_fakes.h"
 #include "tests/formatter/tab_columns.h"
@@ -232,6 +236,28 @@ TEST_F(OptionsTest, PreviewWritesNothingAndLeavesTheOutputAlone) {
     o.ManipulatePreviewFile(1);
     EXPECT_EQ(o.MemoPreview->toPlainText(), "ERROR: No preview file found");
     EXPECT_FALSE(d.PreviewRun);
+}
+
+// The compress preview reads the sample as a compressing run does: a comment that compressing
+// purges decides nothing about the blocks beside it.
+TEST_F(OptionsTest, ThePreviewCompressesAsARunDoes) {
+    TFormOptions& o = Open();
+    const std::string sample = (dir.path() / "preview" / "club.htm").string();
+    ASSERT_TRUE(platform::WriteFileAtomic(
+        sample, "<html><body>\n<style>p{}</style><!-- c -->\n</body></html>\n", false));
+    o.ManipulatePreviewFile(2);
+    const QString preview = o.MemoPreview->toPlainText();
+    engine::EngineData& d = engine::Data();
+    d.RunMode = engine::kCompress;
+    ASSERT_NE(engine::LoadSourceFile(sample), 0);
+    engine::ParseSource();
+    engine::CompressParsedLines();
+    QStringList run;
+    for (const std::string_view line : d.OutputLines)
+        run << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    EXPECT_EQ(preview, run.join('\n'));
+    EXPECT_TRUE(preview.contains("\n<style>p{}</style>")) << preview.toStdString();
+    EXPECT_EQ(d.RunMode, engine::kCompress);
 }
 
 // With TAB indents allowed, the formatted sample's indents line up as the formatter counts them.
