@@ -12,19 +12,10 @@ QString FromWindows1252(std::string_view bytes) {
 }
 
 std::string ToWindows1252(const QString& text) {
-    static const std::unordered_map<char16_t, char> kBytes = [] {
-        std::unordered_map<char16_t, char> bytes;
-        for (int b = 255; b >= 0; --b)
-            bytes[htmldoc::Windows1252ToUnicode(static_cast<unsigned char>(b))] =
-                static_cast<char>(b);
-        return bytes;
-    }();
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text) {
-        const auto at = kBytes.find(c.unicode());
-        out += at == kBytes.end() ? '?' : at->second;
-    }
+    for (const QChar c : text)
+        out += htmldoc::UnicodeToWindows1252(c.unicode());
     return out;
 }
 

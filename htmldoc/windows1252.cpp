@@ -19,6 +19,15 @@ char16_t Windows1252ToUnicode(unsigned char byte) {
     return byte;
 }
 
+char UnicodeToWindows1252(char16_t c) {
+    // 0x00-0x7F and 0xA0-0xFF stand for themselves; the rest, if any, is one of the 32 above.
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (std::size_t b = 0; b < kHighControls.size(); ++b) {
+        if (kHighControls[b] == c) return static_cast<char>(0x80 + b);
+    }
+    return '?';
+}
+
 std::u16string Windows1252ToUtf16(std::string_view bytes) {
     std::u16string out(bytes.size(), u'\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)

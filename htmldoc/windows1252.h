@@ -38,6 +38,8 @@ inline constexpr CaseTables kCaseTables = MakeCaseTables();
 // The Unicode code point of one byte. Bytes without a character of their own (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) map to the control code of the same number.
 char16_t Windows1252ToUnicode(unsigned char byte);
+// The byte of a Unicode character, "?" for a character the set lacks.
+char UnicodeToWindows1252(char16_t c);
 std::u16string Windows1252ToUtf16(std::string_view bytes);
 
 // Upper and lower case of one byte: ASCII letters, the accented letters 0xC0-0xDE / 0xE0-0xFE

@@ -33,24 +33,10 @@ QString FromDocument(const std::string& bytes) {
 
 // Widget text back in the document's character set; characters it lacks become "?".
 std::string ToDocument(const QString& text) {
-    static const std::array<char16_t, 256> unicodeOf = [] {
-        std::array<char16_t, 256> table{};
-        for (int b = 0; b < 256; ++b)
-            table[static_cast<std::size_t>(b)] =
-                htmldoc::Windows1252ToUnicode(static_cast<unsigned char>(b));
-        return table;
-    }();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
-        char byte = '?';
-        for (int b = 0; b < 256; ++b)
-            if (unicodeOf[static_cast<std::size_t>(b)] == c.unicode()) {
-                byte = static_cast<char>(b);
-                break;
-            }
-        bytes += byte;
-    }
+    for (const QChar c : text)
+        bytes += htmldoc::UnicodeToWindows1252(c.unicode());
     return bytes;
 }
 
