@@ -56,6 +56,15 @@ bool MakeRescueFolder() {
     return errno == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Whether the page was written later than a stopped run could have written it: a minute after
+// its old text was kept.
+bool ChangedSinceKept(const std::string& page, const std::string& kept) {
+    struct stat pageStat {};
+    struct stat keptStat {};
+    if (::stat(page.c_str(), &pageStat) != 0 || ::stat(kept.c_str(), &keptStat) != 0) return false;
+    return pageStat.st_mtim.tv_sec > keptStat.st_mtim.tv_sec + 60;
+}
+
 }  // namespace
 
 std::string RescueFolder() {
@@ -100,6 +109,17 @@ bool PutBackStoppedRewrite(const std::string& page) {
     // Only for the page they were kept of (the numbers of a removed file are given again).
     if (FileNumbers(named) != numbers || !platform::ReadFileBytes(names.bytes, old, false))
         return true;
+    if (ChangedSinceKept(page, names.bytes)) {
+        // Edited since the stopped run (in place, by another program): its text is the user's
+        // now. The old text stays where it is, offered no more.
+        ::unlink(names.page.c_str());
+        Host().ShowMessage("A run stopped while it rewrote " + page +
+                               ";\r\nthe page was changed since and is left as it is. Its text "
+                               "from before that run is kept in:\r\n" +
+                               names.bytes,
+                           0);
+        return true;
+    }
     if (!platform::WriteFileAtomic(page, old,
                                    {.kind = platform::WriteKind::kUserFile, .soleWriter = true})) {
         Host().ShowMessage(
