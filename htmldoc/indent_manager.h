@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "htmldoc/free_list.h"
+#include "htmldoc/geometry.h"
 
 namespace htmldoc {
 
@@ -25,7 +26,8 @@ struct IndentRec {
 };
 
 inline constexpr int kListIndent = 35;
-inline constexpr int kOpenBoxBottom = 9999999;
+// An open list level covers the whole document, however tall (up to kMaxExtent).
+inline constexpr int kOpenBoxBottom = kMaxExtent;
 
 // Float sides as AddFloatBox takes them.
 inline constexpr int kFloatLeft = 1;
