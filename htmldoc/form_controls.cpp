@@ -258,7 +258,8 @@ void TEditFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     const int h = Height();
     DrawFormControlBorder(canvas, x, y, x + w, y + h, false);
     const FontId font = canvas.createFont(FixedControlFont());
-    std::string text = Text;
+    // As much as the widget would show: a value of any size costs a line's worth.
+    std::string text = WidgetLine(Text);
     if (Password) text.assign(text.size(), '*');  // a printout shows no password
     // Printed text keeps 4 pixels inside the control on the left and right (and, for lists,
     // combo boxes and text areas, at the top and bottom).
@@ -306,8 +307,9 @@ void TButtonFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     const int h = Height();
     DrawFormControlBorder(canvas, x, y, x + w, y + h, true);
     const LetterSize a = MeasureA(canvas, kPanelFont);
-    const int textWidth = canvas.textWidth(a.Font, ControlValue);
-    DrawClippedText(canvas, a.Font, x + (w - textWidth) / 2, y + (h - a.Height) / 2, ControlValue,
+    const std::string caption = WidgetLine(ControlValue);  // as the button was sized
+    const int textWidth = canvas.textWidth(a.Font, caption);
+    DrawClippedText(canvas, a.Font, x + (w - textWidth) / 2, y + (h - a.Height) / 2, caption,
                     {x, y, x + w, y + h});
 }
 
@@ -620,7 +622,7 @@ void TTextAreaFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
     const int shown = std::min(static_cast<int>(Lines.size()), RowCount);
     for (int i = 0; i < shown; ++i)
         DrawClippedText(canvas, a.Font, x + 4, y + 4 + i * a.Height,
-                        Lines[static_cast<std::size_t>(i)], clip);
+                        WidgetLine(Lines[static_cast<std::size_t>(i)]), clip);
 }
 
 // ---- the form

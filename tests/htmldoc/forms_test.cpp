@@ -442,7 +442,7 @@ TEST_F(FormsTest, TabReachesControlsOutOfView) {
 TEST_F(FormsTest, LongValuesAreCutInTheWidgetOnly) {
     const std::string line(200000, 'x');
     Parse("<FORM><INPUT NAME=q VALUE=\"" + line + "\"><TEXTAREA NAME=t>" + line +
-          "</TEXTAREA><INPUT NAME=s VALUE=short></FORM>");
+          "</TEXTAREA><INPUT NAME=s VALUE=short><INPUT TYPE=submit VALUE=\"" + line + "\"></FORM>");
     Show();
     EXPECT_EQ(Widget(0).TextValue.size(), kMaxWidgetLine);
     EXPECT_TRUE(Widget(0).ReadOnly);
@@ -450,6 +450,15 @@ TEST_F(FormsTest, LongValuesAreCutInTheWidgetOnly) {
     EXPECT_EQ(Widget(1).LineValues[0].size(), kMaxWidgetLine);
     EXPECT_TRUE(Widget(1).ReadOnly);
     EXPECT_FALSE(Widget(2).ReadOnly);
+    // A printed likeness shows as much as the widget does, on every printed page.
+    FakeCanvas printer(DeviceInfo{600, true, false});
+    for (const int i : {0, 1, 3})
+        Control(i).DrawOnCanvas(printer, 10, 10);
+    for (const DrawRecord& r : printer.records()) {
+        if (r.kind == DrawRecord::Kind::Text) {
+            EXPECT_LE(r.text.size(), kMaxWidgetLine);
+        }
+    }
     root.Forms[0]->Submit();
     EXPECT_EQ(LastResults(), (Lines{"q=" + line, "t=" + line, "s=short"}));
 }
