@@ -856,7 +856,12 @@ bool SaveFileOnItsTurn(const QString& file, const std::string& bytes, platform::
     if (kind != platform::WriteKind::kUserFile) return SaveFileBytes(file, bytes, kind);
     const std::string name = ToFileName(file);
     const PageTurn turn = TakeTurnOn(name, {});
-    const auto save = [&] { return SaveFileBytes(file, bytes, kind); };
+    // Under the page's lock its temporary has the page's one name, which the next run removes
+    // when a killed save left it.
+    const auto save = [&] {
+        return platform::WriteFileAtomic(name, bytes,
+                                         {.durable = true, .kind = kind, .soleWriter = true});
+    };
     return turn.ready && engine::WriteKeepingOldBytes(name, save).empty();
 }
 
