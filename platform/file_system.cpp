@@ -449,7 +449,8 @@ bool WriteFileAtomic(const std::string& path, const BytePieces& pieces,
 bool RewritesInPlace(const std::string& path) {
     const std::string real = ResolveLinks(path).string();
     struct stat st {};
-    return ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && InPlaceTarget(st, real);
+    return ::lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && MayWrite(real) &&
+           InPlaceTarget(st, real);
 }
 
 std::string ResolvedFile(const std::string& path) {

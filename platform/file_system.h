@@ -121,8 +121,9 @@ bool WriteFileAtomic(const std::string& path, const BytePieces& pieces,
                      const WriteOptions& options);
 
 // Whether a write of kind kUserFile rewrites the file in place rather than replacing it: a
-// regular file (links followed) with more than one hard link, or in a folder the user may not
-// write. A kill during such a write leaves the file torn; the caller keeps the old bytes.
+// regular file (links followed) that the user may write, with more than one hard link or in a
+// folder the user may not write (a file the user may not write is refused, not rewritten). A kill
+// during such a write leaves the file torn; the caller keeps the old bytes.
 bool RewritesInPlace(const std::string& path);
 
 // The file a symbolic link at path names (path itself when it is none or dangles).
