@@ -1,10 +1,13 @@
 #include "engine/file_processing.h"
 
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "engine/line_files.h"
+#include "engine/page_rescue.h"
 #include "engine/text_routines.h"
 #include "platform/file_system.h"
 #include "tests/engine/test_helpers.h"
@@ -229,6 +232,43 @@ TEST(LineFilesTest, PageLineEnds) {
     EXPECT_EQ(WithLineEnds("a\r\nb\rc\n\nd", "\r\n"), "a\r\nb\r\nc\r\n\r\nd");
     EXPECT_EQ(WithLineEnds("a\r\nb\rc\n", "\n"), "a\nb\nc\n");
     EXPECT_EQ(WithLineEnds("\r\r\n", "\n"), "\n\n");
+}
+
+// A run stopped while it rewrote a page in place (here: its write throws) leaves the page's
+// old text in the rescue folder. The next run puts it back, unless the page was edited well
+// after: then the page stays as it is and the old text stays in the folder, offered no more.
+TEST_F(FileProcessingTest, AStoppedRewriteIsPutBackUnlessThePageWasEditedSince) {
+    for (const bool editedSince : {false, true}) {
+        SCOPED_TRACE(editedSince);
+        const std::string page = Write("site/page.htm", "old text");
+        fs::remove(dir / "site" / "link.htm");
+        fs::create_hard_link(page, dir / "site" / "link.htm");  // rewritten in place
+        ASSERT_TRUE(platform::RewritesInPlace(page));
+        EXPECT_THROW(WriteKeepingOldBytes(page,
+                                          [&]() -> bool {
+                                              std::ofstream(page, std::ios::binary) << "torn";
+                                              throw std::runtime_error("killed");
+                                          }),
+                     std::runtime_error);
+        if (editedSince) {
+            std::ofstream(page, std::ios::binary) << "edited later";
+            fs::last_write_time(page, fs::last_write_time(page) + std::chrono::minutes(5));
+        }
+        host.messages.clear();
+        EXPECT_TRUE(PutBackStoppedRewrite(page));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(Read(page), editedSince ? "edited later" : "old text");
+        std::vector<std::string> left;
+        for (const fs::directory_entry& e : fs::directory_iterator(RescueFolder()))
+            left.push_back(e.path().filename().extension().string());
+        EXPECT_EQ(left,
+                  editedSince ? std::vector<std::string>{".htm"} : std::vector<std::string>{});
+        // Offered no more: the next run leaves the page alone and says nothing.
+        host.messages.clear();
+        EXPECT_TRUE(PutBackStoppedRewrite(page));
+        EXPECT_TRUE(host.messages.empty());
+        fs::remove_all(RescueFolder());
+    }
 }
 
 TEST_F(FileProcessingTest, LoadingTellsThePageLineEnd) {

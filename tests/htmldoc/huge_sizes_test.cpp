@@ -72,6 +72,20 @@ TEST_F(HugeSizesTest, ATallPageStopsAtTheLargestExtentAndItsEndStaysReachable) {
     }
 }
 
+// A list open over more than ten million pixels keeps its indent to its last item.
+TEST_F(HugeSizesTest, AListIndentsItsItemsAtAnyHeight) {
+    ReadPage(root,
+             "<ul><li>first" + Repeated("<li><img height=30000 width=10>", 500) + "<li>last</ul>");
+    ASSERT_GT(LayOutPage(root, canvas, 800), 15'000'000);
+    int firstX = 0;
+    int lastX = 0;
+    int y = 0;
+    ASSERT_TRUE(root.PointOfPosition(canvas, root.SearchFrom(0, "first", false), firstX, y));
+    ASSERT_TRUE(root.PointOfPosition(canvas, root.SearchFrom(0, "last", false), lastX, y));
+    EXPECT_GT(y, 15'000'000);
+    EXPECT_EQ(lastX, firstX);
+}
+
 TEST_F(HugeSizesTest, TableWidthsStopAtTheLargestExtent) {
     // Four cells of 20,000 pictures 32,000 pixels wide: each wants 640 million pixels.
     const std::string cell = "<td>" + Repeated("<img width=32000 height=1>", 20000);
