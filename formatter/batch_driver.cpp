@@ -156,33 +156,34 @@ class BatchJob {
         if (d.CmdLineState != -2 && !view_.ConfirmRun()) return Finish(JobStatus::kCancelled);
         ClearForRun();
         const std::string file = d.CurrentFile;
-        const PageTurn turn = TakeTurnOn(file, WaitingMessage(file));
+        PageTurn turn = TakeTurnOn(file, WaitingMessage(file));
         const std::int64_t before = engine::QueryFileSize(file);
+        // A message waits for the user: other runs need not wait with it for the working files.
+        const auto tell = [&turn](const std::string& text) {
+            turn.work = platform::FileLock();
+            engine::Host().ShowMessage(text, 1);
+        };
         if (!turn.ready) {
             ++result_.failed;
         } else if (IsWriteProtected(file)) {
             ++result_.failed;
-            engine::Host().ShowMessage(
-                "The file is write-protected:\r\n" + file + "\r\n\r\nThe file was not processed.",
-                1);
+            tell("The file is write-protected:\r\n" + file + "\r\n\r\nThe file was not processed.");
         } else if (BackupWanted() && platform::IsRegularFile(file) && !MakeBackup(file)) {
             if (EndsForFullDisk(d.BackupFile)) return Finish(JobStatus::kEnded);
             ++result_.failed;
-            engine::Host().ShowMessage("Backup could not be made:\r\n" + d.BackupFile +
-                                           "\r\n\r\nThe file was not processed.",
-                                       1);
+            tell("Backup could not be made:\r\n" + d.BackupFile +
+                 "\r\n\r\nThe file was not processed.");
         } else if (ProcessAndLetGoOfSource(file) == 0) {
             if (view_.ProgramEnding()) return Finish(JobStatus::kEnded);
             ++result_.failed;
-            engine::Host().ShowMessage("File could not be processed:\r\n" + file, 1);
+            tell("File could not be processed:\r\n" + file);
         } else if (d.RunMode == engine::kRestore) {
             ++result_.written;  // the backup was copied back; there is no output to write
         } else if (const std::string failure = WriteOutput(file); !failure.empty()) {
             if (EndsForFullDisk(file)) return Finish(JobStatus::kEnded);
             ++result_.failed;
-            engine::Host().ShowMessage("The result was not saved to:\r\n" + file + "\r\n(" +
-                                           failure + "); the file is unchanged.",
-                                       1);
+            tell("The result was not saved to:\r\n" + file + "\r\n(" + failure +
+                 "); the file is unchanged.");
         } else {
             ++result_.written;
             ShowSavedStatus(file);
@@ -249,7 +250,7 @@ class BatchJob {
             view_.AppendProtocol("==> " + file + "   -  skip: a link to a file outside the tree");
             return Step::kNext;
         }
-        const PageTurn turn = TakeTurnOn(file, WaitingMessage(file));
+        PageTurn turn = TakeTurnOn(file, WaitingMessage(file));
         if (!turn.ready) {
             failure = "its text from before a stopped run could not be put back";
         } else if (IsWriteProtected(file)) {
@@ -261,7 +262,10 @@ class BatchJob {
             processed = ProcessAndLetGoOfSource(file);
             if (processed == 0 && view_.ProgramEnding()) return Step::kEnd;
         }
-        if (d.UserBreak && StopOnUserBreak()) return Step::kAbort;
+        if (d.UserBreak) {
+            turn.work = platform::FileLock();  // the question waits for the user, not other runs
+            if (StopOnUserBreak()) return Step::kAbort;
+        }
         if (failure.empty() && processed == 1 && d.RunMode != engine::kRestore) {
             failure = WriteOutput(file);
             if (!failure.empty() && EndsForFullDisk(file)) return Step::kEnd;

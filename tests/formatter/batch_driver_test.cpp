@@ -1,10 +1,15 @@
 // The batch driver: single-file, list and tree jobs with their protocol, backups and report.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "engine/line_files.h"
 #include "engine/text_routines.h"
+#include "engine/tokenizer.h"
 #include "tests/formatter/batch_fakes.h"
 
 namespace formatter {
@@ -329,6 +334,33 @@ TEST_F(SingleFileJobTest, BackupThatCannotBeMadeLeavesTheFileUnprocessed) {
     EXPECT_EQ(window.messageKinds[0], 1);
     EXPECT_NE(window.messages[0].find("Backup could not be made"), std::string::npos);
     EXPECT_EQ(window.editorFile, file);  // the editor shows the file again
+}
+
+// Whether another process could take the lock of the file now (flock, without waiting).
+bool FreeForAnotherProcess(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// While a message waits for the user, other runs may go on with other pages: the working files
+// are let go of, the page is not.
+TEST_F(SingleFileJobTest, AMessageHoldsThePageButNotTheWorkingFiles) {
+    const std::string file = SingleJob(engine::kFormat);
+    fs::create_directories(file + ".pbak");
+    int shown = 0;
+    window.onMessage = [&](const std::string&) {
+        ++shown;
+        EXPECT_TRUE(FreeForAnotherProcess(engine::Data().ProgramDir + engine::kWorkLockName));
+        EXPECT_FALSE(FreeForAnotherProcess(file));
+    };
+    EXPECT_FALSE(LetsGo(window).Succeeded());
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(SingleFileJobTest, FailedSaveIsAnErrorNotASavedText) {

@@ -67,6 +67,7 @@ class FakeWindow : public BatchView, public engine::EngineHost {
     void ShowMessage(const std::string& text, int kind) override {
         messages.push_back(text);
         messageKinds.push_back(kind);
+        if (onMessage) onMessage(text);
     }
     int Confirm(const std::string& text, bool) override {
         questions.push_back(text);
@@ -92,6 +93,7 @@ class FakeWindow : public BatchView, public engine::EngineHost {
     std::deque<int> answers;
     int endStatus = -1;
     std::function<void(const std::string&)> onStatus;
+    std::function<void(const std::string&)> onMessage;  // called while a message is shown
 };
 
 // A program folder with the shipped styles and trim list, the fake window installed as the
