@@ -202,7 +202,7 @@ std::string PreformattedCells(int lines, bool rows) {
     return page + (rows ? "</table>" : "</pre></table>");
 }
 
-void LayOutPreformattedCells(benchmark::State& state, bool rows) {
+void BM_LayoutPreformattedCells(benchmark::State& state, bool rows) {
     const int lines = static_cast<int>(state.range(0));
     Document doc(PreformattedCells(lines, rows));
     int width = 800;
@@ -213,22 +213,13 @@ void LayOutPreformattedCells(benchmark::State& state, bool rows) {
     state.SetComplexityN(lines);
 }
 
-void BM_LayoutPreformattedBlockInACell(benchmark::State& state) {
-    LayOutPreformattedCells(state, false);
+void LineCounts(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(2)
+        ->Range(12'500, 100'000)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_LayoutPreformattedBlockInACell)
-    ->RangeMultiplier(2)
-    ->Range(12'500, 100'000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-
-void BM_LayoutPreformattedRows(benchmark::State& state) {
-    LayOutPreformattedCells(state, true);
-}
-BENCHMARK(BM_LayoutPreformattedRows)
-    ->RangeMultiplier(2)
-    ->Range(12'500, 100'000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayoutPreformattedCells, block_in_a_cell, false)->Apply(LineCounts);
+BENCHMARK_CAPTURE(BM_LayoutPreformattedCells, rows, true)->Apply(LineCounts);
 
 }  // namespace
