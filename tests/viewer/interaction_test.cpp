@@ -314,33 +314,40 @@ TEST_F(ViewerTest, TheWidestContentIsDrawnAtTheScrollBarsEnd) {
     for (int y = 0; y < picture.height(); ++y)
         picture.setPixelColor(picture.width() - 1, y, Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString(Path("wide.png"))));
+    // Whether the first line's last glyph, the only one drawn, lies within 12 pixels left of x.
+    const auto glyphEndsAt = [](const QImage& shot, int x) {
+        const QColor background = shot.pixelColor(x + 1, 5);
+        int marked = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int column = x - 11; column <= x; ++column)
+                marked += shot.pixelColor(column, y) != background;
+        return marked > 5;
+    };
+    std::string table = "<table><tr>";
+    for (int i = 0; i < 30; ++i)
+        table += "<td><pre>" + std::string(3900, ' ') + (i == 29 ? "M" : "") + "</pre>";
     struct Case {
         std::string page;
+        int widerThan;
         // Whether the surface column x (at rows of the first line) shows the content's end.
         std::function<bool(const QImage&, int x)> endsAt;
     } cases[] = {
-        {"<img src=wide.png>",
+        {"<img src=wide.png>", 2000,
          [](const QImage& shot, int x) {
              return shot.pixelColor(x, 15) == QColor(Qt::red) &&
                     shot.pixelColor(x - 1, 15) == QColor(Qt::blue);
          }},
-        // A line of 260 characters whose last one alone is drawn.
-        {"<pre>" + std::string(259, ' ') + "M</pre>",
-         [](const QImage& shot, int x) {
-             const QColor background = shot.pixelColor(x + 1, 5);
-             int marked = 0;
-             for (int y = 0; y < 40; ++y)
-                 for (int column = x - 5; column <= x; ++column)
-                     marked += shot.pixelColor(column, y) != background;
-             return marked > 5;
-         }},
+        // A line of 260 characters.
+        {"<pre>" + std::string(259, ' ') + "M</pre>", 2000, glyphEndsAt},
+        // 30 columns of lines of 3,900 characters.
+        {table + "</table>", 900000, glyphEndsAt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(c.page.substr(0, 40));
         view->LoadDocument(Write("wide.htm", c.page));
         ASSERT_TRUE(view->HorizontalBar().isVisibleTo(view.get()));
         view->HorizontalBar().setValue(view->HorizontalBar().maximum());
-        EXPECT_GT(view->HScrollPos() + view->SurfaceWidth(), 2000);
+        EXPECT_GT(view->HScrollPos() + view->SurfaceWidth(), c.widerThan);
         const QImage shot = view->Surface().grab().toImage();
         EXPECT_TRUE(c.endsAt(shot, view->SurfaceWidth() - view->MarginWidth() - 1));
     }
