@@ -5,7 +5,8 @@
 // levels; the rest become rows of the innermost table), all on the fake canvas. Then the pages
 // whose spans cover millions of places (each must cost next to nothing) with the heap the
 // document keeps per byte of the page, and a table of 1000 x 1000 cells that is dropped for
-// its columns (nothing of it may be kept while it is read).
+// its columns (nothing of it may be kept while it is read). Last, preformatted lines in cells:
+// a block of up to 100,000 lines in one cell and a table of as many rows of one line each.
 
 #include <benchmark/benchmark.h>
 
@@ -188,5 +189,37 @@ void BM_TableTooWideToKeep(benchmark::State& state) {
     BuildAndLayOut(state, page);
 }
 BENCHMARK(BM_TableTooWideToKeep)->Unit(benchmark::kMillisecond);
+
+// Preformatted lines in cells, which are as wide as their widest line: one block of n lines
+// in a cell, or a table of n rows of one line each, laid out at two widths in turn; the cost
+// must grow with n, not its square.
+std::string PreformattedCells(int lines, bool rows) {
+    std::string page = rows ? "<table>" : "<table><td><pre>";
+    for (int i = 0; i < lines; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(i % 97, '-');
+        page += rows ? "<tr><td><pre>" + line + "</pre>" : line + "\n";
+    }
+    return page + (rows ? "</table>" : "</pre></table>");
+}
+
+void BM_LayoutPreformattedCells(benchmark::State& state, bool rows) {
+    const int lines = static_cast<int>(state.range(0));
+    Document doc(PreformattedCells(lines, rows));
+    int width = 800;
+    for (auto _ : state) {
+        width = width == 800 ? 640 : 800;
+        benchmark::DoNotOptimize(doc.Layout(width));
+    }
+    state.SetComplexityN(lines);
+}
+
+void LineCounts(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(2)
+        ->Range(12'500, 100'000)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_LayoutPreformattedCells, block_in_a_cell, false)->Apply(LineCounts);
+BENCHMARK_CAPTURE(BM_LayoutPreformattedCells, rows, true)->Apply(LineCounts);
 
 }  // namespace

@@ -108,9 +108,10 @@ class ControlWidget {
     std::function<void()> OnEnter;
     std::function<void()> OnExit;
     std::function<void(int key)> OnKeyDown;
-    // Tab (forward) or Shift+Tab pressed outside a memo: true when the form code moved the
-    // focus itself (the widgets of controls out of view do not exist, so the tab order of the
-    // window cannot know them).
+    // Tab (forward) or Shift+Tab pressed (in a memo Ctrl+Tab and Ctrl+Shift+Tab too, which a
+    // memo takes for Tab, as browsers do): true when the form code moved the focus itself (the
+    // widgets of controls out of view do not exist, so the tab order of the window cannot know
+    // them). A memo never takes a tab character from the keyboard.
     std::function<bool(bool forward)> OnTab;
 };
 

@@ -101,8 +101,7 @@ ControlWidget* TFormControlObj::EnsureWidget() {
     if (!widget) return nullptr;
     widget->OnEnter = [this] { ControlEntered(); };
     widget->OnExit = [this] { ControlExited(); };
-    if (*WidgetKind != ControlWidgetKind::Memo)  // a memo keeps its Tab key
-        widget->OnTab = [this](bool forward) { return FocusNeighbour(forward); };
+    widget->OnTab = [this](bool forward) { return FocusNeighbour(forward); };
     widget->SetSize(ControlWidth, ControlHeight);
     LoadWidget(*widget);
     WindowControl = std::move(widget);

@@ -27,8 +27,9 @@ QImage DrawLaidOutDocument(TSectionList& root, QtCanvas& canvas, int width, int 
     if (const auto background = root.FetchBackgroundImage())
         canvas.tileBitmap(*background, Rect{0, 0, image.width(), image.height()}, Point{0, 0});
     root.SetViewTop(0);
-    root.DrawContents(canvas, Rect{0, 0, image.width(), image.height()}, 2000, kRenderMarginWidth,
-                      kRenderMarginHeight);
+    // Preformatted text is clipped only past the picture's right edge.
+    root.DrawContents(canvas, Rect{0, 0, image.width(), image.height()}, image.width(),
+                      kRenderMarginWidth, kRenderMarginHeight);
     DrawControlLikenesses(root, canvas);
     canvas.setPainter(nullptr);
     return image;

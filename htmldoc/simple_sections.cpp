@@ -167,8 +167,10 @@ int TPreFormated::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, i
 }
 
 void TPreFormated::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
-    maxWidth = RunWidth(canvas, 0, Length(), false) + LevelIndent();
-    minWidth = std::min(maxWidth, 500);
+    // A preformatted line is never broken, so it needs its whole width: a cell holding it
+    // grows to show it.
+    maxWidth = ExtentSum(RunWidth(canvas, 0, Length(), false), LevelIndent());
+    minWidth = maxWidth;
 }
 
 // ---- list items

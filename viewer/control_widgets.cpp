@@ -89,7 +89,7 @@ class EventRelay : public QObject {
             case QEvent::KeyPress: {
                 const auto* press = static_cast<QKeyEvent*>(event);
                 const int key = press->key();
-                if (Tabs(*press)) return true;
+                if (Tabs(watched, *press)) return true;
                 const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
                 Raise(&htmldoc::ControlWidget::OnKeyDown, enter ? htmldoc::kEnterKey : key);
                 break;
@@ -102,17 +102,46 @@ class EventRelay : public QObject {
 
   private:
     // Tab and Shift+Tab go to the control's neighbours in the document when it moves the focus.
-    bool Tabs(const QKeyEvent& press) {
+    // A memo takes Ctrl+Tab for Tab and never a tab character: past the document's first or
+    // last control its Tab goes on to the window's widgets beyond the document.
+    bool Tabs(QObject* watched, const QKeyEvent& press) {
         const int key = press.key();
-        if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) ||
-            (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        const Qt::KeyboardModifiers modifiers = press.modifiers();
+        if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || (modifiers & Qt::AltModifier) ||
+            ((modifiers & Qt::ControlModifier) && !memo_))
             return false;
-        const bool forward = key == Qt::Key_Tab && !(press.modifiers() & Qt::ShiftModifier);
-        return Raise(&htmldoc::ControlWidget::OnTab, forward);
+        const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+        if (Raise(&htmldoc::ControlWidget::OnTab, forward)) return true;
+        if (!memo_) return false;  // the window moves the focus on
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (QWidget* next = widget ? TabStopBeyond(*widget, forward) : nullptr)
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
 
+    // The widget of the window that Tab (or Shift+Tab) reaches from the control's widget, passing
+    // over the document's other controls; none when the document is all the window holds.
+    static QWidget* TabStopBeyond(QWidget& widget, bool forward) {
+        const QWidget* surface = widget.parentWidget();
+        for (QWidget* next = forward ? widget.nextInFocusChain() : widget.previousInFocusChain();
+             next && next != &widget;
+             next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && next->isVisible() &&
+                next->isEnabled() && next->window() == widget.window() &&
+                (!surface || !surface->isAncestorOf(next)))
+                return next;
+        }
+        return nullptr;
+    }
+
+  public:
+    // The widget is a memo: its Tab keys never reach it.
+    void TabsOfAMemo() { memo_ = true; }
+
+  private:
     htmldoc::ControlWidget* control_;
     int raising_ = 0;
+    bool memo_ = false;
 };
 
 // One Qt widget of a form control. The widget goes with this object; should the surface go
@@ -322,6 +351,8 @@ class MemoWidget : public QtControlWidget<QPlainTextEdit> {
     explicit MemoWidget(QPlainTextEdit* memo) : QtControlWidget(memo) {
         // The document leaves 5 pixels beside the lines.
         memo->document()->setDocumentMargin(2);
+        // Tab leaves the memo, as in a browser's form: no tab character goes into the value.
+        relay_->TabsOfAMemo();
         QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
                          [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }

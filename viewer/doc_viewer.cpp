@@ -484,7 +484,8 @@ void TDocViewer::LayoutDocument() {
 }
 
 void TDocViewer::PlaceScrollBars() {
-    widestLine_ = std::min(widestLine_, 2000);
+    // Wide content is reached as far as the engine lays it out, as tall content is.
+    widestLine_ = std::clamp(widestLine_, 0, htmldoc::kMaxExtent);
     ScrollBarInput in;
     in.width = width();
     in.height = height();
@@ -590,7 +591,9 @@ void TDocViewer::DrawDocument(htmldoc::Canvas& canvas, const htmldoc::Rect& area
     clip.top = std::max(surface.top, area.top);
     clip.bottom = std::min(surface.bottom, area.bottom);
     if (clip.bottom <= clip.top) return;
-    root_.DrawContents(canvas, clip, 2000, marginWidth_ - hScroll_, marginHeight_);
+    // Preformatted text is clipped at the document's width, never inside the window.
+    const int clipWidth = std::max(widestLine_, htmldoc::ExtentSum(hScroll_, SurfaceWidth()));
+    root_.DrawContents(canvas, clip, clipWidth, marginWidth_ - hScroll_, marginHeight_);
 }
 
 void TDocViewer::paintEvent(QPaintEvent*) {

@@ -30,7 +30,7 @@ struct ScrollBarInput {
     TScrollStyle style = ssBoth;
     bool noBorder = false;  // border style htNone
     int documentHeight = 0;
-    int widestLine = 0;  // already capped at 2000
+    int widestLine = 0;  // at most htmldoc::kMaxExtent
     int marginWidth = 10;
     int verticalSmallChange = 16;
 };

@@ -1,5 +1,6 @@
 // The main window: start page and language, links, history menu, find, print, includes, page
-// objects and submissions, dropped files, and failures that are shown instead of ending it.
+// objects and submissions (a memo left by Tab), dropped files, and failures that are shown
+// instead of ending it.
 
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include "tests/components/drawn_icon.h"
 #include "tests/helpbrowser/browser_fixture.h"
 #include "tests/platform/scoped_env.h"
+#include "viewer/paint_panel.h"
 #include "viewer/printing.h"
 
 namespace helpbrowser {
@@ -364,6 +367,38 @@ TEST_F(BrowserTest, PageObjectsSpeakAndSubmissionsAreShown) {
     EXPECT_TRUE(results.contains("go=Go"));
     form->SubmitForm->Button1->click();
     EXPECT_FALSE(form->SubmitForm->isVisible());
+}
+
+// A keyboard user types into a memo, tabs out of it onto the submit button and presses it:
+// the submission shows what was typed, with no tab in it.
+TEST_F(BrowserTest, TabLeavesAMemoForTheSubmitButton) {
+    Page("memo.htm",
+         "<TITLE>Memo</TITLE><FORM ACTION=\"send.cgi\"><TEXTAREA NAME=m>note</TEXTAREA>"
+         "<INPUT TYPE=submit VALUE=\"Send\"></FORM>");
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->FrameViewer->LoadDocument(dir.Dir() + "memo.htm");
+    Settle();
+    viewer::TDocViewer* v = form->FrameViewer->CurrentViewer();
+    ASSERT_NE(v, nullptr);
+    v->Surface().repaint();
+    auto* memo = v->Surface().findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QTest::keyClicks(memo, "my ");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Send");
+    QTest::keyClick(button, Qt::Key_Space);
+    Settle();
+    ASSERT_TRUE(form->SubmitForm->isVisible());
+    QStringList results;
+    for (int i = 0; i < form->SubmitForm->ResultBox->count(); ++i)
+        results << form->SubmitForm->ResultBox->item(i)->text();
+    EXPECT_EQ(results, QStringList{"m=my note"});
+    form->SubmitForm->Button1->click();
 }
 
 TEST_F(BrowserTest, ADroppedFileIsLoadedByItsFullPath) {

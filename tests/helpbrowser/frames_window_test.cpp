@@ -1,9 +1,12 @@
 // The window over the shipped contents frameset, as a reader uses it: the frame a contents link
 // fills is the one Find, Print and the keys act on; Edit > Find follows the frame the reader is
-// in; the status line forgets the link of the page before; Alt+F opens the File menu.
+// in; the status line forgets the link of the page before; Alt+F opens the File menu; the
+// compressing page's example is reached whole (its picture goes under the build tree).
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "htmldoc/section_model.h"
 #include "tests/helpbrowser/browser_fixture.h"
 #include "viewer/frames.h"
 #include "viewer/paint_panel.h"
@@ -25,8 +29,8 @@ namespace {
 
 class FramesWindowTest : public BrowserTest {
   protected:
-    void OpenContents() {
-        Open(HELP_DIR, 900, 640);
+    void OpenContents(int width = 900, int height = 640) {
+        Open(HELP_DIR, width, height);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->FrameViewer->LoadDocument(help + "eng/frames.htm");
@@ -132,6 +136,51 @@ TEST_F(FramesWindowTest, PrintPrintsThePageTheContentsLinkFilled) {
     const QString text = QString::fromLocal8Bit(run.readAllStandardOutput());
     EXPECT_TRUE(text.contains("Reload")) << text.toStdString();
     EXPECT_FALSE(text.contains("Close the contents")) << text.toStdString();
+}
+
+// The compressing page's example stands in a full-width table; its first line, wider than the
+// page frame of the default window, widens the table, and the frame's scroll bar reaches its
+// end: with the bar at its end, the line's last character is on the surface, drawn, and under
+// the mouse there.
+TEST_F(FramesWindowTest, TheCompressingExampleIsWholeInItsCell) {
+    OpenContents(1024, 768);
+    const std::optional<QPoint> link = LinkInContents("compressing.htm");
+    ASSERT_TRUE(link);
+    QTest::mouseClick(&toc->Viewer->Surface(), Qt::LeftButton, {}, *link);
+    Settle();
+    viewer::TDocViewer& v = *page->Viewer;
+    ASSERT_EQ(v.LoadedFileName(), help + "eng/compressing.htm");
+    const std::string end = "year:</P>...<TR>";
+    const int last = v.Root().SearchFrom(0, end, true) + static_cast<int>(end.size()) - 1;
+    ASSERT_GT(last, 0);
+    int x = 0;
+    int lineTop = 0;
+    ASSERT_TRUE(v.Root().PointOfPosition(v.ScreenCanvas(), last, x, lineTop));
+    v.SetVScrollPos(lineTop - 40);
+    ASSERT_TRUE(v.HorizontalBar().isVisibleTo(&v));
+    v.HorizontalBar().setValue(v.HorizontalBar().maximum());
+    Settle();
+    const QImage shot = v.Surface().grab().toImage();
+    const QDir out(QStringLiteral(BROWSER_SCREENSHOTS_DIR));
+    ASSERT_TRUE(out.mkpath("."));
+    EXPECT_TRUE(form->grab().save(out.filePath("compressing_example_end.png")));
+
+    // Where the hit test finds the last character, and whether text is drawn there.
+    const int y = lineTop - v.VScrollPos() + 6;
+    int found = -1;
+    for (int column = 0; column < v.SurfaceWidth() && found < 0; ++column) {
+        htmldoc::TextHit hit;
+        const int docY = y + v.VScrollPos() - v.MarginHeight();
+        if (v.Root().PositionAtPoint(v.ScreenCanvas(), column, docY, hit) == last) found = column;
+    }
+    ASSERT_GE(found, 0) << "the line's end is out of reach";
+    int dark = 0;
+    for (int row = y - 6; row < y + 10; ++row)
+        for (int column = found; column < std::min(found + 6, shot.width()); ++column)
+            dark += qGray(shot.pixel(column, row)) < 128;
+    EXPECT_GT(dark, 2) << "the line's end is not drawn";
+    for (const auto& shown : messages.shown)
+        ADD_FAILURE() << shown.text.toStdString();
 }
 
 TEST_F(FramesWindowTest, AltFOpensTheFileMenu) {

@@ -432,7 +432,12 @@ TEST_F(FormsTest, TabReachesControlsOutOfView) {
     ASSERT_NE(Control(1).WindowControl, nullptr);
     ASSERT_TRUE(Widget(1).OnTab(true));
     EXPECT_TRUE(Widget(2).Focused);
-    EXPECT_FALSE(Widget(2).OnTab);  // a memo keeps its Tab key
+    // A memo's Tab goes on as well; past the last control the window takes it.
+    ASSERT_TRUE(Widget(2).OnTab);
+    EXPECT_FALSE(Widget(2).OnTab(true));
+    Widget(1).Focused = false;
+    ASSERT_TRUE(Widget(2).OnTab(false));
+    EXPECT_TRUE(Widget(1).Focused);
     EXPECT_TRUE(Widget(1).OnTab(false));
     EXPECT_TRUE(Widget(0).Focused);
 }

@@ -554,6 +554,61 @@ TEST_F(TableTest, PrintingALongTableShowsEveryRowOnAPage) {
     EXPECT_TRUE(shown.count("tall"));
 }
 
+// A preformatted line is never broken, so its cell, its column and its table grow to hold it,
+// past the width the table was given, and the line is drawn whole in its cell.
+TEST_F(TableTest, APreformattedLineWidensItsCellAndTable) {
+    const std::string line(150, 'x');
+    const std::string pages[] = {
+        // As the help pages show an example: a full-width table of one shaded cell.
+        "<TABLE WIDTH=100% CELLPADDING=6 CELLSPACING=0><TR><TD BGCOLOR=#F4F4F4>"
+        "<PRE>a\n" +
+            line + "\nb</PRE></TABLE>",
+        "<TABLE><TD>a<TD WIDTH=50><PRE>" + line + "</PRE></TABLE>",
+        "<TABLE WIDTH=300><TD><TABLE WIDTH=100%><TD><UL><LI><PRE>" + line +
+            "</PRE></UL></TABLE></TABLE>",
+    };
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page.substr(0, 60));
+        Build(page);
+        int widest = 0;
+        root.LayoutDocument(canvas, 0, 400, widest);
+        canvas.clearRecords();
+        root.DrawContents(canvas, {0, 0, widest, 10000}, widest, 0, 0);
+        const auto drawn = std::find_if(canvas.records().begin(), canvas.records().end(),
+                                        [&](const DrawRecord& r) { return r.text == line; });
+        ASSERT_NE(drawn, canvas.records().end());
+        const int end = drawn->points[0].x + canvas.textWidth(drawn->font, line);
+        EXPECT_GT(end, 1000);
+        ASSERT_TRUE(drawn->textOptions.clip);
+        EXPECT_GE(drawn->textOptions.clip->right, end);
+        EXPECT_GE(widest, end);  // the viewer's scroll range reaches it
+    }
+}
+
+// Widths stay linear in the lines: one preformatted block of 100,000 lines in a cell, and a
+// table of 100,000 rows of one line each, are as wide as the table of their widest line alone.
+TEST_F(TableTest, ManyPreformattedLinesInCellsLayOutAtTheirWidestLine) {
+    const std::string wide(300, 'w');
+    Build("<TABLE><TD><PRE>" + wide + "</PRE></TABLE>");
+    int widest = 0;
+    root.LayoutDocument(canvas, 0, 400, widest);
+    const int expected = widest;
+    ASSERT_GT(expected, 2000);
+    std::string block = "<TABLE><TD><PRE>";
+    std::string rows = "<TABLE>";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string text = i == 54321 ? wide : std::to_string(i);
+        block += text + "\n";
+        rows += "<TR><TD><PRE>" + text + "</PRE>";
+    }
+    for (const std::string& page : {block + "</PRE></TABLE>", rows + "</TABLE>"}) {
+        ThtmlTable& t = Build(page);
+        root.LayoutDocument(canvas, 0, 400, widest);
+        EXPECT_EQ(widest, expected);
+        EXPECT_EQ(t.TotalWidth, expected);
+    }
+}
+
 // ---- hit tests and positions
 
 TEST_F(TableTest, PointsAndPositionsReachTheRightCell) {

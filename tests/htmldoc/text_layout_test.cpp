@@ -235,8 +235,9 @@ TEST_F(TextLayoutTest, APreformattedLineIsNeverBroken) {
     int minWidth = 0;
     int maxWidth = 0;
     Text().MeasureWidths(canvas, minWidth, maxWidth);
-    EXPECT_EQ(minWidth, 500);
+    // It needs its whole width: a cell holding it cannot be narrower.
     EXPECT_GT(maxWidth, 2000);
+    EXPECT_EQ(minWidth, maxWidth);
 }
 
 TEST_F(TextLayoutTest, TextIsDrawnOnItsBaselineAndTheSelectionSwapsColours) {

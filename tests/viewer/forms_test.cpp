@@ -194,6 +194,53 @@ TEST_F(FormsTest, TabReachesTheNextControlOutOfView) {
         static_cast<htmldoc::TCheckBoxFormControlObj*>(view->Root().AllControls->at(1))->Checked());
 }
 
+// Tab and Ctrl+Tab leave a memo for the next control, Shift+Tab (with Ctrl too) for the one
+// before, as in a browser; no tab character goes into the memo or its submitted value.
+TEST_F(FormsTest, TabLeavesAMemoAndNoTabIsSubmitted) {
+    Show(
+        "<form action=t.cgi><input name=q><textarea name=t>one</textarea>"
+        "<input type=submit value=Go></form>");
+    auto* edit = Find<QLineEdit>();
+    auto* memo = Find<QPlainTextEdit>();
+    auto* button = Find<QPushButton>();
+    ASSERT_TRUE(edit && memo && button);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    memo->setFocus();
+    QTest::keyClicks(memo, "ab");
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* reached;
+    } moves[] = {
+        {Qt::NoModifier, button},
+        {Qt::ShiftModifier, edit},
+        {Qt::ControlModifier, button},
+        {Qt::ControlModifier | Qt::ShiftModifier, edit},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(static_cast<int>(move.modifiers));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Tab, move.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), move.reached);
+    }
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(submitted, (std::vector<std::string>{"t.cgi Get"}));
+    EXPECT_EQ(pairs, (std::vector<std::string>{"q=", "t=abone"}));
+
+    // Past the document's last control a memo's Tab still puts in no tab.
+    Show("<form><textarea name=t>last</textarea></form>");
+    memo = Find<QPlainTextEdit>();
+    ASSERT_TRUE(memo);
+    const Qt::KeyboardModifiers plainAndControl[] = {Qt::NoModifier, Qt::ControlModifier};
+    for (const Qt::KeyboardModifiers modifiers : plainAndControl) {
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Tab, modifiers);
+        EXPECT_EQ(memo->toPlainText(), "last");
+    }
+}
+
 // A page loaded from a control's own click lets that control's widget go while the click runs.
 TEST_F(FormsTest, AClickThatLoadsAnotherPageLetsItsWidgetGoSafely) {
     view->OnObjectClick = [this](TDocViewer&, void*, const std::string&) {

@@ -1,8 +1,10 @@
 // The mouse over links and text, clicks, drags and double-clicks, keys, link following, the
 // viewer's history and find.
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 
 #include "viewer_fixture.h"
 
@@ -302,7 +304,53 @@ TEST_F(ViewerTest, WideLinesScrollSideways) {
     EXPECT_EQ(view->HScrollPos(), 0);
     view->HorizontalBar().setValue(100000);
     EXPECT_EQ(view->HScrollPos(), view->HorizontalBar().maximum());
-    EXPECT_LE(view->HScrollPos(), 2000 + 2 * view->MarginWidth());  // lines count 2000 at most
+}
+
+// Content wider than 2,000 pixels is reached whole: with the bar at its end, the document's last
+// pixel column stands one margin left of the surface's right edge, and is drawn there.
+TEST_F(ViewerTest, TheWidestContentIsDrawnAtTheScrollBarsEnd) {
+    QImage picture(3000, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < picture.height(); ++y)
+        picture.setPixelColor(picture.width() - 1, y, Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("wide.png"))));
+    // Whether the first line's last glyph, the only one drawn, lies within 12 pixels left of x.
+    const auto glyphEndsAt = [](const QImage& shot, int x) {
+        const QColor background = shot.pixelColor(x + 1, 5);
+        int marked = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int column = x - 11; column <= x; ++column)
+                marked += shot.pixelColor(column, y) != background;
+        return marked > 5;
+    };
+    std::string table = "<table><tr>";
+    for (int i = 0; i < 30; ++i)
+        table += "<td><pre>" + std::string(3900, ' ') + (i == 29 ? "M" : "") + "</pre>";
+    struct Case {
+        std::string page;
+        int widerThan;
+        // Whether the surface column x (at rows of the first line) shows the content's end.
+        std::function<bool(const QImage&, int x)> endsAt;
+    } cases[] = {
+        {"<img src=wide.png>", 2000,
+         [](const QImage& shot, int x) {
+             return shot.pixelColor(x, 15) == QColor(Qt::red) &&
+                    shot.pixelColor(x - 1, 15) == QColor(Qt::blue);
+         }},
+        // A line of 260 characters.
+        {"<pre>" + std::string(259, ' ') + "M</pre>", 2000, glyphEndsAt},
+        // 30 columns of lines of 3,900 characters.
+        {table + "</table>", 900000, glyphEndsAt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.substr(0, 40));
+        view->LoadDocument(Write("wide.htm", c.page));
+        ASSERT_TRUE(view->HorizontalBar().isVisibleTo(view.get()));
+        view->HorizontalBar().setValue(view->HorizontalBar().maximum());
+        EXPECT_GT(view->HScrollPos() + view->SurfaceWidth(), c.widerThan);
+        const QImage shot = view->Surface().grab().toImage();
+        EXPECT_TRUE(c.endsAt(shot, view->SurfaceWidth() - view->MarginWidth() - 1));
+    }
 }
 
 }  // namespace
