@@ -1,12 +1,18 @@
 #include "components/fly_over_button.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextEdit>
 
 #include "components/widget_support.h"
 
@@ -310,6 +316,21 @@ DialogKeyRouter* DialogKeyRouter::Install(QWidget* window) {
 
 namespace {
 
+// A control that takes typed letters itself (a text field, a list, a combo box) keeps them, even
+// one it leaves unused (a read-only field): a letter typed there is no button's accelerator.
+bool TakesLetters(const QWidget* widget, const QWidget* window) {
+    for (; widget != nullptr && widget != window; widget = widget->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(widget) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+            qobject_cast<const QComboBox*>(widget) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 QList<TrsFlyOverButton*> ButtonsOf(QWidget* window) {
     QList<TrsFlyOverButton*> result;
     for (auto* button : window->findChildren<TrsFlyOverButton*>()) {
@@ -327,6 +348,7 @@ bool DialogKeyRouter::RouteKey(QWidget* window, int key, Qt::KeyboardModifiers m
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool escape = key == Qt::Key_Escape;
     if (held != Qt::NoModifier && (enter || escape || held != Qt::ShiftModifier)) return false;
+    if (!enter && !escape && TakesLetters(window->focusWidget(), window)) return false;
     for (auto* button : ButtonsOf(window)) {
         bool owns = false;
         if (enter || escape) {

@@ -133,7 +133,8 @@ class TrsFlyOverButton : public QAbstractButton {
 
 // Delivers a window's dialog keys to its fly-over buttons: Enter clicks the Default button,
 // Esc the Cancel button (no Shift, Ctrl or Alt held), and a plain letter that no control
-// took clicks the button whose caption has it as accelerator. Alt+letter reaches the
+// took clicks the button whose caption has it as accelerator, unless the focus is in a control
+// that takes letters (a text field, a list, a combo box). Alt+letter reaches the
 // buttons through Qt's own mnemonic shortcuts. A disabled button never clicks, but it
 // still owns its key, so the dialog does not fall back to its own Enter/Esc handling.
 class DialogKeyRouter : public QObject {

@@ -110,7 +110,7 @@ TFormAddTag::TFormAddTag(Messages& messages, const QImage& skin, QWidget* parent
     ETag->setObjectName(QStringLiteral("ETag"));
     layout->addWidget(ETag);
     AddOkCancelRow(layout, panel, &BOK, &BCancel, components::mrNone, components::mrCancel);
-    BOK->SetCaption(QStringLiteral(" Add tag"));
+    BOK->SetCaption(QStringLiteral(" &Add tag"));
     resize(420, 380);
     components::DialogKeyRouter::Install(this);
     connect(BOK, &QAbstractButton::clicked, this,

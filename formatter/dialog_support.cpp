@@ -57,9 +57,9 @@ QVBoxLayout* MakeDialogBody(QDialog* dialog, const QImage& skin, TQelPanel** pan
 
 QHBoxLayout* AddOkCancelRow(QVBoxLayout* body, QWidget* panel, TrsFlyOverButton** ok,
                             TrsFlyOverButton** cancel, int okResult, int cancelResult) {
-    *ok = MakeDialogButton(panel, "BOK", QStringLiteral(" OK"), components::gkOk, okResult);
+    *ok = MakeDialogButton(panel, "BOK", QStringLiteral(" &OK"), components::gkOk, okResult);
     (*ok)->SetDefault(true);
-    *cancel = MakeDialogButton(panel, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
+    *cancel = MakeDialogButton(panel, "BCancel", QStringLiteral("&Cancel"), components::gkCancel,
                                cancelResult);
     (*cancel)->SetCancel(true);
     auto* row = new QHBoxLayout;

@@ -128,10 +128,10 @@ TFormFile::TFormFile(Messages& messages, const QImage& skin, QWidget* parent)
     palette.setColor(QPalette::Base, PlatformColour(kPanelColorMarked));
     EFName->setPalette(palette);
     bottom->addWidget(EFName, 1);
-    BOK = MakeDialogButton(panel2, "BOK", QStringLiteral(" OK"), components::gkOk,
+    BOK = MakeDialogButton(panel2, "BOK", QStringLiteral(" &OK"), components::gkOk,
                            components::mrNone);
     BOK->SetDefault(true);
-    BCancel = MakeDialogButton(panel2, "BCancel", QStringLiteral("Cancel"), components::gkCancel,
+    BCancel = MakeDialogButton(panel2, "BCancel", QStringLiteral("&Cancel"), components::gkCancel,
                                components::mrCancel);
     BCancel->SetCancel(true);
     bottom->addWidget(BOK);
@@ -189,7 +189,7 @@ void TFormFile::FormShow() {
     if (saveMode_) {
         LinkFileEdit(false);
         Label1->setText(QStringLiteral("Save file as:"));
-        BOK->SetCaption(QStringLiteral("SAVE"));
+        BOK->SetCaption(QStringLiteral("&SAVE"));
         LBFile->setSelectionMode(QAbstractItemView::SingleSelection);
         EFName->setReadOnly(false);
         const QFileInfo current(currentFile_);
@@ -199,7 +199,7 @@ void TFormFile::FormShow() {
         LinkFileEdit(false);
         setWindowTitle(QStringLiteral("File Selection"));
         Label1->setText(QStringLiteral("Select File(s):"));
-        BOK->SetCaption(QStringLiteral(" OK"));
+        BOK->SetCaption(QStringLiteral(" &OK"));
         LBFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
         SomethingChange();
     }

@@ -54,9 +54,9 @@ TForm2::TForm2(Messages& messages, const QImage& skin, QString directory,
 
     QHBoxLayout* buttons =
         AddOkCancelRow(layout, panel, &BOK, &BCancel, components::mrNone, components::mrNone);
-    BSelect = MakeDialogButton(panel, "BSelect", QStringLiteral("Select All"), components::gkAdd,
+    BSelect = MakeDialogButton(panel, "BSelect", QStringLiteral("&Select All"), components::gkAdd,
                                components::mrNone);
-    BDeselect = MakeDialogButton(panel, "BDeselect", QStringLiteral("Deselect All"),
+    BDeselect = MakeDialogButton(panel, "BDeselect", QStringLiteral("&Deselect All"),
                                  components::gkRemove, components::mrNone);
     buttons->insertWidget(buttons->count() - 1, BSelect);
     buttons->insertWidget(buttons->count() - 1, BDeselect);

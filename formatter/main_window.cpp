@@ -1,5 +1,7 @@
 #include "formatter/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -267,7 +269,9 @@ TrsFlyOverButton* TForm1::AddButton(TQelPanel* panel, const char* name, const QS
     button->SetTransparent(true);
     const bool onMainPanel = panel == PanelButtons;
     button->SetLayout(onMainPanel ? components::blGlyphTop : components::blGlyphLeft);
-    const int textWidth = caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption);
+    const int textWidth =
+        caption.isEmpty() ? 0
+                          : fontMetrics().horizontalAdvance(components::StripAccelerators(caption));
     if (onMainPanel)
         button->resize(std::max(44, textWidth + 16), kButtonPanelHeight - 8);
     else
@@ -280,22 +284,22 @@ TrsFlyOverButton* TForm1::AddButton(TQelPanel* panel, const char* name, const QS
 
 void TForm1::BuildButtons() {
     using namespace components;
-    BFiles = AddButton(PanelButtons, "BFiles", "Select File(s)",
+    BFiles = AddButton(PanelButtons, "BFiles", "Select F&ile(s)",
                        "<F3>: Load a single file (or more for batch processing)", gkFiles,
                        &TForm1::BFilesClick);
-    BTree = AddButton(PanelButtons, "BTree", "Select Tree",
+    BTree = AddButton(PanelButtons, "BTree", "Select Tr&ee",
                       "<F4>: Choose a directory tree for batch processing", gkTree,
                       &TForm1::BTreeClick);
-    BFormat = AddButton(PanelButtons, "BFormat", "Format", "<F5>: Format and save file(s)",
+    BFormat = AddButton(PanelButtons, "BFormat", "&Format", "<F5>: Format and save file(s)",
                         gkFormat, &TForm1::BFormatClick);
-    BCompress = AddButton(PanelButtons, "BCompress", "Compress", "<F6>: Compress and save file(s)",
+    BCompress = AddButton(PanelButtons, "BCompress", "&Compress", "<F6>: Compress and save file(s)",
                           gkCompress, &TForm1::BCompressClick);
-    BTrim = AddButton(PanelButtons, "BTrim", "Trim", "<F7>: Trim specified tags and save file(s)",
+    BTrim = AddButton(PanelButtons, "BTrim", "&Trim", "<F7>: Trim specified tags and save file(s)",
                       gkTrim, &TForm1::BTrimClick);
     BRestore =
-        AddButton(PanelButtons, "BRestore", "Restore", "<F8>: Restore file(s) from last Backup",
+        AddButton(PanelButtons, "BRestore", "&Restore", "<F8>: Restore file(s) from last Backup",
                   gkRestore, &TForm1::BRestoreClick);
-    BOptions = AddButton(PanelButtons, "BOptions", "Options", "<F9>: Open the Options Window",
+    BOptions = AddButton(PanelButtons, "BOptions", "&Options", "<F9>: Open the Options Window",
                          gkOptions, &TForm1::BOptionsClick);
     BEarth = AddButton(PanelButtons, "BEarth", "",
                        "Visit the Vornic HTML home page for news and updates", gkEarth,
@@ -304,20 +308,20 @@ void TForm1::BuildButtons() {
     BHelp = AddButton(PanelButtons, "BHelp", "", "Show Help", gkHelp, &TForm1::BHelpClick);
     BHelp->resize(48, BHelp->height());
 
-    BSave = AddButton(PanelEditor, "BSave", "Save", "<CTRL><S>: Save current file", gkSave,
+    BSave = AddButton(PanelEditor, "BSave", "&Save", "<CTRL><S>: Save current file", gkSave,
                       &TForm1::BSaveClick);
-    BSaveAs = AddButton(PanelEditor, "BSaveAs", "Save As", "Save a copy of the current file",
+    BSaveAs = AddButton(PanelEditor, "BSaveAs", "Save &As", "Save a copy of the current file",
                         gkSaveAs, &TForm1::BSaveAsClick);
     BNew = AddButton(PanelEditor, "BNew", "", "Create a new HTML file ", gkNew, &TForm1::BNewClick);
     BCancel =
-        AddButton(PanelEditor, "BCancel", "Cancel All",
+        AddButton(PanelEditor, "BCancel", "Cancel A&ll",
                   "<ESC>: Cancel editing and undo all changes", gkCancel, &TForm1::BCancelClick);
-    BUndo = AddButton(PanelEditor, "BUndo", "Undo", "<CTRL><Z>: Undo last change", gkUndo,
+    BUndo = AddButton(PanelEditor, "BUndo", "&Undo", "<CTRL><Z>: Undo last change", gkUndo,
                       &TForm1::BUndoClick);
     BSearchRep =
-        AddButton(PanelEditor, "BSearchRep", "Search-Repl.",
+        AddButton(PanelEditor, "BSearchRep", "Search-Re&pl.",
                   "<CTRL><R>: Open Search&Replace Dialog", gkSearch, &TForm1::BSearchRepClick);
-    BBrowser = AddButton(PanelEditor, "BBrowser", "Browser",
+    BBrowser = AddButton(PanelEditor, "BBrowser", "&Browser",
                          "<ALT><B>:  View current file in default browser", gkBrowser,
                          &TForm1::BBrowserClick);
     const char* const repaintHints[] = {
@@ -478,10 +482,15 @@ bool TForm1::FormClose() {
         const QString text = QStringLiteral("Save:\r\n") +
                              FromEngineText(engine::Data().CurrentFile) +
                              QStringLiteral("\r\nbefore close?");
-        if (messages_->ConfirmYesNo(text, kAnswerYes) == kAnswerYes) {
+        // Cancel keeps the window and the changes, also when the program was asked to end: it
+        // ends when the window is closed at last.
+        const int answer = messages_->ConfirmYesNoCancel(text, kAnswerYes);
+        if (answer == kAnswerCancel) return false;
+        if (answer == kAnswerYes) {
             BSaveClick();
-            // A save that failed or was cancelled keeps the window and the changes.
-            if (EditorModified() && !endRequested_) return false;
+            // A save that failed or was cancelled keeps the window and the changes; an
+            // unattended run has no one to keep them for.
+            if (EditorModified() && !(endRequested_ && Unattended())) return false;
         }
     }
     closing_ = true;
@@ -607,6 +616,12 @@ bool TForm1::FilterKey(QObject* watched, QKeyEvent* key) {
             engine::Data().UserBreak = true;
         return true;
     }
+    // Alt with a letter or digit is a command key: one whose command is not offered now types
+    // nothing into the page either.
+    if (key->type() == QEvent::KeyPress && watched == REScreen && !key->text().isEmpty() &&
+        key->text().front().isPrint() &&
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::AltModifier)
+        return true;
     // Ctrl+S in the editor saves when Save is offered.
     if (key->type() == QEvent::KeyPress && watched == REScreen && key->key() == Qt::Key_S &&
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) {
@@ -741,7 +756,8 @@ void TForm1::EndProgram(int exitStatus) {
 void TForm1::QuitProgram() {
     quitQueued_ = false;
     if (JobRunning()) return;  // the end of the job ends the program
-    close();
+    // A window kept open for its unsaved changes ends the program when it closes.
+    if (!close()) return;
     QCoreApplication::exit(exitStatus_);
 }
 
@@ -827,15 +843,19 @@ void TForm1::SetEditorText(const QString& text) {
     editorEncoding_ = FileEncoding{};
 }
 
-void TForm1::PutEditorText(const QString& text) {
-    const engine::EngineData& d = engine::Data();
+bool TForm1::ColourEditorDocument() {
     // An unattended run shows nothing; else the text is coloured, or, with colouring off,
     // shown in the text colour.
-    const bool shown = d.CmdLineState != -2;
-    pageTooLarge_ = false;
-    loadingEditor_ = true;
+    const bool shown = engine::Data().CmdLineState != -2;
     QTextDocument* coloured = shown ? REScreen->document() : nullptr;
     if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
+    return shown;
+}
+
+void TForm1::PutEditorText(const QString& text) {
+    pageTooLarge_ = false;
+    loadingEditor_ = true;
+    const bool shown = ColourEditorDocument();
     // Straight into the document: the editor's own setPlainText would also give every character
     // the typing format once more, a tenth of the time of a load, and the text has that format
     // already. The document forgets its undo history itself; caret and modified flag follow.
@@ -846,6 +866,54 @@ void TForm1::PutEditorText(const QString& text) {
     loadingEditor_ = false;
     REScreen->moveCursor(QTextCursor::Start);
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
+}
+
+void TForm1::ReplaceEditorText(const QString& text) {
+    // Only the stretch that differs is replaced: the undo step holds no more than the changes,
+    // and the lines before and after it stay as they are.
+    QTextDocument* document = REScreen->document();
+    QString shownText = document->toRawText();
+    shownText.truncate(std::max(0, document->characterCount() - 1));
+    const auto same = [](QChar shownChar, QChar wanted) {
+        return shownChar == wanted || (shownChar == QChar::ParagraphSeparator && wanted == u'\n');
+    };
+    const qsizetype common = std::min(shownText.size(), text.size());
+    qsizetype head = 0;
+    while (head < common && same(shownText[head], text[head]))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head &&
+           same(shownText[shownText.size() - 1 - tail], text[text.size() - 1 - tail]))
+        ++tail;
+    loadingEditor_ = true;
+    const bool shown = ColourEditorDocument();
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    edit.setPosition(static_cast<int>(head));
+    edit.setPosition(static_cast<int>(shownText.size() - tail), QTextCursor::KeepAnchor);
+    edit.insertText(text.mid(head, text.size() - head - tail));
+    edit.endEditBlock();
+    if (shown) highlighter_->Recolour();
+    document->setModified(false);
+    loadingEditor_ = false;
+}
+
+bool TForm1::RevertEditorTo(const QString& file) {
+    const auto decoded = LoadTextFile(file);
+    if (!decoded) {
+        messages_->Error(QStringLiteral("The file could not be read:\r\n") + file +
+                         QStringLiteral("\r\nThe changes stay in the editor."));
+        return false;
+    }
+    if (const QString why = TooLargeForEditor(decoded->text); !why.isEmpty()) {
+        messages_->Error(QStringLiteral("The editor cannot show ") + file +
+                         QStringLiteral(":\r\n") + why +
+                         QStringLiteral(".\r\nThe changes stay in the editor."));
+        return false;
+    }
+    ReplaceEditorText(decoded->text);
+    editorEncoding_ = decoded->encoding;
+    return true;
 }
 
 namespace {

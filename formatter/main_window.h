@@ -134,6 +134,10 @@ class TForm1 : public QWidget, public engine::EngineHost {
     // save it over the page). With sayWhy the user is told in a message box, else in the status
     // line. With snapshot set, the snapshot gets the page's text as a save would write it.
     bool LoadFileColoured(const QString& file, bool sayWhy = true, bool snapshot = false);
+    // Cancel All's reload: the file's text in place of the edited one as one step of the undo
+    // history, so that Ctrl+Z brings the typing back; not modified afterwards. A file that
+    // cannot be read or shown is reported and leaves the editor as it is.
+    bool RevertEditorTo(const QString& file);
     // Whether the snapshot is still the one this window wrote last.
     bool SnapshotIsOurs() const;
     bool PageTooLarge() const { return pageTooLarge_; }
@@ -257,6 +261,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     bool FirstActivation = true;
     std::string CmdLinePath;
     std::string CmdLineSwitches;
+    // The command line asked for a run without questions (the letter A).
+    bool Unattended() const { return CmdLineSwitches.find('A') != std::string::npos; }
     QStringList DropList;
     QStringList TagHintList;
     // After widening the selection: text precedes it on its first line, follows it on its last.
@@ -329,6 +335,11 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void LoadSkins();
     void LoadTagHints();
     void PutEditorText(const QString& text);
+    // The whole text replaced as one undo step; not modified afterwards.
+    void ReplaceEditorText(const QString& text);
+    // The highlighter on the editor's document, unless an unattended run shows nothing; answers
+    // whether the text is shown.
+    bool ColourEditorDocument();
     void ReleaseAtom();
     // FormActivate's work, once: on the first activation, or right after the first showing.
     void RunFirstActivation();

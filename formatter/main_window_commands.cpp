@@ -135,6 +135,8 @@ class WindowCommandLineView : public CommandLineView {
 
 // --- Keys -------------------------------------------------------------------------------------
 
+// Keys beside the buttons' own Alt+letter (the letter underlined in a caption; Alt+B is the
+// Browser's).
 void TForm1::InstallKeys() {
     struct Key {
         QKeySequence keys;
@@ -150,7 +152,9 @@ void TForm1::InstallKeys() {
         {QKeySequence(Qt::Key_F7), BTrim, &TForm1::BTrimClick, 0},
         {QKeySequence(Qt::Key_F8), BRestore, &TForm1::BRestoreClick, 0},
         {QKeySequence(Qt::Key_F9), BOptions, &TForm1::BOptionsClick, 0},
-        {QKeySequence(Qt::ALT | Qt::Key_B), BBrowser, &TForm1::BBrowserClick, 0},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), BNew, &TForm1::BNewClick, 0},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), BSaveAs, &TForm1::BSaveAsClick, 0},
+        {QKeySequence(Qt::Key_F1), BHelp, &TForm1::BHelpClick, 0},
         {QKeySequence(Qt::ALT | Qt::Key_1), BRepaint1, nullptr, 1},
         {QKeySequence(Qt::ALT | Qt::Key_2), BRepaint2, nullptr, 2},
         {QKeySequence(Qt::ALT | Qt::Key_3), BRepaint3, nullptr, 3},
@@ -358,10 +362,12 @@ void TForm1::BNewClick() {
     engine::Data().JobKind = engine::kSingleFile;
 }
 
+// What Cancel All throws away is one step of the editor's undo history: Ctrl+Z brings it back.
 void TForm1::BCancelClick() {
     DeleteBrowserTemp();
     if (Q(engine::Data().CurrentFile) == TemplateFile) {
-        SetEditorText(QString());
+        ReplaceEditorText(QString());
+        editorEncoding_ = FileEncoding{};
         BadFilesMode();
         ShowStatusLine("Click <Select File(s)> or <Select Tree> to process ...");
         return;
@@ -372,11 +378,11 @@ void TForm1::BCancelClick() {
         const EditorView view = SaveEditorView();
         REScreen->setUpdatesEnabled(false);
         // Another run may have written its own page into the snapshot: the page as saved then.
-        if (LoadFileColoured(SnapshotIsOurs() ? SnapshotFile : Q(engine::Data().CurrentFile))) {
-            SetEditorModified(false);
-            RestoreEditorView(view);
-        }
+        const bool reverted =
+            RevertEditorTo(SnapshotIsOurs() ? SnapshotFile : Q(engine::Data().CurrentFile));
+        if (reverted) RestoreEditorView(view);
         REScreen->setUpdatesEnabled(true);
+        if (!reverted) return;  // the changes stay, and so do the commands for them
     }
     SetButtonState();
     ShowStatusLine("Reloaded: " + engine::Data().CurrentFile);

@@ -410,24 +410,27 @@ void TFormOptions::BuildButtons() {
         b->setToolTip(QString::fromLatin1(hint));
         // A narrow dialog squeezes the buttons down to their glyph and caption.
         const int glyphAndMargins = 28;
-        b->setMinimumWidth(
-            std::min(width, b->fontMetrics().horizontalAdvance(b->Caption()) + glyphAndMargins));
+        b->setMinimumWidth(std::min(
+            width, b->fontMetrics().horizontalAdvance(components::StripAccelerators(b->Caption())) +
+                       glyphAndMargins));
         b->setMaximumWidth(width);
         row->addWidget(b);
         return b;
     };
-    // Enter in a text field must not close the dialog: OK is no default button here.
-    BOK = add("BOK", " OK", "Close window and save changes", components::gkOk, 80);
-    BCancel = add("BCancel", "Cancel", "Close window and purge changes", components::gkCancel, 90);
+    // Enter saves and closes, as in every dialog: each field keeps its text as it is typed, so
+    // nothing typed is lost to it.
+    BOK = add("BOK", " &OK", "Close window and save changes", components::gkOk, 80);
+    BOK->SetDefault(true);
+    BCancel = add("BCancel", "&Cancel", "Close window and purge changes", components::gkCancel, 90);
     BCancel->SetCancel(true);
-    BSaveNewStyle = add("BSaveNewStyle", "Save as new style",
+    BSaveNewStyle = add("BSaveNewStyle", "&Save as new style",
                         "Save current settings under a new style name", components::gkSaveAs, 150);
     row->addStretch();
-    BReload = add("BReload", " Reload File", "Reload active preview file from disk",
+    BReload = add("BReload", " &Reload File", "Reload active preview file from disk",
                   components::gkUndo, 110);
-    BpreviewF = add("BpreviewF", " Preview Formatted", "Show preview file after formatting",
+    BpreviewF = add("BpreviewF", " Preview &Formatted", "Show preview file after formatting",
                     components::gkFormat, 155);
-    BPreviewC = add("BPreviewC", " Preview Compressed", "Show preview file after compression",
+    BPreviewC = add("BPreviewC", " Preview Co&mpressed", "Show preview file after compression",
                     components::gkCompress, 165);
 }
 

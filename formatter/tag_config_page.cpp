@@ -215,9 +215,9 @@ void TFormOptions::BuildTagPage() {
     cleanRow->addWidget(CBClean);
     PanelClean->hide();
 
-    BAddTag = MakeDialogButton(PanelTagOpt, "BAddTag", QStringLiteral("Add a new tag"),
+    BAddTag = MakeDialogButton(PanelTagOpt, "BAddTag", QStringLiteral("&Add a new tag"),
                                components::gkSave, components::mrNone);
-    BDelTag = MakeDialogButton(PanelTagOpt, "BDelTag", QStringLiteral("Remove tag"),
+    BDelTag = MakeDialogButton(PanelTagOpt, "BDelTag", QStringLiteral("R&emove tag"),
                                components::gkCancel, components::mrNone);
     int buttonRow = 3;
     for (components::TrsFlyOverButton* b : {BAddTag, BDelTag}) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -263,6 +265,26 @@ TEST_F(DialogKeys, AltAcceleratorClicksThroughTheMnemonic) {
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(cancelClicks, 1);
+    EXPECT_EQ(dialog.result(), mrCancel);
+}
+
+// The letter alone is an accelerator only where the focus takes no letters: from a check box it
+// clicks, from a text field (even a read-only one, which leaves the letter unused) it does not.
+TEST_F(DialogKeys, ALetterInATextFieldIsNoAccelerator) {
+    auto* field = new QLineEdit(&dialog);
+    field->setReadOnly(true);
+    auto* box = new QCheckBox(QStringLiteral("box"), &dialog);
+    field->show();
+    box->show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_N);
+    EXPECT_EQ(cancelClicks, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_N);
     EXPECT_EQ(cancelClicks, 1);
     EXPECT_EQ(dialog.result(), mrCancel);
 }

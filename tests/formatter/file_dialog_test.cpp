@@ -127,7 +127,7 @@ TEST_F(FileDialogTest, SaveModeProposesTheNameAsksBeforeOverwritingAndNeverFakes
     });
     int result = Run(dialog, true, [&] {
         EXPECT_EQ(dialog.Label1->text(), "Save file as:");
-        EXPECT_EQ(dialog.BOK->text(), "SAVE");
+        EXPECT_EQ(dialog.BOK->text(), "&SAVE");
         EXPECT_EQ(dialog.EFName->text(), "index.htm");
         EXPECT_EQ(dialog.windowTitle(),
                   "Save file as: \"" + QString::fromStdString(site) + "/sub/index.htm\"");

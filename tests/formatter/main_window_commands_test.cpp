@@ -5,26 +5,37 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QKeySequence>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "components/fly_over_button.h"
 #include "components/picture_panel.h"
 #include "engine/engine_data.h"
 #include "engine/line_files.h"
+#include "formatter/add_tag_dialog.h"
+#include "formatter/confirm_dialog.h"
 #include "formatter/file_chooser.h"
+#include "formatter/file_dialog.h"
+#include "formatter/file_list_dialog.h"
 #include "formatter/find_replace_dialog.h"
 #include "formatter/main_window.h"
 #include "formatter/message_box.h"
+#include "formatter/new_style_dialog.h"
+#include "formatter/options_dialog.h"
 #include "formatter/progress_bar.h"
+#include "formatter/restore_dialog.h"
 #include "formatter/shell_facade.h"
 #include "formatter/text_codec.h"
+#include "formatter/tree_dialog.h"
 #include "platform/file_system.h"
 #include "tests/formatter/batch_fakes.h"
 #include "tests/formatter/window_fixture.h"
@@ -179,7 +190,10 @@ TEST_F(CommandsTest, KeysActOnPressAndAreRefusedWhileAJobRuns) {
     EXPECT_EQ(engine::Data().Settings.TagCol, colourBefore);
 }
 
-TEST_F(CommandsTest, EscapeCancelsEditingInTheEditorAndElseAsksForABreak) {
+// Esc throws no typing away for good: what Cancel All drops is one step of the undo history,
+// which Ctrl+Z brings back as unsaved changes, on a page from disk and on a new page alike.
+// Without changes Esc reloads nothing; outside the editor it asks a job to stop.
+TEST_F(CommandsTest, EscapeCancelsEditingWhichCtrlZBringsBackAndElseAsksForABreak) {
     OpenFile("site/page.htm", "line1\r\nline2\r\nline3\r\n");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -195,14 +209,114 @@ TEST_F(CommandsTest, EscapeCancelsEditingInTheEditorAndElseAsksForABreak) {
 
     EXPECT_EQ(Editor(), "line1\nline2\nline3\n");
     EXPECT_FALSE(form->EditorModified());
+    EXPECT_FALSE(form->BCancel->isEnabled());
     EXPECT_EQ(form->Editor()->textCursor().position(), 12);
     EXPECT_EQ(form->Editor()->document()->characterAt(12), QChar('l'));
+    EXPECT_FALSE(engine::Data().UserBreak);
+
+    QTest::keyClick(form->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor(), "line1\nline2\nline3\nadded");
+    EXPECT_TRUE(form->EditorModified());
+    EXPECT_TRUE(form->BSave->isEnabled());
+    EXPECT_TRUE(form->BCancel->isEnabled());
+    EXPECT_TRUE(form->StatusText().startsWith("Unsaved: "));
+
+    // Esc again, then Cancel All without changes: that reloads nothing and adds no undo step,
+    // so Ctrl+Z still brings the typing back.
+    QTest::keyPress(form->Editor(), Qt::Key_Escape);
+    form->BCancelClick();
+    EXPECT_EQ(Editor(), "line1\nline2\nline3\n");
+    EXPECT_TRUE(form->StatusText().startsWith("Reloaded: "));
+    EXPECT_FALSE(engine::Data().UserBreak);
+    QTest::keyClick(form->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor(), "line1\nline2\nline3\nadded");
+
+    // A new page (Ctrl+N) is emptied by Esc, and comes back whole.
+    QTest::keyPress(form->Editor(), Qt::Key_Escape);
+    QTest::keyClick(form->Editor(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_NE(Editor().find("<BODY>"), std::string::npos);
+    form->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->Editor(), "typed");
+    const std::string page = Editor();
+    QTest::keyPress(form->Editor(), Qt::Key_Escape);
+    EXPECT_EQ(Editor(), "");
+    EXPECT_FALSE(form->BSave->isEnabled());
+    QTest::keyClick(form->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor(), page);
+    EXPECT_TRUE(form->EditorModified());
+    EXPECT_TRUE(form->BSave->isEnabled());
     EXPECT_FALSE(engine::Data().UserBreak);
 
     engine::Data().JobKind = engine::kFileList;
     form->SetButtonState();
     QTest::keyPress(form->Editor(), Qt::Key_Escape);
     EXPECT_TRUE(engine::Data().UserBreak);
+}
+
+// The document's text as it holds it (a line end is a paragraph separator), and a text with
+// "\n" line ends as the document would hold it.
+QString RawText(const QTextDocument& document) {
+    return document.toRawText().left(document.characterCount() - 1);
+}
+QString AsHeld(QString text) {
+    return text.replace(u'\n', QChar::ParagraphSeparator);
+}
+
+// Cancel All replaces only what differs from the page as saved, yet whatever the edit, the page
+// comes back exactly and Ctrl+Z gives the edited text back exactly: where an edit repeats its
+// neighbours, where characters read alike (a no-break space for a blank, a line separator for
+// a line end), and on a page of 100,000 lines edited in two places.
+TEST_F(CommandsTest, CancelAllBringsBackThePageExactlyAndUndoTheEdit) {
+    QString big;
+    for (int i = 0; i < 100000; ++i)
+        big += QStringLiteral("<P>line ") + QString::number(i) + QStringLiteral("</P>\n");
+    QString bigEdited = big;
+    bigEdited.insert(big.size() / 2, QStringLiteral("typed\n"));
+    bigEdited.insert(10, QStringLiteral("x"));
+    struct Case {
+        const char* name;
+        QString saved;
+        QString edited;
+    };
+    const Case cases[] = {
+        {"a letter repeated", "abc\n", "abbc\n"},
+        {"lines joined", "abc\ndef\n", "abef\n"},
+        {"all new", "abc", "xyz\n"},
+        {"no-break space", "a b\n", QStringLiteral("a\u00A0b\n")},
+        {"line separator", "a\nb\n", QStringLiteral("a\u2028b\n")},
+        {"emptied", "abc\n", ""},
+        {"100,000 lines", big, bigEdited},
+    };
+    QTextDocument& document = *form->Editor()->document();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->SetEditorModified(false);
+        OpenFile("site/page.htm", ToEngineText(c.saved));
+        QTextCursor all(&document);
+        all.select(QTextCursor::Document);
+        all.insertText(c.edited);
+        ASSERT_EQ(RawText(document), AsHeld(c.edited));
+        form->BCancelClick();
+        EXPECT_EQ(RawText(document), AsHeld(c.saved));
+        EXPECT_FALSE(form->EditorModified());
+        document.undo();
+        EXPECT_EQ(RawText(document), AsHeld(c.edited));
+        EXPECT_TRUE(form->EditorModified());
+    }
+}
+
+// Cancel All that cannot read the page back keeps the changes and says so.
+TEST_F(CommandsTest, CancelAllThatCannotReadThePageKeepsTheChanges) {
+    const std::string page = OpenFile("site/page.htm", "<P>x</P>\r\n");
+    form->Editor()->appendPlainText("typed");
+    fs::remove(form->SnapshotFile.toStdString());
+    fs::remove(page);
+    form->BCancelClick();
+    EXPECT_NE(Editor().find("typed"), std::string::npos);
+    EXPECT_TRUE(form->EditorModified());
+    EXPECT_TRUE(form->BCancel->isEnabled());
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(messages.History()[0].text.contains("The changes stay in the editor."));
 }
 
 TEST_F(CommandsTest, CtrlSSavesTheEditedFileAndCtrlFOpensTheSearch) {
@@ -333,6 +447,104 @@ TEST_F(CommandsTest, HelpStartsTheBrowserOrSaysItIsMissing) {
     EXPECT_EQ(shell.calls[0].kind, ShellCall::kStart);
     EXPECT_EQ(shell.calls[0].target, Q(help));
     EXPECT_TRUE(shell.calls[0].arguments.isEmpty());
+}
+
+// New, Save As and Help answer Ctrl+N, Ctrl+Shift+S and F1; the buttons with a caption answer
+// Alt and their underlined letter (Alt+B the Browser), each only while it is enabled.
+TEST_F(CommandsTest, NewSaveAsHelpAndTheCaptionedButtonsAnswerTheKeyboard) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->Editor(), Qt::Key_F1);
+    ASSERT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(messages.History()[0].text.contains("help/Tolmer"));
+
+    QTest::keyClick(form->Editor(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_NE(Editor().find("<TITLE>New File: "), std::string::npos);
+    const std::string target = dir.Dir() + "new.htm";
+    chooser.saveAnswers.push_back(Q(target));
+    QTest::keyClick(form->Editor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(chooser.saveRequests, 1);
+    EXPECT_EQ(engine::Data().CurrentFile, target);
+    EXPECT_NE(ReadBytes(target).find("<TITLE>New File: "), std::string::npos);
+
+    const auto alt = [this](Qt::Key key) { QTest::keyClick(form->Editor(), key, Qt::AltModifier); };
+    form->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->Editor(), "one");
+    alt(Qt::Key_S);  // Save
+    EXPECT_NE(ReadBytes(target).find("one"), std::string::npos);
+    EXPECT_FALSE(form->EditorModified());
+    QTest::keyClicks(form->Editor(), "two");
+    alt(Qt::Key_L);  // Cancel All
+    EXPECT_EQ(Editor().find("two"), std::string::npos);
+    QTest::keyClicks(form->Editor(), "q");
+    alt(Qt::Key_U);  // Undo
+    EXPECT_EQ(Editor().find("q"), std::string::npos);
+    alt(Qt::Key_B);  // Browser
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(shell.calls[0].kind, ShellCall::kOpen);
+    alt(Qt::Key_R);  // Restore: no backup, so it is disabled and does nothing
+    EXPECT_EQ(dialogs.shown, 0);
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_TRUE(form->BFormat->isEnabled());
+    dialogs.AnswerNext(components::mrCancel);
+    alt(Qt::Key_F);  // Format asks first
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(engine::Data().RunMode, engine::kFormat);
+}
+
+// Every key sequence a window answers, once: its buttons' Alt+letters and its own shortcuts.
+// Every fly-over button with a caption has its letter.
+void ExpectEveryKeyOwnedOnce(QWidget* window, const char* name) {
+    SCOPED_TRACE(name);
+    std::map<QString, QString> owners;
+    const auto take = [&owners](const QKeySequence& key, const QString& owner) {
+        if (key.isEmpty()) return;
+        const auto [taken, fresh] = owners.emplace(key.toString(), owner);
+        EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << owner.toStdString() << " and "
+                           << taken->second.toStdString();
+    };
+    int buttons = 0;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window) continue;
+        if (!b->text().isEmpty()) ++buttons;
+        if (qobject_cast<components::TrsFlyOverButton*>(b) != nullptr && !b->text().isEmpty()) {
+            EXPECT_FALSE(components::AcceleratorOf(b->text()).isNull())
+                << b->objectName().toStdString();
+        }
+        take(QKeySequence::mnemonic(b->text()), b->objectName());
+    }
+    EXPECT_GT(buttons, 0);
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        for (const QKeySequence& key : shortcut->keys())
+            take(key, QStringLiteral("shortcut"));
+}
+
+TEST_F(CommandsTest, NoTwoButtonsOfAWindowShareAnAccelerator) {
+    ExpectEveryKeyOwnedOnce(form.get(), "main window");
+    ExpectEveryKeyOwnedOnce(form->FindDialog(), "search and replace");
+    TFormOptions options(OptionsEnvironment{&messages, QImage(), QImage(), Q(dir.Dir()),
+                                            Q(dir.Dir() + "preview/"), QRect()});
+    ExpectEveryKeyOwnedOnce(&options, "options");
+    TFormNewStyle newStyle({"_default"}, QImage());
+    ExpectEveryKeyOwnedOnce(&newStyle, "new style");
+    TFormAddTag addTag(messages, QImage());
+    ExpectEveryKeyOwnedOnce(&addTag, "add tag");
+    TFormMsg confirm(messages, QImage());
+    ExpectEveryKeyOwnedOnce(&confirm, "confirmation");
+    TFormRestore restore{QImage()};
+    ExpectEveryKeyOwnedOnce(&restore, "restore");
+    TFormTree tree(messages, QImage());
+    ExpectEveryKeyOwnedOnce(&tree, "tree");
+    TForm2 list(messages, QImage(), Q(dir.Dir()), [](const QString&) {});
+    ExpectEveryKeyOwnedOnce(&list, "file list");
+    TFormFile file(messages, QImage());
+    for (const bool saveMode : {false, true}) {
+        QTimer::singleShot(0, &file, [&file, saveMode] {
+            ExpectEveryKeyOwnedOnce(&file, saveMode ? "file dialog, save" : "file dialog, open");
+            file.done(QDialog::Rejected);
+        });
+        file.Execute(saveMode);
+    }
 }
 
 TEST_F(CommandsTest, RestoreOfTheEditedFileCopiesTheBackupBack) {

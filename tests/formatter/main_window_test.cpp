@@ -25,6 +25,7 @@
 #include "components/fly_over_button.h"
 #include "components/picture_panel.h"
 #include "engine/engine_data.h"
+#include "engine/file_processing.h"
 #include "engine/line_output.h"
 #include "formatter/find_replace_dialog.h"
 #include "formatter/html_highlighter.h"
@@ -255,6 +256,7 @@ TEST_F(MainWindowTest, CloseAsksWheneverTheEditorHoldsChanges) {
         {"no, protocol in front", {kAnswerNo}, true, kPageProtocol, true, false},
         {"yes", {kAnswerYes}, true, kPageHtml, true, true},
         {"yes, save fails", {kAnswerYes}, false, kPageProtocol, false, false},
+        {"cancel", {kAnswerCancel}, true, kPageHtml, false, false},
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +286,33 @@ TEST_F(MainWindowTest, CloseAsksWheneverTheEditorHoldsChanges) {
         EXPECT_EQ(form->EditorModified(), !c.saved);
         std::filesystem::remove_all(dir.path() / "page.htm");
     }
+}
+
+// A program asked to end (say, by a full disk) with changes in the editor asks about them
+// first: Cancel, or a save that fails, keeps the window and the changes; the program ends, with
+// its status, when the window closes at last.
+TEST_F(MainWindowTest, AnEndingProgramKeepsTheWindowForUnsavedChanges) {
+    auto form = FormWithFile("page.htm", "<P>old</P>\r\n");
+    const std::string file = dir.Dir() + "page.htm";
+    form->Editor()->appendPlainText("<P>new</P>");
+    messages.ScriptAnswers({kAnswerCancel});
+    form->EndProgram(engine::kExitDiskFull);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.History().size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->EditorModified());
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);  // the save fails
+    messages.ScriptAnswers({kAnswerYes});
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->EditorModified());
+    std::filesystem::remove(file);
+
+    messages.ScriptAnswers({kAnswerYes});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(ReadAll(file), "<P>old</P>\r\n\r\n<P>new</P>");
+    EXPECT_EQ(form->ExitStatus(), engine::kExitDiskFull);
 }
 
 TEST_F(MainWindowTest, CloseWithoutChangesAsksNothingAndWritesTheSettings) {

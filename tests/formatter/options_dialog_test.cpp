@@ -649,6 +649,86 @@ TEST_F(OptionsTest, RendersEveryPage) {
     }
 }
 
+// Every button of the options window answers Alt and its underlined letter: the previews and
+// Reload show what their clicks show, Save as new style and Add tag open their dialogs (whose
+// Enter is their OK), Remove tag asks. Enter and Alt+O are OK (the style is saved), Esc and
+// Alt+C are Cancel (the edits are dropped), wherever the focus is.
+TEST_F(OptionsTest, EveryButtonAnswersItsAcceleratorEnterAndEsc) {
+    TFormOptions& o = Open();
+    o.ManipulatePreviewFile(1);
+    const QString formatted = o.MemoPreview->toPlainText();
+    o.ManipulatePreviewFile(2);
+    const QString compressed = o.MemoPreview->toPlainText();
+    o.BReloadClick();
+    const QString sample = o.MemoPreview->toPlainText();
+    ASSERT_NE(formatted, sample);
+    ASSERT_NE(compressed, formatted);
+    // The window is made active again before each key: the offscreen platform leaves no
+    // window active once a modal dialog has closed.
+    const auto alt = [&o](Qt::Key key) {
+        o.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+        QTest::keyClick(&o, key, Qt::AltModifier);
+    };
+    alt(Qt::Key_F);
+    EXPECT_EQ(o.MemoPreview->toPlainText(), formatted);
+    alt(Qt::Key_M);
+    EXPECT_EQ(o.MemoPreview->toPlainText(), compressed);
+    alt(Qt::Key_R);
+    EXPECT_EQ(o.MemoPreview->toPlainText(), sample);
+
+    engine::EngineData& d = engine::Data();
+    o.TabSet1Click(1);
+    const int before = d.TagTable.TagCount;
+    WithNextDialog<TFormAddTag>(&o, [](TFormAddTag& a) {
+        QTest::keyClicks(a.ETag, "marquee");
+        QTest::keyClick(a.ETag, Qt::Key_Return);
+    });
+    alt(Qt::Key_A);
+    ASSERT_EQ(d.TagTable.TagCount, before + 1);
+    EXPECT_EQ(d.TagTable[before + 1].TagOpen, "<MARQUEE>");
+    o.SelectGridRow(before + 1);
+    messages.ScriptAnswers({kAnswerYes});
+    alt(Qt::Key_E);
+    EXPECT_EQ(messages.History().back().text, "Remove tag <MARQUEE> from current style?");
+    EXPECT_EQ(d.TagTable.TagCount, before);
+
+    WithNextDialog<TFormNewStyle>(&o, [](TFormNewStyle& n) {
+        QTest::keyClicks(n.EditStyle, "keys");
+        QTest::keyClick(n.EditStyle, Qt::Key_Return);
+    });
+    alt(Qt::Key_S);
+    EXPECT_EQ(d.Style.StyleName, "keys");
+    EXPECT_TRUE(fs::exists(dir.Dir() + "styles/keys/options.ini"));
+
+    struct Close {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool saved;
+    };
+    const Close closes[] = {{"Enter", Qt::Key_Return, Qt::NoModifier, true},
+                            {"Alt+O", Qt::Key_O, Qt::AltModifier, true},
+                            {"Esc", Qt::Key_Escape, Qt::NoModifier, false},
+                            {"Alt+C", Qt::Key_C, Qt::AltModifier, false}};
+    int lineSize = 100;
+    for (const Close& c : closes) {
+        SCOPED_TRACE(c.name);
+        TFormOptions& shown = Open();
+        shown.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+        lineSize += 10;
+        shown.UpDown2->setValue(lineSize);
+        shown.EditDescr->setFocus();
+        QTest::keyClick(shown.EditDescr, c.key, c.modifiers);
+        EXPECT_FALSE(shown.isVisible());
+        EXPECT_EQ(shown.result(), c.saved ? QDialog::Accepted : QDialog::Rejected);
+        const bool written = ReadBytes(dir.Dir() + "styles/keys/options.ini")
+                                 .find("LineSize=" + std::to_string(lineSize)) != std::string::npos;
+        EXPECT_EQ(written, c.saved);
+    }
+}
+
 class OptionsFromTheWindowTest : public testing::ShownWindowTest {};
 
 TEST_F(OptionsFromTheWindowTest, F9OpensTheEditorOverTheWindowAndEscDropsTheEdits) {
