@@ -1,10 +1,21 @@
-#include "helpbrowser/elided_label.h"
+#include "components/elided_label.h"
 
-#include <QFontMetrics>
+#include <algorithm>
 
-#include "helpbrowser/browser_text.h"
+namespace components {
 
-namespace helpbrowser {
+QString ElideKeepingName(const QFontMetrics& metrics, const QString& text, int width) {
+    width = std::max(width, 0);
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString name = text.mid(slash);
+        const int nameWidth = metrics.horizontalAdvance(name);
+        if (nameWidth <= width * 2 / 3)
+            return metrics.elidedText(text.left(slash), Qt::ElideMiddle, width - nameWidth) + name;
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -12,7 +23,7 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void ElidedLabel::SetFullText(const QString& text) {
-    fullText_ = Shortened(text);
+    fullText_ = text;
     Elide();
 }
 
@@ -31,7 +42,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::Elide() {
     const int room = contentsRect().width() - 2 * margin();
-    setText(fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(room, 0)));
+    setText(ElideKeepingName(fontMetrics(), fullText_, room));
 }
 
-}  // namespace helpbrowser
+}  // namespace components

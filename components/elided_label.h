@@ -1,11 +1,18 @@
 #pragma once
-// A one-line label that never asks for the width of its text: what does not fit is elided
-// with "...". The status line shows link addresses of any length in it, and the window keeps
-// the width the user gave it.
+// A one-line label that never asks for the width of its text: what does not fit is cut in the
+// middle with an ellipsis, so that a file's name stays readable. Status lines show paths and
+// link addresses of any length in it, and the window keeps the width the user gave it.
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QString>
 
-namespace helpbrowser {
+namespace components {
+
+// The text cut to width with an ellipsis in the middle, both ends kept. A file's name (from
+// the last "/" on, with what follows it) stays whole while it needs no more than two thirds of
+// the width: the path before it is cut instead. Text that fits comes back as it is.
+QString ElideKeepingName(const QFontMetrics& metrics, const QString& text, int width);
 
 class ElidedLabel : public QLabel {
     Q_OBJECT
@@ -13,7 +20,7 @@ class ElidedLabel : public QLabel {
   public:
     explicit ElidedLabel(QWidget* parent = nullptr);
 
-    // The text to show (cut to kMaxShownText characters first); text() is what is shown.
+    // The text to show; text() is what is shown.
     void SetFullText(const QString& text);
     const QString& FullText() const { return fullText_; }
 
@@ -29,4 +36,4 @@ class ElidedLabel : public QLabel {
     QString fullText_;
 };
 
-}  // namespace helpbrowser
+}  // namespace components

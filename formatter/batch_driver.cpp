@@ -121,6 +121,15 @@ Written WriteOutput(const std::string& file) {
     return written;
 }
 
+// The status line after a list or tree job: how many of its files were done.
+std::string JobStatusText(const char* what, int done, std::size_t count) {
+    static constexpr const char* kVerbs[] = {"processed", "compressed", "formatted", "restored",
+                                             "trimmed"};
+    const std::uint8_t mode = Data().RunMode;
+    return std::string(what) + std::to_string(done) + " of " + std::to_string(count) +
+           (count == 1 ? " file " : " files ") + kVerbs[mode < std::size(kVerbs) ? mode : 0];
+}
+
 std::function<void()> WaitingMessage(const std::string& file) {
     return [file] { engine::ShowStatusLine("Waiting for another run on: " + file); };
 }
@@ -237,7 +246,10 @@ class BatchJob {
         for (std::size_t i = 0; i < files.size(); ++i) {
             const Step step = RunListFile(files[i]);
             if (step == Step::kEnd) return Finish(JobStatus::kEnded);
-            if (step == Step::kAbort) return Finish(JobStatus::kAborted);
+            if (step == Step::kAbort) {
+                engine::ShowStatusLine(JobStatusText("Stopped: ", result_.written, files.size()));
+                return Finish(JobStatus::kAborted);
+            }
             engine::SetProgressPos(1, static_cast<int>(i));
         }
         engine::SetProgressPos(1, 0);
@@ -248,6 +260,7 @@ class BatchJob {
         }
         view_.AppendProtocol("\r\nJob done...");
         SaveReport(tree && !d.BackupDir.empty() ? d.BackupDir : d.ProgramDir);
+        engine::ShowStatusLine(JobStatusText("Job done: ", result_.written, files.size()));
         return Finish(JobStatus::kDone);
     }
 

@@ -67,12 +67,6 @@ const char* const kHintLine =
     "Note: Vornic HTML v3.x supports partial code formatting via right mouse button! More "
     "enhancements? -> see 'Help' ";
 
-// The status label asks for a repaint; a job hands pending events to the event loop often
-// enough for it to show.
-void SetLabelNow(QLabel* label, const QString& text) {
-    label->setText(text);
-}
-
 QImage LoadSkin(const QString& file) {
     QImage image;
     if (QFile::exists(file)) image.load(file);  // unreadable: no picture
@@ -215,9 +209,8 @@ void TForm1::BuildControls() {
     PopMenRE = new QMenu(this);
     PopMenRE->setObjectName(QStringLiteral("PopMenRE"));
 
-    Label1 = new QLabel(PanelMsg);
+    Label1 = new components::ElidedLabel(PanelMsg);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
     ProgressActFile = new JobProgressBar(PanelMsg);
     ProgressActFile->setObjectName(QStringLiteral("ProgressActFile"));
     ProgressAll = new JobProgressBar(PanelMsg);
@@ -237,10 +230,15 @@ void TForm1::BuildControls() {
         snapshotCurrent_ = false;
         RunGuarded(*messages_, [this] { REScreenChange(); });
     });
-    // Undoing every change gives the text as saved: the commands follow.
+    // Undoing every change gives the text as saved: the commands and the status line follow.
     connect(REScreen->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
         if (m || loadingEditor_ || JobRunning() || !EditorMode) return;
-        RunGuarded(*messages_, [this] { SetButtonState(); });
+        RunGuarded(*messages_, [this] {
+            if (StatusText().startsWith(QStringLiteral("Unsaved: ")) &&
+                FromFileName(engine::Data().CurrentFile) != TemplateFile)
+                ShowFileStatus();
+            SetButtonState();
+        });
     });
     connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         RunCommand([this, at] {
@@ -621,13 +619,15 @@ bool TForm1::FilterKey(QObject* watched, QKeyEvent* key) {
 void TForm1::ShowStatusLine(const std::string& text) {
     if (engine::Data().PreviewRun) return;
     const QString shown = FromEngineText(text);
-    if (Label1->text() == shown) return;
-    SetLabelNow(Label1, shown);
+    if (Label1->FullText() == shown) return;
+    // The label asks for a repaint; a job hands pending events to the event loop often enough
+    // for it to show.
+    Label1->SetFullText(shown);
 }
 
 void TForm1::AppendStatusLine(const std::string& text) {
     if (engine::Data().PreviewRun) return;
-    SetLabelNow(Label1, Label1->text() + ' ' + FromEngineText(text));
+    Label1->SetFullText(Label1->FullText() + ' ' + FromEngineText(text));
 }
 
 JobProgressBar* TForm1::ProgressBar(int bar) const {
@@ -679,7 +679,7 @@ QString TForm1::ProtocolText() {
 }
 
 QString TForm1::StatusText() const {
-    return Label1->text();
+    return Label1->FullText();
 }
 
 void TForm1::ProcessMessages() {

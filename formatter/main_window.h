@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "components/elided_label.h"
 #include "engine/engine_host.h"
 #include "formatter/text_codec.h"
 
@@ -177,6 +178,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void SetREToModified();
     int ShowFileSelection(int kind);
     void LoadSingleFile(const QString& name);
+    // "File: " with the edited file's name and size.
+    void ShowFileStatus();
     void DeleteBrowserTemp();
     void ParseCommandLine();
     void RunCommandLineJob();
@@ -270,7 +273,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     QTabWidget* Notebook1 = nullptr;
     QPlainTextEdit* REScreen = nullptr;
     QPlainTextEdit* RichProtokoll = nullptr;
-    QLabel* Label1 = nullptr;
+    components::ElidedLabel* Label1 = nullptr;
     JobProgressBar* ProgressActFile = nullptr;
     JobProgressBar* ProgressAll = nullptr;
     QLineEdit* Edit1 = nullptr;

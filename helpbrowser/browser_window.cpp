@@ -20,11 +20,11 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "components/elided_label.h"
 #include "components/picture_panel.h"
 #include "components/program_icon.h"
 #include "helpbrowser/browser_messages.h"
 #include "helpbrowser/browser_text.h"
-#include "helpbrowser/elided_label.h"
 #include "helpbrowser/history_menu.h"
 #include "helpbrowser/language.h"
 #include "helpbrowser/link_dispatch.h"
@@ -193,7 +193,7 @@ void TFormBrowser::BuildStatusLine() {
     Panel2->setFixedHeight(kStatusLineHeight);
     auto* row = new QHBoxLayout(Panel2);
     row->setContentsMargins(4, 0, 4, 0);
-    StatusText = new ElidedLabel(Panel2);
+    StatusText = new components::ElidedLabel(Panel2);
     StatusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(StatusText, 1);
     Button1 = new QPushButton(QStringLiteral("Print"), Panel2);
