@@ -271,7 +271,7 @@ TEST_F(BrowserTest, FindGoesFromMatchToMatchAndSaysWhenThereIsNoFurtherOne) {
     form->FindDialog->FindNext->click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_FALSE(messages.shown[0].error);
-    EXPECT_EQ(messages.shown[0].text, "No further occurances of \"alpha\"");
+    EXPECT_EQ(messages.shown[0].text, "No further occurrences of \"alpha\"");
 
     // With the case to match, the capital one is not found again from the start.
     form->FrameViewer->LoadDocument(dir.Dir() + "a.htm");
@@ -279,7 +279,7 @@ TEST_F(BrowserTest, FindGoesFromMatchToMatchAndSaysWhenThereIsNoFurtherOne) {
     form->FindDialog->FindText->setText("Gamma");
     form->FindDialog->FindNext->click();
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "No further occurances of \"Gamma\"");
+    EXPECT_EQ(messages.shown[1].text, "No further occurrences of \"Gamma\"");
 }
 
 TEST_F(BrowserTest, PagesArePrintedWithTheirHeaderAndFooter) {
