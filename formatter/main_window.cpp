@@ -663,8 +663,26 @@ void TForm1::AddProtocolLine(const QString& text) {
     if (!protocolPace_.isActive()) FlushProtocol();
 }
 
+void TForm1::AlignProtocolColumn(const QString& lines) {
+    // Lines of files carry their size after a TAB: the one tab stop stands right of the widest
+    // name, in steps of eight characters, so that the sizes line up and the layout is redone
+    // only when a wider name comes.
+    const QFontMetrics metrics(RichProtokoll->font());
+    const int step = 8 * metrics.averageCharWidth();
+    int widest = protocolColumn_;
+    for (const QStringView line : QStringView(lines).split(u'\n')) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab >= 0)
+            widest = std::max(widest, metrics.horizontalAdvance(line.left(tab).toString()) + step);
+    }
+    if (widest == protocolColumn_) return;
+    protocolColumn_ = (widest + step - 1) / step * step;
+    RichProtokoll->setTabStopDistance(protocolColumn_);
+}
+
 void TForm1::FlushProtocol() {
     if (pendingProtocol_.isEmpty()) return;
+    AlignProtocolColumn(pendingProtocol_);
     QTextCursor cursor(RichProtokoll->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(pendingProtocol_);
@@ -779,6 +797,7 @@ void TForm1::ResetJobDisplay() {
     d.JobFiles.clear();
     RichProtokoll->clear();
     pendingProtocol_.clear();
+    protocolColumn_ = 0;
     protocolStarted_ = false;
     AddProtocolLine(QStringLiteral("\r\n\r\nFiles to process:\r\n"));
 }

@@ -111,6 +111,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void AddProtocolLine(const QString& text);
     // Shows the protocol lines that wait (AddProtocolLine shows them at a steady pace).
     void FlushProtocol();
+    // Moves the protocol's size column (after a TAB) right of the widest text before it.
+    void AlignProtocolColumn(const QString& lines);
     void ProcessMessages() override;
     void SetCaption(const std::string& text) override;
     void SetTrimHint(const std::string& text) override;
@@ -371,6 +373,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     bool pageTooLarge_ = false;  // the selected page is processed without the editor
     bool protocolStarted_ = false;
     QString pendingProtocol_;  // protocol lines not shown yet
+    int protocolColumn_ = 0;   // where the protocol's size column stands, in pixels
     QTimer protocolPace_;      // running: the protocol was changed less than a pace ago
     bool closing_ = false;
     bool endRequested_ = false;

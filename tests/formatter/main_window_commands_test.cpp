@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -577,6 +578,47 @@ TEST_F(CommandsTest, ListAndTreeJobsSayHowManyFilesWereDone) {
     dialogs.AnswerNext(components::mrOk);
     form->BFormatClick();
     EXPECT_EQ(form->StatusText(), "Job done: 3 of 3 files formatted");
+}
+
+}  // namespace
+}  // namespace formatter
+
+namespace formatter {
+namespace {
+
+// The sizes of the selected files stand in one column of the protocol, however long the names
+// before them are; the column moves right when a longer name comes.
+TEST_F(CommandsTest, TheProtocolsSizeColumnLinesUp) {
+    const auto sizeColumns = [this] {
+        form->ProtocolText();  // every line shown
+        auto* protocol = form->findChild<QPlainTextEdit*>(QStringLiteral("RichProtokoll"));
+        std::set<int> columns;
+        for (QTextBlock block = protocol->document()->begin(); block.isValid();
+             block = block.next()) {
+            const int tab = static_cast<int>(block.text().indexOf('\t'));
+            if (tab < 0) continue;
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + tab + 1);
+            columns.insert(protocol->cursorRect(cursor).x());
+        }
+        return columns;
+    };
+    QStringList files;
+    for (const std::string name : {"a.htm", "much-longer-name-of-a-page.htm", "b.htm",
+                                   "a-folder-with-a-name/and-a-page-in-it-with-its-name.htm"})
+        files << Q(dir.Write("site/" + name, kPage));
+    chooser.openAnswers.push_back(files.mid(0, 3));
+    form->BFilesClick();
+    QCoreApplication::processEvents();
+    const std::set<int> three = sizeColumns();
+    EXPECT_EQ(three.size(), 1u);
+
+    chooser.openAnswers.push_back(files);
+    form->BFilesClick();
+    QCoreApplication::processEvents();
+    const std::set<int> four = sizeColumns();
+    ASSERT_EQ(four.size(), 1u);
+    EXPECT_GT(*four.begin(), *three.begin());
 }
 
 }  // namespace
