@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <filesystem>
 
@@ -402,6 +407,43 @@ TEST_F(BrowserTest, WakingBringsTheWindowBack) {
     EXPECT_FALSE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+}  // namespace
+}  // namespace helpbrowser
+
+namespace helpbrowser {
+namespace {
+
+// File > Open shows its folder with every column of the list whole: each at least as wide as
+// its heading, the date column as a date of the user's format, and the list wide enough for
+// them all.
+TEST_F(BrowserTest, TheOpenDialogShowsItsColumnsWhole) {
+    WriteHelpFolder();
+    const std::string page = Page("eng/a-page-with-a-rather-long-name-of-its-own.htm");
+    Open();
+    int shown = 0;
+    QTimer::singleShot(200, form.get(), [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        QCoreApplication::processEvents();
+        const auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QHeaderView* header = list->header();
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            ++shown;
+            EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
+        }
+        const QString date = QLocale::system().toString(
+            QFileInfo(QString::fromStdString(page)).lastModified(), QLocale::ShortFormat);
+        EXPECT_GE(header->sectionSize(3), list->fontMetrics().horizontalAdvance(date));
+        EXPECT_LE(header->length(), list->viewport()->width());
+        dialog->reject();
+    });
+    BrowserDialogs real;
+    EXPECT_EQ(real.ChooseFile(form.get(), dir.Dir() + "eng/"), "");
+    EXPECT_EQ(shown, 4);
 }
 
 }  // namespace
