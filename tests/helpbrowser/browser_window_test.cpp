@@ -208,6 +208,15 @@ TEST_F(BrowserTest, LinksGoToOutsideProgramsOrToTheViewer) {
     // The status line names the link under the mouse.
     form->HotSpotTargetChange("page", "next.htm");
     EXPECT_EQ(form->StatusText->text(), "Target: page  URL: next.htm");
+    // A long address is cut in the middle: the page's name stays readable.
+    std::string deep = "docs";
+    for (int i = 0; i < 16; ++i)
+        deep += "/chapter-" + std::to_string(i);
+    form->HotSpotTargetChange("", deep + "/users-and-groups.html");
+    const QString shown = form->StatusText->text();
+    EXPECT_TRUE(shown.startsWith("URL: docs/chapter-")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/users-and-groups.html")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
 }
 
 TEST_F(BrowserTest, ANewWindowRequestLoadsThePageHere) {
