@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "components/elided_label.h"
 #include "components/widget_support.h"
 
 namespace components {
@@ -167,8 +168,10 @@ class FileItemDelegate : public QStyledItemDelegate {
         painter->setFont(option.font);
         painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setClipRect(rect);
+        // A name wider than its column is cut in the middle: its end and extension stay.
+        const QString name = index.data(Qt::DisplayRole).toString();
         painter->drawText(QPoint(rect.left() + 2, rect.top() + offset + metrics.ascent()),
-                          index.data(Qt::DisplayRole).toString());
+                          ElideKeepingName(metrics, name, rect.width() - 4));
         painter->setClipping(false);
         const TKvFileInfo* info = list_->InfoAt(index.row());
         if (list_->ShowGlyphs() && info && !info->EntryIcon.isNull()) {

@@ -105,7 +105,7 @@ enum NoFormatPairNumbers {
 // The current style's general options (options.ini).
 struct StyleOptions {
     std::string StyleName = "default";
-    std::string StyleDescription = "(Please enter your style decription here)";
+    std::string StyleDescription = "(Please enter your style description here)";
     int LineSize = 80;
     int Spacing = 4;
     bool DoDisableComments = false;

@@ -77,9 +77,14 @@ void SetFreeSpaceQuery(FreeSpaceQuery query) {
     FreeSpace() = query ? std::move(query) : FreeSpaceQuery(RealFreeSpace);
 }
 
-void EndForFullDisk(const std::string& file) {
-    Host().ShowMessage("Disk full: " + FolderOf(file) + "\r\nProgram terminated.", 1);
+void EndForFullFolder(const std::string& folder) {
+    const std::string name = folder.size() > 1 ? StripTrailingChar(folder, '/') : folder;
+    Host().ShowMessage("Disk full: " + name + "\r\nProgram terminated.", 1);
     Host().EndProgram(kExitDiskFull);
+}
+
+void EndForFullDisk(const std::string& file) {
+    EndForFullFolder(FolderOf(file));
 }
 
 bool CheckDiskSpace(const std::string& file) {
@@ -122,7 +127,10 @@ int ProcessFile(const std::string& file) {
     SetProgressPos(0, 0);
     if (d.RunMode != kTrim) ParseSource();
     SetProgressPos(0, 0);
-    SaveWorkFiles();
+    if (!SaveWorkFiles() && !d.ProgramDir.empty() && platform::LastErrorWasDiskFull()) {
+        EndForFullFolder(d.ProgramDir);
+        return 0;
+    }
     switch (d.RunMode) {
         case kCompress:
             CompressParsedLines();

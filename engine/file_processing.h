@@ -28,6 +28,9 @@ int LoadSourceFile(const std::string& file);
 bool CheckDiskSpace(const std::string& file);
 // Says "Disk full" for the file's folder and ends the program with kExitDiskFull.
 void EndForFullDisk(const std::string& file);
+// Says "Disk full" for the folder (the settings folder, whose working files did not fit) and
+// ends the program with kExitDiskFull.
+void EndForFullFolder(const std::string& folder);
 
 std::string MakeBackupName(const std::string& file, const std::string& extension);
 // Whether Restore can be offered for the current job.

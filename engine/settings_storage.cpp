@@ -80,7 +80,7 @@ struct IniWriter {
 template <class Io, class Options>
 void StyleOptionFields(const Io& io, Options& o) {
     io.Text("StyleName", o.StyleName, "default");
-    io.Text("StyleDescription", o.StyleDescription, "(Please enter your style decription here)");
+    io.Text("StyleDescription", o.StyleDescription, "(Please enter your style description here)");
     io.Number("LineSize", o.LineSize, 80, 0, kMaxLineSize);
     io.Number("Spacing", o.Spacing, 4, 0, kMaxSpacing);
     io.Flag("DoDisableComments", o.DoDisableComments, false);

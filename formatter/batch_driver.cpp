@@ -68,9 +68,10 @@ bool MakeBackup(const std::string& file) {
         std::filesystem::create_directories(std::filesystem::path(d.BackupFile).parent_path(), ec);
         if (ec) return false;
     }
-    // Only those who may read the page may read its backup.
-    return engine::CopyFileKeepDate(file, d.BackupFile,
-                                    {.mode = platform::PermissionBits(file), .soleWriter = true});
+    // Only those who may read the page may read its backup, and it is its owner's to restore.
+    return engine::CopyFileKeepDate(
+        file, d.BackupFile,
+        {.mode = platform::PermissionBits(file), .soleWriter = true, .ownerOf = file});
 }
 
 // A page that exists but may not be written is refused before anything is touched.
@@ -86,26 +87,47 @@ int ProcessAndLetGoOfSource(const std::string& file) {
     return result;
 }
 
-// Saves OutputLines to the snapshot and over the file, with the page's own line ends. Empty
-// on success, else what failed.
-std::string WriteOutput(const std::string& file) {
-    const engine::LineList& out = Data().OutputLines;
-    const std::string_view lineEnd = Data().PageLineEnd;
-    if (!engine::SaveLinesToFile(SnapshotPath(), out, false, platform::WriteKind::kOwnFile,
-                                 lineEnd))
-        return "the working copy " + SnapshotPath() +
-               " could not be written: " + platform::LastErrorText();
-    return engine::WriteKeepingOldBytes(file, [&] {
-        return engine::SaveLinesToFile(
-            file, out, {.kind = platform::WriteKind::kUserFile, .soleWriter = true}, lineEnd);
-    });
-}
-
-// A write that failed for want of space ends the program as the disk check does.
+// A write that failed for want of space ends the program as the disk check does, naming the
+// folder that is full.
 bool EndsForFullDisk(const std::string& file) {
     if (!platform::LastErrorWasDiskFull()) return false;
     engine::EndForFullDisk(file);
     return true;
+}
+
+// What a write of the output came to: empty on success, else what failed; ended when a full
+// disk ended the program.
+struct Written {
+    std::string failure;
+    bool ended = false;
+};
+
+// Saves OutputLines to the snapshot and over the file, with the page's own line ends.
+Written WriteOutput(const std::string& file) {
+    const engine::LineList& out = Data().OutputLines;
+    const std::string_view lineEnd = Data().PageLineEnd;
+    if (!engine::SaveLinesToFile(SnapshotPath(), out, false, platform::WriteKind::kOwnFile,
+                                 lineEnd)) {
+        Written written{"the working copy " + SnapshotPath() +
+                        " could not be written: " + platform::LastErrorText()};
+        written.ended = EndsForFullDisk(SnapshotPath());
+        return written;
+    }
+    Written written{engine::WriteKeepingOldBytes(file, [&] {
+        return engine::SaveLinesToFile(
+            file, out, {.kind = platform::WriteKind::kUserFile, .soleWriter = true}, lineEnd);
+    })};
+    written.ended = !written.failure.empty() && EndsForFullDisk(file);
+    return written;
+}
+
+// The status line after a list or tree job: how many of its files were done.
+std::string JobStatusText(const char* what, int done, std::size_t count) {
+    static constexpr const char* kVerbs[] = {"processed", "compressed", "formatted", "restored",
+                                             "trimmed"};
+    const std::uint8_t mode = Data().RunMode;
+    return std::string(what) + std::to_string(done) + " of " + std::to_string(count) +
+           (count == 1 ? " file " : " files ") + kVerbs[mode < std::size(kVerbs) ? mode : 0];
 }
 
 std::function<void()> WaitingMessage(const std::string& file) {
@@ -179,10 +201,10 @@ class BatchJob {
             tell("File could not be processed:\r\n" + file);
         } else if (d.RunMode == engine::kRestore) {
             ++result_.written;  // the backup was copied back; there is no output to write
-        } else if (const std::string failure = WriteOutput(file); !failure.empty()) {
-            if (EndsForFullDisk(file)) return Finish(JobStatus::kEnded);
+        } else if (const Written w = WriteOutput(file); !w.failure.empty()) {
+            if (w.ended) return Finish(JobStatus::kEnded);
             ++result_.failed;
-            tell("The result was not saved to:\r\n" + file + "\r\n(" + failure +
+            tell("The result was not saved to:\r\n" + file + "\r\n(" + w.failure +
                  "); the file is unchanged.");
         } else {
             ++result_.written;
@@ -224,7 +246,10 @@ class BatchJob {
         for (std::size_t i = 0; i < files.size(); ++i) {
             const Step step = RunListFile(files[i]);
             if (step == Step::kEnd) return Finish(JobStatus::kEnded);
-            if (step == Step::kAbort) return Finish(JobStatus::kAborted);
+            if (step == Step::kAbort) {
+                engine::ShowStatusLine(JobStatusText("Stopped: ", result_.written, files.size()));
+                return Finish(JobStatus::kAborted);
+            }
             engine::SetProgressPos(1, static_cast<int>(i));
         }
         engine::SetProgressPos(1, 0);
@@ -235,6 +260,7 @@ class BatchJob {
         }
         view_.AppendProtocol("\r\nJob done...");
         SaveReport(tree && !d.BackupDir.empty() ? d.BackupDir : d.ProgramDir);
+        engine::ShowStatusLine(JobStatusText("Job done: ", result_.written, files.size()));
         return Finish(JobStatus::kDone);
     }
 
@@ -267,8 +293,9 @@ class BatchJob {
             if (StopOnUserBreak()) return Step::kAbort;
         }
         if (failure.empty() && processed == 1 && d.RunMode != engine::kRestore) {
-            failure = WriteOutput(file);
-            if (!failure.empty() && EndsForFullDisk(file)) return Step::kEnd;
+            const Written w = WriteOutput(file);
+            if (w.ended) return Step::kEnd;
+            failure = w.failure;
             if (failure.empty()) ShowSavedStatus(file);
         }
         if (!failure.empty()) {

@@ -69,12 +69,6 @@ const char* const kHintLine =
     "Note: Vornic HTML v3.x supports partial code formatting via right mouse button! More "
     "enhancements? -> see 'Help' ";
 
-// The status label asks for a repaint; a job hands pending events to the event loop often
-// enough for it to show.
-void SetLabelNow(QLabel* label, const QString& text) {
-    label->setText(text);
-}
-
 QImage LoadSkin(const QString& file) {
     QImage image;
     if (QFile::exists(file)) image.load(file);  // unreadable: no picture
@@ -217,9 +211,8 @@ void TForm1::BuildControls() {
     PopMenRE = new QMenu(this);
     PopMenRE->setObjectName(QStringLiteral("PopMenRE"));
 
-    Label1 = new QLabel(PanelMsg);
+    Label1 = new components::ElidedLabel(PanelMsg);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
     ProgressActFile = new JobProgressBar(PanelMsg);
     ProgressActFile->setObjectName(QStringLiteral("ProgressActFile"));
     ProgressAll = new JobProgressBar(PanelMsg);
@@ -239,10 +232,15 @@ void TForm1::BuildControls() {
         snapshotCurrent_ = false;
         RunGuarded(*messages_, [this] { REScreenChange(); });
     });
-    // Undoing every change gives the text as saved: the commands follow.
+    // Undoing every change gives the text as saved: the commands and the status line follow.
     connect(REScreen->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
         if (m || loadingEditor_ || JobRunning() || !EditorMode) return;
-        RunGuarded(*messages_, [this] { SetButtonState(); });
+        RunGuarded(*messages_, [this] {
+            if (StatusText().startsWith(QStringLiteral("Unsaved: ")) &&
+                FromFileName(engine::Data().CurrentFile) != TemplateFile)
+                ShowFileStatus();
+            SetButtonState();
+        });
     });
     connect(REScreen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         RunCommand([this, at] {
@@ -636,13 +634,15 @@ bool TForm1::FilterKey(QObject* watched, QKeyEvent* key) {
 void TForm1::ShowStatusLine(const std::string& text) {
     if (engine::Data().PreviewRun) return;
     const QString shown = FromEngineText(text);
-    if (Label1->text() == shown) return;
-    SetLabelNow(Label1, shown);
+    if (Label1->FullText() == shown) return;
+    // The label asks for a repaint; a job hands pending events to the event loop often enough
+    // for it to show.
+    Label1->SetFullText(shown);
 }
 
 void TForm1::AppendStatusLine(const std::string& text) {
     if (engine::Data().PreviewRun) return;
-    SetLabelNow(Label1, Label1->text() + ' ' + FromEngineText(text));
+    Label1->SetFullText(Label1->FullText() + ' ' + FromEngineText(text));
 }
 
 JobProgressBar* TForm1::ProgressBar(int bar) const {
@@ -678,8 +678,26 @@ void TForm1::AddProtocolLine(const QString& text) {
     if (!protocolPace_.isActive()) FlushProtocol();
 }
 
+void TForm1::AlignProtocolColumn(const QString& lines) {
+    // Lines of files carry their size after a TAB: the one tab stop stands right of the widest
+    // name, in steps of eight characters, so that the sizes line up and the layout is redone
+    // only when a wider name comes.
+    const QFontMetrics metrics(RichProtokoll->font());
+    const int step = 8 * metrics.averageCharWidth();
+    int widest = protocolColumn_;
+    for (const QStringView line : QStringView(lines).split(u'\n')) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab >= 0)
+            widest = std::max(widest, metrics.horizontalAdvance(line.left(tab).toString()) + step);
+    }
+    if (widest == protocolColumn_) return;
+    protocolColumn_ = (widest + step - 1) / step * step;
+    RichProtokoll->setTabStopDistance(protocolColumn_);
+}
+
 void TForm1::FlushProtocol() {
     if (pendingProtocol_.isEmpty()) return;
+    AlignProtocolColumn(pendingProtocol_);
     QTextCursor cursor(RichProtokoll->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(pendingProtocol_);
@@ -694,7 +712,7 @@ QString TForm1::ProtocolText() {
 }
 
 QString TForm1::StatusText() const {
-    return Label1->text();
+    return Label1->FullText();
 }
 
 void TForm1::ProcessMessages() {
@@ -795,6 +813,7 @@ void TForm1::ResetJobDisplay() {
     d.JobFiles.clear();
     RichProtokoll->clear();
     pendingProtocol_.clear();
+    protocolColumn_ = 0;
     protocolStarted_ = false;
     AddProtocolLine(QStringLiteral("\r\n\r\nFiles to process:\r\n"));
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "components/elided_label.h"
 #include "engine/engine_host.h"
 #include "formatter/text_codec.h"
 
@@ -110,6 +111,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void AddProtocolLine(const QString& text);
     // Shows the protocol lines that wait (AddProtocolLine shows them at a steady pace).
     void FlushProtocol();
+    // Moves the protocol's size column (after a TAB) right of the widest text before it.
+    void AlignProtocolColumn(const QString& lines);
     void ProcessMessages() override;
     void SetCaption(const std::string& text) override;
     void SetTrimHint(const std::string& text) override;
@@ -181,6 +184,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void SetREToModified();
     int ShowFileSelection(int kind);
     void LoadSingleFile(const QString& name);
+    // "File: " with the edited file's name and size.
+    void ShowFileStatus();
     void DeleteBrowserTemp();
     void ParseCommandLine();
     void RunCommandLineJob();
@@ -276,7 +281,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     QTabWidget* Notebook1 = nullptr;
     QPlainTextEdit* REScreen = nullptr;
     QPlainTextEdit* RichProtokoll = nullptr;
-    QLabel* Label1 = nullptr;
+    components::ElidedLabel* Label1 = nullptr;
     JobProgressBar* ProgressActFile = nullptr;
     JobProgressBar* ProgressAll = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -379,6 +384,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     bool pageTooLarge_ = false;  // the selected page is processed without the editor
     bool protocolStarted_ = false;
     QString pendingProtocol_;  // protocol lines not shown yet
+    int protocolColumn_ = 0;   // where the protocol's size column stands, in pixels
     QTimer protocolPace_;      // running: the protocol was changed less than a pace ago
     bool closing_ = false;
     bool endRequested_ = false;

@@ -571,7 +571,7 @@ void TForm1::LoadSingleFile(const QString& name) {
             if (PageTooLarge()) {
                 // The jobs still take the page from the disk; the editor, empty and read-only,
                 // saves nothing over it.
-                ShowStatusLine("File: " + d.CurrentFile + "  " + E(KiloBytes(name)));
+                ShowFileStatus();
                 SetButtonState();
                 return;
             }
@@ -582,7 +582,7 @@ void TForm1::LoadSingleFile(const QString& name) {
             return;
         }
         SetEditorModified(false);
-        ShowStatusLine("File: " + d.CurrentFile + "  " + E(KiloBytes(name)));
+        ShowFileStatus();
         SetButtonState();
     } else {
         const QString title =
@@ -594,6 +594,11 @@ void TForm1::LoadSingleFile(const QString& name) {
         SetREToModified();
     }
     SaveEditorTo(SnapshotFile);
+}
+
+void TForm1::ShowFileStatus() {
+    const std::string& file = engine::Data().CurrentFile;
+    ShowStatusLine("File: " + file + "  " + E(KiloBytes(Q(file))));
 }
 
 // --- Batch driver, command line ---------------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "formatter/message_box.h"
 
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <iostream>
 #include <utility>
 
+#include "components/elided_label.h"
 #include "engine/engine_data.h"
 #include "formatter/text_codec.h"
 
@@ -52,6 +54,20 @@ int AnswerFor(int button, int fallback) {
         default:
             return fallback;
     }
+}
+
+// A word of the text (a path, most often) wider than about 70 characters is cut in the middle,
+// its file name kept, so that a box never grows wider than the screen; the rest wraps.
+QString ElideLongWords(const QFontMetrics& metrics, const QString& text) {
+    const int widest = metrics.averageCharWidth() * 70;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words)
+            word = components::ElideKeepingName(metrics, word, widest);
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -110,7 +126,7 @@ int Messages::ShowBox(MessageKind kind, const QString& text, int defaultAnswer) 
     QMessageBox box(parent_);
     box.setWindowTitle(title_);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(ElideLongWords(box.fontMetrics(), text));
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
         case MessageKind::kInformation:

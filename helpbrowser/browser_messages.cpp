@@ -3,7 +3,7 @@
 namespace helpbrowser {
 
 std::string NoFurtherOccurrencesMessage(const std::string& search_text) {
-    return "No further occurances of \"" + search_text + "\"";
+    return "No further occurrences of \"" + search_text + "\"";
 }
 
 std::string ObjectClickMessage(const std::string& on_click, ClickedObject object,

@@ -5,8 +5,7 @@
 
 namespace helpbrowser {
 
-// Find found nothing more (FindDialogFind): No further occurances of "text" - spelt as the
-// browser has always spelt it.
+// Find found nothing more (FindDialogFind): No further occurrences of "text".
 std::string NoFurtherOccurrencesMessage(const std::string& search_text);
 
 // The message a click on a page object asks for through its onclick text

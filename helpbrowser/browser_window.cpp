@@ -7,24 +7,29 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "components/elided_label.h"
 #include "components/picture_panel.h"
 #include "components/program_icon.h"
 #include "helpbrowser/browser_messages.h"
 #include "helpbrowser/browser_text.h"
-#include "helpbrowser/elided_label.h"
 #include "helpbrowser/history_menu.h"
 #include "helpbrowser/language.h"
 #include "helpbrowser/link_dispatch.h"
@@ -63,6 +68,33 @@ std::string FolderOf(const std::string& file) {
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
+// Widens the shown file dialog until every column of its list shows whole: each at least as
+// wide as its heading and a typical entry (a size, a type, a date in the user's format), as
+// far as the screen allows.
+void ShowColumnsWhole(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr) return;
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics(list->font());
+    const QString samples[] = {
+        QString(), QStringLiteral("999.9 KiB"), QStringLiteral("HTML document"),
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(22, 58)), QLocale::ShortFormat)};
+    const int gap = 2 * metrics.averageCharWidth();
+    int needed = 2 * list->frameWidth() +
+                 list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    for (int i = 0; i < header->count(); ++i) {
+        const int sample = i < std::ssize(samples) ? metrics.horizontalAdvance(samples[i]) : 0;
+        const int width =
+            std::max({header->sectionSize(i), header->sectionSizeHint(i), sample + gap});
+        header->resizeSection(i, width);
+        if (!header->isSectionHidden(i)) needed += width;
+    }
+    int width = dialog.width() + std::max(0, needed - list->width());
+    if (const QScreen* screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width());
+    dialog.resize(std::max(width, dialog.width()), dialog.height());
+}
+
 }  // namespace
 
 // ---- the standard dialogs
@@ -74,6 +106,8 @@ std::string BrowserDialogs::ChooseFile(QWidget* parent, const std::string& folde
         {QStringLiteral("html files (*.htm *.html)"), QStringLiteral("all files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("htm"));
     dialog.setOption(QFileDialog::ReadOnly);
+    // The list has its width once the dialog is shown.
+    QTimer::singleShot(0, &dialog, [&dialog] { ShowColumnsWhole(dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return ToLocal(dialog.selectedFiles().front());
 }
@@ -193,7 +227,7 @@ void TFormBrowser::BuildStatusLine() {
     Panel2->setFixedHeight(kStatusLineHeight);
     auto* row = new QHBoxLayout(Panel2);
     row->setContentsMargins(4, 0, 4, 0);
-    StatusText = new ElidedLabel(Panel2);
+    StatusText = new components::ElidedLabel(Panel2);
     StatusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(StatusText, 1);
     Button1 = new QPushButton(QStringLiteral("Print"), Panel2);

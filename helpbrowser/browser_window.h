@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "helpbrowser/elided_label.h"
+#include "components/elided_label.h"
 #include "helpbrowser/find_dialog.h"
 #include "helpbrowser/language.h"
 #include "helpbrowser/launcher.h"
@@ -77,7 +77,7 @@ class TFormBrowser : public QMainWindow {
     QRadioButton* RBGer;
     viewer::TFrameViewer* FrameViewer;
     QFrame* Panel2;  // the status line
-    ElidedLabel* StatusText;
+    components::ElidedLabel* StatusText;
     QPushButton* Button1;  // "Print", not shown
     QMenu* File1;
     QAction* Open1;

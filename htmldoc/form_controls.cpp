@@ -381,7 +381,7 @@ void TRadioButtonFormControlObj::RadioClicked() {
 }
 
 void TRadioButtonFormControlObj::DrawOnCanvas(Canvas& canvas, int x, int y) {
-    DrawFormControlBorder(canvas, x, y, x + Width(), y + Height(), false);
+    // The circle alone, on the page's own background.
     const Rect circle{x, y, x + 14, y + 14};
     canvas.drawEllipse(circle, Pen::None(), Brush::Solid(Rgb(255, 255, 255)));
     const bool mono = canvas.deviceInfo().monochrome;

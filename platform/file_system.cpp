@@ -431,8 +431,11 @@ bool WriteFileAtomic(const std::string& path, const BytePieces& pieces,
     if (fd < 0) return FailWithErrno();
     bool ok = WritePieces(fd, pieces) && (!options.durable || ::fsync(fd) == 0 || FailWithErrno());
     // The file is the user's alone until it has its name.
+    struct stat owner {};
     if (ok && userFile && regular) {
         KeepOwnerAndMode(fd, old, mode);
+    } else if (ok && !options.ownerOf.empty() && ::stat(options.ownerOf.c_str(), &owner) == 0) {
+        KeepOwnerAndMode(fd, owner, mode);
     } else if (ok && ::fchmod(fd, mode) != 0) {
         ok = FailWithErrno();
     }

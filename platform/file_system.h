@@ -90,6 +90,10 @@ struct WriteOptions {
     // gets the one name TemporaryNameOf(path), so that one left by a killed run is found
     // without listing the folder, and is replaced by the next write.
     bool soleWriter = false;
+    // A file whose owner and group the written file takes where the user may set them (the
+    // group alone when only that is allowed): a backup made by another account belongs to
+    // its page's owner. Empty: the writer's own.
+    std::string ownerOf = {};
 };
 
 // Writes the bytes to a temporary file in the target's folder (made 0600, given its mode just

@@ -195,8 +195,10 @@ class QtControlWidget : public htmldoc::ControlWidget {
     void SetBackground(htmldoc::Color color) override {
         if (!widget_) return;
         QPalette p = widget_->palette();
-        p.setColor(QPalette::Window,
-                   QColor(htmldoc::RedOf(color), htmldoc::GreenOf(color), htmldoc::BlueOf(color)));
+        // A button fills its background in the Button colour, not the Window colour.
+        const QColor shown(htmldoc::RedOf(color), htmldoc::GreenOf(color), htmldoc::BlueOf(color));
+        p.setColor(QPalette::Window, shown);
+        p.setColor(widget_->backgroundRole(), shown);
         widget_->setPalette(p);
         widget_->setAutoFillBackground(true);
     }

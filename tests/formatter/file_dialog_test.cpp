@@ -21,6 +21,7 @@
 #include "platform/ini_file.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/drawn_texts.h"
 
 namespace formatter {
 namespace {
@@ -188,6 +189,28 @@ TEST_F(FileDialogTest, ChooserOpensThroughTheDialogEvenWhenItsParentGoesFirst) {
     });
     EXPECT_EQ(chooser.ChooseFilesToOpen(&parent, {}),
               QStringList{QString::fromStdString(site + "/a.htm")});
+}
+
+// A name wider than its column is drawn cut in the middle, its end and extension kept; a short
+// name is drawn whole.
+TEST_F(FileDialogTest, ALongNameIsCutInTheMiddleOfItsColumn) {
+    const QString longName = QStringLiteral("chapter-eleven-of-the-guide-users-and-groups.html");
+    dir.Write("site/" + longName.toStdString(), "<html>u</html>");
+    TFormFile dialog(messages, QImage());
+    QStringList drawn;
+    int column = 0;
+    Run(dialog, false, [&] {
+        QCoreApplication::processEvents();
+        drawn = testing::DrawnTexts(*dialog.LBFile->viewport());
+        column = dialog.LBFile->viewport()->width() / dialog.LBFile->Columns();
+    });
+    EXPECT_TRUE(drawn.contains("a.htm")) << drawn.join(" | ").toStdString();
+    QString cut;
+    for (const QString& text : drawn)
+        if (text.contains(QChar(0x2026))) cut = text;
+    EXPECT_TRUE(cut.startsWith("chapter")) << drawn.join(" | ").toStdString();
+    EXPECT_TRUE(cut.endsWith("s.html")) << cut.toStdString();
+    EXPECT_LE(dialog.LBFile->fontMetrics().horizontalAdvance(cut), column);
 }
 
 TEST_F(FileDialogTest, RendersTheDialog) {

@@ -400,5 +400,74 @@ TEST_F(FileSafetyRunTest, AFullDiskIsExitStatus3) {
     }
 }
 
+// A backup that the administrator makes of another user's page belongs to the page's owner and
+// group, so that he may read it and restore from it; a user who may not give files away keeps
+// his backup as his own.
+TEST_F(FileSafetyRunTest, ABackupBelongsToThePagesOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the right to give files away";
+    constexpr gid_t kOtherGroup = 65533;
+    struct Case {
+        const char* what;
+        uid_t pageUser;
+        gid_t pageGroup;
+        mode_t mode;
+        std::optional<uid_t> runAs;
+        uid_t backupUser;
+        gid_t backupGroup;
+    };
+    const Case cases[] = {
+        {"administrator, another's page", kOtherUser, kOtherGroup, 0640, std::nullopt, kOtherUser,
+         kOtherGroup},
+        {"user, the administrator's page", 0, 0, 0666, kOtherUser, kOtherUser, kOtherUser},
+    };
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(program))
+        ASSERT_EQ(::lchown(e.path().c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chown(program.c_str(), kOtherUser, kOtherUser), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string page = tmp.Write("site/page.htm", testing::kPage);
+        fs::remove(page + ".pbak");
+        ::chmod((tmp.Dir() + "site").c_str(), 0777);
+        ASSERT_EQ(::chown(page.c_str(), c.pageUser, c.pageGroup), 0);
+        ASSERT_EQ(::chmod(page.c_str(), c.mode), 0);
+        ASSERT_EQ(Run({{"-fab", page}, c.runAs}), kExitOk) << Errors();
+        struct stat st {};
+        ASSERT_EQ(::stat((page + ".pbak").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.backupUser);
+        EXPECT_EQ(st.st_gid, c.backupGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadBytes(page + ".pbak"), testing::kPage);
+    }
+}
+
+// "Disk full" names the folder that is full: the settings folder when the working files (the
+// parsed page, or the result's working copy) do not fit there; the page stays as it was.
+TEST_F(FileSafetyRunTest, AFullSettingsFolderIsNamed) {
+    const std::string text = LargePage(1500);
+    struct Case {
+        std::size_t bytes;
+        bool parsedPageFits;  // the working copy of the result is what does not fit
+    };
+    for (const Case c : {Case{256 << 10, false}, Case{768 << 10, true}}) {
+        SCOPED_TRACE(c.bytes);
+        platform::testing::SmallDisk disk(c.bytes);
+        if (!disk.Mounted()) GTEST_SKIP() << "a small file system cannot be mounted here";
+        const std::string page = tmp.Write("site/page.htm", text);
+        const std::string home = disk.Dir() + "home";
+        fs::create_directories(home);
+        fs::remove(errorsFile);
+        // A program folder the user may not write keeps its settings in his home, on the disk.
+        ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
+        const int status = Run({{"-fab", page}, std::nullopt, home});
+        ::chmod(program.c_str(), 0755);
+        EXPECT_EQ(status, engine::kExitDiskFull) << Errors();
+        EXPECT_NE(Errors().find("Disk full: " + home + "/.config/vornichtml\n"), std::string::npos)
+            << Errors();
+        EXPECT_EQ(fs::exists(home + "/.config/vornichtml/0tmp_htm.htm"), c.parsedPageFits);
+        EXPECT_EQ(ReadBytes(page), text);
+        EXPECT_EQ(ReadBytes(page + ".pbak"), text);
+    }
+}
+
 }  // namespace
 }  // namespace formatter

@@ -6,11 +6,13 @@
 #include <QDate>
 #include <QDialog>
 #include <QKeySequence>
+#include <QLabel>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -713,6 +715,122 @@ TEST_F(CommandsTest, ATreeJobKeepsProgressAndProtocolLiveAtAPaceOfItsOwn) {
     const long bound = 4 + ms / (JobProgressBar::kPaintIntervalMs - 3);
     EXPECT_LE(fileBar.paints, bound) << ms << " ms, " << fileSteps << " steps";
     EXPECT_LE(jobBar.paints, bound) << ms << " ms";
+}
+
+}  // namespace
+}  // namespace formatter
+
+namespace formatter {
+namespace {
+
+// A long path in the status line is cut in the middle: the file's name and what follows it
+// stay whole, and the line keeps the whole text for what reads it.
+TEST_F(CommandsTest, StatusLineCutsALongPathInTheMiddle) {
+    std::string folder = "site/";
+    for (int i = 0; i < 12; ++i)
+        folder += "a-folder-with-a-long-name-" + std::to_string(i) + "/";
+    const std::string page = OpenFile(folder + "users-and-groups.html", kPage);
+    const QString full = "File: " + Q(page) + "  0K";
+    EXPECT_EQ(form->StatusText(), full);
+    const QLabel* label = form->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.startsWith("File: /")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/users-and-groups.html  0K")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+
+    // A wider window shows more of the path.
+    form->resize(form->width() + 300, form->height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(label->text().size(), shown.size());
+    EXPECT_TRUE(label->text().endsWith("/users-and-groups.html  0K"));
+}
+
+// Undoing every edit gives the text as saved: the status line no longer says "Unsaved".
+TEST_F(CommandsTest, UndoingEveryEditLeavesNoUnsavedStatus) {
+    const std::string page = OpenFile("site/page.htm", "<P>x</P>\r\n");
+    const QString loaded = form->StatusText();
+    EXPECT_EQ(loaded, "File: " + Q(page) + "  0K");
+    form->Editor()->setFocus();
+    QTest::keyClicks(form->Editor(), "ab");
+    ASSERT_TRUE(form->EditorModified());
+    EXPECT_EQ(form->StatusText(), "Unsaved: \"" + Q(page) + "\"");
+
+    form->Editor()->undo();
+    if (form->EditorModified()) form->Editor()->undo();
+    ASSERT_FALSE(form->EditorModified());
+    EXPECT_EQ(form->StatusText(), loaded);
+    EXPECT_FALSE(form->BSave->isEnabled());
+
+    form->Editor()->redo();  // an edit again
+    EXPECT_TRUE(form->StatusText().startsWith("Unsaved: "));
+}
+
+// After a list or tree job the status line tells how many of its files were done, in the
+// job's own word; a list restore no longer ends on "Processing: ".
+TEST_F(CommandsTest, ListAndTreeJobsSayHowManyFilesWereDone) {
+    const std::string a = dir.Write("site/a.htm", "<HTML>new</HTML>\r\n");
+    const std::string b = dir.Write("site/b.htm", kPage);
+    dir.Write("site/a.htm.pbak", "<HTML>old</HTML>\r\n");
+    chooser.openAnswers.push_back({Q(a), Q(b)});
+    form->BFilesClick();
+    dialogs.AnswerNext(components::mrOk);
+    form->BRestoreClick();
+    EXPECT_EQ(ReadBytes(a), "<HTML>old</HTML>\r\n");
+    EXPECT_EQ(form->StatusText(), "Job done: 1 of 2 files restored");
+
+    engine::EngineData& d = engine::Data();
+    form->ResetJobDisplay();
+    for (const char* name : {"tree/p1.htm", "tree/sub/p2.htm", "tree/sub/p3.htm"})
+        d.JobFiles.push_back(dir.Write(name, kPage));
+    d.JobDir = dir.Dir() + "tree/";
+    d.JobKind = engine::kDirTree;
+    form->SetButtonState();
+    dialogs.AnswerNext(components::mrOk);
+    form->BFormatClick();
+    EXPECT_EQ(form->StatusText(), "Job done: 3 of 3 files formatted");
+}
+
+}  // namespace
+}  // namespace formatter
+
+namespace formatter {
+namespace {
+
+// The sizes of the selected files stand in one column of the protocol, however long the names
+// before them are; the column moves right when a longer name comes.
+TEST_F(CommandsTest, TheProtocolsSizeColumnLinesUp) {
+    const auto sizeColumns = [this] {
+        form->ProtocolText();  // every line shown
+        auto* protocol = form->findChild<QPlainTextEdit*>(QStringLiteral("RichProtokoll"));
+        std::set<int> columns;
+        for (QTextBlock block = protocol->document()->begin(); block.isValid();
+             block = block.next()) {
+            const int tab = static_cast<int>(block.text().indexOf('\t'));
+            if (tab < 0) continue;
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + tab + 1);
+            columns.insert(protocol->cursorRect(cursor).x());
+        }
+        return columns;
+    };
+    QStringList files;
+    for (const std::string name : {"a.htm", "much-longer-name-of-a-page.htm", "b.htm",
+                                   "a-folder-with-a-name/and-a-page-in-it-with-its-name.htm"})
+        files << Q(dir.Write("site/" + name, kPage));
+    chooser.openAnswers.push_back(files.mid(0, 3));
+    form->BFilesClick();
+    QCoreApplication::processEvents();
+    const std::set<int> three = sizeColumns();
+    EXPECT_EQ(three.size(), 1u);
+
+    chooser.openAnswers.push_back(files);
+    form->BFilesClick();
+    QCoreApplication::processEvents();
+    const std::set<int> four = sizeColumns();
+    ASSERT_EQ(four.size(), 1u);
+    EXPECT_GT(*four.begin(), *three.begin());
 }
 
 }  // namespace

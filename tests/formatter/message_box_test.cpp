@@ -69,5 +69,33 @@ TEST_F(MessagesTest, GuardedWorkReportsAnExceptionInsteadOfPassingItOn) {
     EXPECT_TRUE(RunGuarded(messages, [] {}));
 }
 
+// A long path in an error box is cut in the middle, its file name kept, so the box stays
+// narrower than the screen; short words stay as they are.
+TEST_F(MessagesTest, ErrorBoxCutsALongPathInTheMiddle) {
+    std::string path;
+    for (int i = 0; i < 20; ++i)
+        path += "/a-folder-with-a-long-name-" + std::to_string(i);
+    path += "/users-and-groups.html";
+    QString shown;
+    int boxWidth = 0;
+    int fontWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = box->text();
+        boxWidth = box->width();
+        fontWidth = box->fontMetrics().averageCharWidth();
+        box->button(QMessageBox::Ok)->click();
+    });
+    messages.Error(QString::fromStdString("Could not restore:\r\n" + path));
+    const QStringList lines = shown.split('\n');
+    ASSERT_EQ(lines.size(), 2) << shown.toStdString();
+    EXPECT_EQ(lines[0], "Could not restore:");
+    EXPECT_TRUE(lines[1].startsWith("/a-folder")) << shown.toStdString();
+    EXPECT_TRUE(lines[1].endsWith("/users-and-groups.html")) << shown.toStdString();
+    EXPECT_TRUE(lines[1].contains(QChar(0x2026)));
+    EXPECT_LT(boxWidth, fontWidth * 120);
+}
+
 }  // namespace
 }  // namespace formatter

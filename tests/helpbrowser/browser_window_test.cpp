@@ -8,6 +8,9 @@
 #include <QDate>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <filesystem>
 
@@ -206,6 +211,15 @@ TEST_F(BrowserTest, LinksGoToOutsideProgramsOrToTheViewer) {
     // The status line names the link under the mouse.
     form->HotSpotTargetChange("page", "next.htm");
     EXPECT_EQ(form->StatusText->text(), "Target: page  URL: next.htm");
+    // A long address is cut in the middle: the page's name stays readable.
+    std::string deep = "docs";
+    for (int i = 0; i < 16; ++i)
+        deep += "/chapter-" + std::to_string(i);
+    form->HotSpotTargetChange("", deep + "/users-and-groups.html");
+    const QString shown = form->StatusText->text();
+    EXPECT_TRUE(shown.startsWith("URL: docs/chapter-")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/users-and-groups.html")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
 }
 
 TEST_F(BrowserTest, ANewWindowRequestLoadsThePageHere) {
@@ -274,7 +288,7 @@ TEST_F(BrowserTest, FindGoesFromMatchToMatchAndSaysWhenThereIsNoFurtherOne) {
     form->FindDialog->FindNext->click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_FALSE(messages.shown[0].error);
-    EXPECT_EQ(messages.shown[0].text, "No further occurances of \"alpha\"");
+    EXPECT_EQ(messages.shown[0].text, "No further occurrences of \"alpha\"");
 
     // With the case to match, the capital one is not found again from the start.
     form->FrameViewer->LoadDocument(dir.Dir() + "a.htm");
@@ -282,7 +296,7 @@ TEST_F(BrowserTest, FindGoesFromMatchToMatchAndSaysWhenThereIsNoFurtherOne) {
     form->FindDialog->FindText->setText("Gamma");
     form->FindDialog->FindNext->click();
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "No further occurances of \"Gamma\"");
+    EXPECT_EQ(messages.shown[1].text, "No further occurrences of \"Gamma\"");
 }
 
 TEST_F(BrowserTest, PagesArePrintedWithTheirHeaderAndFooter) {
@@ -437,6 +451,43 @@ TEST_F(BrowserTest, WakingBringsTheWindowBack) {
     EXPECT_FALSE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+}  // namespace
+}  // namespace helpbrowser
+
+namespace helpbrowser {
+namespace {
+
+// File > Open shows its folder with every column of the list whole: each at least as wide as
+// its heading, the date column as a date of the user's format, and the list wide enough for
+// them all.
+TEST_F(BrowserTest, TheOpenDialogShowsItsColumnsWhole) {
+    WriteHelpFolder();
+    const std::string page = Page("eng/a-page-with-a-rather-long-name-of-its-own.htm");
+    Open();
+    int shown = 0;
+    QTimer::singleShot(200, form.get(), [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        QCoreApplication::processEvents();
+        const auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QHeaderView* header = list->header();
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            ++shown;
+            EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
+        }
+        const QString date = QLocale::system().toString(
+            QFileInfo(QString::fromStdString(page)).lastModified(), QLocale::ShortFormat);
+        EXPECT_GE(header->sectionSize(3), list->fontMetrics().horizontalAdvance(date));
+        EXPECT_LE(header->length(), list->viewport()->width());
+        dialog->reject();
+    });
+    BrowserDialogs real;
+    EXPECT_EQ(real.ChooseFile(form.get(), dir.Dir() + "eng/"), "");
+    EXPECT_EQ(shown, 4);
 }
 
 }  // namespace

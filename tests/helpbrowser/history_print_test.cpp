@@ -58,8 +58,8 @@ TEST(PrintDecorationTest, HeaderAndFooterTexts) {
     EXPECT_EQ(footer.right, "Page 12");
 }
 
-TEST(BrowserMessagesTest, FindSaysNoFurtherOccurances) {
-    EXPECT_EQ(NoFurtherOccurrencesMessage("Trim"), "No further occurances of \"Trim\"");
+TEST(BrowserMessagesTest, FindSaysNoFurtherOccurrences) {
+    EXPECT_EQ(NoFurtherOccurrencesMessage("Trim"), "No further occurrences of \"Trim\"");
 }
 
 TEST(BrowserMessagesTest, DisplayTellsTheStateOfCheckBoxesAndRadioButtons) {

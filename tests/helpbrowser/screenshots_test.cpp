@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QRadioButton>
 #include <set>
 
 #include "tests/helpbrowser/browser_fixture.h"
@@ -48,6 +49,44 @@ TEST_F(BrowserTest, ScreenshotsOfTheHelpPages) {
     EXPECT_EQ(form->FrameViewer->CurrentFrameSet().Frames.size(), 2u);
     for (const auto& shown : messages.shown)
         ADD_FAILURE() << shown.text.toStdString();
+}
+
+// A form on a white page, with and without the page's own BGCOLOR: every radio button stands on
+// the white of the page, as its check boxes do, with no grey square around its circle.
+TEST_F(BrowserTest, RadioButtonsOnAWhitePageHaveNoGreySquare) {
+    const QDir out(QStringLiteral(BROWSER_SCREENSHOTS_DIR));
+    ASSERT_TRUE(out.mkpath("."));
+    WriteHelpFolder();
+    const std::string controls =
+        "<FORM><P>Job: <INPUT TYPE=RADIO NAME=job VALUE=F CHECKED> F format "
+        "<INPUT TYPE=RADIO NAME=job VALUE=C> C compress "
+        "<INPUT TYPE=CHECKBOX NAME=b CHECKED> B backup</P>"
+        "<TABLE BORDER=1><TR><TD><INPUT TYPE=RADIO NAME=x CHECKED> in a cell</TD></TR></TABLE>"
+        "</FORM>";
+    const std::pair<const char*, std::string> pages[] = {
+        {"radio_form_page.png", "<BODY BGCOLOR=\"#FFFFFF\">" + controls},
+        {"radio_form_default_page.png", "<BODY>" + controls},
+    };
+    Open();
+    for (const auto& [file, html] : pages) {
+        SCOPED_TRACE(file);
+        form->FrameViewer->LoadDocument(Page("eng/form.htm", "<HTML>" + html + "</BODY></HTML>"));
+        Settle();
+        const QImage shot = form->grab().toImage();
+        EXPECT_TRUE(shot.save(out.filePath(file)));
+        QList<const QRadioButton*> radios;
+        for (const QRadioButton* radio : form->FrameViewer->findChildren<QRadioButton*>())
+            if (radio->isVisible()) radios << radio;
+        ASSERT_EQ(radios.size(), 3);
+        for (const QRadioButton* radio : radios) {
+            // The corners of the button's square lie outside its circle: the page shows there.
+            const QRect box(radio->mapTo(form.get(), QPoint(0, 0)), radio->size());
+            for (const QPoint corner :
+                 {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+                EXPECT_EQ(QColor(shot.pixel(corner)), QColor(Qt::white))
+                    << corner.x() << "," << corner.y();
+        }
+    }
 }
 
 }  // namespace

@@ -491,8 +491,12 @@ TEST_F(FormsTest, PrintedControlsAreLikenesses) {
     printer.clearRecords();
     Control(2).DrawOnCanvas(printer, 10, 10);
     int arcs = 0;
-    for (const DrawRecord& r : printer.records())
+    for (const DrawRecord& r : printer.records()) {
         if (r.kind == DrawRecord::Kind::Arc) ++arcs;
+        // A radio button is its circle alone: no square around it on the page.
+        EXPECT_TRUE(r.kind == DrawRecord::Kind::Arc || r.kind == DrawRecord::Kind::Ellipse)
+            << static_cast<int>(r.kind);
+    }
     EXPECT_EQ(arcs, 2);
     EXPECT_EQ(printer.records().back().kind, DrawRecord::Kind::Ellipse);  // the dot
     printer.clearRecords();
