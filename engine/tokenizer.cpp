@@ -395,8 +395,11 @@ struct Folded {
 // afterwards whether the piece ended in a blank. Sixteen (near the end eight) characters that
 // hold no "<", no control character and no blank next to a blank are copied as they stand, as
 // nearly all of a text line is; from any other character on, the next ones are looked at.
-Folded FoldText(char* const in, const std::size_t n, std::size_t available, char* const out,
-                bool& blankBefore, bool firstIsText = false) {
+// Inlined where it is used (the text of a page, the text of a title), so the page's text is
+// folded in the tokenizer's loop itself.
+[[gnu::always_inline]] inline Folded FoldText(char* const in, const std::size_t n,
+                                              std::size_t available, char* const out,
+                                              bool& blankBefore, bool firstIsText = false) {
     std::size_t used = 0;
     const auto one = [&](std::size_t at) {
         const char c = in[at];
@@ -877,11 +880,11 @@ class Tokenizer {
             if (const std::size_t closing = TitleClosing(p); closing != kNone)
                 return TakeTitle(p, info, plain, closing);
         }
-        if (t == 0 && !info.htmlBlock && pair != kPairTd) {
-            // A tag or block that HTML shows inline, touching the text or tag before or after
-            // it, stays on the text line (on a line of its own it would gain a blank), unless a
-            // rule of the style puts it on a line of its own.
-            if (pair == 0 && !info.ownLine && TagGlues(p, plain)) {
+        if (t == 0 && !info.htmlBlock && !info.ownLine && pair != kPairTd) {
+            // A tag or block that HTML shows inline and the style has no rule for, touching the
+            // text or tag before or after it, stays on the text line: on a line of its own it
+            // would gain a blank.
+            if (pair == 0 && TagGlues(p, plain)) {
                 KeyInfo asInline = info;
                 asInline.breakBefore = asInline.breakAfter = false;
                 return AppendInlineTag(p, asInline, plain);
@@ -1366,8 +1369,8 @@ class Tokenizer {
     // A TITLE and its text up to its closing at `closing`. Its tags take their rule as any
     // other's; its text is characters to HTML, "<" and all, and shows with its blanks folded
     // and none at its ends: it is folded so, and nothing in it is read as a tag.
-    std::size_t TakeTitle(std::size_t p, const KeyInfo& info, const PlainTag& plain,
-                          std::size_t closing) {
+    [[gnu::noinline]] std::size_t TakeTitle(std::size_t p, const KeyInfo& info,
+                                            const PlainTag& plain, std::size_t closing) {
         std::size_t text = TagEndAt(src_, p) + 1;
         while (text < closing && IsBlankChar(src_[text]))
             ++text;

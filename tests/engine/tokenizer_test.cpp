@@ -87,11 +87,14 @@ TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
 // that touches the text stays with it, as a comment does.
 TEST_F(TokenizerTest, StandaloneRuleHoldsWhereTheTagTouchesText) {
     AddRule("<A>", "</A>");
+    AddRule("<TEXTAREA>", "</TEXTAREA>");
     const std::pair<const char*, Lines> cases[] = {
         {"Next: <a href=\"#i\">Intro</a>, then",
          {"Next: ", "<A href=\"#i\">", "Intro", "</A>", ", then"}},
         {"x<a>y</a>z", {"x", "<A>", "y", "</A>", "z"}},
         {"x<span>y</span>z<!-- c -->w", {"x<SPAN>y</SPAN>z<!-- c -->w"}},
+        {"x<textarea>t</textarea>y<script>s</script>z",
+         {"x", "###<TEXTAREA>:1", "y<script>s</script>z"}},
         // A tag whose name goes on past the rule's is another tag.
         {"x<a-b>y", {"x<A-B>y"}},
     };
