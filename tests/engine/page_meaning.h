@@ -91,14 +91,17 @@ class MeaningReader {
     }
 
   private:
-    void AddShown(char c) {
+    void AddShown(char c) { AppendFolded(block_, blank_, c); }
+    // A shown character onto the text: whitespace as one blank between words (blank tells
+    // that one is due).
+    static void AppendFolded(std::string& text, bool& blank, char c) {
         if (IsHtmlSpace(c)) {
-            blank_ = !block_.empty();
+            blank = !text.empty();
             return;
         }
-        if (blank_) block_ += ' ';
-        blank_ = false;
-        block_ += c;
+        if (blank) text += ' ';
+        blank = false;
+        text += c;
     }
     void EndBlock() {
         if (!block_.empty()) meaning_.Blocks.push_back(block_);
@@ -277,15 +280,8 @@ class MeaningReader {
     static std::string ShownTitle(std::string_view text) {
         std::string shown;
         bool blank = false;
-        for (const char c : text) {
-            if (IsHtmlSpace(c)) {
-                blank = !shown.empty();
-                continue;
-            }
-            if (blank) shown += ' ';
-            blank = false;
-            shown += c;
-        }
+        for (const char c : text)
+            AppendFolded(shown, blank, c);
         return shown;
     }
 

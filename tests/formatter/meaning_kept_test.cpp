@@ -6,8 +6,6 @@
 // reads it.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <algorithm>
 #include <filesystem>
 
@@ -340,14 +338,7 @@ class MeaningKeptTest : public ::testing::TestWithParam<std::string> {
     std::string Run(const std::string& switches, const std::string& page) {
         const std::string path = tmp_.Write("site/page.htm", page);
         fs::remove(path + ".pbak");
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        process.start(QString::fromStdString(program_ + "vornichtml"),
-                      {QString::fromStdString(switches), QString::fromStdString(path)});
-        EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
+        testing::RunProgramOn(program_, switches, path);
         EXPECT_EQ(ReadBytes(path + ".pbak"), page) << "the backup is the page as it was";
         return ReadBytes(path);
     }

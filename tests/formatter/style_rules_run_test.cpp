@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <filesystem>
 
 #include "engine/engine_data.h"
@@ -86,14 +84,7 @@ class StyleRulesRunTest : public ::testing::Test {
     // The program run from a shell on the page; answers the page afterwards.
     std::string Run(const char* switches, const std::string& page) {
         const std::string path = tmp_.Write("site/page.htm", page);
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        process.start(QString::fromStdString(program_ + "vornichtml"),
-                      {QString::fromLatin1(switches), QString::fromStdString(path)});
-        EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
+        testing::RunProgramOn(program_, switches, path);
         return ReadBytes(path);
     }
 
