@@ -65,6 +65,9 @@ struct KeyInfo {
     // The inline slot's rule breaks the line before its opening, after its closing.
     bool breakBefore = false;
     bool breakAfter = false;
+    // A stand-alone rule of the style names the tag: it goes on a line of its own, also where
+    // it touches the text.
+    bool ownLine = false;
     // Any of the above but the slot and trim: a tag whose name goes on past the key is another.
     bool nameMatters = false;
 };
@@ -92,10 +95,22 @@ bool IsSourceBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-// A processing instruction ("<?xml ...?>") and a declaration ("<!DOCTYPE html>") keep their
-// case in every page.
+// Whether the tag begins with the keyword "<!DOCTYPE" (any case) followed by whitespace or ">".
+bool IsDoctype(std::string_view raw) {
+    constexpr std::string_view kKeyword = "<!DOCTYPE";
+    if (raw.size() <= kKeyword.size()) return false;
+    for (std::size_t k = 2; k < kKeyword.size(); ++k) {
+        if ((raw[k] & ~0x20) != kKeyword[k]) return false;
+    }
+    const char after = raw[kKeyword.size()];
+    return after == '>' || IsSourceBlank(after) || after == '\r' || after == '\f';
+}
+
+// A processing instruction ("<?xml ...?>") and a declaration keep their case in every page; only
+// the keyword of "<!DOCTYPE html>" takes the tag case (the name read stops at its blank).
 int TagCaseFor(std::string_view raw, int tagCase) {
-    return raw.size() > 1 && (raw[1] == '?' || raw[1] == '!') ? 3 : tagCase;
+    if (raw.size() < 2 || (raw[1] != '?' && raw[1] != '!')) return tagCase;
+    return raw[1] == '!' && IsDoctype(raw) ? tagCase : 3;
 }
 
 // Whether the name of the tag in s ends at its character i (whitespace, a double quote, ">" or
@@ -380,8 +395,11 @@ struct Folded {
 // afterwards whether the piece ended in a blank. Sixteen (near the end eight) characters that
 // hold no "<", no control character and no blank next to a blank are copied as they stand, as
 // nearly all of a text line is; from any other character on, the next ones are looked at.
-Folded FoldText(char* const in, const std::size_t n, std::size_t available, char* const out,
-                bool& blankBefore, bool firstIsText = false) {
+// Inlined where it is used (the text of a page, the text of a title), so the page's text is
+// folded in the tokenizer's loop itself.
+[[gnu::always_inline]] inline Folded FoldText(char* const in, const std::size_t n,
+                                              std::size_t available, char* const out,
+                                              bool& blankBefore, bool firstIsText = false) {
     std::size_t used = 0;
     const auto one = [&](std::size_t at) {
         const char c = in[at];
@@ -707,7 +725,12 @@ class Tokenizer {
         };
         for (int i = 1; i <= count; ++i) {
             const TagRecord& slot = table[i];
-            if (!slot.TreatAsText) continue;
+            if (!slot.TreatAsText) {
+                for (const std::string* key : {&slot.TagOpen, &slot.TagClose}) {
+                    if (!key->empty()) keys_[*key].ownLine = keys_[*key].nameMatters = true;
+                }
+                continue;
+            }
             addInline(slot.TagOpen, i);
             addInline(slot.TagClose, i);
             if (slot.TagClose == "</H>") {
@@ -754,7 +777,7 @@ class Tokenizer {
 
     [[gnu::noinline]] static KeyInfo AsOtherTag(KeyInfo info) {
         info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
-        info.nameMatters = false;
+        info.ownLine = info.nameMatters = false;
         info.pair = 0;
         return info;
     }
@@ -853,9 +876,14 @@ class Tokenizer {
         // never was there, in this run as in the next.
         if ((pair == kPairComment || pair == kPairOwnComment) && PurgesComment(p))
             return CommentEnd(src_, p);
-        if (t == 0 && !info.htmlBlock && pair != kPairTd) {
-            // A tag or block that HTML shows inline, touching the text or tag before or after
-            // it, stays on the text line: on a line of its own it would gain a blank.
+        if (pair == kPairTitle) {
+            if (const std::size_t closing = TitleClosing(p); closing != kNone)
+                return TakeTitle(p, info, plain, closing);
+        }
+        if (t == 0 && !info.htmlBlock && !info.ownLine && pair != kPairTd) {
+            // A tag or block that HTML shows inline and the style has no rule for, touching the
+            // text or tag before or after it, stays on the text line: on a line of its own it
+            // would gain a blank.
             if (pair == 0 && TagGlues(p, plain)) {
                 KeyInfo asInline = info;
                 asInline.breakBefore = asInline.breakAfter = false;
@@ -1068,11 +1096,9 @@ class Tokenizer {
             lineBlank_ = false;
             return n_;
         }
-        // Reading keeps the character after the "<" (a "/" stays a "/"). A line break beside a
-        // tag that HTML shows inline would show as a blank where the text touches it: the
-        // style's breaks hold where whitespace is, or beside a block.
-        if (info.breakBefore && src_[p + 1] != '/' && (lineBlank_ || info.htmlBlock))
-            FlushTextLine();
+        // Reading keeps the character after the "<" (a "/" stays a "/"). The rule's line breaks
+        // hold wherever the tag stands.
+        if (info.breakBefore && src_[p + 1] != '/') FlushTextLine();
         const std::size_t at = line.TextSize();
         const TagRead read = ReadTag(p, plain, line);
         std::size_t next = p + read.length;
@@ -1081,8 +1107,7 @@ class Tokenizer {
         // The tag's blanks are folded as it is read, its quoted values kept as written.
         TidyTag(line, at, read.tidy, blank);
         lineBlank_ = blank;
-        if (info.breakAfter && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/' &&
-            (blank || info.htmlBlock || !TouchesRight(next)))
+        if (info.breakAfter && line.TextSize() > at + 1 && line.TextData()[at + 1] == '/')
             FlushTextLine();
         return next;
     }
@@ -1291,8 +1316,88 @@ class Tokenizer {
             EmitBlockLine(kToNoFormat, block.substr(lineStart, lf - lineStart));
             lineStart = lf + 1;
         }
-        EmitBlockLine(kToNoFormat, block.substr(lineStart));
-        return EndOfBlock(end);
+        const std::size_t glued = GluedEndTagsEnd(end);
+        if (glued == end) {
+            EmitBlockLine(kToNoFormat, block.substr(lineStart));
+            return EndOfBlock(end);
+        }
+        EmitBlockLine(kToNoFormat, WithGluedEndTags(block.substr(lineStart), end + 1, glued));
+        return EndOfBlock(glued);
+    }
+
+    // The last position of the end tags of inline elements that the source glues to the end of
+    // a block ("<pre><code>x</pre></code>"); end itself when none follows. HTML opens such an
+    // element again after the block that ended it, so a line break between them would show
+    // inside it: they stay on the block's last line.
+    std::size_t GluedEndTagsEnd(std::size_t end) {
+        std::size_t q = end + 1;
+        while (q + 2 < n_ && src_[q] == '<' && src_[q + 1] == '/' && IsAsciiLetter(src_[q + 2])) {
+            keyBuffer_.KeyOf(std::string_view(src_).substr(q));
+            const KeyInfo info = InfoOfTagAt(q);
+            if (info.htmlBlock || info.ownLine || info.pair != 0 || info.trim != 0) break;
+            const std::size_t gt = TagEndAt(src_, q);
+            if (gt == kNone) break;
+            q = gt + 1;
+        }
+        return q - 1;
+    }
+
+    // The block's last line with the end tags from `from` to `last` behind it, read as tags.
+    [[gnu::noinline]] std::string WithGluedEndTags(std::string_view line, std::size_t from,
+                                                   std::size_t last) const {
+        std::string out(line);
+        for (std::size_t q = from; q <= last;) {
+            const std::string_view raw = RawTagAt(src_, q);
+            std::string tag(raw.size() + 1, '\0');
+            const bool tidy = ReadSourceTag(raw, tagCase_, tag.data());
+            tag.resize(raw.size());
+            out += tidy ? tag : TidyTagText(tag);
+            q += raw.size();
+        }
+        return out;
+    }
+
+    // The start of the "</TITLE" that closes the TITLE at p; kNone when none does (or the tag
+    // does not end).
+    std::size_t TitleClosing(std::size_t p) {
+        const std::size_t gt = TagEndAt(src_, p);
+        if (gt == kNone) return kNone;
+        FindBlockEnd(gt + 1, d_.NoFormatPairs[kPairTitle].close);
+        return otherCache_.hit;
+    }
+
+    // A TITLE and its text up to its closing at `closing`. Its tags take their rule as any
+    // other's; its text is characters to HTML, "<" and all, and shows with its blanks folded
+    // and none at its ends: it is folded so, and nothing in it is read as a tag.
+    [[gnu::noinline]] std::size_t TakeTitle(std::size_t p, const KeyInfo& info,
+                                            const PlainTag& plain, std::size_t closing) {
+        std::size_t text = TagEndAt(src_, p) + 1;
+        while (text < closing && IsBlankChar(src_[text]))
+            ++text;
+        if (info.inlineSlot > 0) {
+            AppendInlineTag(p, info, plain);
+        } else if (text < closing && src_[text] == '<') {
+            // A line of text that began with the "<" would be read as a tag line: the text
+            // stays on the TITLE's line.
+            FlushTextLine();
+            KeyInfo asText = info;
+            asText.breakBefore = asText.breakAfter = false;
+            AppendInlineTag(p, asText, plain);
+        } else {
+            FlushTextLine();
+            EmitStandaloneTag(p, info.blockTag, plain);
+        }
+        constexpr std::size_t kPiece = 64 * 1024;
+        LineList& line = d_.ParsedLines;
+        lineBlank_ = true;
+        for (std::size_t q = text; q < closing;) {
+            const std::size_t n = std::min(closing - q, kPiece);
+            const Folded folded = FoldText(src_.data() + q, n, n, line.Room(n), lineBlank_, true);
+            line.Extend(folded.written);
+            q += folded.read;
+        }
+        DropOpenLineBlank();
+        return closing;
     }
 
     // First position at or after q that holds text outside a tag (scanning from outside any

@@ -1,11 +1,11 @@
 #pragma once
 // What a page means to its reader, read without the engine and by the rules a browser reads HTML
 // by: the text each block shows (blanks folded as a browser folds them), every attribute value
-// byte for byte, and the raw text a browser takes as written (scripts, styles, titles, text
-// areas, preformatted text, declarations). Two pages with equal meanings look and act alike,
-// whatever whitespace sits between their blocks and whatever case their tag names have.
-// Used by the tests and the fuzz target to see what formatting, compressing and trimming must
-// keep.
+// byte for byte, and the raw text a browser takes as written (scripts, styles, text areas,
+// preformatted text, declarations; a title with its blanks folded, as it is shown). Two pages with
+// equal meanings look and act alike, whatever whitespace sits between their blocks and whatever
+// case their tag names have. Used by the tests and the fuzz target to see what formatting,
+// compressing and trimming must keep.
 
 #include <algorithm>
 #include <cstddef>
@@ -91,14 +91,17 @@ class MeaningReader {
     }
 
   private:
-    void AddShown(char c) {
+    void AddShown(char c) { AppendFolded(block_, blank_, c); }
+    // A shown character onto the text: whitespace as one blank between words (blank tells
+    // that one is due).
+    static void AppendFolded(std::string& text, bool& blank, char c) {
         if (IsHtmlSpace(c)) {
-            blank_ = !block_.empty();
+            blank = !text.empty();
             return;
         }
-        if (blank_) block_ += ' ';
-        blank_ = false;
-        block_ += c;
+        if (blank) text += ' ';
+        blank = false;
+        text += c;
     }
     void EndBlock() {
         if (!block_.empty()) meaning_.Blocks.push_back(block_);
@@ -155,7 +158,8 @@ class MeaningReader {
     }
 
     // A declaration ("<!DOCTYPE html>") runs to its first ">"; a browser reads the blanks
-    // between its words alike, however many, and none after "<!" or before the ">".
+    // between its words alike, however many, and none after "<!" or before the ">", and the
+    // keyword DOCTYPE in any case.
     bool KeepDeclaration() {
         const std::size_t k = s_.find('>', i_);
         meaning_.LeftOpen |= k == std::string_view::npos;
@@ -168,6 +172,14 @@ class MeaningReader {
             } else if (declaration.back() != ' ' && declaration.back() != '!') {
                 declaration += ' ';
             }
+        }
+        constexpr std::string_view kDoctype = "declaration:<!doctype";
+        if (declaration.size() > kDoctype.size() &&
+            (declaration[kDoctype.size()] == ' ' || declaration[kDoctype.size()] == '>')) {
+            std::string keyword = declaration.substr(0, kDoctype.size());
+            for (char& c : keyword)
+                c = Lower(c);
+            if (keyword == kDoctype) declaration.replace(0, kDoctype.size(), kDoctype);
         }
         meaning_.RawText.push_back(std::move(declaration));
         return Skip(to);
@@ -258,8 +270,19 @@ class MeaningReader {
 
     void TakeRawText(const std::string& name, std::size_t end) {
         meaning_.LeftOpen |= end == s_.size();
-        meaning_.RawText.push_back(name + ":" + std::string(s_.substr(i_, end - i_)));
+        const std::string_view text = s_.substr(i_, end - i_);
+        meaning_.RawText.push_back(name + ":" +
+                                   (name == "title" ? ShownTitle(text) : std::string(text)));
         i_ = end;  // the end tag is read as any other
+    }
+
+    // A browser shows a title with its blanks folded and none at its ends.
+    static std::string ShownTitle(std::string_view text) {
+        std::string shown;
+        bool blank = false;
+        for (const char c : text)
+            AppendFolded(shown, blank, c);
+        return shown;
     }
 
     // Where "</name" followed by a blank, "/" or ">" stands first from `from`; the page's end

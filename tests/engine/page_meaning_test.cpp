@@ -34,6 +34,8 @@ TEST(PageMeaningTest, SeesWhatABrowserShows) {
         {"<a href=\"u>v\">t</a>", "<A HREF=\"u>v\">t</A>"},
         {"<pre>a\r\n b</pre>", "<PRE>a\n b</PRE>"},
         {"<script>if (a<b) x();</script>", "<SCRIPT>if (a<b) x();</SCRIPT>"},
+        {"<title> A  <b>x</b>\n b </title>", "<TITLE>\n  A <b>x</b> b\n</TITLE>"},
+        {"<!DOCTYPE html>", "<!doctype  html >"},
     };
     for (const auto& [a, b] : alike)
         EXPECT_EQ(MeaningDifference(a, b), "") << a << " | " << b;

@@ -75,12 +75,110 @@ TEST_F(TokenizerTest, InlineRuleWithLineBreaksStartsAndEndsTextLines) {
     h.CRLFFollowed = 1;
     Parse("before <h1>Title</h3> after");
     EXPECT_EQ(Parsed(), (Lines{"before ", "<H1>Title</H3>", "after"}));
-    // Beside a tag that HTML shows inline, a break where the text touches it would show.
+    // The rule's breaks hold also where the text touches the tag: the style says so.
     TagRecord& b = Inline("<B>", "</B>");
     b.CRLFLeading = 1;
     b.CRLFFollowed = 1;
     Parse("x<b>y</b>z and <b>w</b> v<h>u</h>t");
-    EXPECT_EQ(Parsed(), (Lines{"x<B>y</B>z and ", "<B>w</B> ", "v<H>u</H>t"}));
+    EXPECT_EQ(Parsed(), (Lines{"x", "<B>y</B>", "z and ", "<B>w</B> ", "v<H>u</H>", "t"}));
+}
+
+// A stand-alone rule puts its tag on a line of its own wherever it stands; a tag without a rule
+// that touches the text stays with it, as a comment does.
+TEST_F(TokenizerTest, StandaloneRuleHoldsWhereTheTagTouchesText) {
+    AddRule("<A>", "</A>");
+    AddRule("<TEXTAREA>", "</TEXTAREA>");
+    const std::pair<const char*, Lines> cases[] = {
+        {"Next: <a href=\"#i\">Intro</a>, then",
+         {"Next: ", "<A href=\"#i\">", "Intro", "</A>", ", then"}},
+        {"x<a>y</a>z", {"x", "<A>", "y", "</A>", "z"}},
+        {"x<span>y</span>z<!-- c -->w", {"x<SPAN>y</SPAN>z<!-- c -->w"}},
+        {"x<textarea>t</textarea>y<script>s</script>z",
+         {"x", "###<TEXTAREA>:1", "y<script>s</script>z"}},
+        // A tag whose name goes on past the rule's is another tag.
+        {"x<a-b>y", {"x<A-B>y"}},
+    };
+    for (const auto& [source, expected] : cases) {
+        SCOPED_TRACE(source);
+        Parse(source);
+        EXPECT_EQ(Parsed(), expected);
+    }
+}
+
+// A TITLE's tags take their rule and the tag case; its text is folded, and what looks like a tag
+// in it is characters, kept as written. A TITLE that no closing ends stays a raw block.
+TEST_F(TokenizerTest, TitleTakesItsRuleAndItsTextIsFolded) {
+    struct Case {
+        bool asText;
+        const char* source;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {false, "<title>Case   one</title>", {"<TITLE>", "Case one", "</TITLE>"}},
+        {false,
+         "<head><title>\n A <b>x</b>\t</title ></head>",
+         {"<HEAD>", "<TITLE>", "A <b>x</b>", "</TITLE>", "</HEAD>"}},
+        // A text line that began with "<" would be read as a tag line.
+        {false, "<title> <b>x</b>  y</title>", {"<TITLE><b>x</b> y", "</TITLE>"}},
+        {false, "<title></title>", {"<TITLE>", "</TITLE>"}},
+        {true, "<title>Case   one</title>x", {"<TITLE>Case one</TITLE>", "x"}},
+        {true, "<title> a < b <i </title>", {"<TITLE>a < b <i</TITLE>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        SetUp();
+        TagRecord& title = AddRule("<TITLE>", "</TITLE>");
+        title.TreatAsText = c.asText;
+        title.CRLFLeading = title.CRLFFollowed = 1;
+        Parse(c.source);
+        EXPECT_EQ(Parsed(), c.expected);
+        EXPECT_TRUE(Blocks().empty());
+    }
+    Parse("<title>a  <b>\nb");
+    EXPECT_EQ(Blocks(), (Lines{"###<TITLE>:1", "<title>a  <b>", "b"}));
+}
+
+// The DOCTYPE keyword takes the tag case; the rest of the declaration, other declarations and
+// CDATA keep every byte.
+TEST_F(TokenizerTest, DoctypeKeywordTakesTheTagCase) {
+    const std::tuple<int, const char*, const char*> cases[] = {
+        {2, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD\">", "<!doctype HTML PUBLIC \"-//W3C//DTD\">"},
+        {1, "<!doctype html>", "<!DOCTYPE html>"},
+        {1, "<!doctype\nhtml>", "<!DOCTYPE html>"},
+        {1, "<!doctype>", "<!DOCTYPE>"},
+        {3, "<!DocType html>", "<!DocType html>"},
+        {1, "<!doctypes html>", "<!doctypes html>"},
+        {1, "<!element x>", "<!element x>"},
+        {1, "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?>"},
+    };
+    for (const auto& [tagCase, source, expected] : cases) {
+        SCOPED_TRACE(source);
+        Data().Style.TagCase = tagCase;
+        Parse(source);
+        EXPECT_EQ(Parsed(), (Lines{expected}));
+    }
+    Data().Style.TagCase = 1;
+    Parse("<p><![CDATA[x  y]]>");
+    EXPECT_EQ(Blocks(), (Lines{"###<![CDATA[:1", "<![CDATA[x  y]]>"}));
+}
+
+// An end tag of an inline element glued to a block's end stays on the block's last line, in the
+// tag case; whitespace between them, a block's end tag or a stand-alone rule part them.
+TEST_F(TokenizerTest, InlineEndTagGluedToABlockStaysGlued) {
+    Inline("<CODE>", "</CODE>");
+    AddRule("<A>", "</A>");
+    const std::pair<const char*, Lines> cases[] = {
+        {"<pre><code>a\nb</pre></code></span>x", {"<pre><code>a", "b</pre></CODE></SPAN>"}},
+        {"<pre>a</pre> </code>", {"<pre>a</pre>"}},
+        {"<pre>a</pre></div></code>", {"<pre>a</pre>"}},
+        {"<pre>a</pre></a>", {"<pre>a</pre>"}},
+    };
+    for (const auto& [source, block] : cases) {
+        SCOPED_TRACE(source);
+        Parse(source);
+        ASSERT_FALSE(Blocks().empty());
+        EXPECT_EQ(Lines(Blocks().begin() + 1, Blocks().end()), block);
+    }
 }
 
 // A tag whose name goes on past a known name ("<td)>", "<p-x>") is no block: it stays with the

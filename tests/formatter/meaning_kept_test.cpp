@@ -1,12 +1,11 @@
 // The built vornichtml program formats, compresses and trims a page of hard cases with the
 // shipped styles, and what the page means stays: every attribute value byte for byte, every
-// block whose content counts as written (PRE, SCRIPT, STYLE, TEXTAREA, TITLE, XMP, LISTING,
-// PLAINTEXT, CDATA) unchanged, and the text each block shows with no blank added or lost.
-// The page is read back here by a small reader of its own, the way a browser reads it.
+// block whose content counts as written (PRE, SCRIPT, STYLE, TEXTAREA, XMP, LISTING, PLAINTEXT,
+// CDATA) unchanged, a TITLE's as it shows (blanks folded), and the text each block shows with no
+// blank added or lost. The page is read back here by a small reader of its own, the way a browser
+// reads it.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <algorithm>
 #include <filesystem>
 
@@ -207,7 +206,13 @@ class Reader {
                 escape = 1;
             }
         }
-        r_.raw.push_back(s_.substr(i_, k - i_));
+        std::string raw = s_.substr(i_, k - i_);
+        if (name == "title") {
+            // A title shows with its blanks folded and none at its ends.
+            std::replace_if(raw.begin(), raw.end(), IsSpace, ' ');
+            raw = Blocks(raw);
+        }
+        r_.raw.push_back(raw);
         if (name == "textarea") r_.shown += '\x01';
         i_ = k;  // the end tag is read as a tag
     }
@@ -333,14 +338,7 @@ class MeaningKeptTest : public ::testing::TestWithParam<std::string> {
     std::string Run(const std::string& switches, const std::string& page) {
         const std::string path = tmp_.Write("site/page.htm", page);
         fs::remove(path + ".pbak");
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        process.start(QString::fromStdString(program_ + "vornichtml"),
-                      {QString::fromStdString(switches), QString::fromStdString(path)});
-        EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
+        testing::RunProgramOn(program_, switches, path);
         EXPECT_EQ(ReadBytes(path + ".pbak"), page) << "the backup is the page as it was";
         return ReadBytes(path);
     }

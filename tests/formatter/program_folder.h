@@ -3,6 +3,10 @@
 // of the shipped styles and trim list, so a run never touches the build's settings. The
 // default style leaves out the date and time, so that two runs give the same text.
 
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +16,8 @@
 
 namespace formatter::testing {
 
-// Fills folder (trailing "/") from the shipped data and the programs in TEST_DATA_DIR; false when the program is not built.
+// Fills folder (trailing "/") from the shipped data and the programs in TEST_DATA_DIR; false when
+// the program is not built.
 inline bool MakeProgramFolder(const engine::testing::TempDir& tmp, const std::string& relative) {
     namespace fs = std::filesystem;
     const char* dataDir = std::getenv("TEST_DATA_DIR");
@@ -30,6 +35,20 @@ inline bool MakeProgramFolder(const engine::testing::TempDir& tmp, const std::st
         text.replace(text.find(key), key.size(), key.substr(0, 14) + "0");
     tmp.Write(relative + "styles/_default/options.ini", text);
     return true;
+}
+
+// Runs the folder's vornichtml with the switches on the page as a shell does, without a
+// display; expects it to end with exit status 0.
+inline void RunProgramOn(const std::string& folder, const std::string& switches,
+                         const std::string& page) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(folder + "vornichtml"),
+                  {QString::fromStdString(switches), QString::fromStdString(page)});
+    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
 }
 
 }  // namespace formatter::testing
