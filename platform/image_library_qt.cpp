@@ -98,6 +98,27 @@ int ColorBitsFor(int bitsPerPixel) {
     return 24;
 }
 
+bool ClaimedImageSize(const std::uint8_t* data, std::size_t size, const char* format, int& width,
+                      int& height) {
+    if (data == nullptr || size == 0) return false;
+    try {
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                                   static_cast<qsizetype>(size));
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::ReadOnly)) return false;
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        const QSize claimed = reader.size();
+        if (!claimed.isValid()) return false;
+        width = claimed.width();
+        height = claimed.height();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::int16_t rjpg(const std::string& fileName, LibraryImage& image) {
     return FileForm(fileName, "jpeg", image);
 }

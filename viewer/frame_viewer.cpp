@@ -87,6 +87,11 @@ void TFrameViewer::ForEachViewer(Change&& change) {
         change(*v);
 }
 
+void TFrameViewer::LimitBudgetForTests(std::size_t bytes) {
+    budget_ = std::make_shared<htmldoc::MemoryBudget>(bytes);
+    ForEachViewer([&](TDocViewer& v) { v.SetBudget(budget_); });
+}
+
 void TFrameViewer::ConfigureViewer(TDocViewer& v) {
     v.OnHotSpotClick = [this](TDocViewer& sender, const std::string& url, bool& handled) {
         HotSpotClick(sender, url, handled);
@@ -95,6 +100,7 @@ void TFrameViewer::ConfigureViewer(TDocViewer& v) {
         HotSpotCovered(sender, url);
     };
     v.OnProcessing = [this](TDocViewer& sender, bool on) { ViewerProcessing(sender, on); };
+    v.SetBudget(budget_);
     v.SetDefBackground(defBackground_);
     v.SetViewImages(viewImages_);
     v.SetImageCacheCount(imageCacheCount_);

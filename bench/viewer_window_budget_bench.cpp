@@ -1,0 +1,230 @@
+// A window of many frames as one budget: 256 frames of one 400 KB table page, 16 frames of a
+// large page, a page of 100 picture bombs (150-byte GIFs that claim 4096 x 4096) and 24 frames
+// of that page. Each scenario runs in a child process of its own (this program started again
+// with --window-scenario), so its peak memory (VmHWM) is its own; the benchmark reports the
+// child's time and peak. A child that passes kWatchLimitMB is stopped and reported as such.
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/htmldoc/gif_builder.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/frames.h"
+
+namespace {
+
+constexpr long kWatchLimitMB = 4096;
+
+std::string Write(const QTemporaryDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir.path().toStdString() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// A frameset of rows x cols frames, each showing src.
+std::string GridOf(const std::string& src, int rows, int cols) {
+    std::string page = "<frameset rows=\"*";
+    for (int r = 1; r < rows; ++r)
+        page += ",*";
+    page += "\">";
+    for (int r = 0; r < rows; ++r) {
+        page += "<frameset cols=\"*";
+        for (int c = 1; c < cols; ++c)
+            page += ",*";
+        page += "\">";
+        for (int c = 0; c < cols; ++c)
+            page += "<frame src=\"" + src + "\">";
+        page += "</frameset>";
+    }
+    return page + "</frameset>";
+}
+
+// A table of about bytes: rows of four cells of text.
+std::string TablePage(std::size_t bytes) {
+    std::string page = "<html><body><table border=1 cellpadding=2>";
+    for (int row = 0; page.size() < bytes; ++row)
+        page += "<tr><td>Row " + std::to_string(row) +
+                "<td>Some words in a cell<td>More words that wrap in narrow frames<td>" +
+                std::to_string(row * 7) + "\n";
+    return page + "</table></body></html>";
+}
+
+// A page of about bytes of paragraphs.
+std::string TextPage(std::size_t bytes) {
+    std::string page = "<html><body>";
+    page.reserve(bytes + 64);
+    for (int n = 0; page.size() < bytes; ++n)
+        page += "<p>Paragraph " + std::to_string(n) +
+                " of a large page, with words enough to break into several lines in a narrow "
+                "frame and a <b>bold</b> word.\n";
+    return page + "</body></html>";
+}
+
+// A page of n images of distinct GIF bombs b0.gif, b1.gif, ... written beside it.
+std::string BombPage(const QTemporaryDir& dir, int n) {
+    std::string page = "<html><body><p>Bombs:";
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "b" + std::to_string(i) + ".gif";
+        const std::vector<std::uint8_t> gif = gif_test::GifBomb(i);
+        Write(dir, name, std::string(gif.begin(), gif.end()));
+        page += "<img src=\"" + name + "\" alt=\"bomb " + std::to_string(i) + "\">";
+    }
+    return page + "</body></html>";
+}
+
+long StatusKilobytes(const char* field, pid_t pid = 0) {
+    const std::string path =
+        pid ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status");
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    long value = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, length) == 0) value = std::atol(line + length);
+    std::fclose(f);
+    return value;
+}
+
+// Loads the page into a shown frame viewer of 1024 x 768 and lets it paint; prints
+// "seconds peak_MB viewers budget_MB" on stdout.
+int RunScenario(const std::string& scenario) {
+    QTemporaryDir dir;
+    std::string top;
+    if (scenario == "table256") {
+        Write(dir, "table.htm", TablePage(400 * 1024));
+        top = Write(dir, "top.htm", GridOf("table.htm", 16, 16));
+    } else if (scenario == "large16") {
+        Write(dir, "large.htm", TextPage(std::size_t{20} << 20));
+        top = Write(dir, "top.htm", GridOf("large.htm", 4, 4));
+    } else if (scenario == "bombs1") {
+        top = Write(dir, "top.htm", BombPage(dir, 100));
+    } else if (scenario == "bombs24") {
+        Write(dir, "bombs.htm", BombPage(dir, 100));
+        top = Write(dir, "top.htm", GridOf("bombs.htm", 4, 6));
+    } else {
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    viewer::TFrameViewer fv;
+    fv.resize(1024, 768);
+    fv.ShowMessage = [](const std::string&) {};
+    fv.show();
+    fv.LoadDocument(top);
+    fv.Repaint();
+    QCoreApplication::processEvents();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%f %ld %zu %zu\n", seconds, StatusKilobytes("VmHWM:") / 1024,
+                fv.CurrentFrameSet().Viewers.size(), fv.Budget().Used() >> 20);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct ChildResult {
+    double Seconds = 0;
+    long PeakMB = 0;
+    double Viewers = 0;
+    double BudgetMB = 0;
+    bool Stopped = false;
+};
+
+// Runs this program again on the scenario and watches its memory.
+ChildResult RunChild(const std::string& scenario) {
+    ChildResult result;
+    int out[2];
+    if (::pipe(out) != 0) return result;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execl("/proc/self/exe", "viewer_bench", "--window-scenario", scenario.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    int status = 0;
+    long peak = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        peak = std::max(peak, StatusKilobytes("VmRSS:", pid) / 1024);
+        if (peak > kWatchLimitMB) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            result.Stopped = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    char text[256] = {};
+    const ssize_t got = ::read(out[0], text, sizeof text - 1);
+    ::close(out[0]);
+    if (!result.Stopped && got > 0)
+        std::sscanf(text, "%lf %ld %lf %lf", &result.Seconds, &result.PeakMB, &result.Viewers,
+                    &result.BudgetMB);
+    if (result.Stopped) {
+        result.Seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.PeakMB = peak;
+    }
+    return result;
+}
+
+void RunWindowScenario(benchmark::State& state, const char* scenario) {
+    ChildResult result;
+    for (auto _ : state) {
+        result = RunChild(scenario);
+        state.SetIterationTime(result.Seconds);
+    }
+    state.counters["peak_MB"] = static_cast<double>(result.PeakMB);
+    state.counters["viewers"] = result.Viewers;
+    state.counters["budget_MB"] = result.BudgetMB;
+    if (result.Stopped) state.SetLabel("stopped past the watch limit");
+}
+
+// 256 frames (16 x 16 in 1024 x 768) of one 400 KB table page.
+void BM_FramesOfTablePage(benchmark::State& state) {
+    RunWindowScenario(state, "table256");
+}
+BENCHMARK(BM_FramesOfTablePage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// 16 frames (4 x 4) of a 20 MB page of paragraphs.
+void BM_FramesOfLargePage(benchmark::State& state) {
+    RunWindowScenario(state, "large16");
+}
+BENCHMARK(BM_FramesOfLargePage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// One page of 100 distinct picture bombs.
+void BM_PageOfPictureBombs(benchmark::State& state) {
+    RunWindowScenario(state, "bombs1");
+}
+BENCHMARK(BM_PageOfPictureBombs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// 24 frames (4 x 6) of that page.
+void BM_FramesOfPictureBombs(benchmark::State& state) {
+    RunWindowScenario(state, "bombs24");
+}
+BENCHMARK(BM_FramesOfPictureBombs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int RunWindowBudgetScenario(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RunScenario(argv[2]);
+}

@@ -1,0 +1,153 @@
+// The window's pages share one memory budget over all its frames: a frameset of heavy pages
+// shows the documents that fit and the load error in the frames past it, and the window goes on
+// working; pictures that claim more than is left (GIF bombs) become their ALT boxes without
+// being decoded. The budget is made small here so that small pages fill it.
+
+#include <fstream>
+#include <string>
+
+#include "htmldoc/image_loading.h"
+#include "htmldoc/image_object.h"
+#include "htmldoc/text_section.h"
+#include "tests/helpbrowser/browser_fixture.h"
+#include "tests/htmldoc/gif_builder.h"
+#include "viewer/frames.h"
+
+namespace helpbrowser {
+namespace {
+
+// A frameset of rows x cols frames of src.
+std::string GridOf(const std::string& src, int rows, int cols) {
+    std::string page = "<frameset rows=\"*";
+    for (int r = 1; r < rows; ++r)
+        page += ",*";
+    page += "\">";
+    for (int r = 0; r < rows; ++r) {
+        page += "<frameset cols=\"*";
+        for (int c = 1; c < cols; ++c)
+            page += ",*";
+        page += "\">";
+        for (int c = 0; c < cols; ++c)
+            page += "<frame src=\"" + src + "\">";
+        page += "</frameset>";
+    }
+    return page + "</frameset>";
+}
+
+// A table page of about bytes.
+std::string TablePage(std::size_t bytes) {
+    std::string page = "<table border=1>";
+    for (int row = 0; page.size() < bytes; ++row)
+        page += "<tr><td>Row " + std::to_string(row) + "<td>Words in a cell<td>More words\n";
+    return page + "</table>";
+}
+
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Lets the peak start again from what the process holds now.
+bool ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear);
+}
+
+class WindowBudgetTest : public BrowserTest {
+  protected:
+    htmldoc::MemoryBudget& Budget() { return form->FrameViewer->Budget(); }
+    // Counts the frames that show a document of their page and those that show the error.
+    void CountFrames(int& shown, int& refused) {
+        shown = refused = 0;
+        for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers) {
+            if (v->Root().SearchFrom(0, "Can't load", false) >= 0)
+                ++refused;
+            else if (v->Root().DocumentBytes() > (256 << 10))
+                ++shown;
+        }
+    }
+};
+
+TEST_F(WindowBudgetTest, FramesetOfHeavyPagesRefusesPastTheBudgetAndStaysUsable) {
+    Open();
+    constexpr std::size_t kLimit = std::size_t{6} << 20;
+    form->FrameViewer->LimitBudgetForTests(kLimit);
+    Page("table.htm", TablePage(64 * 1024));
+    const std::string top = Page("top.htm", GridOf("table.htm", 4, 4));
+    const std::string small = Page("small.htm");
+
+    form->FrameViewer->LoadDocument(top);
+    Settle();
+    int shown = 0, refused = 0;
+    CountFrames(shown, refused);
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(shown + refused, 16);
+    // Past the limit by at most the document that filled it.
+    std::size_t largest = 0;
+    for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
+        largest = std::max(largest, v->Root().DocumentBytes());
+    EXPECT_LE(Budget().Used(), kLimit + largest);
+
+    // The window goes on: another page loads, and the frameset's memory is given back.
+    form->FrameViewer->LoadDocument(small);
+    Settle();
+    EXPECT_EQ(Loaded(), small);
+    EXPECT_LT(Budget().Used(), std::size_t{1} << 20);
+    // Back to the frameset: it shows within the budget again.
+    form->FrameViewer->StepBack();
+    Settle();
+    EXPECT_EQ(Loaded(), top);
+    CountFrames(shown, refused);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown + refused, 16);
+    EXPECT_LE(Budget().Used(), kLimit + largest);
+}
+
+TEST_F(WindowBudgetTest, PictureBombsBecomeAltBoxesWithoutBeingDecoded) {
+    Open();
+    form->FrameViewer->LimitBudgetForTests(std::size_t{32} << 20);
+    std::string page = "<p>";
+    for (int i = 0; i < 8; ++i) {
+        const auto gif = gif_test::GifBomb(i);
+        dir.Write("bomb" + std::to_string(i) + ".gif", std::string(gif.begin(), gif.end()));
+        page += "<img src=\"bomb" + std::to_string(i) + ".gif\" alt=\"bomb\">";
+    }
+    gif_test::GifSpec still;
+    still.width = 2;
+    still.height = 2;
+    still.frames = {gif_test::Solid(0, 0, 2, 2, 1)};
+    const auto small = gif_test::BuildGif(still);
+    dir.Write("small.gif", std::string(small.begin(), small.end()));
+    Page("bombs.htm", page + "<img src=\"small.gif\" alt=\"small\">");
+    const std::string top = Page("top.htm", GridOf("bombs.htm", 1, 2));
+
+    ASSERT_TRUE(ResetPeak());
+    const long before = PeakKilobytes();
+    form->FrameViewer->LoadDocument(top);
+    Settle();
+    // One bomb decoded would take 64 MB for its picture alone.
+    EXPECT_LT(PeakKilobytes() - before, 32 * 1024);
+
+    ASSERT_EQ(form->FrameViewer->CurrentFrameSet().Viewers.size(), 2u);
+    for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers) {
+        int alt = 0, pictures = 0;
+        for (const auto& section : v->Root()) {
+            const auto* text = dynamic_cast<const htmldoc::TSection*>(section.get());
+            if (!text) continue;
+            for (const auto& image : text->ImageObjects())
+                ++(image->IsPlaceholder() ? alt : pictures);
+        }
+        EXPECT_EQ(alt, 8);
+        EXPECT_EQ(pictures, 1);  // the small picture beside them is shown
+    }
+    EXPECT_EQ(htmldoc::Images().BitmapList.Find(dir.Dir() + "bomb0.gif"), nullptr);
+    EXPECT_LE(Budget().Used(), Budget().Limit());
+}
+
+}  // namespace
+}  // namespace helpbrowser
