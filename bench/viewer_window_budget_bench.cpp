@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/htmldoc/gif_builder.h"
+#include "tests/viewer/heavy_frame_pages.h"
 #include "viewer/frame_viewer.h"
 #include "viewer/frames.h"
 
@@ -34,34 +35,6 @@ std::string Write(const QTemporaryDir& dir, const std::string& name, const std::
     const std::string path = dir.path().toStdString() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
-}
-
-// A frameset of rows x cols frames, each showing src.
-std::string GridOf(const std::string& src, int rows, int cols) {
-    std::string page = "<frameset rows=\"*";
-    for (int r = 1; r < rows; ++r)
-        page += ",*";
-    page += "\">";
-    for (int r = 0; r < rows; ++r) {
-        page += "<frameset cols=\"*";
-        for (int c = 1; c < cols; ++c)
-            page += ",*";
-        page += "\">";
-        for (int c = 0; c < cols; ++c)
-            page += "<frame src=\"" + src + "\">";
-        page += "</frameset>";
-    }
-    return page + "</frameset>";
-}
-
-// A table of about bytes: rows of four cells of text.
-std::string TablePage(std::size_t bytes) {
-    std::string page = "<html><body><table border=1 cellpadding=2>";
-    for (int row = 0; page.size() < bytes; ++row)
-        page += "<tr><td>Row " + std::to_string(row) +
-                "<td>Some words in a cell<td>More words that wrap in narrow frames<td>" +
-                std::to_string(row * 7) + "\n";
-    return page + "</table></body></html>";
 }
 
 // A page of about bytes of paragraphs.
@@ -107,16 +80,16 @@ int RunScenario(const std::string& scenario) {
     QTemporaryDir dir;
     std::string top;
     if (scenario == "table256") {
-        Write(dir, "table.htm", TablePage(400 * 1024));
-        top = Write(dir, "top.htm", GridOf("table.htm", 16, 16));
+        Write(dir, "table.htm", heavy_pages::TablePage(400 * 1024));
+        top = Write(dir, "top.htm", heavy_pages::GridOf("table.htm", 16, 16));
     } else if (scenario == "large16") {
         Write(dir, "large.htm", TextPage(std::size_t{20} << 20));
-        top = Write(dir, "top.htm", GridOf("large.htm", 4, 4));
+        top = Write(dir, "top.htm", heavy_pages::GridOf("large.htm", 4, 4));
     } else if (scenario == "bombs1") {
         top = Write(dir, "top.htm", BombPage(dir, 100));
     } else if (scenario == "bombs24") {
         Write(dir, "bombs.htm", BombPage(dir, 100));
-        top = Write(dir, "top.htm", GridOf("bombs.htm", 4, 6));
+        top = Write(dir, "top.htm", heavy_pages::GridOf("bombs.htm", 4, 6));
     } else {
         return 2;
     }

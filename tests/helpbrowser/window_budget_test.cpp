@@ -11,36 +11,11 @@
 #include "htmldoc/text_section.h"
 #include "tests/helpbrowser/browser_fixture.h"
 #include "tests/htmldoc/gif_builder.h"
+#include "tests/viewer/heavy_frame_pages.h"
 #include "viewer/frames.h"
 
 namespace helpbrowser {
 namespace {
-
-// A frameset of rows x cols frames of src.
-std::string GridOf(const std::string& src, int rows, int cols) {
-    std::string page = "<frameset rows=\"*";
-    for (int r = 1; r < rows; ++r)
-        page += ",*";
-    page += "\">";
-    for (int r = 0; r < rows; ++r) {
-        page += "<frameset cols=\"*";
-        for (int c = 1; c < cols; ++c)
-            page += ",*";
-        page += "\">";
-        for (int c = 0; c < cols; ++c)
-            page += "<frame src=\"" + src + "\">";
-        page += "</frameset>";
-    }
-    return page + "</frameset>";
-}
-
-// A table page of about bytes.
-std::string TablePage(std::size_t bytes) {
-    std::string page = "<table border=1>";
-    for (int row = 0; page.size() < bytes; ++row)
-        page += "<tr><td>Row " + std::to_string(row) + "<td>Words in a cell<td>More words\n";
-    return page + "</table>";
-}
 
 long PeakKilobytes() {
     std::ifstream status("/proc/self/status");
@@ -76,8 +51,8 @@ TEST_F(WindowBudgetTest, FramesetOfHeavyPagesRefusesPastTheBudgetAndStaysUsable)
     Open();
     constexpr std::size_t kLimit = std::size_t{6} << 20;
     form->FrameViewer->LimitBudgetForTests(kLimit);
-    Page("table.htm", TablePage(64 * 1024));
-    const std::string top = Page("top.htm", GridOf("table.htm", 4, 4));
+    Page("table.htm", heavy_pages::TablePage(64 * 1024));
+    const std::string top = Page("top.htm", heavy_pages::GridOf("table.htm", 4, 4));
     const std::string small = Page("small.htm");
 
     form->FrameViewer->LoadDocument(top);
@@ -124,7 +99,7 @@ TEST_F(WindowBudgetTest, PictureBombsBecomeAltBoxesWithoutBeingDecoded) {
     const auto small = gif_test::BuildGif(still);
     dir.Write("small.gif", std::string(small.begin(), small.end()));
     Page("bombs.htm", page + "<img src=\"small.gif\" alt=\"small\">");
-    const std::string top = Page("top.htm", GridOf("bombs.htm", 1, 2));
+    const std::string top = Page("top.htm", heavy_pages::GridOf("bombs.htm", 1, 2));
 
     ASSERT_TRUE(ResetPeak());
     const long before = PeakKilobytes();
