@@ -4,13 +4,12 @@
 // /dev/zero or the picture bombs bomb.gif and anim.gif (150-byte GIFs claiming 4096 x 4096,
 // one still, one of four frames) as frames, links or pictures. Every load must end (no page is
 // read from a device or a FIFO, no frame shows a frameset it sits in), no top frameset may hold
-// more frames or viewers than its budget, and the window's pages may pass their memory budget
-// (made small here, so that heavy pages fill it) by no more than the largest document.
+// more frames or viewers than its budget, and the window's memory budget (made small here, so
+// that heavy pages fill it) must count exactly what the documents shown hold.
 #include <sys/stat.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,14 +54,17 @@ void WritePicture(const std::string& name, const std::vector<std::uint8_t>& byte
 }
 
 void CheckBudget(viewer::TFrameViewer& fv) {
+    // Viewers a load put aside give their pages back as they go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const viewer::TFrameSet& set = fv.CurrentFrameSet();
     if (set.Frames.size() > viewer::TFrameSet::kMaxFrames ||
         set.Viewers.size() > viewer::TFrameSet::kMaxFrames)
         std::abort();
-    std::size_t largest = 0;
+    // Every byte the budget counts is held by a document shown (framesets put aside hold none).
+    std::size_t held = 0;
     for (viewer::TDocViewer* v : set.Viewers)
-        largest = std::max(largest, v->Root().DocumentBytes());
-    if (fv.Budget().Used() > fv.Budget().Limit() + largest) std::abort();
+        held += v->Root().DocumentBytes() + v->Root().PictureBytes();
+    if (fv.Budget().Used() != held) std::abort();
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // A picture is taken from the budget before it is decoded and refused when it does not fit (it
 // shows its ALT placeholder). A document is refused before it is read when the budget is spent
 // (its viewer shows the load error); one that is read is counted as laid out, even past the
-// budget, so the window's pages pass it by at most the one document that filled it.
+// budget, so the window's pages pass it by at most the one document that filled it and what the
+// small pages read past it hold.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,9 +17,9 @@ namespace htmldoc {
 
 // The budget of one window.
 inline constexpr std::size_t kWindowBudget = std::size_t{768} << 20;
-// A source this small is always read: the budget refuses larger ones once it is spent. (An
-// error page must show even in a full window; a window holds at most a few hundred frames.)
-inline constexpr std::size_t kAlwaysReadSource = 16 * 1024;
+// A source this small is always read, even once the budget is spent, so that an error page
+// shows in a full window. What such a page makes is bounded by the frames of a window (256).
+inline constexpr std::size_t kSmallSource = 4 * 1024;
 
 class MemoryBudget {
   public:
@@ -37,7 +38,7 @@ class MemoryBudget {
     void Give(std::size_t bytes) { used_ -= std::min(bytes, used_); }
     // Whether a source of bytes may be read.
     bool MayRead(std::size_t sourceBytes) const {
-        return sourceBytes <= kAlwaysReadSource || sourceBytes <= Left();
+        return sourceBytes <= kSmallSource || sourceBytes <= Left();
     }
 
     std::size_t Limit() const { return limit_; }

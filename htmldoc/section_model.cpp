@@ -368,10 +368,7 @@ TSectionList::TSectionList(Canvas& screen, DocumentHost* host)
 }
 
 TSectionList::TSectionList(const TSectionList& source, DocumentHost* host)
-    : TCell(nullptr),
-      screen_(source.screen_),
-      host_(host ? host : &nullHost_),
-      budget_(source.budget_) {
+    : TCell(nullptr), screen_(source.screen_), host_(host ? host : &nullHost_) {
     RootList = this;
     ImagesShown = source.ImagesShown;
     PrintMode = source.PrintMode;

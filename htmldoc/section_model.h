@@ -232,7 +232,8 @@ class TSectionList : public TCell {
     // viewer's screen canvas); host: the viewer, or null for a NullDocumentHost.
     explicit TSectionList(Canvas& screen, DocumentHost* host = nullptr);
     // A print copy: sections cloned, settings copied, no background picture, empty forms,
-    // pictures, maps and pending list, no timer and no controls.
+    // pictures, maps and pending list, no timer and no controls; a memory budget of its own
+    // (it lives for one print job).
     TSectionList(const TSectionList& source, DocumentHost* host = nullptr);
     ~TSectionList() override;
 

@@ -425,6 +425,10 @@ void TFrameViewer::OpenFrameset(const std::string& name) {
         return;
     }
     TFrameSet* old = current_;
+    const PositionMemo memo = old->Viewers.size() == 1 ? old->Viewers.front()->Position() : 0;
+    // The pages shown give their memory back to the window's budget before the new ones take
+    // it; they come again when the new document cannot be shown.
+    old->ReleaseContents();
     TFrameSet* set = NewFrameSet();
     set->lower();
     set->show();
@@ -435,10 +439,9 @@ void TFrameViewer::OpenFrameset(const std::string& name) {
         current_ = old;
         set->hide();
         set->deleteLater();
+        old->RestoreContents(-1);
         throw;
     }
-    const PositionMemo memo = old->Viewers.size() == 1 ? old->Viewers.front()->Position() : 0;
-    old->ReleaseContents();
     ShowFrameSet(*set);
     old->hide();
     AddFramesetHistory(old, memo);
@@ -527,10 +530,11 @@ void TFrameViewer::MoveToHistoryEntry(int index) {
     if (target != current_) {
         target->LastInnerWidth = 0;
         target->SetBounds(rect());
-        target->RestoreContents(target->Viewers.size() == 1 ? entry.Position : -1);
+        // The pages left give their memory back before those of the entry take it.
         TFrameSet* old = current_;
-        ShowFrameSet(*target);
         old->ReleaseContents();
+        target->RestoreContents(target->Viewers.size() == 1 ? entry.Position : -1);
+        ShowFrameSet(*target);
         old->hide();
     } else if (v) {
         if (TFrame* frame = current_->FrameOf(v)) {

@@ -35,6 +35,14 @@ bool ResetPeak() {
 class WindowBudgetTest : public BrowserTest {
   protected:
     htmldoc::MemoryBudget& Budget() { return form->FrameViewer->Budget(); }
+    // What the documents shown hold: all the budget counts, once the viewers put aside went.
+    std::size_t Held() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::size_t held = 0;
+        for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
+            held += v->Root().DocumentBytes() + v->Root().PictureBytes();
+        return held;
+    }
     // Counts the frames that show a document of their page and those that show the error.
     void CountFrames(int& shown, int& refused) {
         shown = refused = 0;
@@ -53,6 +61,7 @@ TEST_F(WindowBudgetTest, FramesetOfHeavyPagesRefusesPastTheBudgetAndStaysUsable)
     form->FrameViewer->LimitBudgetForTests(kLimit);
     Page("table.htm", heavy_pages::TablePage(64 * 1024));
     const std::string top = Page("top.htm", heavy_pages::GridOf("table.htm", 4, 4));
+    const std::string other = Page("other.htm", heavy_pages::GridOf("table.htm", 2, 8));
     const std::string small = Page("small.htm");
 
     form->FrameViewer->LoadDocument(top);
@@ -67,20 +76,30 @@ TEST_F(WindowBudgetTest, FramesetOfHeavyPagesRefusesPastTheBudgetAndStaysUsable)
     for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
         largest = std::max(largest, v->Root().DocumentBytes());
     EXPECT_LE(Budget().Used(), kLimit + largest);
+    EXPECT_EQ(Budget().Used(), Held());
 
-    // The window goes on: another page loads, and the frameset's memory is given back.
+    // The window goes on: the pages left give their memory to the next frameset, to a page
+    // and to the frameset that Back brings again.
+    const int first = shown;
+    form->FrameViewer->LoadDocument(other);
+    Settle();
+    EXPECT_EQ(Loaded(), other);
+    CountFrames(shown, refused);
+    EXPECT_EQ(shown, first);
+    EXPECT_LE(Budget().Used(), kLimit + largest);
+    EXPECT_EQ(Budget().Used(), Held());
     form->FrameViewer->LoadDocument(small);
     Settle();
     EXPECT_EQ(Loaded(), small);
     EXPECT_LT(Budget().Used(), std::size_t{1} << 20);
-    // Back to the frameset: it shows within the budget again.
     form->FrameViewer->StepBack();
     Settle();
-    EXPECT_EQ(Loaded(), top);
+    EXPECT_EQ(Loaded(), other);
     CountFrames(shown, refused);
-    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown, first);
     EXPECT_EQ(shown + refused, 16);
     EXPECT_LE(Budget().Used(), kLimit + largest);
+    EXPECT_EQ(Budget().Used(), Held());
 }
 
 TEST_F(WindowBudgetTest, PictureBombsBecomeAltBoxesWithoutBeingDecoded) {
@@ -122,6 +141,7 @@ TEST_F(WindowBudgetTest, PictureBombsBecomeAltBoxesWithoutBeingDecoded) {
     }
     EXPECT_EQ(htmldoc::Images().BitmapList.Find(dir.Dir() + "bomb0.gif"), nullptr);
     EXPECT_LE(Budget().Used(), Budget().Limit());
+    EXPECT_EQ(Budget().Used(), Held());
 }
 
 }  // namespace
