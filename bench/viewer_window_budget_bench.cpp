@@ -170,29 +170,18 @@ void RunWindowScenario(benchmark::State& state, const char* scenario) {
     if (result.Stopped) state.SetLabel("stopped past the watch limit");
 }
 
-// 256 frames (16 x 16 in 1024 x 768) of one 400 KB table page.
-void BM_FramesOfTablePage(benchmark::State& state) {
-    RunWindowScenario(state, "table256");
-}
-BENCHMARK(BM_FramesOfTablePage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-
-// 16 frames (4 x 4) of a 20 MB page of paragraphs.
-void BM_FramesOfLargePage(benchmark::State& state) {
-    RunWindowScenario(state, "large16");
-}
-BENCHMARK(BM_FramesOfLargePage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-
-// One page of 100 distinct picture bombs.
-void BM_PageOfPictureBombs(benchmark::State& state) {
-    RunWindowScenario(state, "bombs1");
-}
-BENCHMARK(BM_PageOfPictureBombs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-
-// 24 frames (4 x 6) of that page.
-void BM_FramesOfPictureBombs(benchmark::State& state) {
-    RunWindowScenario(state, "bombs24");
-}
-BENCHMARK(BM_FramesOfPictureBombs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+// table256: 256 frames (16 x 16 in 1024 x 768) of one 400 KB table page; large16: 16 frames
+// (4 x 4) of a 20 MB page of paragraphs; bombs1: one page of 100 distinct picture bombs;
+// bombs24: 24 frames (4 x 6) of that page.
+#define WINDOW_SCENARIO(name)                         \
+    BENCHMARK_CAPTURE(RunWindowScenario, name, #name) \
+        ->UseManualTime()                             \
+        ->Unit(benchmark::kSecond)                    \
+        ->Iterations(1)
+WINDOW_SCENARIO(table256);
+WINDOW_SCENARIO(large16);
+WINDOW_SCENARIO(bombs1);
+WINDOW_SCENARIO(bombs24);
 
 }  // namespace
 

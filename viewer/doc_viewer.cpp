@@ -359,7 +359,7 @@ void TDocViewer::LoadFile(const std::string& fileName, int kind) {
         PrepareDocument();
         htmldoc::DocumentInfo info;
         try {
-            if (kind != ldImage) RequireBudgetFor(SourceSizeOf(name), name);
+            if (kind != ldImage) RequireBudgetFor(SourceSizeOf(name), "Can't open file: " + name);
             if (kind == ldHtml) {
                 StopSound();
                 htmldoc::ReadDocumentFile(root_, name, Handlers(true), info);
@@ -423,7 +423,7 @@ void TDocViewer::LoadFromSource(
         StopSound();
         htmldoc::DocumentInfo info;
         try {
-            RequireBudgetFor(sourceBytes, "the document");
+            RequireBudgetFor(sourceBytes, "Can't load the document");
             parse(Handlers(true), info);
         } catch (...) {
             failure = std::current_exception();
@@ -438,9 +438,9 @@ void TDocViewer::LoadFromSource(
     RaiseMetaRefresh();
 }
 
-void TDocViewer::RequireBudgetFor(std::size_t sourceBytes, const std::string& name) const {
+void TDocViewer::RequireBudgetFor(std::size_t sourceBytes, const std::string& refusal) const {
     if (!root_.Budget().MayRead(sourceBytes))
-        throw std::runtime_error("Can't open file: " + name +
+        throw std::runtime_error(refusal +
                                  " (the pages of this window hold all the memory they may)");
 }
 
@@ -465,9 +465,11 @@ void TDocViewer::LoadFromStrings(const std::vector<std::string>& lines) {
 }
 
 void TDocViewer::LoadFromStream(std::istream& stream) {
-    LoadFromSource(0, [&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
-        htmldoc::ReadDocumentStream(root_, stream, handlers, info);
-    });
+    // Of a size not known: read only while the budget has more room than a small page needs.
+    LoadFromSource(htmldoc::kSmallSource + 1,
+                   [&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
+                       htmldoc::ReadDocumentStream(root_, stream, handlers, info);
+                   });
 }
 
 void TDocViewer::ClearDocument() {

@@ -294,12 +294,12 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
   private:
     void LoadFile(const std::string& fileName, int kind);
     void LoadWithHistory(const std::string& fileName, int kind);
-    // sourceBytes: the size of the source (0 when unknown), checked against the budget.
+    // sourceBytes: the size of the source, checked against the budget.
     void LoadFromSource(
         std::size_t sourceBytes,
         const std::function<void(const htmldoc::ParseHandlers&, htmldoc::DocumentInfo&)>& parse);
-    // Raises the load error when the window's budget refuses a source of sourceBytes.
-    void RequireBudgetFor(std::size_t sourceBytes, const std::string& name) const;
+    // Raises refusal (with the reason) when the window's budget refuses a source of sourceBytes.
+    void RequireBudgetFor(std::size_t sourceBytes, const std::string& refusal) const;
     void PrepareDocument();
     void FinishLoad(const htmldoc::DocumentInfo& info);
     void RaiseMetaRefresh();
