@@ -307,7 +307,12 @@ BENCHMARK(BM_PrintLongPage)
 
 }  // namespace
 
+// viewer_window_budget_bench.cpp: a scenario run in a child process of its own.
+int RunWindowBudgetScenario(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--window-scenario")
+        return RunWindowBudgetScenario(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -117,6 +117,30 @@ int ImageKindOfFile(const std::string& fileName) {
     return ImageKindOf(start.data(), start.size());
 }
 
+std::size_t ClaimedPictureBytes(const std::uint8_t* data, std::size_t size) {
+    long long pixels = 0;
+    const int kind = ImageKindOf(data, size);
+    if (kind == ImageKindGif || kind == ImageKindGif89) {
+        // The screen as every image of the file grows it; no pixel is decoded.
+        GifFile file;
+        if (ReadGif(data, size, GifReading::CountOnly, file))
+            pixels = static_cast<long long>(file.Width) * file.Height;
+    } else if (kind != ImageKindUnknown) {
+        const char* format = kind == ImageKindPng ? "png" : kind == ImageKindJpeg ? "jpeg" : "bmp";
+        int width = 0, height = 0;
+        if (platform::ClaimedImageSize(data, size, format, width, height) && width > 0 &&
+            height > 0)
+            pixels = static_cast<long long>(width) * height;
+    }
+    return static_cast<std::size_t>(pixels) * sizeof(std::uint32_t);
+}
+
+std::size_t ClaimedPictureFileBytes(const std::string& fileName) {
+    std::string bytes;
+    if (!platform::ReadImageFileBytes(fileName, bytes)) return 0;
+    return ClaimedPictureBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
 std::uint32_t ColorRefOf(std::uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
 }

@@ -33,6 +33,13 @@ int ImageKindOf(const std::uint8_t* data, std::size_t size);
 // The same on the first 11 bytes of the file; ImageKindUnknown when it cannot be read.
 int ImageKindOfFile(const std::string& fileName);
 
+// The bytes the decoded picture would take by the size its data claims (a GIF's screen grown to
+// cover its images, the header size of a PNG, JPEG or BMP), read without decoding; 0 when the
+// data claims no size (it will not decode either).
+std::size_t ClaimedPictureBytes(const std::uint8_t* data, std::size_t size);
+// The same for a picture file.
+std::size_t ClaimedPictureFileBytes(const std::string& fileName);
+
 // Colours handed between the loaders are 0x00BBGGRR (red in the low byte).
 std::uint32_t ColorRefOf(std::uint32_t pixel);
 

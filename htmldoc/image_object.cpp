@@ -71,7 +71,7 @@ struct LoadedImage {
     std::shared_ptr<TGIFImage> Animation;
     std::shared_ptr<const Bitmap> Picture;
     std::unique_ptr<Mask> PictureMask;
-    bool TooLarge = false;  // an animation whose pictures would not fit: not decoded
+    bool TooLarge = false;  // a picture (or animation) that would not fit: not decoded
 
     std::size_t Bytes() const {
         return Animation ? Animation->Bytes() : PictureBytesOf(Picture.get(), PictureMask.get());
@@ -79,11 +79,16 @@ struct LoadedImage {
 };
 
 // Image data from the viewer: an animated GIF first (not decoded when its pictures would take
-// more than room bytes, nor then decoded as a still one), else a still picture.
+// more than room bytes, nor then decoded as a still one), else a still picture. A picture whose
+// claimed size passes room is not decoded at all.
 LoadedImage DecodeImageData(const std::vector<std::uint8_t>& data, std::uint8_t& transparency,
                             std::size_t room) {
     LoadedImage loaded;
     if (data.empty()) return loaded;
+    if (ClaimedPictureBytes(data.data(), data.size()) > room) {
+        loaded.TooLarge = true;
+        return loaded;
+    }
     const int kind = ImageKindOf(data.data(), data.size());
     if (kind == ImageKindGif || kind == ImageKindGif89) {
         bool notAnimated = true;
@@ -99,6 +104,10 @@ LoadedImage DecodeImageData(const std::vector<std::uint8_t>& data, std::uint8_t&
 LoadedImage LoadImageFromFile(const std::string& fileName, std::uint8_t& transparency,
                               std::size_t room) {
     LoadedImage loaded;
+    if (ClaimedPictureFileBytes(fileName) > room) {
+        loaded.TooLarge = true;
+        return loaded;
+    }
     if (HasGifExtension(fileName)) {
         bool notAnimated = true;
         loaded.Animation = CreateAnimatedGifFromFile(fileName, notAnimated, {}, room);
@@ -167,9 +176,17 @@ bool TSectionList::ChargePicture(const std::string& key, std::size_t bytes) {
 }
 
 bool TSectionList::ChargePictureBytes(std::size_t bytes) {
-    if (bytes > kPictureBudget - pictureBytes_) return false;
+    if (!PictureMayFit(bytes) || !budget_->Take(bytes)) return false;
     pictureBytes_ += bytes;
     return true;
+}
+
+std::size_t TSectionList::PictureRoom() const {
+    return std::min(kPictureBudget - pictureBytes_, budget_->Left());
+}
+
+bool TSectionList::PictureMayFit(std::size_t claimedBytes) const {
+    return claimedBytes <= PictureRoom();
 }
 
 FetchedImage TSectionList::FetchImage(const std::string& name, std::uint8_t& transparency) {
@@ -198,7 +215,7 @@ FetchedImage TSectionList::FetchImage(const std::string& name, std::uint8_t& tra
         return fetched;
     }
     LoadedImage loaded;
-    const std::size_t room = kPictureBudget - pictureBytes_;
+    const std::size_t room = PictureRoom();
     if (Events.OnBitmapRequest) {
         loaded = TakeBitmapAnswer(Events.OnBitmapRequest(name), transparency);
     } else if (Events.OnImageRequest) {
@@ -246,8 +263,7 @@ bool TSectionList::InsertImage(const std::string& name, const std::vector<std::u
     FetchedImage loaded;
     if (!Images().BitmapList.Find(key)) {
         std::uint8_t transparency = TransparencyNone;
-        loaded = CacheLoaded(
-            key, DecodeImageData(data, transparency, kPictureBudget - pictureBytes_), transparency);
+        loaded = CacheLoaded(key, DecodeImageData(data, transparency, PictureRoom()), transparency);
     }
     const bool available = Images().BitmapList.Find(key) != nullptr;
     for (void* waiter : waiters) {

@@ -69,6 +69,10 @@ void TSectionBase::MeasureWidths(Canvas&, int& minWidth, int& maxWidth) {
     maxWidth = 0;
 }
 
+std::size_t TSectionBase::HeldBytes() const {
+    return 96;  // a small section (space, rule, page break) with its heap block
+}
+
 void TSectionBase::AttachToRoot(TSectionList& root) {
     RootList = &root;
     RecalcSpacing();
@@ -106,6 +110,14 @@ unsigned TCell::ActiveLayout() const {
 void TCell::RefreshFonts() {
     for (const auto& section : *this)
         section->RefreshFonts();
+}
+
+std::size_t TCell::HeldBytes() const {
+    std::size_t bytes =
+        sizeof(TCell) + capacity() * sizeof(value_type) + bands_.capacity() * sizeof(Band);
+    for (const auto& section : *this)
+        bytes += section->HeldBytes();
+    return bytes;
 }
 
 int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
@@ -427,8 +439,26 @@ void TSectionList::ClearDocument() {
     ImageMaps.FreeAll();
     PendingImages.clear();
     FreeAll();
+    budget_->Give(pictureBytes_ + documentBytes_);
     pictureBytes_ = 0;
+    documentBytes_ = 0;
     pictureCharges_.clear();
+}
+
+void TSectionList::SetBudget(std::shared_ptr<MemoryBudget> budget) {
+    if (!budget || budget == budget_) return;
+    budget_->Give(pictureBytes_ + documentBytes_);
+    budget->Force(pictureBytes_ + documentBytes_);
+    budget_ = std::move(budget);
+}
+
+void TSectionList::ChargeDocument() {
+    constexpr std::size_t kControlBytes = 512;  // a control object with its values
+    std::size_t bytes = HeldBytes();
+    if (AllControls) bytes += AllControls->size() * kControlBytes;
+    budget_->Give(documentBytes_);
+    budget_->Force(bytes);
+    documentBytes_ = bytes;
 }
 
 void TSectionList::CopySelectionInto(SelTextCount& sink) {
@@ -518,7 +548,9 @@ int TSectionList::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth,
 
 int TSectionList::LayoutDocument(Canvas& canvas, int y, int width, int& maxWidth) {
     int pos = 0;
-    return ComputeLayout(canvas, y, width, maxWidth, pos);
+    const int height = ComputeLayout(canvas, y, width, maxWidth, pos);
+    ChargeDocument();
+    return height;
 }
 
 int TSectionList::DrawContents(Canvas& canvas, const Rect& clip, int clipWidth, int x, int y) {

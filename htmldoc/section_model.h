@@ -25,6 +25,7 @@
 #include "htmldoc/image_cache.h"
 #include "htmldoc/indent_manager.h"
 #include "htmldoc/measure.h"
+#include "htmldoc/memory_budget.h"
 #include "htmldoc/url_target.h"
 
 namespace htmldoc {
@@ -97,6 +98,8 @@ class TSectionBase {
     virtual void RecalcSpacing();
     // The narrowest and widest width the section can be laid out in.
     virtual void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth);
+    // About the bytes the section holds as laid out (what the window's budget counts).
+    virtual std::size_t HeldBytes() const;
 
     // Joins the section to a document: RootList := root, then RecalcSpacing.
     void AttachToRoot(TSectionList& root);
@@ -130,6 +133,8 @@ class TCell : public TFreeList<TSectionBase> {
     // Appends a section (null is ignored) and attaches it to the cell's root.
     void AddSection(std::unique_ptr<TSectionBase> section);
     void RefreshFonts();
+    // About the bytes the cell and its sections hold as laid out.
+    std::size_t HeldBytes() const;
     // The section whose ContentHeight band holds y, with its top and index; null past the end.
     TSectionBase* SectionAtY(int y, int& top, int& index);
 
@@ -227,7 +232,8 @@ class TSectionList : public TCell {
     // viewer's screen canvas); host: the viewer, or null for a NullDocumentHost.
     explicit TSectionList(Canvas& screen, DocumentHost* host = nullptr);
     // A print copy: sections cloned, settings copied, no background picture, empty forms,
-    // pictures, maps and pending list, no timer and no controls.
+    // pictures, maps and pending list, no timer and no controls; a memory budget of its own
+    // (it lives for one print job).
     TSectionList(const TSectionList& source, DocumentHost* host = nullptr);
     ~TSectionList() override;
 
@@ -308,6 +314,22 @@ class TSectionList : public TCell {
     bool ChargePictureBytes(std::size_t bytes);
     // The bytes of decoded pictures the document holds.
     std::size_t PictureBytes() const { return pictureBytes_; }
+    // Whether the picture a source claims (its width and height as its header gives them) may
+    // be decoded: its bytes must fit in the document's picture budget and in the window's.
+    // Nothing is taken; the decoded picture is charged as it comes.
+    bool PictureMayFit(std::size_t claimedBytes) const;
+    // The bytes of pictures the document may still take.
+    std::size_t PictureRoom() const;
+
+    // The memory budget of the window the document is shown in, shared by its documents (a
+    // document of its own until the viewer gives one). What the document took goes back at
+    // ClearDocument.
+    void SetBudget(std::shared_ptr<MemoryBudget> budget);
+    MemoryBudget& Budget() const { return *budget_; }
+    const std::shared_ptr<MemoryBudget>& SharedBudget() const { return budget_; }
+    // The bytes the document counts as laid out (sections, text, lines, tables, controls),
+    // pictures apart; LayoutDocument charges them to the budget.
+    std::size_t DocumentBytes() const { return documentBytes_; }
     // The BODY BACKGROUND picture, fetched once per document while images are shown.
     std::shared_ptr<const Bitmap> FetchBackgroundImage();
     // The data of a picture answered with "wait" has come: every picture waiting for the name
@@ -324,6 +346,8 @@ class TSectionList : public TCell {
     std::string SelectedText();
 
   private:
+    // Counts the document as laid out now against the budget.
+    void ChargeDocument();
     // Runs the selection copy into sink (TextSink is set for the walk only).
     void CopySelectionInto(SelTextCount& sink);
 
@@ -334,6 +358,8 @@ class TSectionList : public TCell {
     MeasureCache measures_;
     std::string textBuffer_;
     std::size_t pictureBytes_ = 0;
+    std::shared_ptr<MemoryBudget> budget_ = std::make_shared<MemoryBudget>();
+    std::size_t documentBytes_ = 0;
     std::map<std::string, bool, std::less<>> pictureCharges_;  // cache key -> held (or refused)
 };
 

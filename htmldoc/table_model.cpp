@@ -560,6 +560,21 @@ void ThtmlTable::PercentMinMax(Canvas& canvas, int reference) {
     SumTotals();
 }
 
+std::size_t ThtmlTable::HeldBytes() const {
+    const auto cellBytes = [](const TCellObj& cell) {
+        return sizeof(TCellObj) - sizeof(TCell) + cell.Cell.HeldBytes();
+    };
+    std::size_t bytes = sizeof(ThtmlTable) + Rows.capacity() * sizeof(Rows[0]) +
+                        rowBands_.capacity() * sizeof(RowBand);
+    if (Caption) bytes += cellBytes(*Caption);
+    for (const auto& row : Rows) {
+        bytes += sizeof(TCellList) + row->capacity() * sizeof((*row)[0]);
+        for (const auto& cell : *row)
+            if (cell) bytes += cellBytes(*cell);
+    }
+    return bytes;
+}
+
 void ThtmlTable::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
     BuildGrid();
     if (HasPixelCellWidths && GivenWidth == 0)

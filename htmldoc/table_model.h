@@ -144,6 +144,7 @@ class ThtmlTable : public TSectionBase {
     bool CharAtPosition(int position, char& ch, TSectionBase*& section) override;
     void RefreshFonts() override;
     void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) override;
+    std::size_t HeldBytes() const override;
 
   private:
     ThtmlTable(const ThtmlTable& source, TSectionList& root);

@@ -526,6 +526,17 @@ void TSection::CloseLine(Layout& l, int start, int n, int& y, IndentManager& ind
     LineRecords.push_back(line);
 }
 
+std::size_t TSection::HeldBytes() const {
+    constexpr std::size_t kBlock = 32;  // what the heap adds to a block, on average
+    std::size_t bytes = sizeof(TSection) + kBlock + FontRuns.size() * sizeof(TFontObj) + kBlock;
+    if (TextBuffer.capacity() > std::string().capacity()) bytes += TextBuffer.capacity() + kBlock;
+    if (LineRecords.capacity() > 1) bytes += LineRecords.capacity() * sizeof(LineRec) + kBlock;
+    if (extras_)
+        bytes += sizeof(Extras) + extras_->Images.size() * (sizeof(TImageObj) + kBlock) +
+                 extras_->Controls.capacity() * sizeof(TFormControlObj*) + kBlock;
+    return bytes;
+}
+
 void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
     minWidth = 0;
     maxWidth = 0;

@@ -53,6 +53,8 @@ class LineList {
     }
 
     std::size_t size() const { return inVector_ ? many_.size() : oneCount_; }
+    // Lines the list has room for (one when held in the list itself).
+    std::size_t capacity() const { return inVector_ ? many_.capacity() : 1; }
     bool empty() const { return size() == 0; }
     LineRec* begin() { return inVector_ ? many_.data() : &one_; }
     LineRec* end() { return begin() + size(); }
@@ -166,6 +168,7 @@ class TSection : public TSectionBase {
     bool CharAtPosition(int position, char& ch, TSectionBase*& section) override;
     void RefreshFonts() override;
     void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) override;
+    std::size_t HeldBytes() const override;
 
     // Characters from start (at most max) that fit in width (pictures and controls counted,
     // floating pictures not).

@@ -43,6 +43,11 @@ std::int16_t rpng(const std::string& fileName, LibraryImage& image);
 std::int16_t rbmp(const std::string& fileName, LibraryImage& image);
 std::int16_t rgif(const std::string& fileName, LibraryImage& image, const StillGifDecoder& lzw);
 
+// The width and height a JPEG, PNG or BMP picture claims in its header, read without decoding
+// it; false when the header gives none. format is "jpeg", "png" or "bmp".
+bool ClaimedImageSize(const std::uint8_t* data, std::size_t size, const char* format, int& width,
+                      int& height);
+
 // Memory forms; a missing or empty buffer fails.
 std::int16_t rjpgstream(const std::uint8_t* data, std::size_t size, LibraryImage& image);
 std::int16_t rpngstream(const std::uint8_t* data, std::size_t size, LibraryImage& image);

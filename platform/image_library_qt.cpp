@@ -14,18 +14,8 @@ namespace {
 constexpr std::int16_t Success = 1;
 constexpr std::int16_t Failure = 0;
 
-// Decodes with Qt's reader for exactly this format (no guessing from the content).
-bool DecodeWithReader(const std::uint8_t* data, std::size_t size, const char* format,
-                      LibraryImage& image) {
-    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(MaxLibraryFileBytes))
-        return false;
-    QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return false;
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
+// Decodes the picture the reader is on into image.
+bool DecodeFrom(QImageReader& reader, LibraryImage& image) {
     const QSize announced = reader.size();
     if (announced.isValid() &&
         static_cast<long long>(announced.width()) * announced.height() > MaxLibraryPixels)
@@ -47,6 +37,29 @@ bool DecodeWithReader(const std::uint8_t* data, std::size_t size, const char* fo
     }
     image = std::move(result);
     return true;
+}
+
+// Runs use on Qt's reader for exactly this format (no guessing from the content) over the
+// data; false when the data cannot be read at all.
+template <typename Use>
+bool WithReader(const std::uint8_t* data, std::size_t size, const char* format, Use use) {
+    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(MaxLibraryFileBytes))
+        return false;
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return false;
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    return use(reader);
+}
+
+// Decodes with Qt's reader for exactly this format.
+bool DecodeWithReader(const std::uint8_t* data, std::size_t size, const char* format,
+                      LibraryImage& image) {
+    return WithReader(data, size, format,
+                      [&image](QImageReader& reader) { return DecodeFrom(reader, image); });
 }
 
 std::int16_t Guarded(const std::function<bool()>& decode) {
@@ -96,6 +109,21 @@ int ColorBitsFor(int bitsPerPixel) {
     if (bitsPerPixel <= 4) return 4;
     if (bitsPerPixel < 16) return 8;
     return 24;
+}
+
+bool ClaimedImageSize(const std::uint8_t* data, std::size_t size, const char* format, int& width,
+                      int& height) {
+    try {
+        return WithReader(data, size, format, [&](QImageReader& reader) {
+            const QSize claimed = reader.size();
+            if (!claimed.isValid()) return false;
+            width = claimed.width();
+            height = claimed.height();
+            return true;
+        });
+    } catch (...) {
+        return false;
+    }
 }
 
 std::int16_t rjpg(const std::string& fileName, LibraryImage& image) {

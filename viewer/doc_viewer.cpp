@@ -309,6 +309,18 @@ void TDocViewer::FinishLoad(const htmldoc::DocumentInfo& info) {
     LayoutDocument();
 }
 
+namespace {
+
+// The bytes of a regular file, 0 for anything else (which the reader refuses on its own).
+std::size_t SourceSizeOf(const std::string& name) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return 0;
+    const auto size = std::filesystem::file_size(name, error);
+    return error ? 0 : static_cast<std::size_t>(size);
+}
+
+}  // namespace
+
 void TDocViewer::RaiseMetaRefresh() {
     if (refreshDelay_ > 0 && OnMetaRefresh) OnMetaRefresh(*this, refreshDelay_, refreshUrl_);
 }
@@ -347,6 +359,7 @@ void TDocViewer::LoadFile(const std::string& fileName, int kind) {
         PrepareDocument();
         htmldoc::DocumentInfo info;
         try {
+            if (kind != ldImage) RequireBudgetFor(SourceSizeOf(name), "Can't open file: " + name);
             if (kind == ldHtml) {
                 StopSound();
                 htmldoc::ReadDocumentFile(root_, name, Handlers(true), info);
@@ -399,6 +412,7 @@ void TDocViewer::LoadImageDocument(const std::string& fileName) {
 }
 
 void TDocViewer::LoadFromSource(
+    std::size_t sourceBytes,
     const std::function<void(const htmldoc::ParseHandlers&, htmldoc::DocumentInfo&)>& parse) {
     if (processing_) return;
     std::exception_ptr failure;
@@ -409,6 +423,7 @@ void TDocViewer::LoadFromSource(
         StopSound();
         htmldoc::DocumentInfo info;
         try {
+            RequireBudgetFor(sourceBytes, "Can't load the document");
             parse(Handlers(true), info);
         } catch (...) {
             failure = std::current_exception();
@@ -423,22 +438,38 @@ void TDocViewer::LoadFromSource(
     RaiseMetaRefresh();
 }
 
+void TDocViewer::RequireBudgetFor(std::size_t sourceBytes, const std::string& refusal) const {
+    if (!root_.Budget().MayRead(sourceBytes))
+        throw std::runtime_error(refusal +
+                                 " (the pages of this window hold all the memory they may)");
+}
+
+void TDocViewer::SetBudget(std::shared_ptr<htmldoc::MemoryBudget> budget) {
+    root_.SetBudget(std::move(budget));
+}
+
 void TDocViewer::LoadFromBuffer(std::string_view buffer) {
-    LoadFromSource([&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
-        htmldoc::ReadDocumentBuffer(root_, buffer, handlers, info);
-    });
+    LoadFromSource(buffer.size(),
+                   [&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
+                       htmldoc::ReadDocumentBuffer(root_, buffer, handlers, info);
+                   });
 }
 
 void TDocViewer::LoadFromStrings(const std::vector<std::string>& lines) {
-    LoadFromSource([&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
+    std::size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size() + 2;
+    LoadFromSource(bytes, [&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
         htmldoc::ReadDocumentStrings(root_, lines, handlers, info);
     });
 }
 
 void TDocViewer::LoadFromStream(std::istream& stream) {
-    LoadFromSource([&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
-        htmldoc::ReadDocumentStream(root_, stream, handlers, info);
-    });
+    // Of a size not known: read only while the budget has more room than a small page needs.
+    LoadFromSource(htmldoc::kSmallSource + 1,
+                   [&](const htmldoc::ParseHandlers& handlers, htmldoc::DocumentInfo& info) {
+                       htmldoc::ReadDocumentStream(root_, stream, handlers, info);
+                   });
 }
 
 void TDocViewer::ClearDocument() {

@@ -166,6 +166,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     void SetSelLength(int length);
     std::string SelectedText();
     htmldoc::TSectionList& Root() { return root_; }
+    // The memory budget the document takes from: the window's, shared by all its viewers.
+    void SetBudget(std::shared_ptr<htmldoc::MemoryBudget> budget);
     htmldoc::QtCanvas& ScreenCanvas() { return screenCanvas_; }
     TPaintPanel& Surface() { return *panel_; }
     T32ScrollBar& VerticalBar() { return *vBar_; }
@@ -292,8 +294,12 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
   private:
     void LoadFile(const std::string& fileName, int kind);
     void LoadWithHistory(const std::string& fileName, int kind);
+    // sourceBytes: the size of the source, checked against the budget.
     void LoadFromSource(
+        std::size_t sourceBytes,
         const std::function<void(const htmldoc::ParseHandlers&, htmldoc::DocumentInfo&)>& parse);
+    // Raises refusal (with the reason) when the window's budget refuses a source of sourceBytes.
+    void RequireBudgetFor(std::size_t sourceBytes, const std::string& refusal) const;
     void PrepareDocument();
     void FinishLoad(const htmldoc::DocumentInfo& info);
     void RaiseMetaRefresh();

@@ -87,6 +87,11 @@ void TFrameViewer::ForEachViewer(Change&& change) {
         change(*v);
 }
 
+void TFrameViewer::LimitBudgetForTests(std::size_t bytes) {
+    budget_ = std::make_shared<htmldoc::MemoryBudget>(bytes);
+    ForEachViewer([&](TDocViewer& v) { v.SetBudget(budget_); });
+}
+
 void TFrameViewer::ConfigureViewer(TDocViewer& v) {
     v.OnHotSpotClick = [this](TDocViewer& sender, const std::string& url, bool& handled) {
         HotSpotClick(sender, url, handled);
@@ -95,6 +100,7 @@ void TFrameViewer::ConfigureViewer(TDocViewer& v) {
         HotSpotCovered(sender, url);
     };
     v.OnProcessing = [this](TDocViewer& sender, bool on) { ViewerProcessing(sender, on); };
+    v.SetBudget(budget_);
     v.SetDefBackground(defBackground_);
     v.SetViewImages(viewImages_);
     v.SetImageCacheCount(imageCacheCount_);
@@ -419,6 +425,10 @@ void TFrameViewer::OpenFrameset(const std::string& name) {
         return;
     }
     TFrameSet* old = current_;
+    const PositionMemo memo = old->Viewers.size() == 1 ? old->Viewers.front()->Position() : 0;
+    // The pages shown give their memory back to the window's budget before the new ones take
+    // it; they come again when the new document cannot be shown.
+    old->ReleaseContents();
     TFrameSet* set = NewFrameSet();
     set->lower();
     set->show();
@@ -429,10 +439,9 @@ void TFrameViewer::OpenFrameset(const std::string& name) {
         current_ = old;
         set->hide();
         set->deleteLater();
+        old->RestoreContents(-1);
         throw;
     }
-    const PositionMemo memo = old->Viewers.size() == 1 ? old->Viewers.front()->Position() : 0;
-    old->ReleaseContents();
     ShowFrameSet(*set);
     old->hide();
     AddFramesetHistory(old, memo);
@@ -521,10 +530,11 @@ void TFrameViewer::MoveToHistoryEntry(int index) {
     if (target != current_) {
         target->LastInnerWidth = 0;
         target->SetBounds(rect());
-        target->RestoreContents(target->Viewers.size() == 1 ? entry.Position : -1);
+        // The pages left give their memory back before those of the entry take it.
         TFrameSet* old = current_;
-        ShowFrameSet(*target);
         old->ReleaseContents();
+        target->RestoreContents(target->Viewers.size() == 1 ? entry.Position : -1);
+        ShowFrameSet(*target);
         old->hide();
     } else if (v) {
         if (TFrame* frame = current_->FrameOf(v)) {

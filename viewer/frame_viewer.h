@@ -163,6 +163,10 @@ class TFrameViewer : public QWidget {
                                 PositionMemo memo);
     // Copies the settings and events to a viewer a frame made.
     void ConfigureViewer(TDocViewer& viewer);
+    // The memory budget shared by the documents of all frames.
+    htmldoc::MemoryBudget& Budget() const { return *budget_; }
+    // A budget of bytes instead, for every viewer from now on (tests fill it with small pages).
+    void LimitBudgetForTests(std::size_t bytes);
     void SoundOff(QWidget& sender);
     int NextSequence() { return sequence_++; }
     std::unique_ptr<RefreshTimer> NewRefreshTimer();
@@ -223,6 +227,8 @@ class TFrameViewer : public QWidget {
     Qt::CursorShape cursor_ = Qt::IBeamCursor;
     double printMargins_[4] = {2.0, 2.0, 2.0, 2.0};
     htmldoc::Color defBackground_ = clBtnFace;
+    // What the pages of every frame of the window may hold together (documents and pictures).
+    std::shared_ptr<htmldoc::MemoryBudget> budget_ = std::make_shared<htmldoc::MemoryBudget>();
     std::string defFontName_ = "Times New Roman";
     std::string defPreFontName_ = "Courier New";
     htmldoc::Color defFontColor_ = clBtnText;

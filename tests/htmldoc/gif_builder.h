@@ -251,4 +251,32 @@ inline std::vector<std::uint8_t> TwoFrameFile() {
     return BuildGif(desc);
 }
 
+// A picture bomb of about 150 bytes: a GIF whose screen and images claim 4096 x 4096 pixels
+// (frames images, one still picture by default) while its data gives a single pixel each.
+// variant makes the bytes of each bomb its own.
+inline std::vector<std::uint8_t> GifBomb(int variant, int frames = 1) {
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(out, 4096);
+    Put16(out, 4096);
+    out.insert(out.end(), {0x81, 0, 0});  // a global table of 4 entries
+    PutColorTable(
+        out, {0x000000, static_cast<std::uint32_t>(variant) & 0xFFFFFF, 0x00FF00, 0x0000FF}, 2);
+    const std::string note = "bomb " + std::to_string(variant) + std::string(60, '.');
+    out.insert(out.end(), {0x21, 0xFE});
+    PutSubBlocks(out, std::vector<std::uint8_t>(note.begin(), note.end()));
+    for (int i = 0; i < frames; ++i) {
+        if (frames > 1) out.insert(out.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});
+        out.push_back(0x2C);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 4096);
+        Put16(out, 4096);
+        out.push_back(0);
+        out.push_back(2);
+        PutSubBlocks(out, LzwEncode({1}, 2));
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
 }  // namespace gif_test

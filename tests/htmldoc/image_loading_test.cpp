@@ -290,5 +290,27 @@ TEST(ImageLoading, ProgramPaletteForSmallScreens) {
     EXPECT_TRUE(Images().ThePalette.empty());
 }
 
+// What a picture claims is read from its header, never decoded: a bomb of 150 bytes claims
+// its 4096 x 4096, a JPEG whose frame header was made to claim 30000 x 30000 claims that.
+TEST(ImageLoading, ClaimedPictureBytes) {
+    auto claimed = [](const std::vector<std::uint8_t>& bytes) {
+        return ClaimedPictureBytes(bytes.data(), bytes.size());
+    };
+    constexpr std::size_t kBomb = std::size_t{4096} * 4096 * 4;
+    EXPECT_EQ(claimed(gif_test::GifBomb(0)), kBomb);
+    EXPECT_EQ(claimed(gif_test::GifBomb(1, 4)), kBomb);
+    for (const char* format : {"PNG", "JPEG", "BMP"})
+        EXPECT_EQ(claimed(Saved(TestPicture(), format)), 5u * 3 * 4) << format;
+    auto jpeg = Saved(TestPicture(), "JPEG");
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = 30000 >> 8;
+            jpeg[i + 6] = jpeg[i + 8] = 30000 & 0xFF;
+            break;
+        }
+    EXPECT_EQ(claimed(jpeg), std::size_t{30000} * 30000 * 4);
+    EXPECT_EQ(claimed(Bytes("not a picture at all")), 0u);
+}
+
 }  // namespace
 }  // namespace htmldoc

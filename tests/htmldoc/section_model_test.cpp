@@ -200,6 +200,33 @@ TEST_F(SectionModelTest, DrawingVisitsOnlyTheSectionsThatReachTheClip) {
     }
 }
 
+// A document counts itself against the window's budget as laid out (a narrow layout has more
+// lines), shares the budget with the other documents given it, and gives it all back when
+// cleared.
+TEST_F(SectionModelTest, TheDocumentCountsItsLayoutInTheSharedBudget) {
+    auto budget = std::make_shared<MemoryBudget>();
+    root.SetBudget(budget);
+    TSectionList other(canvas);
+    other.SetBudget(budget);
+    std::string words;
+    for (int i = 0; i < 200; ++i)
+        words += "ab ";
+    for (int i = 0; i < 50; ++i)
+        root.AddSection(Text(words));
+    other.AddSection(Text("one line"));
+    int maxWidth = 0;
+    root.LayoutDocument(canvas, 0, 2000, maxWidth);
+    other.LayoutDocument(canvas, 0, 2000, maxWidth);
+    const std::size_t wide = root.DocumentBytes();
+    EXPECT_GT(wide, 50 * 600u);
+    EXPECT_EQ(budget->Used(), wide + other.DocumentBytes());
+    root.LayoutDocument(canvas, 0, 40, maxWidth);
+    EXPECT_GT(root.DocumentBytes(), wide + 50 * 40 * sizeof(LineRec));
+    EXPECT_EQ(budget->Used(), root.DocumentBytes() + other.DocumentBytes());
+    root.ClearDocument();
+    EXPECT_EQ(budget->Used(), other.DocumentBytes());
+}
+
 TEST_F(SectionModelTest, ThePrintCopyKeepsTheTextAndSettings) {
     root.AddSection(Text("aaaa bbbb cccc"));
     root.ImagesShown = false;

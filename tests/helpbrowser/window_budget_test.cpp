@@ -1,0 +1,148 @@
+// The window's pages share one memory budget over all its frames: a frameset of heavy pages
+// shows the documents that fit and the load error in the frames past it, and the window goes on
+// working; pictures that claim more than is left (GIF bombs) become their ALT boxes without
+// being decoded. The budget is made small here so that small pages fill it.
+
+#include <fstream>
+#include <string>
+
+#include "htmldoc/image_loading.h"
+#include "htmldoc/image_object.h"
+#include "htmldoc/text_section.h"
+#include "tests/helpbrowser/browser_fixture.h"
+#include "tests/htmldoc/gif_builder.h"
+#include "tests/viewer/heavy_frame_pages.h"
+#include "viewer/frames.h"
+
+namespace helpbrowser {
+namespace {
+
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Lets the peak start again from what the process holds now.
+bool ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear);
+}
+
+class WindowBudgetTest : public BrowserTest {
+  protected:
+    htmldoc::MemoryBudget& Budget() { return form->FrameViewer->Budget(); }
+    // What the documents shown hold: all the budget counts, once the viewers put aside went.
+    std::size_t Held() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::size_t held = 0;
+        for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
+            held += v->Root().DocumentBytes() + v->Root().PictureBytes();
+        return held;
+    }
+    // Counts the frames that show a document of their page and those that show the error.
+    void CountFrames(int& shown, int& refused) {
+        shown = refused = 0;
+        for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers) {
+            if (v->Root().SearchFrom(0, "Can't load", false) >= 0)
+                ++refused;
+            else if (v->Root().DocumentBytes() > (256 << 10))
+                ++shown;
+        }
+    }
+};
+
+TEST_F(WindowBudgetTest, FramesetOfHeavyPagesRefusesPastTheBudgetAndStaysUsable) {
+    Open();
+    constexpr std::size_t kLimit = std::size_t{6} << 20;
+    form->FrameViewer->LimitBudgetForTests(kLimit);
+    Page("table.htm", heavy_pages::TablePage(64 * 1024));
+    const std::string top = Page("top.htm", heavy_pages::GridOf("table.htm", 4, 4));
+    const std::string other = Page("other.htm", heavy_pages::GridOf("table.htm", 2, 8));
+    const std::string small = Page("small.htm");
+
+    form->FrameViewer->LoadDocument(top);
+    Settle();
+    int shown = 0, refused = 0;
+    CountFrames(shown, refused);
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(shown + refused, 16);
+    // Past the limit by at most the document that filled it.
+    std::size_t largest = 0;
+    for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
+        largest = std::max(largest, v->Root().DocumentBytes());
+    EXPECT_LE(Budget().Used(), kLimit + largest);
+    EXPECT_EQ(Budget().Used(), Held());
+
+    // The window goes on: the pages left give their memory to the next frameset, to a page
+    // and to the frameset that Back brings again.
+    const int first = shown;
+    form->FrameViewer->LoadDocument(other);
+    Settle();
+    EXPECT_EQ(Loaded(), other);
+    CountFrames(shown, refused);
+    EXPECT_EQ(shown, first);
+    EXPECT_LE(Budget().Used(), kLimit + largest);
+    EXPECT_EQ(Budget().Used(), Held());
+    form->FrameViewer->LoadDocument(small);
+    Settle();
+    EXPECT_EQ(Loaded(), small);
+    EXPECT_LT(Budget().Used(), std::size_t{1} << 20);
+    form->FrameViewer->StepBack();
+    Settle();
+    EXPECT_EQ(Loaded(), other);
+    CountFrames(shown, refused);
+    EXPECT_EQ(shown, first);
+    EXPECT_EQ(shown + refused, 16);
+    EXPECT_LE(Budget().Used(), kLimit + largest);
+    EXPECT_EQ(Budget().Used(), Held());
+}
+
+TEST_F(WindowBudgetTest, PictureBombsBecomeAltBoxesWithoutBeingDecoded) {
+    Open();
+    form->FrameViewer->LimitBudgetForTests(std::size_t{32} << 20);
+    std::string page = "<p>";
+    for (int i = 0; i < 8; ++i) {
+        const auto gif = gif_test::GifBomb(i);
+        dir.Write("bomb" + std::to_string(i) + ".gif", std::string(gif.begin(), gif.end()));
+        page += "<img src=\"bomb" + std::to_string(i) + ".gif\" alt=\"bomb\">";
+    }
+    gif_test::GifSpec still;
+    still.width = 2;
+    still.height = 2;
+    still.frames = {gif_test::Solid(0, 0, 2, 2, 1)};
+    const auto small = gif_test::BuildGif(still);
+    dir.Write("small.gif", std::string(small.begin(), small.end()));
+    Page("bombs.htm", page + "<img src=\"small.gif\" alt=\"small\">");
+    const std::string top = Page("top.htm", heavy_pages::GridOf("bombs.htm", 1, 2));
+
+    ASSERT_TRUE(ResetPeak());
+    const long before = PeakKilobytes();
+    form->FrameViewer->LoadDocument(top);
+    Settle();
+    // One bomb decoded would take 64 MB for its picture alone.
+    EXPECT_LT(PeakKilobytes() - before, 32 * 1024);
+
+    ASSERT_EQ(form->FrameViewer->CurrentFrameSet().Viewers.size(), 2u);
+    for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers) {
+        int alt = 0, pictures = 0;
+        for (const auto& section : v->Root()) {
+            const auto* text = dynamic_cast<const htmldoc::TSection*>(section.get());
+            if (!text) continue;
+            for (const auto& image : text->ImageObjects())
+                ++(image->IsPlaceholder() ? alt : pictures);
+        }
+        EXPECT_EQ(alt, 8);
+        EXPECT_EQ(pictures, 1);  // the small picture beside them is shown
+    }
+    EXPECT_EQ(htmldoc::Images().BitmapList.Find(dir.Dir() + "bomb0.gif"), nullptr);
+    EXPECT_LE(Budget().Used(), Budget().Limit());
+    EXPECT_EQ(Budget().Used(), Held());
+}
+
+}  // namespace
+}  // namespace helpbrowser
