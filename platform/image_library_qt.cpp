@@ -92,12 +92,6 @@ bool ReadImageFileBytes(const std::string& fileName, std::string& bytes) {
     return ReadRegularFile(fileName, bytes, static_cast<std::size_t>(MaxLibraryFileBytes));
 }
 
-int ColorBitsFor(int bitsPerPixel) {
-    if (bitsPerPixel <= 4) return 4;
-    if (bitsPerPixel < 16) return 8;
-    return 24;
-}
-
 std::int16_t rjpg(const std::string& fileName, LibraryImage& image) {
     return FileForm(fileName, "jpeg", image);
 }
