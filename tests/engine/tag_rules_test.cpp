@@ -1,6 +1,7 @@
 #include "engine/tag_rules.h"
 
 #include "engine/key_table.h"
+#include "engine/tag_rule_index.h"
 #include "tests/engine/test_helpers.h"
 
 namespace engine {
@@ -23,6 +24,11 @@ TEST(TagKeyTest, NormalisesTheTagThatBeginsTheText) {
     };
     for (const auto& [text, key] : cases)
         EXPECT_EQ(TagKey(text), key) << text;
+}
+
+// The rule of the line's tag as the formatter finds it.
+int LookupTagRule(TagRecord& record, std::string_view line) {
+    return TagRuleIndex(Data().TagTable).LookupTagRule(record, line);
 }
 
 TEST_F(EngineTest, EmptyTableGivesDefaultRuleWithDirectionFromSlash) {
