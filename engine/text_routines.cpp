@@ -64,27 +64,6 @@ std::string EnsureTrailingSlash(std::string_view path) {
     return StripTrailingChar(path, '/') + '/';
 }
 
-std::string CollapseBlanks(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        if (c == '\t') c = ' ';
-        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-        out += c;
-    }
-    return out;
-}
-
-std::string NormalizeTagBrackets(std::string_view tag) {
-    if (tag.empty()) return {};
-    std::string t = TrimSpaces(tag);
-    t = StripLeadingChar(t, '<');
-    t = StripTrailingChar(t, '>');
-    t = "<" + TrimSpaces(t) + ">";
-    if (tag.back() == ' ') t += ' ';
-    return t;
-}
-
 char LowerCaseChar(char ch) {
     const auto c = static_cast<unsigned char>(ch);
     if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
@@ -141,12 +120,6 @@ std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size
         if (k == pattern.size()) return i + 1;
     }
     return 0;
-}
-
-std::string NextBlockMarker(std::string_view base, std::string_view previous) {
-    std::string marker(base);
-    AppendNextMarkerNumber(marker, previous);
-    return marker;
 }
 
 std::size_t MarkerNumber(std::string_view marker) {

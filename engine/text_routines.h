@@ -16,9 +16,6 @@ std::string StripTrailingChar(std::string_view s, char ch);
 std::string StripCharAll(std::string_view s, char ch);
 // Path with exactly one trailing "/".
 std::string EnsureTrailingSlash(std::string_view path);
-// TABs to blanks, then every run of blanks to one blank.
-std::string CollapseBlanks(std::string_view s);
-std::string NormalizeTagBrackets(std::string_view tag);
 // From the 1-based position up to the first blank, double quote, ">", "/" after the tag's
 // first character, or single quote after an "=" (a value keeps its case): case 1 upper,
 // case 2 lower, anything else leaves the text alone.
@@ -32,9 +29,8 @@ std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size
 // The number behind the first ":" of a block marker ("###<PRE>:3" gives 3; at most ten
 // digits are read); 0 when there is none.
 std::size_t MarkerNumber(std::string_view marker);
-std::string NextBlockMarker(std::string_view base, std::string_view previous);
-// Appends ":" and the number of the marker that follows previous (what NextBlockMarker puts
-// behind the base).
+// Appends ":" and the number of the marker that follows previous to the marker's base
+// ("###<PRE>" after "###:0" gives "###<PRE>:1").
 void AppendNextMarkerNumber(std::string& marker, std::string_view previous);
 std::string NormalizeBackupExt(std::string_view s);
 int FlagToNumber(bool flag);

@@ -325,8 +325,8 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
     return quote != 0 ? openAt : std::string::npos;
 }
 
-// NormalizeTagBrackets of CollapseBlanks for a tag whose quoted values stay as written: the
-// blanks inside the brackets trimmed ("< B >" gives "<B>"), one trailing blank kept.
+}  // namespace
+
 std::string TidyTagText(std::string_view tag) {
     std::string s;
     const std::size_t open = FoldOutsideValues(tag, s);
@@ -348,6 +348,8 @@ std::string TidyTagText(std::string_view tag) {
     if (!s.empty() && s.back() == ' ') out += ' ';
     return out;
 }
+
+namespace {
 
 // TidyTagText on the tag at the end of the list's text from position at (rare: kept out of the
 // callers).
@@ -644,7 +646,8 @@ bool IsXmlPage(std::string_view file) {
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
 class Tokenizer {
   public:
-    Tokenizer() : d_(Data()), src_(d_.SourceText), n_(d_.SourceText.size()) {}
+    Tokenizer() : Tokenizer(Data().SourceText) {}
+    explicit Tokenizer(std::string& source) : d_(Data()), src_(source), n_(source.size()) {}
 
     void Run() {
         Start();
@@ -663,7 +666,82 @@ class Tokenizer {
         SetProgressPos(0, 0);
     }
 
+    // The tag at p read as a run reads it: fast, from the masks of its first sixteen characters
+    // (as where sixteen are left), or the long way, character by character.
+    TagReadingResult ReadTagAt(std::size_t p, bool fast, int tagCase) {
+        tagCase_ = tagCase;
+        BuildKeyIndex();
+        TagReadingResult result;
+        const std::string_view src(src_);
+        PlainTag plain;
+        if (fast) {
+            const Bytes16 x = Bytes16::Load(src_.data() + p);
+            const Mask16 small = x.In('a', 'z');
+            const Mask16 capitals = x.In('A', 'Z');
+            const Mask16 keyChars =
+                small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
+            const Bytes16 upper = x.FlipCase(small);
+            result.key = keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), src.substr(p));
+            plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
+            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
+        } else {
+            keyBuffer_.KeyOf(src.substr(p));
+            result.key = TagKey(src.substr(p));
+        }
+        const KeyInfo info = InfoOfTagAt(p);
+        result.blockTag = info.blockTag;
+        result.htmlBlock = info.htmlBlock;
+        result.pair = info.pair;
+        result.inlineSlot = info.inlineSlot;
+        LineList list;
+        const TagRead read = fast ? ReadTag(p, plain, list) : ReadTagByBytes(p, 0, list);
+        TidyTag(list, 0, read.tidy, false);
+        result.length = read.length;
+        result.text = list.Text();
+        result.quotes = fast ? QuotesAsMasksRead(p, read.length) : QuotesAsBytesRead(p);
+        return result;
+    }
+
   private:
+    // The quotes outside values of the tag at p (length characters), as QuoteOpensValue tells
+    // of them: "1" opens a value, "0" does not, "?" it cannot tell (and the rest is not read).
+    std::string QuotesAsMasksRead(std::size_t p, std::size_t length) const {
+        std::string quotes;
+        char open = 0;
+        for (std::size_t at = p + 1; at < p + length; ++at) {
+            const char c = src_[at];
+            if (c != '"' && c != '\'') continue;
+            if (open != 0) {
+                if (c == open) open = 0;
+                continue;
+            }
+            const int opens = QuoteOpensValue(p, at);
+            quotes += opens < 0 ? '?' : static_cast<char>('0' + opens);
+            if (opens < 0) break;
+            if (opens > 0) open = c;
+        }
+        return quotes;
+    }
+
+    // The same as TagReading tells of them, character by character.
+    std::string QuotesAsBytesRead(std::size_t p) const {
+        std::string quotes;
+        TagReading reading;
+        for (std::size_t i = p + 1; i < n_ && src_[i] != '>'; ++i) {
+            const char c = src_[i];
+            if (c == '"' || c == '\'') quotes += reading.OpensValue(c) ? '1' : '0';
+            if (!reading.OpensValue(c)) {
+                reading.Read(c);
+                continue;
+            }
+            const std::size_t close = src_.find(c, i + 1);
+            if (close == std::string::npos) break;
+            i = close;
+            reading.CloseValue();
+        }
+        return quotes;
+    }
+
     struct BlockEndCache {
         std::size_t from = kNone;  // kNone: nothing cached yet
         std::size_t end = 0;
@@ -942,6 +1020,12 @@ class Tokenizer {
         if (length == 0) {
             if (const TagRead read = ReadLongTag(p, list); read.length > 0) return read;
         }
+        return ReadTagByBytes(p, length, list);
+    }
+
+    // ReadTag the long way, character by character; length is the tag's when it is known
+    // already.
+    TagRead ReadTagByBytes(std::size_t p, std::size_t length, LineList& list) const {
         std::string_view raw =
             length > 0 ? std::string_view(src_).substr(p, length) : RawTagAt(src_, p);
         if (p + raw.size() == n_ && raw.back() != '>') {
@@ -1441,6 +1525,19 @@ class Tokenizer {
 
 void ParseSource() {
     Tokenizer().Run();
+}
+
+TagReadingResult ReadTagForCheck(std::string page, std::size_t pos, bool fast, int tagCase) {
+    if (!StartsTagAt(page, pos) || (fast && pos + 16 > page.size())) return {};
+    return Tokenizer(page).ReadTagAt(pos, fast, tagCase);
+}
+
+bool SameReading(const TagReadingResult& fast, const TagReadingResult& slow) {
+    const std::size_t told = std::min(fast.quotes.find('?'), fast.quotes.size());
+    return fast.length == slow.length && fast.text == slow.text && fast.key == slow.key &&
+           fast.blockTag == slow.blockTag && fast.htmlBlock == slow.htmlBlock &&
+           fast.pair == slow.pair && fast.inlineSlot == slow.inlineSlot &&
+           fast.quotes.compare(0, told, slow.quotes, 0, told) == 0;
 }
 
 bool IsParsedMarker(std::size_t i) {

@@ -15,7 +15,10 @@
 // - with no comments generated or purged and no header, every quoted value of every tag
 //   stays as it was, byte for byte (its line ends aside, which follow the page's);
 // - with the tag case kept as well, the page changes in whitespace only;
-// - compressing the compressed page changes nothing.
+// - compressing the compressed page changes nothing;
+// - the tokenizer's two readings of a tag, through the masks of its first sixteen characters
+//   and character by character, agree on every tag of the page (tests/engine/tokenizer_test.cpp
+//   holds a table of them).
 
 #include <unistd.h>
 
@@ -34,6 +37,7 @@
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
+#include "engine/tokenizer.h"
 #include "platform/file_system.h"
 #include "tests/engine/page_meaning.h"
 #include "tests/engine/quoted_values.h"
@@ -298,6 +302,32 @@ std::string Process(const std::string& file, std::string_view page) {
     std::abort();
 }
 
+// The fast and the long reading of each tag of the page (at most kTagsChecked of them) agree:
+// where the tag and its name end, which quotes open values, its key and the block-tag answer.
+void CheckTagReadings(const std::string& page) {
+    constexpr int kTagsChecked = 256;
+    const int tagCase = Data().Style.TagCase;
+    int checked = 0;
+    for (std::size_t p = page.find('<'); p != std::string::npos && p + 16 <= page.size();
+         p = page.find('<', p + 1)) {
+        if (!engine::StartsTagAt(page, p)) continue;
+        if (++checked > kTagsChecked) return;
+        const engine::TagReadingResult fast = engine::ReadTagForCheck(page, p, true, tagCase);
+        const engine::TagReadingResult slow = engine::ReadTagForCheck(page, p, false, tagCase);
+        if (engine::SameReading(fast, slow)) continue;
+        const auto facts = [](const engine::TagReadingResult& r) {
+            return std::to_string(r.length) + " characters, " + r.text + ", key " + r.key +
+                   ", block " + std::to_string(r.blockTag) + std::to_string(r.htmlBlock) +
+                   ", pair " + std::to_string(r.pair) + ", inline " + std::to_string(r.inlineSlot) +
+                   ", quotes " + r.quotes;
+        };
+        Fail(("the fast and the long reading of the tag at " + std::to_string(p) +
+              " differ (before: long, after: fast)")
+                 .c_str(),
+             facts(slow), facts(fast));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -347,6 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     d.CurrentFile = file;
     const std::string page =
         !input.empty() && input[0] == '\0' ? GluedPage(input.substr(1)) : std::string(input);
+    CheckTagReadings(page);
     const std::string out = Process(file, page);
     if (MeaningMustStay(styleByte % kStyleKinds, page)) {
         const engine::testing::PageMeaning meant = engine::testing::ReadPageMeaning(page);
