@@ -666,11 +666,15 @@ class Tokenizer {
         SetProgressPos(0, 0);
     }
 
-    // The tag at p read as a run reads it: fast, from the masks of its first sixteen characters
-    // (as where sixteen are left), or the long way, character by character.
-    TagReadingResult ReadTagAt(std::size_t p, bool fast, int tagCase) {
+    // Ready to read tags as a run with the tag case does (ReadTagAt).
+    void StartReadingTags(int tagCase) {
         tagCase_ = tagCase;
         BuildKeyIndex();
+    }
+
+    // The tag at p read as a run reads it: fast, from the masks of its first sixteen characters
+    // (as where sixteen are left), or the long way, character by character.
+    TagReadingResult ReadTagAt(std::size_t p, bool fast) {
         TagReadingResult result;
         const std::string_view src(src_);
         PlainTag plain;
@@ -1527,9 +1531,22 @@ void ParseSource() {
     Tokenizer().Run();
 }
 
+std::vector<TagReadingResult> ReadTagsForCheck(std::string page,
+                                               const std::vector<std::size_t>& positions, bool fast,
+                                               int tagCase) {
+    Tokenizer tokenizer(page);
+    tokenizer.StartReadingTags(tagCase);
+    std::vector<TagReadingResult> results(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::size_t pos = positions[i];
+        if (StartsTagAt(page, pos) && (!fast || pos + 16 <= page.size()))
+            results[i] = tokenizer.ReadTagAt(pos, fast);
+    }
+    return results;
+}
+
 TagReadingResult ReadTagForCheck(std::string page, std::size_t pos, bool fast, int tagCase) {
-    if (!StartsTagAt(page, pos) || (fast && pos + 16 > page.size())) return {};
-    return Tokenizer(page).ReadTagAt(pos, fast, tagCase);
+    return ReadTagsForCheck(std::move(page), {pos}, fast, tagCase).front();
 }
 
 bool SameReading(const TagReadingResult& fast, const TagReadingResult& slow) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/line_list.h"
 
@@ -111,6 +112,10 @@ struct TagReadingResult {
 // loaded style and the tag case given; an empty result where pos starts no tag (StartsTagAt)
 // or too few characters are left for the fast way.
 TagReadingResult ReadTagForCheck(std::string page, std::size_t pos, bool fast, int tagCase);
+// The same for the tags at each of the positions.
+std::vector<TagReadingResult> ReadTagsForCheck(std::string page,
+                                               const std::vector<std::size_t>& positions, bool fast,
+                                               int tagCase);
 // Whether the two readings agree (the quotes up to the first "?" of the fast one).
 bool SameReading(const TagReadingResult& fast, const TagReadingResult& slow);
 

@@ -305,15 +305,22 @@ std::string Process(const std::string& file, std::string_view page) {
 // The fast and the long reading of each tag of the page (at most kTagsChecked of them) agree:
 // where the tag and its name end, which quotes open values, its key and the block-tag answer.
 void CheckTagReadings(const std::string& page) {
-    constexpr int kTagsChecked = 256;
-    const int tagCase = Data().Style.TagCase;
-    int checked = 0;
-    for (std::size_t p = page.find('<'); p != std::string::npos && p + 16 <= page.size();
+    constexpr std::size_t kTagsChecked = 256;
+    std::vector<std::size_t> tags;
+    for (std::size_t p = page.find('<');
+         p != std::string::npos && p + 16 <= page.size() && tags.size() < kTagsChecked;
          p = page.find('<', p + 1)) {
-        if (!engine::StartsTagAt(page, p)) continue;
-        if (++checked > kTagsChecked) return;
-        const engine::TagReadingResult fast = engine::ReadTagForCheck(page, p, true, tagCase);
-        const engine::TagReadingResult slow = engine::ReadTagForCheck(page, p, false, tagCase);
+        if (engine::StartsTagAt(page, p)) tags.push_back(p);
+    }
+    const int tagCase = Data().Style.TagCase;
+    const std::vector<engine::TagReadingResult> fastReadings =
+        engine::ReadTagsForCheck(page, tags, true, tagCase);
+    const std::vector<engine::TagReadingResult> slowReadings =
+        engine::ReadTagsForCheck(page, tags, false, tagCase);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const engine::TagReadingResult& fast = fastReadings[i];
+        const engine::TagReadingResult& slow = slowReadings[i];
+        const std::size_t p = tags[i];
         if (engine::SameReading(fast, slow)) continue;
         const auto facts = [](const engine::TagReadingResult& r) {
             return std::to_string(r.length) + " characters, " + r.text + ", key " + r.key +
