@@ -1624,7 +1624,10 @@ std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd
 }
 
 bool IsBlockTag(std::string_view tag) {
-    return IsBlockKey(UpperCaseText(TagKey(tag)));
+    // As a run reads the tag: one whose name goes on past its key ("<td)>") is none that HTML
+    // knows.
+    const std::string key = TagKey(tag);
+    return IsBlockKey(key) && !TagNameGoesOn(tag, 0, key);
 }
 
 bool SaveWorkFiles() {

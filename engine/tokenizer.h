@@ -119,7 +119,8 @@ std::vector<TagReadingResult> ReadTagsForCheck(std::string page,
 // Whether the two readings agree (the quotes up to the first "?" of the fast one).
 bool SameReading(const TagReadingResult& fast, const TagReadingResult& slow);
 
-// True when the tag's key is one after which following whitespace is not kept as a blank.
+// True when the tag's key is one after which following whitespace is not kept as a blank (and
+// the tag's name ends with its key, TagNameGoesOn), as a run reads the tag.
 bool IsBlockTag(std::string_view tag);
 
 // Writes ParsedLines to ProgramDir + "0tmp_htm.htm" and NoFormatBlocks to

@@ -291,6 +291,7 @@ TEST_F(TokenizerTest, BlockTagsAndRawTags) {
     EXPECT_TRUE(IsBlockTag("</td >"));
     EXPECT_TRUE(IsBlockTag("<table border=1>"));
     EXPECT_FALSE(IsBlockTag("<B>"));
+    EXPECT_FALSE(IsBlockTag("<td)>"));  // as the tokenizer reads it
     EXPECT_EQ(RawTagAt("a<b c>d", 1), "<b c>");
     EXPECT_EQ(RawTagAt("a<b c", 1), "<b c");
     // A ">" inside a quoted value ends no tag; a quote after no "=" opens no value.
@@ -402,8 +403,11 @@ TEST_F(TokenizerTest, FastAndLongReadingsOfATagAgree) {
     // What they agree on is what the rules say.
     const TagReadingResult slash = ReadTagForCheck("<a/href=x> and some text", 0, true, 1);
     EXPECT_EQ(slash.text, "<A/href=x>");  // the name ends at the "/"
+    for (const char* tag : {"</td >", "<td)>", "<TD\tx=1>", "<tdx>", "</P"}) {
+        const std::string page = std::string(tag) + " and some more text";
+        EXPECT_EQ(ReadTagForCheck(page, 0, true, 1).blockTag, IsBlockTag(page)) << tag;
+    }
     EXPECT_TRUE(ReadTagForCheck("</td > and some more text", 0, true, 1).blockTag);
-    EXPECT_FALSE(ReadTagForCheck("<td)> and some more text", 0, true, 1).blockTag);
     EXPECT_EQ(ReadTagForCheck("<h3 class=x> and some text", 0, true, 1).key, "<H3>");
     EXPECT_EQ(ReadTagForCheck("</h3> and some more text", 0, true, 1).inlineSlot, 2);
     EXPECT_EQ(ReadTagForCheck("<p a='x' b=\"y\" c=d\"e> and text", 0, true, 1).quotes, "110");
