@@ -676,22 +676,8 @@ class Tokenizer {
     // (as where sixteen are left), or the long way, character by character.
     TagReadingResult ReadTagAt(std::size_t p, bool fast) {
         TagReadingResult result;
-        const std::string_view src(src_);
-        PlainTag plain;
-        if (fast) {
-            const Bytes16 x = Bytes16::Load(src_.data() + p);
-            const Mask16 small = x.In('a', 'z');
-            const Mask16 capitals = x.In('A', 'Z');
-            const Mask16 keyChars =
-                small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
-            const Bytes16 upper = x.FlipCase(small);
-            result.key = keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), src.substr(p));
-            plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
-            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
-        } else {
-            keyBuffer_.KeyOf(src.substr(p));
-            result.key = TagKey(src.substr(p));
-        }
+        const PlainTag plain = ReadKeyOfTag(p, fast);
+        result.key = keyBuffer_.Key();
         const KeyInfo info = InfoOfTagAt(p);
         result.blockTag = info.blockTag;
         result.htmlBlock = info.htmlBlock;
@@ -884,25 +870,33 @@ class Tokenizer {
     };
 
     std::size_t TakeTag(std::size_t p) {
-        PlainTag plain;
-        if (p + 16 <= n_) {
-            // The tests on the tag's first sixteen characters serve its key and its reading.
-            const Bytes16 x = Bytes16::Load(src_.data() + p);
-            const Mask16 small = x.In('a', 'z');
-            const Mask16 capitals = x.In('A', 'Z');
-            const Mask16 keyChars =
-                small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
-            const Bytes16 upper = x.FlipCase(small);
-            keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
-            plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
-            // A quote may open a value that holds the ">".
-            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
-        } else {
-            keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        }
+        const PlainTag plain = ReadKeyOfTag(p, p + 16 <= n_);
         const KeyInfo info = InfoOfTagAt(p);
         if (info.trim != 0) return TakeTrimTag(p, info, plain);
         return TakeTagAs(p, info, plain);
+    }
+
+    // The key of the tag at p into keyBuffer_ and, read fast (sixteen characters from p on),
+    // what its first sixteen characters tell of its reading; the long way, a key alone.
+    [[gnu::always_inline]] PlainTag ReadKeyOfTag(std::size_t p, bool fast) {
+        if (!fast) {
+            keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+            return {};
+        }
+        // The tests on the tag's first sixteen characters serve its key and its reading.
+        const Bytes16 x = Bytes16::Load(src_.data() + p);
+        const Mask16 small = x.In('a', 'z');
+        const Mask16 capitals = x.In('A', 'Z');
+        const Mask16 keyChars =
+            small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
+        const Bytes16 upper = x.FlipCase(small);
+        keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
+        PlainTag plain = PlainTagOf(x, tagCase_ == 1   ? upper
+                                       : tagCase_ == 2 ? x.FlipCase(capitals)
+                                                       : x);
+        // A quote may open a value that holds the ">".
+        if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
+        return plain;
     }
 
     // A tag that the trim pass after this one trims around: read as that pass leaves it, with

@@ -321,7 +321,8 @@ void CheckTagReadings(const std::string& page) {
         const engine::TagReadingResult& fast = fastReadings[i];
         const engine::TagReadingResult& slow = slowReadings[i];
         const std::size_t p = tags[i];
-        if (engine::SameReading(fast, slow)) continue;
+        // The long reading's key is TagKey's, the key every rule is found by.
+        if (engine::SameReading(fast, slow) && slow.key == engine::TagKey(page.substr(p))) continue;
         const auto facts = [](const engine::TagReadingResult& r) {
             return std::to_string(r.length) + " characters, " + r.text + ", key " + r.key +
                    ", block " + std::to_string(r.blockTag) + std::to_string(r.htmlBlock) +

@@ -391,6 +391,7 @@ TEST_F(TokenizerTest, FastAndLongReadingsOfATagAgree) {
                 const TagReadingResult fast = ReadTagForCheck(page, 0, true, tagCase);
                 const TagReadingResult slow = ReadTagForCheck(page, 0, false, tagCase);
                 ASSERT_GT(slow.length, 0u);
+                EXPECT_EQ(slow.key, TagKey(page));
                 EXPECT_TRUE(SameReading(fast, slow))
                     << "fast: " << fast.length << " " << fast.text << " " << fast.key << " "
                     << fast.blockTag << fast.htmlBlock << fast.pair << fast.inlineSlot << " "
