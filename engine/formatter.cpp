@@ -552,7 +552,7 @@ class FormatRun {
     KeyRule ReadKeyRule(std::string_view text) {
         const std::string_view key = keyBuffer_.KeyOf(text);
         KeyRule found;
-        found.rule = TagRuleIndex::HitOf(lookup_.Find(keyBuffer_), text);
+        found.rule = rules_.Find(keyBuffer_, text);
         if (key.size() <= found.key.size()) {
             std::copy(key.begin(), key.end(), found.key.begin());
             found.keySize = key.size();
@@ -763,9 +763,8 @@ class FormatRun {
     const bool quotes_;        // blanks inside quoted values are no cut candidates (else: tags)
     CutCandidates cuts_;
     const TagRuleIndex rules_{d_.TagTable};  // the style's rules as the run starts
-    KeyLookup<TagRuleHit> lookup_{rules_.Keys()};
-    std::array<RecentKey, 256> recent_{};  // the prefixes met last
-    KeyRule unremembered_;                 // the key of a tag without a prefix
+    std::array<RecentKey, 256> recent_{};    // the prefixes met last
+    KeyRule unremembered_;                   // the key of a tag without a prefix
     KeyBuffer keyBuffer_;
     KeyBuffer lastKey_;                     // the key of the tag that ends an inline line
     std::vector<std::string> indentTexts_;  // by width, built when first used

@@ -1,6 +1,6 @@
 #include "engine/tag_rule_index.h"
 
-#include "engine/tag_rules.h"
+#include "engine/tag_rules.h"  // UsedTagCount
 
 namespace engine {
 
@@ -8,7 +8,7 @@ namespace engine {
 // off by the end of the text matches any rule text that starts with it): lower slots first and
 // a slot's opening before its closing, the first to claim a key keeps it. Any other key finds
 // no rule, so the table holds the style's keys alone, whatever tags the page holds.
-TagRuleIndex::TagRuleIndex(const TagTableData& table) : table_(table) {
+TagRuleIndex::TagRuleIndex(const TagTableData& table) {
     for (int i = 1, n = UsedTagCount(table); i <= n; ++i) {
         AddKeys(table[i].TagOpen, i, 1);
         AddKeys(table[i].TagClose, i, -1);
@@ -23,13 +23,9 @@ void TagRuleIndex::AddKeys(std::string_view text, int slot, int direction) {
 }
 
 TagRuleHit TagRuleIndex::Find(std::string_view line) const {
-    return HitOf(keys_.Find(TagKey(line)), line);
-}
-
-int TagRuleIndex::LookupTagRule(TagRecord& record, std::string_view line) const {
-    const auto [slot, direction] = Find(line);
-    record = slot > 0 ? table_[slot] : Data().DefaultTag;
-    return direction;
+    KeyBuffer key;
+    key.KeyOf(line);
+    return Find(key, line);
 }
 
 }  // namespace engine

@@ -314,20 +314,22 @@ TEST_F(StorageTest, ShippedStylesAreSoundAndDiffer) {
     EXPECT_FALSE(Data().Style.DoDisableComments);
 
     const TagRuleIndex rules(Data().TagTable);
-    TagRecord table;
-    EXPECT_EQ(rules.LookupTagRule(table, "<table border=1>"), 1);
+    const auto ruleOf = [&rules](std::string_view tag) -> const TagRecord& {
+        const int slot = rules.Find(tag).first;
+        return slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
+    };
+    EXPECT_EQ(rules.Find("<table border=1>").second, 1);
+    const TagRecord& table = ruleOf("<table border=1>");
     EXPECT_TRUE(table.EnableCounter && table.DoGenerateSComment && table.DoGenerateEComment);
     EXPECT_EQ(table.isContentIndent, 1);
     for (const char* unclosed : {"<P>", "<LI>", "<TD>", "<DT>", "<DD>", "<OPTION>"}) {
-        TagRecord r;
-        rules.LookupTagRule(r, unclosed);
+        const TagRecord& r = ruleOf(unclosed);
         EXPECT_EQ(r.isContentIndent, 0) << unclosed;
         EXPECT_NE(r.Index, 0) << unclosed;
     }
     for (const char* inlineTag :
          {"<A>", "<B>", "<I>", "<EM>", "<FONT>", "<SPAN>", "<IMG>", "<BR>", "<EMBED>", "<BDO>"}) {
-        TagRecord r;
-        rules.LookupTagRule(r, inlineTag);
+        const TagRecord& r = ruleOf(inlineTag);
         EXPECT_TRUE(r.TreatAsText) << inlineTag;
         EXPECT_EQ(r.CRLFLeading, 0) << inlineTag;
     }

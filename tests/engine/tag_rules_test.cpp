@@ -26,9 +26,11 @@ TEST(TagKeyTest, NormalisesTheTagThatBeginsTheText) {
         EXPECT_EQ(TagKey(text), key) << text;
 }
 
-// The rule of the line's tag as the formatter finds it.
+// The rule of the line's tag as the formatter finds it, copied into record; its direction.
 int LookupTagRule(TagRecord& record, std::string_view line) {
-    return TagRuleIndex(Data().TagTable).LookupTagRule(record, line);
+    const auto [slot, direction] = TagRuleIndex(Data().TagTable).Find(line);
+    record = slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
+    return direction;
 }
 
 TEST_F(EngineTest, EmptyTableGivesDefaultRuleWithDirectionFromSlash) {
