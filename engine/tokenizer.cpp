@@ -76,9 +76,7 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
         const auto ch = static_cast<char>(c);
         t[0][static_cast<std::size_t>(c)] = ch;
         t[1][static_cast<std::size_t>(c)] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : ch;
-        int lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
-        if (c == 196 || c == 214 || c == 220) lower = c + 32;  // the German umlaut capitals
-        t[2][static_cast<std::size_t>(c)] = static_cast<char>(lower);
+        t[2][static_cast<std::size_t>(c)] = LowerCaseChar(ch);
     }
     return t;
 }();
@@ -96,15 +94,6 @@ bool IsSourceBlank(char c) {
 // case in every page.
 int TagCaseFor(std::string_view raw, int tagCase) {
     return raw.size() > 1 && (raw[1] == '?' || raw[1] == '!') ? 3 : tagCase;
-}
-
-// Whether the name of the tag in s ends at its character i (whitespace, a double quote, ">" or
-// "/" after the name's start, or a single quote that opens a value, as in "<a='x'>"): a value
-// never takes the tag case ("<a/href=x>" and "<a\fhref=x>" have one).
-inline bool EndsTagName(const char* s, std::size_t i) {
-    const char c = s[i];
-    return c == ' ' || c == '"' || c == '>' || c == '\r' || c == '\f' || (c == '/' && i > 1) ||
-           (c == '\'' && i > 0 && s[i - 1] == '=');
 }
 
 // Whether a tag read with blanks folded needs no TidyTagText for its brackets (its blanks being
