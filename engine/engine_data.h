@@ -155,6 +155,9 @@ struct ClockTime {
 
 enum RunModes : std::uint8_t { kRunNone = 0, kCompress = 1, kFormat = 2, kRestore = 3, kTrim = 4 };
 enum JobKinds : std::uint8_t { kJobNone = 0, kSingleFile = 10, kFileList = 20, kDirTree = 30 };
+// What the command line asked for: nothing, a run on its page, or the same run unattended
+// (the letter A: no questions, the program ends after it).
+enum class CmdLineStates : std::int32_t { kNone = 0, kRun = -1, kUnattended = -2 };
 
 // A page's bytes with the file's identity when they were read.
 struct KeptPage {
@@ -208,7 +211,7 @@ struct EngineData {
     // a second run of both passes changes nothing.
     bool TrimFollows = false;
     std::string BaseIndent;
-    int CmdLineState = 0;
+    CmdLineStates CmdLineState = CmdLineStates::kNone;
     bool UserBreak = false;
 
     // Paths, each with a trailing "/".

@@ -100,7 +100,7 @@ bool IsAcceptedHtmlFile(const std::string& path) {
     const std::string ext = UpperExtension(fs::path(path).filename().string());
     if (!ExtensionBeginsWithAny(ext, {".HTM", ".ASP", ".SHT", ".DHT", ".CFM", ".XML"}))
         return false;
-    if (!Data().Settings.DoValidate && Data().CmdLineState == 0) return true;
+    if (!Data().Settings.DoValidate && Data().CmdLineState == CmdLineStates::kNone) return true;
     return ext.starts_with(".XML") || HoldsHtmlTag(path);
 }
 

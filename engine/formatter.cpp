@@ -16,6 +16,7 @@
 #include "engine/key_table.h"
 #include "engine/line_output.h"
 #include "engine/tag_reading.h"
+#include "engine/tag_rule_index.h"
 #include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
 
@@ -493,7 +494,6 @@ class FormatRun {
 
     void Run() {
         ResetTagCounters();
-        BuildRuleIndex();
         const std::size_t n = d_.ParsedLines.size();
         SetIndentLevel(0);
         ReserveOutput();
@@ -537,30 +537,6 @@ class FormatRun {
         }
     }
 
-    // Every key that finds a rule: the keys that a rule's opening or closing begins with (a
-    // key cut off by the end of the text matches any rule text that starts with it), lower
-    // slots first and a slot's opening before its closing. Any other key finds no rule, so
-    // the table holds the style's keys alone, whatever tags the source holds.
-    void BuildRuleIndex() {
-        for (int i = 1, n = UsedTagCount(d_.TagTable); i <= n; ++i) {
-            AddRuleKeys(d_.TagTable[i].TagOpen, i, 1);
-            AddRuleKeys(d_.TagTable[i].TagClose, i, -1);
-        }
-    }
-
-    void AddRuleKeys(std::string_view text, int slot, int direction) {
-        for (std::size_t k = 0; k <= text.size(); ++k) {
-            std::pair<int, int>& rule = rules_[text.substr(0, k)];
-            if (rule.first == 0) rule = {slot, direction};
-        }
-    }
-
-    // Slot and direction of the rule of a key (slot 0 when none matches).
-    std::pair<int, int> RuleOfKey(const std::pair<int, int>* rule, std::string_view key) const {
-        if (rule != nullptr) return *rule;
-        return {0, key.size() > 1 && key[1] == '/' ? -1 : 1};
-    }
-
     // The key of a tag (kept when it has at most 16 characters) and its rule.
     struct KeyRule {
         static constexpr std::size_t kNotKept = ~std::size_t{0};
@@ -576,7 +552,7 @@ class FormatRun {
     KeyRule ReadKeyRule(std::string_view text) {
         const std::string_view key = keyBuffer_.KeyOf(text);
         KeyRule found;
-        found.rule = RuleOfKey(lookup_.Find(keyBuffer_), key);
+        found.rule = rules_.Find(keyBuffer_, text);
         if (key.size() <= found.key.size()) {
             std::copy(key.begin(), key.end(), found.key.begin());
             found.keySize = key.size();
@@ -595,7 +571,7 @@ class FormatRun {
         return recent.found;
     }
 
-    // Rule of the tag that begins the line into rule_ (as FindTagRuleSlot finds it). A slot's
+    // Rule of the tag that begins the line into rule_ (as TagRuleIndex::Find finds it). A slot's
     // rule is used where it stands rather than copied into CurrentTag for every tag line (its
     // counter lives in the slot anyway); CurrentTag gets the rule last applied at the end of
     // the run. The default rule is used where it stands too when it counts nothing (it has no
@@ -786,10 +762,9 @@ class FormatRun {
     const std::size_t limit_;  // LineSize as used
     const bool quotes_;        // blanks inside quoted values are no cut candidates (else: tags)
     CutCandidates cuts_;
-    KeyTable<std::pair<int, int>> rules_;            // key -> slot, direction
-    KeyLookup<std::pair<int, int>> lookup_{rules_};  // used once rules_ is built
-    std::array<RecentKey, 256> recent_{};            // the prefixes met last
-    KeyRule unremembered_;                           // the key of a tag without a prefix
+    const TagRuleIndex rules_{d_.TagTable};  // the style's rules as the run starts
+    std::array<RecentKey, 256> recent_{};    // the prefixes met last
+    KeyRule unremembered_;                   // the key of a tag without a prefix
     KeyBuffer keyBuffer_;
     KeyBuffer lastKey_;                     // the key of the tag that ends an inline line
     std::vector<std::string> indentTexts_;  // by width, built when first used

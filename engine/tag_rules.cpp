@@ -54,32 +54,6 @@ std::string TagKey(std::string_view text) {
     return key;
 }
 
-int FindTagRuleSlot(std::string_view line, int& direction) {
-    const EngineData& d = Data();
-    direction = (line.size() > 1 && line[1] == '/') ? -1 : 1;
-    const std::string key = TagKey(line);
-    for (int i = 1, n = UsedTagCount(d.TagTable); i <= n; ++i) {
-        const TagRecord& slot = d.TagTable[i];
-        if (slot.TagOpen.starts_with(key)) {
-            direction = 1;
-            return i;
-        }
-        if (slot.TagClose.starts_with(key)) {
-            direction = -1;
-            return i;
-        }
-    }
-    return 0;
-}
-
-int LookupTagRule(TagRecord& record, std::string_view line) {
-    const EngineData& d = Data();
-    int direction = 1;
-    const int slot = FindTagRuleSlot(line, direction);
-    record = slot > 0 ? d.TagTable[slot] : d.DefaultTag;
-    return direction;
-}
-
 void ResetTagCounters() {
     EngineData& d = Data();
     for (int i = 1, n = UsedTagCount(d.TagTable); i <= n; ++i) {

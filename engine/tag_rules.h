@@ -1,5 +1,6 @@
 #pragma once
-// The style's tag rules: lookup of a tag's rule and the numbering of generated comments.
+// The style's tag rules: the table, tag keys and the numbering of generated comments (a tag's
+// rule is found by TagRuleIndex, tag_rule_index.h).
 
 #include <string>
 #include <string_view>
@@ -17,11 +18,6 @@ void ClearTagTable();
 
 // Number of rules in use: TagCount kept within 0..kTagSlots.
 int UsedTagCount(const TagTableData& table);
-
-// The rule of the tag that begins the line is copied into record; 1 opening, -1 closing.
-int LookupTagRule(TagRecord& record, std::string_view line);
-// The slot of that rule (0 when no rule matches) and the direction.
-int FindTagRuleSlot(std::string_view line, int& direction);
 
 // Counter and CounterStack of slots 1..TagCount back to DefaultTag's.
 void ResetTagCounters();

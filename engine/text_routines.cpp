@@ -64,42 +64,6 @@ std::string EnsureTrailingSlash(std::string_view path) {
     return StripTrailingChar(path, '/') + '/';
 }
 
-std::string CollapseBlanks(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        if (c == '\t') c = ' ';
-        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-        out += c;
-    }
-    return out;
-}
-
-std::string NormalizeTagBrackets(std::string_view tag) {
-    if (tag.empty()) return {};
-    std::string t = TrimSpaces(tag);
-    t = StripLeadingChar(t, '<');
-    t = StripTrailingChar(t, '>');
-    t = "<" + TrimSpaces(t) + ">";
-    if (tag.back() == ' ') t += ' ';
-    return t;
-}
-
-char LowerCaseChar(char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-    switch (c) {  // the German umlaut capitals
-        case 196:
-            return static_cast<char>(228);
-        case 214:
-            return static_cast<char>(246);
-        case 220:
-            return static_cast<char>(252);
-        default:
-            return ch;
-    }
-}
-
 char UpperCaseChar(char ch) {
     return static_cast<char>(kUpper[static_cast<unsigned char>(ch)]);
 }
@@ -107,16 +71,15 @@ char UpperCaseChar(char ch) {
 void ApplyTagCase(std::string& s, std::size_t from, int tagCase) {
     if (tagCase != 1 && tagCase != 2) return;
     if (from == 0) from = 1;
-    for (std::size_t i = from - 1; i < s.size(); ++i) {
-        const char c = s[i];
-        // A value in single quotes keeps its case as one in double quotes does.
-        if (c == ' ' || c == '"' || c == '>' || c == '\r' || c == '\f' || (c == '/' && i > from) ||
-            (c == '\'' && i > 0 && s[i - 1] == '='))
-            break;
+    if (from > s.size()) return;
+    char* const tag = s.data() + (from - 1);
+    const std::size_t n = s.size() - (from - 1);
+    for (std::size_t i = 0; i < n && !EndsTagName(tag, i); ++i) {
+        const char c = tag[i];
         if (tagCase == 1) {
-            if (c >= 'a' && c <= 'z') s[i] = static_cast<char>(c - 32);
+            if (c >= 'a' && c <= 'z') tag[i] = static_cast<char>(c - 32);
         } else {
-            s[i] = LowerCaseChar(c);
+            tag[i] = LowerCaseChar(c);
         }
     }
 }
@@ -141,12 +104,6 @@ std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size
         if (k == pattern.size()) return i + 1;
     }
     return 0;
-}
-
-std::string NextBlockMarker(std::string_view base, std::string_view previous) {
-    std::string marker(base);
-    AppendNextMarkerNumber(marker, previous);
-    return marker;
 }
 
 std::size_t MarkerNumber(std::string_view marker) {

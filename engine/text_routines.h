@@ -16,14 +16,24 @@ std::string StripTrailingChar(std::string_view s, char ch);
 std::string StripCharAll(std::string_view s, char ch);
 // Path with exactly one trailing "/".
 std::string EnsureTrailingSlash(std::string_view path);
-// TABs to blanks, then every run of blanks to one blank.
-std::string CollapseBlanks(std::string_view s);
-std::string NormalizeTagBrackets(std::string_view tag);
-// From the 1-based position up to the first blank, double quote, ">", "/" after the tag's
-// first character, or single quote after an "=" (a value keeps its case): case 1 upper,
-// case 2 lower, anything else leaves the text alone.
+// Whether the name of the tag at s ends at its character i (whitespace, a double quote, ">" or
+// "/" after the name's start, or a single quote that opens a value, as in "<a='x'>"): a value
+// never takes the tag case ("<a/href=x>" and "<a\fhref=x>" have one).
+inline bool EndsTagName(const char* s, std::size_t i) {
+    const char c = s[i];
+    return c == ' ' || c == '"' || c == '>' || c == '\r' || c == '\f' || (c == '/' && i > 1) ||
+           (c == '\'' && i > 0 && s[i - 1] == '=');
+}
+// From the 1-based position (a tag's "<") up to the end of its name (EndsTagName): case 1
+// upper, case 2 lower, anything else leaves the text alone.
 void ApplyTagCase(std::string& s, std::size_t from, int tagCase);
-char LowerCaseChar(char ch);
+// A-Z to a-z and the German umlaut capitals to theirs; other characters unchanged.
+constexpr char LowerCaseChar(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || c == 196 || c == 214 || c == 220)
+        return static_cast<char>(c + 32);
+    return ch;
+}
 char UpperCaseChar(char ch);
 bool IsBlankChar(char ch);
 bool IsBlankText(std::string_view s);
@@ -32,9 +42,8 @@ std::size_t FindTextFrom(std::string_view pattern, std::string_view s, std::size
 // The number behind the first ":" of a block marker ("###<PRE>:3" gives 3; at most ten
 // digits are read); 0 when there is none.
 std::size_t MarkerNumber(std::string_view marker);
-std::string NextBlockMarker(std::string_view base, std::string_view previous);
-// Appends ":" and the number of the marker that follows previous (what NextBlockMarker puts
-// behind the base).
+// Appends ":" and the number of the marker that follows previous to the marker's base
+// ("###<PRE>" after "###:0" gives "###<PRE>:1").
 void AppendNextMarkerNumber(std::string& marker, std::string_view previous);
 std::string NormalizeBackupExt(std::string_view s);
 int FlagToNumber(bool flag);

@@ -79,9 +79,7 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
         const auto ch = static_cast<char>(c);
         t[0][static_cast<std::size_t>(c)] = ch;
         t[1][static_cast<std::size_t>(c)] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : ch;
-        int lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
-        if (c == 196 || c == 214 || c == 220) lower = c + 32;  // the German umlaut capitals
-        t[2][static_cast<std::size_t>(c)] = static_cast<char>(lower);
+        t[2][static_cast<std::size_t>(c)] = LowerCaseChar(ch);
     }
     return t;
 }();
@@ -111,15 +109,6 @@ bool IsDoctype(std::string_view raw) {
 int TagCaseFor(std::string_view raw, int tagCase) {
     if (raw.size() < 2 || (raw[1] != '?' && raw[1] != '!')) return tagCase;
     return raw[1] == '!' && IsDoctype(raw) ? tagCase : 3;
-}
-
-// Whether the name of the tag in s ends at its character i (whitespace, a double quote, ">" or
-// "/" after the name's start, or a single quote that opens a value, as in "<a='x'>"): a value
-// never takes the tag case ("<a/href=x>" and "<a\fhref=x>" have one).
-inline bool EndsTagName(const char* s, std::size_t i) {
-    const char c = s[i];
-    return c == ' ' || c == '"' || c == '>' || c == '\r' || c == '\f' || (c == '/' && i > 1) ||
-           (c == '\'' && i > 0 && s[i - 1] == '=');
 }
 
 // Whether a tag read with blanks folded needs no TidyTagText for its brackets (its blanks being
@@ -340,8 +329,8 @@ std::size_t FoldOutsideValues(std::string_view s, std::string& out, bool cell = 
     return quote != 0 ? openAt : std::string::npos;
 }
 
-// NormalizeTagBrackets of CollapseBlanks for a tag whose quoted values stay as written: the
-// blanks inside the brackets trimmed ("< B >" gives "<B>"), one trailing blank kept.
+}  // namespace
+
 std::string TidyTagText(std::string_view tag) {
     std::string s;
     const std::size_t open = FoldOutsideValues(tag, s);
@@ -363,6 +352,8 @@ std::string TidyTagText(std::string_view tag) {
     if (!s.empty() && s.back() == ' ') out += ' ';
     return out;
 }
+
+namespace {
 
 // TidyTagText on the tag at the end of the list's text from position at (rare: kept out of the
 // callers).
@@ -662,7 +653,8 @@ bool IsXmlPage(std::string_view file) {
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
 class Tokenizer {
   public:
-    Tokenizer() : d_(Data()), src_(d_.SourceText), n_(d_.SourceText.size()) {}
+    Tokenizer() : Tokenizer(Data().SourceText) {}
+    explicit Tokenizer(std::string& source) : d_(Data()), src_(source), n_(source.size()) {}
 
     void Run() {
         Start();
@@ -681,7 +673,72 @@ class Tokenizer {
         SetProgressPos(0, 0);
     }
 
+    // Ready to read tags as a run with the tag case does (ReadTagAt).
+    void StartReadingTags(int tagCase) {
+        tagCase_ = tagCase;
+        BuildKeyIndex();
+    }
+
+    // The tag at p read as a run reads it: fast, from the masks of its first sixteen characters
+    // (as where sixteen are left), or the long way, character by character.
+    TagReadingResult ReadTagAt(std::size_t p, bool fast) {
+        TagReadingResult result;
+        const PlainTag plain = ReadKeyOfTag(p, fast);
+        result.key = keyBuffer_.Key();
+        const KeyInfo info = InfoOfTagAt(p);
+        result.blockTag = info.blockTag;
+        result.htmlBlock = info.htmlBlock;
+        result.pair = info.pair;
+        result.inlineSlot = info.inlineSlot;
+        LineList list;
+        const TagRead read = fast ? ReadTag(p, plain, list) : ReadTagByBytes(p, 0, list);
+        TidyTag(list, 0, read.tidy, false);
+        result.length = read.length;
+        result.text = list.Text();
+        result.quotes = fast ? QuotesAsMasksRead(p, read.length) : QuotesAsBytesRead(p);
+        return result;
+    }
+
   private:
+    // The quotes outside values of the tag at p (length characters), as QuoteOpensValue tells
+    // of them: "1" opens a value, "0" does not, "?" it cannot tell (and the rest is not read).
+    std::string QuotesAsMasksRead(std::size_t p, std::size_t length) const {
+        std::string quotes;
+        char open = 0;
+        for (std::size_t at = p + 1; at < p + length; ++at) {
+            const char c = src_[at];
+            if (c != '"' && c != '\'') continue;
+            if (open != 0) {
+                if (c == open) open = 0;
+                continue;
+            }
+            const int opens = QuoteOpensValue(p, at);
+            quotes += opens < 0 ? '?' : static_cast<char>('0' + opens);
+            if (opens < 0) break;
+            if (opens > 0) open = c;
+        }
+        return quotes;
+    }
+
+    // The same as TagReading tells of them, character by character.
+    std::string QuotesAsBytesRead(std::size_t p) const {
+        std::string quotes;
+        TagReading reading;
+        for (std::size_t i = p + 1; i < n_ && src_[i] != '>'; ++i) {
+            const char c = src_[i];
+            if (c == '"' || c == '\'') quotes += reading.OpensValue(c) ? '1' : '0';
+            if (!reading.OpensValue(c)) {
+                reading.Read(c);
+                continue;
+            }
+            const std::size_t close = src_.find(c, i + 1);
+            if (close == std::string::npos) break;
+            i = close;
+            reading.CloseValue();
+        }
+        return quotes;
+    }
+
     struct BlockEndCache {
         std::size_t from = kNone;  // kNone: nothing cached yet
         std::size_t end = 0;
@@ -825,25 +882,33 @@ class Tokenizer {
     };
 
     std::size_t TakeTag(std::size_t p) {
-        PlainTag plain;
-        if (p + 16 <= n_) {
-            // The tests on the tag's first sixteen characters serve its key and its reading.
-            const Bytes16 x = Bytes16::Load(src_.data() + p);
-            const Mask16 small = x.In('a', 'z');
-            const Mask16 capitals = x.In('A', 'Z');
-            const Mask16 keyChars =
-                small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
-            const Bytes16 upper = x.FlipCase(small);
-            keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
-            plain = PlainTagOf(x, tagCase_ == 1 ? upper : tagCase_ == 2 ? x.FlipCase(capitals) : x);
-            // A quote may open a value that holds the ">".
-            if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
-        } else {
-            keyBuffer_.KeyOf(std::string_view(src_).substr(p));
-        }
+        const PlainTag plain = ReadKeyOfTag(p, p + 16 <= n_);
         const KeyInfo info = InfoOfTagAt(p);
         if (info.trim != 0) return TakeTrimTag(p, info, plain);
         return TakeTagAs(p, info, plain);
+    }
+
+    // The key of the tag at p into keyBuffer_ and, read fast (sixteen characters from p on),
+    // what its first sixteen characters tell of its reading; the long way, a key alone.
+    [[gnu::always_inline]] PlainTag ReadKeyOfTag(std::size_t p, bool fast) {
+        if (!fast) {
+            keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+            return {};
+        }
+        // The tests on the tag's first sixteen characters serve its key and its reading.
+        const Bytes16 x = Bytes16::Load(src_.data() + p);
+        const Mask16 small = x.In('a', 'z');
+        const Mask16 capitals = x.In('A', 'Z');
+        const Mask16 keyChars =
+            small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
+        const Bytes16 upper = x.FlipCase(small);
+        keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
+        PlainTag plain = PlainTagOf(x, tagCase_ == 1   ? upper
+                                       : tagCase_ == 2 ? x.FlipCase(capitals)
+                                                       : x);
+        // A quote may open a value that holds the ">".
+        if (plain.quotes != 0 && !ValuesClosedBefore(p, plain.quotes)) plain = {};
+        return plain;
     }
 
     // A tag that the trim pass after this one trims around: read as that pass leaves it, with
@@ -970,6 +1035,12 @@ class Tokenizer {
         if (length == 0) {
             if (const TagRead read = ReadLongTag(p, list); read.length > 0) return read;
         }
+        return ReadTagByBytes(p, length, list);
+    }
+
+    // ReadTag the long way, character by character; length is the tag's when it is known
+    // already.
+    TagRead ReadTagByBytes(std::size_t p, std::size_t length, LineList& list) const {
         std::string_view raw =
             length > 0 ? std::string_view(src_).substr(p, length) : RawTagAt(src_, p);
         if (p + raw.size() == n_ && raw.back() != '>') {
@@ -1548,6 +1619,32 @@ void ParseSource() {
     Tokenizer().Run();
 }
 
+std::vector<TagReadingResult> ReadTagsForCheck(std::string page,
+                                               const std::vector<std::size_t>& positions, bool fast,
+                                               int tagCase) {
+    Tokenizer tokenizer(page);
+    tokenizer.StartReadingTags(tagCase);
+    std::vector<TagReadingResult> results(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::size_t pos = positions[i];
+        if (StartsTagAt(page, pos) && (!fast || pos + 16 <= page.size()))
+            results[i] = tokenizer.ReadTagAt(pos, fast);
+    }
+    return results;
+}
+
+TagReadingResult ReadTagForCheck(std::string page, std::size_t pos, bool fast, int tagCase) {
+    return ReadTagsForCheck(std::move(page), {pos}, fast, tagCase).front();
+}
+
+bool SameReading(const TagReadingResult& fast, const TagReadingResult& slow) {
+    const std::size_t told = std::min(fast.quotes.find('?'), fast.quotes.size());
+    return fast.length == slow.length && fast.text == slow.text && fast.key == slow.key &&
+           fast.blockTag == slow.blockTag && fast.htmlBlock == slow.htmlBlock &&
+           fast.pair == slow.pair && fast.inlineSlot == slow.inlineSlot &&
+           fast.quotes.compare(0, told, slow.quotes, 0, told) == 0;
+}
+
 bool IsParsedMarker(std::size_t i) {
     const std::vector<bool>& flags = Data().ParsedIsMarker;
     return i < flags.size() && flags[i];
@@ -1615,7 +1712,10 @@ std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd
 }
 
 bool IsBlockTag(std::string_view tag) {
-    return IsBlockKey(UpperCaseText(TagKey(tag)));
+    // As a run reads the tag: one whose name goes on past its key ("<td)>") is none that HTML
+    // knows.
+    const std::string key = TagKey(tag);
+    return IsBlockKey(key) && !TagNameGoesOn(tag, 0, key);
 }
 
 bool SaveWorkFiles() {

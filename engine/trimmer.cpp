@@ -23,19 +23,9 @@ void DropTrailingWhitespace(std::string& text) {
     text.resize(n);
 }
 
-// What IsTrimTag answers for a key that equals the entry.
-int TrimKind(std::string_view entry) {
-    return entry.size() > 1 && entry[1] == '/' ? 2 : 1;
-}
-
 class TrimRun {
   public:
-    TrimRun() : d_(Data()), src_(d_.SourceText), enabled_(EnabledTrimTags()) {
-        for (const std::string& tag : enabled_) {
-            keys_[tag] = TrimKind(tag);
-            longest_ = std::max(longest_, tag.size());
-        }
-    }
+    TrimRun() : d_(Data()), src_(d_.SourceText), trimTags_(EnabledTrimTags()) {}
 
     std::string Run() {
         ShowRunStatus("Trimming: " + d_.CurrentFile);
@@ -76,12 +66,13 @@ class TrimRun {
     // longest entry, so a long run of "<" never makes the scan quadratic. A tag whose name goes
     // on past its key ("<td)>") is another one.
     int KindAt(std::size_t p) {
-        const std::string_view head = std::string_view(src_).substr(p, longest_ + 1);
+        const std::size_t longest = trimTags_.Longest();
+        const std::string_view head = std::string_view(src_).substr(p, longest + 1);
         const std::string_view key = keyBuffer_.KeyOf(head);
-        if (key.size() > longest_) return 0;
-        const int* kind = keys_.Find(key, keyBuffer_.Hash());
-        if (kind == nullptr || TagNameGoesOn(src_, p, key)) return 0;
-        return *kind;
+        if (key.size() > longest) return 0;
+        const int kind = trimTags_.IsTrimTag(key, keyBuffer_.Hash());
+        if (kind == 0 || TagNameGoesOn(src_, p, key)) return 0;
+        return kind;
     }
 
     // A tag that is trimmed around, or any other tag copied whole: a tag inside another one's
@@ -89,7 +80,7 @@ class TrimRun {
     // A comment, script, PRE or other block whose content counts as written is copied whole
     // too. A "<" that starts no tag is text.
     std::size_t TakeTag(std::size_t p, std::string& result) {
-        const int kind = enabled_.empty() ? 0 : KindAt(p);
+        const int kind = trimTags_.empty() ? 0 : KindAt(p);
         if (kind == 0 && !StartsTagAt(src_, p)) {
             result += '<';
             return p + 1;
@@ -116,10 +107,8 @@ class TrimRun {
 
     EngineData& d_;
     const std::string& src_;
-    const std::vector<std::string> enabled_;
-    KeyTable<int> keys_;
+    const TrimTags trimTags_;
     KeyBuffer keyBuffer_;
-    std::size_t longest_ = 0;
     bool keepBlanks_ = false;  // the text before the next tag ends a PRE
     // The next tag of a name at or after the tag in hand, looked for again only once passed (so
     // that the page is read once for it).
@@ -154,11 +143,11 @@ std::vector<std::string> EnabledTrimTags() {
     return enabled;
 }
 
-int IsTrimTag(const std::vector<std::string>& enabled, std::string_view key) {
+TrimTags::TrimTags(const std::vector<std::string>& enabled) {
     for (const std::string& tag : enabled) {
-        if (tag == key) return TrimKind(tag);
+        kinds_[tag] = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+        longest_ = std::max(longest_, tag.size());
     }
-    return 0;
 }
 
 std::string TrimAroundTags() {

@@ -175,7 +175,8 @@ class BatchJob {
 
     JobResult RunSingleFile() {
         EngineData& d = Data();
-        if (d.CmdLineState != -2 && !view_.ConfirmRun()) return Finish(JobStatus::kCancelled);
+        if (d.CmdLineState != engine::CmdLineStates::kUnattended && !view_.ConfirmRun())
+            return Finish(JobStatus::kCancelled);
         ClearForRun();
         const std::string file = d.CurrentFile;
         PageTurn turn = TakeTurnOn(file, WaitingMessage(file));

@@ -60,7 +60,7 @@ bool RunPasses(const CommandLine& line, CommandLineView& view) {
 }  // namespace
 
 void ClearCommandLine(CommandLine& line) {
-    Data().CmdLineState = 0;
+    Data().CmdLineState = engine::CmdLineStates::kNone;
     Data().RunMode = engine::kRunNone;
     line = CommandLine{};
 }
@@ -91,7 +91,7 @@ ParseOutcome ParseCommandLine(const Arguments& arguments, CommandLine& line) {
     if (arguments.empty()) return {};
     if (arguments.size() > 2) return Refuse(arguments, line, "Too many parameters.");
     engine::EngineData& d = Data();
-    d.CmdLineState = -1;
+    d.CmdLineState = engine::CmdLineStates::kRun;
     line.Path = ExpandLongPath(arguments.back());
     if (const std::string why = engine::WhyNotAcceptedHtmlFile(line.Path); !why.empty())
         return Refuse(arguments, line, "Cannot process " + line.Path + ": " + why);
@@ -111,7 +111,7 @@ ParseOutcome ParseCommandLine(const Arguments& arguments, CommandLine& line) {
     } else {
         return Refuse(arguments, line, "No mode letter (C, F or T) in the switches.");
     }
-    if (Has(line.Switches, 'A')) d.CmdLineState = -2;
+    if (Has(line.Switches, 'A')) d.CmdLineState = engine::CmdLineStates::kUnattended;
     return {};
 }
 
@@ -124,7 +124,7 @@ int RunCommandLineJob(const CommandLine& line, CommandLineView& view) {
         view.FocusEditorAndSnapshot();
         return loaded ? kExitOk : kExitJobFailed;
     }
-    const bool unattended = d.CmdLineState == -2;
+    const bool unattended = d.CmdLineState == engine::CmdLineStates::kUnattended;
     const int status = RunPasses(line, view) ? kExitOk : kExitJobFailed;
     if (unattended) {
         view.EndProgram(status);

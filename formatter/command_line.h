@@ -29,7 +29,7 @@ struct ParseOutcome {
     std::string reason;  // why the line was refused (empty when accepted or simply absent)
 };
 
-// No command-line run: Data().CmdLineState and Data().RunMode 0, path and switches empty.
+// No command-line run: Data().CmdLineState kNone, Data().RunMode 0, path and switches empty.
 void ClearCommandLine(CommandLine& line);
 
 using Arguments = std::vector<std::string>;
@@ -39,7 +39,7 @@ using Arguments = std::vector<std::string>;
 bool AsksUnattended(const Arguments& arguments);
 
 // Reads the arguments (without the program name), as the bytes they were given in. Sets
-// Data().CmdLineState (-1 a run, -2 an unattended run) and Data().RunMode; a malformed line
+// Data().CmdLineState (kRun, or kUnattended with the letter A) and Data().RunMode; a malformed line
 // leaves no command-line run.
 ParseOutcome ParseCommandLine(const Arguments& arguments, CommandLine& line);
 
@@ -62,7 +62,7 @@ class CommandLineView {
     virtual void EndProgram(int exitStatus) = 0;
 };
 
-// Runs the job of an accepted command line (Data().CmdLineState not 0). Answers the exit
+// Runs the job of an accepted command line (Data().CmdLineState not kNone). Answers the exit
 // status of the run (kExitOk when every pass processed and wrote the file); with the letter A
 // the view has been asked to end the program with it.
 int RunCommandLineJob(const CommandLine& line, CommandLineView& view);

@@ -439,12 +439,12 @@ void TForm1::FormShow() {
     engine::BuildStylePopup();
     engine::ResetTagCounters();
     LoadTagHints();
-    if (d.CmdLineState == 0) ShowPage(kPageProtocol);
+    if (d.CmdLineState == engine::CmdLineStates::kNone) ShowPage(kPageProtocol);
     Edit1->setText(QString::fromLatin1(kHintLine));
     Edit1->setCursorPosition(0);
     // The page named alone opens once the window is on screen, so that what is said about it
     // (a page too large for the editor, say) appears over the window and not before it.
-    fileOpenPending_ = d.CmdLineState != 0 && CmdLineSwitches.empty();
+    fileOpenPending_ = d.CmdLineState != engine::CmdLineStates::kNone && CmdLineSwitches.empty();
 }
 
 void TForm1::LoadTagHints() {
@@ -460,11 +460,12 @@ void TForm1::FormActivate() {
     FirstActivation = false;
     OpenPendingFile();
     engine::EngineData& d = engine::Data();
-    if (d.CmdLineState != 0 && !CmdLineSwitches.empty()) RunCommandLineJob();
+    if (d.CmdLineState != engine::CmdLineStates::kNone && !CmdLineSwitches.empty())
+        RunCommandLineJob();
     SetEditorModified(false);
     SetButtonState();
     setAcceptDrops(true);
-    d.CmdLineState = 0;
+    d.CmdLineState = engine::CmdLineStates::kNone;
     ReleaseAtom();
 }
 
@@ -834,7 +835,7 @@ bool TForm1::LoadFileColoured(const QString& file, bool sayWhy, bool snapshot) {
         const QString text = QStringLiteral("The editor cannot show ") + file +
                              QStringLiteral(":\r\n") + why +
                              QStringLiteral(".\r\nFormat, Compress and Trim still process it.");
-        if (sayWhy && engine::Data().CmdLineState != -2) {
+        if (sayWhy && engine::Data().CmdLineState != engine::CmdLineStates::kUnattended) {
             messages_->Information(text);
         } else {
             AppendStatusLine(ToFileName(QStringLiteral("(too large for the editor)")));
@@ -865,7 +866,7 @@ void TForm1::SetEditorText(const QString& text) {
 bool TForm1::ColourEditorDocument() {
     // An unattended run shows nothing; else the text is coloured, or, with colouring off,
     // shown in the text colour.
-    const bool shown = engine::Data().CmdLineState != -2;
+    const bool shown = engine::Data().CmdLineState != engine::CmdLineStates::kUnattended;
     QTextDocument* coloured = shown ? REScreen->document() : nullptr;
     if (highlighter_->document() != coloured) highlighter_->setDocument(coloured);
     return shown;

@@ -14,7 +14,7 @@ namespace formatter {
 namespace {
 
 bool UnattendedRun() {
-    return engine::Data().CmdLineState == -2;
+    return engine::Data().CmdLineState == engine::CmdLineStates::kUnattended;
 }
 
 const char* KindLabel(MessageKind kind) {

@@ -155,7 +155,7 @@ int RunJobOf(const std::string& programDir, const Arguments& arguments, Windowle
     engine::ReadProgramSettings();
     CommandLine line;
     const ParseOutcome outcome = ParseCommandLine(arguments, line);
-    if (d.CmdLineState != -2) {
+    if (d.CmdLineState != engine::CmdLineStates::kUnattended) {
         std::string reason = TerminalText(outcome.reason);
         for (char& c : reason)
             if (c == '\n') c = ' ';

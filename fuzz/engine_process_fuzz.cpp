@@ -15,7 +15,10 @@
 // - with no comments generated or purged and no header, every quoted value of every tag
 //   stays as it was, byte for byte (its line ends aside, which follow the page's);
 // - with the tag case kept as well, the page changes in whitespace only;
-// - compressing the compressed page changes nothing.
+// - compressing the compressed page changes nothing;
+// - the tokenizer's two readings of a tag, through the masks of its first sixteen characters
+//   and character by character, agree on every tag of the page (tests/engine/tokenizer_test.cpp
+//   holds a table of them).
 
 #include <unistd.h>
 
@@ -34,6 +37,7 @@
 #include "engine/settings_storage.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
+#include "engine/tokenizer.h"
 #include "platform/file_system.h"
 #include "tests/engine/page_meaning.h"
 #include "tests/engine/quoted_values.h"
@@ -298,6 +302,40 @@ std::string Process(const std::string& file, std::string_view page) {
     std::abort();
 }
 
+// The fast and the long reading of each tag of the page (at most kTagsChecked of them) agree:
+// where the tag and its name end, which quotes open values, its key and the block-tag answer.
+void CheckTagReadings(const std::string& page) {
+    constexpr std::size_t kTagsChecked = 256;
+    std::vector<std::size_t> tags;
+    for (std::size_t p = page.find('<');
+         p != std::string::npos && p + 16 <= page.size() && tags.size() < kTagsChecked;
+         p = page.find('<', p + 1)) {
+        if (engine::StartsTagAt(page, p)) tags.push_back(p);
+    }
+    const int tagCase = Data().Style.TagCase;
+    const std::vector<engine::TagReadingResult> fastReadings =
+        engine::ReadTagsForCheck(page, tags, true, tagCase);
+    const std::vector<engine::TagReadingResult> slowReadings =
+        engine::ReadTagsForCheck(page, tags, false, tagCase);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const engine::TagReadingResult& fast = fastReadings[i];
+        const engine::TagReadingResult& slow = slowReadings[i];
+        const std::size_t p = tags[i];
+        // The long reading's key is TagKey's, the key every rule is found by.
+        if (engine::SameReading(fast, slow) && slow.key == engine::TagKey(page.substr(p))) continue;
+        const auto facts = [](const engine::TagReadingResult& r) {
+            return std::to_string(r.length) + " characters, " + r.text + ", key " + r.key +
+                   ", block " + std::to_string(r.blockTag) + std::to_string(r.htmlBlock) +
+                   ", pair " + std::to_string(r.pair) + ", inline " + std::to_string(r.inlineSlot) +
+                   ", quotes " + r.quotes;
+        };
+        Fail(("the fast and the long reading of the tag at " + std::to_string(p) +
+              " differ (before: long, after: fast)")
+                 .c_str(),
+             facts(slow), facts(fast));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -347,6 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     d.CurrentFile = file;
     const std::string page =
         !input.empty() && input[0] == '\0' ? GluedPage(input.substr(1)) : std::string(input);
+    CheckTagReadings(page);
     const std::string out = Process(file, page);
     if (MeaningMustStay(styleByte % kStyleKinds, page)) {
         const engine::testing::PageMeaning meant = engine::testing::ReadPageMeaning(page);

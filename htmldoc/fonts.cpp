@@ -154,10 +154,6 @@ void TFontObj::SetLinkTarget(const TUrlTarget& link) {
         Restyle(RunFont(), std::make_shared<const TUrlTarget>(link), true);
 }
 
-void TFontObj::ShareLinkOf(const TFontObj& run) {
-    Restyle(RunFont(), run.style_->Link);
-}
-
 void TFontObj::ApplyDefaults(const FontDefaults& root) {
     TMyFont font = RunFont();
     font.ApplyDefaults(root,

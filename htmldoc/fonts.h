@@ -149,7 +149,6 @@ class TFontObj {
     // a link hold nothing, and the runs of one link share it.
     const TUrlTarget& LinkTarget() const;
     void SetLinkTarget(const TUrlTarget& link);
-    void ShareLinkOf(const TFontObj& run);
     // SetFont and SetLinkTarget at once (link null: none).
     void SetFontAndLink(const TMyFont& font, const TUrlTarget* link);
 

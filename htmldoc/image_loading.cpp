@@ -379,11 +379,6 @@ ImageGlobals::ImageGlobals()
       ErrorBitmapMask(std::make_shared<Mask>(16, 16, 1)),
       WaitStream(std::make_shared<MemoryStream>()) {}
 
-void ImageGlobals::SetScreenDepth(int bitsPerPixel) {
-    ColorBits = platform::ColorBitsFor(bitsPerPixel);
-    ThePalette = ColorBits == 8 ? BuildCubePalette({}) : Palette();
-}
-
 ImageGlobals& Images() {
     static ImageGlobals globals;
     return globals;

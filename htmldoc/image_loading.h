@@ -110,9 +110,6 @@ struct ImageGlobals {
     std::shared_ptr<const MemoryStream> WaitStream;
 
     ImageGlobals();
-    // Sets the colour depth class from the screen's bits per pixel (and the program palette on
-    // 8-bit screens).
-    void SetScreenDepth(int bitsPerPixel);
 };
 
 ImageGlobals& Images();

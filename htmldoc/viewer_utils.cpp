@@ -127,14 +127,6 @@ void DrawWrappedText(Canvas& canvas, FontId font, Color color, int left, int top
         canvas.drawText(font, {left, y}, line, color, options);
 }
 
-std::vector<std::uint8_t> AllocateBlock(std::size_t size) {
-    return std::vector<std::uint8_t>(size);
-}
-
-int TextWidthOf(Canvas& canvas, FontId font, std::string_view text, std::size_t count) {
-    return canvas.textWidth(font, text.substr(0, std::min(count, text.size())));
-}
-
 void DrawEdges(Canvas& canvas, int left, int top, int right, int bottom, Color topLeft,
                Color bottomRight, int width) {
     const int w = std::max(1, width);

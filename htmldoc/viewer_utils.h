@@ -3,10 +3,8 @@
 // blank trim, wrapped text in a box, the width of a string, the sunken and raised frames of
 // form controls, tables and pictures, and the character counter of selection copies.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "htmldoc/canvas.h"
 
@@ -35,12 +33,6 @@ std::string TrimBlanks(std::string_view s);
 // cost follows the box, not the text.
 void DrawWrappedText(Canvas& canvas, FontId font, Color color, int left, int top, int right,
                      int bottom, std::string_view text);
-
-// A zero-filled block of size bytes; throws std::bad_alloc when it cannot be had.
-std::vector<std::uint8_t> AllocateBlock(std::size_t size);
-
-// The width of the first count characters of text.
-int TextWidthOf(Canvas& canvas, FontId font, std::string_view text, std::size_t count);
 
 // The frame of a form control's printed likeness over the rectangle (right and bottom reduced
 // by one): filled white, two-pixel 3-D edges (one-pixel black on a monochrome device).

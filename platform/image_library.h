@@ -33,10 +33,6 @@ bool ReadImageFileBytes(const std::string& fileName, std::string& bytes);
 using StillGifDecoder =
     std::function<bool(const std::uint8_t* data, std::size_t size, LibraryImage& image)>;
 
-// The screen's colour depth class from its bits per pixel: 4 or fewer -> 4, fewer than 16 -> 8,
-// otherwise 24.
-int ColorBitsFor(int bitsPerPixel);
-
 // File forms.
 std::int16_t rjpg(const std::string& fileName, LibraryImage& image);
 std::int16_t rpng(const std::string& fileName, LibraryImage& image);

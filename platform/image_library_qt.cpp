@@ -105,12 +105,6 @@ bool ReadImageFileBytes(const std::string& fileName, std::string& bytes) {
     return ReadRegularFile(fileName, bytes, static_cast<std::size_t>(MaxLibraryFileBytes));
 }
 
-int ColorBitsFor(int bitsPerPixel) {
-    if (bitsPerPixel <= 4) return 4;
-    if (bitsPerPixel < 16) return 8;
-    return 24;
-}
-
 bool ClaimedImageSize(const std::uint8_t* data, std::size_t size, const char* format, int& width,
                       int& height) {
     try {

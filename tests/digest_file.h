@@ -1,8 +1,10 @@
 #pragma once
-// Digests of what a test produces, kept in a file beside the test so that work on speed can
-// show it changed nothing: every run compares its digests with the recorded ones; after a
-// change that means to alter the output, the environment variable the test names writes the
-// file anew (then review it).
+// Digests of what a test produces from the real pages, which cannot be committed (what the
+// tests produce from inputs in the tree is kept as text, expected_text.h), kept in a file
+// beside the test so that work on speed can show it changed nothing: every run compares its
+// digests with the recorded ones; after a change that means to alter the output,
+// UPDATE_EXPECTED=1 (or the environment variable the test names) records the digests of this
+// run (then review them).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include "tests/expected_text.h"
 
 namespace digest_file {
 
@@ -34,25 +38,30 @@ class Digest {
     std::uint64_t hash_ = 0xCBF29CE484222325u;
 };
 
-// With the environment variable update set, writes the digests (name and digest a line) to
-// path and answers true (the caller skips the test). Otherwise expects every digest whose
-// name is recorded in path to be the recorded one (a name not recorded, such as a page that
-// was missing when the file was written, is passed over), at least minimum of them.
+// With UPDATE_EXPECTED or the environment variable update set, records the digests (name and
+// digest a line) in path, beside the recorded ones of pages this run did not have, and
+// answers true (the caller skips the test). Otherwise expects every digest whose name is
+// recorded in path to be the recorded one (a name not recorded, such as a page that was
+// missing when the file was written, is passed over), at least minimum of them.
 inline bool WriteOrCompare(const std::map<std::string, std::string>& digests,
                            const std::string& path, const char* update, int minimum) {
-    if (std::getenv(update) != nullptr) {
-        std::ostringstream written;
+    std::map<std::string, std::string> recorded;
+    {
+        std::ifstream in(path);
+        std::string key, value;
+        while (in >> key >> value)
+            recorded[key] = value;
+    }
+    if (std::getenv(update) != nullptr || expected_text::Updating()) {
         for (const auto& [key, value] : digests)
+            recorded[key] = value;
+        std::ostringstream written;
+        for (const auto& [key, value] : recorded)
             written << key << ' ' << value << '\n';
         std::ofstream(path) << written.str();
         return true;
     }
-    std::map<std::string, std::string> recorded;
-    std::ifstream in(path);
-    std::string key, value;
-    while (in >> key >> value)
-        recorded[key] = value;
-    EXPECT_FALSE(recorded.empty()) << "no digests in " << path;
+    if (minimum > 0) EXPECT_FALSE(recorded.empty()) << "no digests in " << path;
     int compared = 0;
     for (const auto& [name, digest] : digests) {
         const auto it = recorded.find(name);

@@ -4,10 +4,6 @@
 
 namespace viewer {
 
-int MaxViewTop(int documentHeight, int surfaceHeight) {
-    return std::max(0, documentHeight - surfaceHeight);
-}
-
 int ClampViewTop(int y, int documentHeight, int surfaceHeight) {
     return std::max(0, std::min(y, documentHeight - surfaceHeight));
 }

@@ -13,9 +13,7 @@ enum THTMLBorderStyle { htFocused, htNone, htSingle };
 // Scroll requests of the vertical bar (and of the keys that act like them).
 enum class ScrollRequest { LineUp, LineDown, PageUp, PageDown, Top, Bottom, ThumbTrack, EndScroll };
 
-// The largest view top: the document height less the surface height, never below 0.
-int MaxViewTop(int documentHeight, int surfaceHeight);
-// y limited to 0..MaxViewTop.
+// y limited to 0..(the document height less the surface height, never below 0).
 int ClampViewTop(int y, int documentHeight, int surfaceHeight);
 
 // The new view top for a request (before clamping); the track position is the thumb's while it

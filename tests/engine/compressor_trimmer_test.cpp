@@ -97,10 +97,11 @@ TEST_F(TrimmerTest, OtherTagsAndTheirWhitespaceStayByteForByte) {
 TEST_F(TrimmerTest, FlagsOfTheTrimList) {
     Data().TrimTagList = {"0<A>", "1<B>", "7</B>", "x<I>", "", "1", "1<TD>"};
     EXPECT_EQ(EnabledTrimTags(), (std::vector<std::string>{"<B>", "</B>", "<TD>"}));
-    const auto enabled = EnabledTrimTags();
-    EXPECT_EQ(IsTrimTag(enabled, "<B>"), 1);
-    EXPECT_EQ(IsTrimTag(enabled, "</B>"), 2);
-    EXPECT_EQ(IsTrimTag(enabled, "<A>"), 0);
+    const TrimTags trimTags(EnabledTrimTags());
+    EXPECT_EQ(trimTags.IsTrimTag("<B>"), 1);
+    EXPECT_EQ(trimTags.IsTrimTag("</B>"), 2);
+    EXPECT_EQ(trimTags.IsTrimTag("<A>"), 0);
+    EXPECT_EQ(trimTags.Longest(), 4u);
     EXPECT_EQ(Trim("<a> x </a><b> y </b><i> z </i>"), "<a> x </a><b>y</b><i> z </i>");
 }
 

@@ -121,7 +121,7 @@ TEST_F(CollectionTest, ValidationWantsAnHtmlTagExceptInXml) {
     EXPECT_TRUE(IsAcceptedHtmlFile(page));
     EXPECT_TRUE(IsAcceptedHtmlFile(xml));
     Data().Settings.DoValidate = false;
-    Data().CmdLineState = -1;  // command-line runs always validate
+    Data().CmdLineState = CmdLineStates::kRun;  // command-line runs always validate
     EXPECT_FALSE(IsAcceptedHtmlFile(plain));
 }
 

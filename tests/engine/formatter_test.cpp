@@ -1,6 +1,7 @@
 #include "engine/formatter.h"
 
 #include "engine/line_output.h"
+#include "engine/tag_rule_index.h"
 #include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
 #include "tests/engine/test_helpers.h"
@@ -294,8 +295,7 @@ TEST_F(FormatterTest, TagsOfEveryLengthFindTheRuleThatTheTableLookupFinds) {
             expected.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
             continue;
         }
-        int direction = 1;
-        const int slot = FindTagRuleSlot(line, direction);
+        const auto [slot, direction] = TagRuleIndex(Data().TagTable).Find(line);
         const TagRecord& rule = slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
         const std::string tag = line.substr(0, line.find_last_not_of(' ') + 1);
         if (direction == 1 && rule.DoGenerateSComment)

@@ -1,10 +1,13 @@
 // The engine's output, byte for byte, stays what it was: a set of pages run through the
-// tokenizer, the formatter, the compressor and the trimmer with several styles, each result
-// (output, parsed lines and no-format blocks) reduced to a digest and compared with the
-// digests recorded in output_digests.txt. Work on the engine's speed must not change a byte.
+// tokenizer, the formatter, the compressor and the trimmer with several styles. The result
+// (output, parsed lines and no-format blocks) of a page made here is compared with its text in
+// expected/ (a diff of the lines is printed when it differs); that of a real page, which
+// cannot be committed, is reduced to a digest and compared with the digests recorded in
+// output_digests.txt. Work on the engine's speed must not change a byte.
 //
 // The real pages are included when REAL_PAGES_DIR names their folder. After a change that
-// means to alter the output, UPDATE_OUTPUT_DIGESTS=1 writes the file anew (then review it).
+// means to alter the output, UPDATE_EXPECTED=1 writes the expected texts and the digests anew
+// from the current program (run it with REAL_PAGES_DIR set; then review them with git diff).
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include "tests/digest_file.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/engine/test_helpers.h"
+#include "tests/expected_text.h"
 
 namespace engine {
 namespace {
@@ -40,9 +44,24 @@ class Digest : public digest_file::Digest {
     }
 };
 
+// The three lists as text, each under its heading, a line each.
+std::string TextOf(const EngineData& d) {
+    std::string text;
+    const auto add = [&text](const char* heading, const LineList& lines) {
+        text.append("==== ").append(heading).append("\n");
+        for (const std::string_view line : lines)
+            text.append(line).append("\n");
+    };
+    add("output", d.OutputLines);
+    add("parsed lines", d.ParsedLines);
+    add("no-format blocks", d.NoFormatBlocks);
+    return text;
+}
+
 // A page that goes through every path of the tokenizer and the formatter: every kind of
 // no-format block, inline and stand-alone tags in odd spellings, long text to wrap, quoted
-// values with blanks and line breaks, stray brackets, TABs and CR LF line ends.
+// values with blanks and line breaks, stray brackets, TABs and CR LF line ends. Each piece
+// comes about a dozen times.
 std::string MixedPage() {
     const char* const pieces[] = {
         "<p>Some <b>bold</b> and <i>italic</i> text with a <a href=\"x.htm\">link</a>,\n",
@@ -80,7 +99,7 @@ std::string MixedPage() {
     std::string page = "<html>\n<head>\n<title>Mixed</title>\n</head>\n<body>\n";
     std::uint32_t state = 12345;
     constexpr std::size_t kPieces = sizeof pieces / sizeof pieces[0];
-    while (page.size() < 300'000) {
+    while (page.size() < 20'000) {
         state = state * 1103515245u + 12345u;
         page += pieces[(state >> 8) % kPieces];
     }
@@ -124,8 +143,9 @@ class OutputDigestTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(tmp.CopyShippedData()); }
     void TearDown() override { ResetEngineData(); }
 
-    // Digests of the page with every style and mode, under "name/style/mode".
-    void DigestPage(const std::string& name, const std::string& bytes) {
+    // The results of the page with every style and mode, under "name/style/mode": as text
+    // compared with the expected text (a page made here), or as a digest (a real page).
+    void CheckPage(const std::string& name, const std::string& bytes, bool real) {
         const struct {
             const char* style;
             int variant;
@@ -146,12 +166,18 @@ class OutputDigestTest : public ::testing::Test {
                 if (mode == kFormat) FormatParsedLines();
                 if (mode == kCompress) CompressParsedLines();
                 if (mode == kTrim) TrimAroundTags();
+                const std::string key =
+                    name + "/" + s.style + std::to_string(s.variant) + "/" + std::to_string(mode);
+                if (!real) {
+                    SCOPED_TRACE(key);
+                    expected_text::Check(TextOf(d), std::string(EXPECTED_OUTPUT_DIR) + "/" +
+                                                        expected_text::FileNameOf(key) + ".txt");
+                    continue;
+                }
                 Digest digest;
                 digest.Add(d.OutputLines);
                 digest.Add(d.ParsedLines);
                 digest.Add(d.NoFormatBlocks);
-                const std::string key =
-                    name + "/" + s.style + std::to_string(s.variant) + "/" + std::to_string(mode);
                 digests[key] = digest.Hex();
             }
         }
@@ -162,11 +188,11 @@ class OutputDigestTest : public ::testing::Test {
 };
 
 TEST_F(OutputDigestTest, OutputStaysByteForByte) {
-    DigestPage("mixed", MixedPage());
+    CheckPage("mixed", MixedPage(), false);
     std::string crLf;
     for (const char c : MixedPage())
         crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    DigestPage("mixed-crlf", crLf);
+    CheckPage("mixed-crlf", crLf, false);
     const char* pages = std::getenv("REAL_PAGES_DIR");
     if (pages != nullptr) {
         for (const char* name :
@@ -174,12 +200,13 @@ TEST_F(OutputDigestTest, OutputStaysByteForByte) {
               "pgtree/sql-select.html", "pgtree/functions-json.html", "pgtree/index.html"}) {
             std::string bytes;
             if (platform::ReadFileBytes(std::string(pages) + "/" + name, bytes))
-                DigestPage(name, bytes);
+                CheckPage(name, bytes, true);
         }
     }
 
-    // At least the mixed pages are compared.
-    if (digest_file::WriteOrCompare(digests, OUTPUT_DIGESTS, "UPDATE_OUTPUT_DIGESTS", 24))
+    // Every real page found is compared.
+    const int found = static_cast<int>(digests.size());
+    if (digest_file::WriteOrCompare(digests, OUTPUT_DIGESTS, "UPDATE_OUTPUT_DIGESTS", found))
         GTEST_SKIP() << "digests written to " << OUTPUT_DIGESTS;
 }
 

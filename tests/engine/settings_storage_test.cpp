@@ -9,6 +9,7 @@
 #include "engine/file_collection.h"
 #include "engine/formatter.h"
 #include "engine/line_files.h"
+#include "engine/tag_rule_index.h"
 #include "engine/tokenizer.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
@@ -312,20 +313,23 @@ TEST_F(StorageTest, ShippedStylesAreSoundAndDiffer) {
     EXPECT_TRUE(compact.DoDisableComments);
     EXPECT_FALSE(Data().Style.DoDisableComments);
 
-    TagRecord table;
-    EXPECT_EQ(LookupTagRule(table, "<table border=1>"), 1);
+    const TagRuleIndex rules(Data().TagTable);
+    const auto ruleOf = [&rules](std::string_view tag) -> const TagRecord& {
+        const int slot = rules.Find(tag).first;
+        return slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
+    };
+    EXPECT_EQ(rules.Find("<table border=1>").second, 1);
+    const TagRecord& table = ruleOf("<table border=1>");
     EXPECT_TRUE(table.EnableCounter && table.DoGenerateSComment && table.DoGenerateEComment);
     EXPECT_EQ(table.isContentIndent, 1);
     for (const char* unclosed : {"<P>", "<LI>", "<TD>", "<DT>", "<DD>", "<OPTION>"}) {
-        TagRecord r;
-        LookupTagRule(r, unclosed);
+        const TagRecord& r = ruleOf(unclosed);
         EXPECT_EQ(r.isContentIndent, 0) << unclosed;
         EXPECT_NE(r.Index, 0) << unclosed;
     }
     for (const char* inlineTag :
          {"<A>", "<B>", "<I>", "<EM>", "<FONT>", "<SPAN>", "<IMG>", "<BR>", "<EMBED>", "<BDO>"}) {
-        TagRecord r;
-        LookupTagRule(r, inlineTag);
+        const TagRecord& r = ruleOf(inlineTag);
         EXPECT_TRUE(r.TreatAsText) << inlineTag;
         EXPECT_EQ(r.CRLFLeading, 0) << inlineTag;
     }

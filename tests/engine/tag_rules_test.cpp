@@ -1,6 +1,7 @@
 #include "engine/tag_rules.h"
 
 #include "engine/key_table.h"
+#include "engine/tag_rule_index.h"
 #include "tests/engine/test_helpers.h"
 
 namespace engine {
@@ -23,6 +24,13 @@ TEST(TagKeyTest, NormalisesTheTagThatBeginsTheText) {
     };
     for (const auto& [text, key] : cases)
         EXPECT_EQ(TagKey(text), key) << text;
+}
+
+// The rule of the line's tag as the formatter finds it, copied into record; its direction.
+int LookupTagRule(TagRecord& record, std::string_view line) {
+    const auto [slot, direction] = TagRuleIndex(Data().TagTable).Find(line);
+    record = slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
+    return direction;
 }
 
 TEST_F(EngineTest, EmptyTableGivesDefaultRuleWithDirectionFromSlash) {

@@ -16,16 +16,11 @@ TEST(TextRoutinesTest, BlankAndCharStripping) {
     EXPECT_EQ(StripTrailingChar("xxaxx", 'x'), "xxa");
     EXPECT_EQ(StripCharAll("a-b-c", '-'), "abc");
     EXPECT_EQ(EnsureTrailingSlash("/a/b//"), "/a/b/");
-    EXPECT_EQ(CollapseBlanks("a \t b"), "a b");
     EXPECT_TRUE(IsBlankText(" \t\r\n"));
     EXPECT_FALSE(IsBlankText(" x"));
 }
 
 TEST(TextRoutinesTest, TagNormalisation) {
-    EXPECT_EQ(NormalizeTagBrackets("< b >"), "<b>");
-    EXPECT_EQ(NormalizeTagBrackets("<B> "), "<B> ");
-    EXPECT_EQ(NormalizeTagBrackets("<"), "<>");
-    EXPECT_EQ(NormalizeTagBrackets(""), "");
     std::string s = "<font color=\"Red\">";
     ApplyTagCase(s, 1, 1);
     EXPECT_EQ(s, "<FONT color=\"Red\">");
@@ -40,8 +35,12 @@ TEST(TextRoutinesTest, TagNormalisation) {
 }
 
 TEST(TextRoutinesTest, MarkersExtensionsAndSearch) {
-    EXPECT_EQ(NextBlockMarker("###<PRE>", "###:0"), "###<PRE>:1");
-    EXPECT_EQ(NextBlockMarker("###<!--", "###<PRE>:41"), "###<!--:42");
+    std::string marker = "###<PRE>";
+    AppendNextMarkerNumber(marker, "###:0");
+    EXPECT_EQ(marker, "###<PRE>:1");
+    marker = "###<!--";
+    AppendNextMarkerNumber(marker, "###<PRE>:41");
+    EXPECT_EQ(marker, "###<!--:42");
     EXPECT_EQ(NormalizeBackupExt(" my bak "), ".my_bak");
     EXPECT_EQ(NormalizeBackupExt(".a.b"), ".a_b");
     EXPECT_EQ(NormalizeBackupExt("."), ".pbak");

@@ -389,6 +389,7 @@ TEST_F(TokenizerTest, BlockTagsAndRawTags) {
     EXPECT_TRUE(IsBlockTag("</td >"));
     EXPECT_TRUE(IsBlockTag("<table border=1>"));
     EXPECT_FALSE(IsBlockTag("<B>"));
+    EXPECT_FALSE(IsBlockTag("<td)>"));  // as the tokenizer reads it
     EXPECT_EQ(RawTagAt("a<b c>d", 1), "<b c>");
     EXPECT_EQ(RawTagAt("a<b c", 1), "<b c");
     // A ">" inside a quoted value ends no tag; a quote after no "=" opens no value.
@@ -412,6 +413,105 @@ TEST_F(TokenizerTest, BlockTagsAndRawTags) {
     };
     for (const auto& [text, tag] : ends)
         EXPECT_EQ(RawTagAt(text, 0), tag) << text;
+}
+
+// A tag's text on its line: blanks folded and trimmed inside the brackets outside its quoted
+// values, one blank kept behind.
+TEST(TidyTagTextTest, FoldsAndTrimsOutsideValues) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"< b >", "<b>"},
+        {"<B> ", "<B> "},
+        {"<", "<>"},
+        {"<a \t b>", "<a b>"},
+        {"<<b>>", "<b>"},
+        {"<a  title=\"x \t y\"  >", "<a title=\"x \t y\">"},
+        {"<a t=\"open  x", "<a t=\"open  x"},  // a value left open: no ">" made up
+    };
+    for (const auto& [tag, tidied] : cases)
+        EXPECT_EQ(TidyTagText(tag), tidied) << tag;
+}
+
+// The tokenizer reads a tag through the masks of its first sixteen characters where sixteen
+// are left, else character by character: both readings give the same tag end, name case,
+// folded text, quotes that open values, key and block-tag answer, in every tag case.
+TEST_F(TokenizerTest, FastAndLongReadingsOfATagAgree) {
+    Inline("<B>", "</B>").CRLFLeading = 1;
+    Inline("<EM>", "</H>");
+    const char* const tags[] = {
+        "<p>",
+        "</td >",
+        "<td)>",
+        "<p-x>",
+        "<br/>",
+        "<a/href=x>",
+        "<A/HREF=X>",
+        "<a\fhref=x>",
+        "<TD\tx=1>",
+        "<b>",
+        "</h3>",
+        "<table border=1>",
+        "<pre>",
+        "<!-- c -->",
+        "<!--~x~-->",
+        "<% x %>",
+        "<?xml version=\"1.0\"?>",
+        "<!DOCTYPE html>",
+        "</ a=\"x>y\">",
+        "<a href=\"x#<n>_B\">",
+        "<a t = 'a>b' u=\"'\">",
+        "<a t=\r\n\"a>b\">",
+        "<a b\"c>d\">",
+        "<a t=x\"y>z\">",
+        "<p=\">\"",
+        "<p =\"a>b\">",
+        "<p a= =\"a>b\">",
+        "<p/a=\"x>y\">",
+        "</p a=\"x>y\">",
+        "<!DOCTYPE x=\"a>b\">",
+        "<?php $a = \"x>y\"; ?>",
+        "<a  b='x  y'>",
+        "<img src=\"a.gif\"\talt='a  b' width=10 height=20 title=\"long > value\">",
+        "<div\n  class=\"x\"\n  id='y'>",
+        "<script type=\"text/javascript\">",
+        "<textarea>",
+        "<x\xC4y>",
+        "<abcdefghijklmnopqrstuvwxyz0123456789>",
+        "<a title=\"open to the end",
+        "<td colspan=2 title=\"a\"b=\"c>\">",
+        "<font color=\"Red\">",
+    };
+    for (const char* tag : tags) {
+        // Followed by text and by whitespace; and cut off by the end of the page.
+        for (const std::string& page : {std::string(tag) + "text after the tag..",
+                                        std::string(tag) + " \n\t and text after it.."}) {
+            for (const int tagCase : {1, 2, 3}) {
+                SCOPED_TRACE(::testing::PrintToString(page) + " case " + std::to_string(tagCase));
+                const TagReadingResult fast = ReadTagForCheck(page, 0, true, tagCase);
+                const TagReadingResult slow = ReadTagForCheck(page, 0, false, tagCase);
+                ASSERT_GT(slow.length, 0u);
+                EXPECT_EQ(slow.key, TagKey(page));
+                EXPECT_TRUE(SameReading(fast, slow))
+                    << "fast: " << fast.length << " " << fast.text << " " << fast.key << " "
+                    << fast.blockTag << fast.htmlBlock << fast.pair << fast.inlineSlot << " "
+                    << fast.quotes << "\nlong: " << slow.length << " " << slow.text << " "
+                    << slow.key << " " << slow.blockTag << slow.htmlBlock << slow.pair
+                    << slow.inlineSlot << " " << slow.quotes;
+            }
+        }
+    }
+    // What they agree on is what the rules say.
+    const TagReadingResult slash = ReadTagForCheck("<a/href=x> and some text", 0, true, 1);
+    EXPECT_EQ(slash.text, "<A/href=x>");  // the name ends at the "/"
+    for (const char* tag : {"</td >", "<td)>", "<TD\tx=1>", "<tdx>", "</P"}) {
+        const std::string page = std::string(tag) + " and some more text";
+        EXPECT_EQ(ReadTagForCheck(page, 0, true, 1).blockTag, IsBlockTag(page)) << tag;
+    }
+    EXPECT_TRUE(ReadTagForCheck("</td > and some more text", 0, true, 1).blockTag);
+    EXPECT_EQ(ReadTagForCheck("<h3 class=x> and some text", 0, true, 1).key, "<H3>");
+    EXPECT_EQ(ReadTagForCheck("</h3> and some more text", 0, true, 1).inlineSlot, 2);
+    EXPECT_EQ(ReadTagForCheck("<p a='x' b=\"y\" c=d\"e> and text", 0, true, 1).quotes, "110");
+    // A "<" that starts no tag is text, and no tag is read there.
+    EXPECT_EQ(ReadTagForCheck("< b > and some more text", 0, false, 1).length, 0u);
 }
 
 }  // namespace

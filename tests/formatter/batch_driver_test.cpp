@@ -305,7 +305,7 @@ TEST_F(SingleFileJobTest, CompressSavesReloadsAndShowsTheSavings) {
 
 TEST_F(SingleFileJobTest, UnattendedRunSkipsTheConfirmation) {
     const std::string file = SingleJob(engine::kFormat);
-    engine::Data().CmdLineState = -2;
+    engine::Data().CmdLineState = engine::CmdLineStates::kUnattended;
     window.confirmAnswer = false;
     EXPECT_TRUE(LetsGo(window).Succeeded());
     EXPECT_EQ(window.confirmations, 0);

@@ -29,33 +29,34 @@ TEST_F(ParseCommandLineTest, SwitchWordsGiveModeAndState) {
     const std::string& p = page;
     struct Case {
         Arguments arguments;
-        int state;
+        engine::CmdLineStates state;
         int mode;
         std::string switches;
         bool refusedUnattended;
     };
+    using enum engine::CmdLineStates;
     const Case cases[] = {
-        {{}, 0, 0, "", false},
-        {{p}, -1, 0, "", false},
-        {{"-ct", p}, -1, 1, "-CT", false},
-        {{"-tc", p}, -1, 1, "-TC", false},
-        {{"-f", p}, -1, 2, "-F", false},
-        {{"-fa", p}, -2, 2, "-FA", false},
-        {{"-xAfb!", p}, -2, 2, "-XAFB!", false},
-        {{"-t", p}, -1, 4, "-T", false},
-        {{"-a", p}, 0, 0, "", true},
-        {{"-b", p}, 0, 0, "", false},
-        {{"-cf", p}, 0, 0, "", false},
-        {{"-cfa", p}, 0, 0, "", true},
-        {{"-f", p, p}, 0, 0, "", false},
-        {{"-fa", p, p}, 0, 0, "", true},
-        {{"f", p}, 0, 0, "", false},
-        {{"-f", text}, 0, 0, "", false},
-        {{"-fa", text}, 0, 0, "", true},
-        {{"-fa", SiteDir() + "missing.htm"}, 0, 0, "", true},
-        {{plain}, 0, 0, "", false},  // no "<HTML" in it
-        {{"-c", xml}, -1, 1, "-C", false},
-        {{"-fa"}, 0, 0, "", true},
+        {{}, kNone, 0, "", false},
+        {{p}, kRun, 0, "", false},
+        {{"-ct", p}, kRun, 1, "-CT", false},
+        {{"-tc", p}, kRun, 1, "-TC", false},
+        {{"-f", p}, kRun, 2, "-F", false},
+        {{"-fa", p}, kUnattended, 2, "-FA", false},
+        {{"-xAfb!", p}, kUnattended, 2, "-XAFB!", false},
+        {{"-t", p}, kRun, 4, "-T", false},
+        {{"-a", p}, kNone, 0, "", true},
+        {{"-b", p}, kNone, 0, "", false},
+        {{"-cf", p}, kNone, 0, "", false},
+        {{"-cfa", p}, kNone, 0, "", true},
+        {{"-f", p, p}, kNone, 0, "", false},
+        {{"-fa", p, p}, kNone, 0, "", true},
+        {{"f", p}, kNone, 0, "", false},
+        {{"-f", text}, kNone, 0, "", false},
+        {{"-fa", text}, kNone, 0, "", true},
+        {{"-fa", SiteDir() + "missing.htm"}, kNone, 0, "", true},
+        {{plain}, kNone, 0, "", false},  // no "<HTML" in it
+        {{"-c", xml}, kRun, 1, "-C", false},
+        {{"-fa"}, kNone, 0, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -64,9 +65,9 @@ TEST_F(ParseCommandLineTest, SwitchWordsGiveModeAndState) {
         EXPECT_EQ(engine::Data().CmdLineState, c.state);
         EXPECT_EQ(engine::Data().RunMode, c.mode);
         EXPECT_EQ(line.Switches, c.switches);
-        EXPECT_EQ(line.Path.empty(), c.state == 0);
+        EXPECT_EQ(line.Path.empty(), c.state == kNone);
         EXPECT_EQ(outcome.refusedUnattended, c.refusedUnattended);
-        EXPECT_EQ(outcome.reason.empty(), c.state != 0 || c.arguments.empty());
+        EXPECT_EQ(outcome.reason.empty(), c.state != kNone || c.arguments.empty());
     }
 }
 
@@ -82,7 +83,7 @@ TEST_F(ParseCommandLineTest, OnlyArgumentNamingAPageIsNeverASwitchWord) {
     CommandLine line;
     const ParseOutcome outcome = ParseCommandLine({"-a.htm"}, line);
     fs::current_path(kept);
-    EXPECT_EQ(engine::Data().CmdLineState, -1);
+    EXPECT_EQ(engine::Data().CmdLineState, engine::CmdLineStates::kRun);
     EXPECT_EQ(line.Path, page);
     EXPECT_FALSE(outcome.refusedUnattended);
 }

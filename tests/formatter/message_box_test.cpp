@@ -34,7 +34,7 @@ TEST_F(MessagesTest, ScriptedAnswersComeInOrderThenTheDefault) {
 }
 
 TEST_F(MessagesTest, UnattendedRunWritesToTheStreamAndAnswersTheDefault) {
-    engine::Data().CmdLineState = -2;
+    engine::Data().CmdLineState = engine::CmdLineStates::kUnattended;
     std::ostringstream out;
     messages.SetUnattendedStream(&out);
     // Not scripted: a box would block the test; the unattended run never shows one.

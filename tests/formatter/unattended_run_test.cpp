@@ -116,7 +116,7 @@ TEST_F(UnattendedRunTest, ARunReadsThePageOnceAndLeavesUnchangedSettingsAlone) {
 // The kept page serves only the file as it was read: a page written again after its check
 // is read again.
 TEST_F(UnattendedRunTest, APageChangedAfterItsCheckIsReadAgain) {
-    engine::Data().CmdLineState = -2;
+    engine::Data().CmdLineState = engine::CmdLineStates::kUnattended;
     ASSERT_TRUE(engine::IsAcceptedHtmlFile(page));
     tmp.Write("site/page.htm", "<HTML><P>new</P></HTML>");
     std::string bytes;

@@ -283,9 +283,6 @@ TEST(ImageLoading, ProgramPaletteForSmallScreens) {
     MapToPalette(picture, palette);
     EXPECT_EQ(picture.pixels[0], 0x80373737u);
 
-    EXPECT_EQ(platform::ColorBitsFor(1), 4);
-    EXPECT_EQ(platform::ColorBitsFor(8), 8);
-    EXPECT_EQ(platform::ColorBitsFor(16), 24);
     EXPECT_EQ(Images().ColorBits, 24);  // true colour: pictures are never converted
     EXPECT_TRUE(Images().ThePalette.empty());
 }
