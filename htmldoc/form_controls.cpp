@@ -288,8 +288,10 @@ void TButtonFormControlObj::LoadWidget(ControlWidget& widget) {
 
 void TButtonFormControlObj::ButtonClicked() {
     TSectionList& root = *RootList;
+    const std::weak_ptr<const bool> alive = OwnerForm->Alive();
     if (root.Events.OnObjectClick)
         root.Events.OnObjectClick(static_cast<TFormControlObj*>(this), OnClickText);
+    if (alive.expired()) return;  // the owner let the page go: this button went with it
     if (ButtonKind == 1)
         OwnerForm->ResetAll();
     else if (ButtonKind == 0)

@@ -57,15 +57,18 @@ QFont FontFor(const htmldoc::FontSpec& desc) {
 // Passes the widget's focus changes, key presses and signals to the control's events. An event
 // runs on a copy of the control's handler and is counted, so that the control may let the
 // widget go while it runs: the widget is then deleted once the events running now are done.
+// While an event runs it holds the pages: a refresh that falls due meanwhile (in a message box
+// the event opened, say) waits until it has returned.
 class EventRelay : public QObject {
   public:
-    EventRelay(htmldoc::ControlWidget& control, QObject* parent)
-        : QObject(parent), control_(&control) {}
+    EventRelay(htmldoc::ControlWidget& control, QObject* parent, std::shared_ptr<EventHolds> holds)
+        : QObject(parent), control_(&control), holds_(std::move(holds)) {}
 
     template <typename R, typename... Args>
     R Raise(std::function<R(Args...)> htmldoc::ControlWidget::*event, Args... args) {
         if (!control_ || !(control_->*event)) return R();
         const auto call = control_->*event;
+        const EventHolds::Hold hold = holds_->Take();
         ++raising_;
         const struct Done {
             int& count;
@@ -112,6 +115,7 @@ class EventRelay : public QObject {
     }
 
     htmldoc::ControlWidget* control_;
+    std::shared_ptr<EventHolds> holds_;
     int raising_ = 0;
 };
 
@@ -120,7 +124,8 @@ class EventRelay : public QObject {
 template <typename W>
 class QtControlWidget : public htmldoc::ControlWidget {
   public:
-    explicit QtControlWidget(W* widget) : widget_(widget), relay_(new EventRelay(*this, widget)) {
+    QtControlWidget(W* widget, std::shared_ptr<EventHolds> holds)
+        : widget_(widget), relay_(new EventRelay(*this, widget, std::move(holds))) {
         widget_->installEventFilter(relay_);
         widget_->move(0, -400);
         widget_->show();
@@ -188,7 +193,8 @@ class QtControlWidget : public htmldoc::ControlWidget {
 
 class EditWidget : public QtControlWidget<QLineEdit> {
   public:
-    explicit EditWidget(QLineEdit* edit) : QtControlWidget(edit) {
+    EditWidget(QLineEdit* edit, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(edit, std::move(holds)) {
         QObject::connect(edit, &QLineEdit::textChanged, edit,
                          [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
@@ -200,7 +206,8 @@ class EditWidget : public QtControlWidget<QLineEdit> {
 
 class ButtonWidget : public QtControlWidget<QPushButton> {
   public:
-    explicit ButtonWidget(QPushButton* button) : QtControlWidget(button) {
+    ButtonWidget(QPushButton* button, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(button, std::move(holds)) {
         QObject::connect(button, &QPushButton::clicked, button,
                          [this] { relay_->Raise(&htmldoc::ControlWidget::OnClick); });
     }
@@ -213,7 +220,8 @@ class ButtonWidget : public QtControlWidget<QPushButton> {
 template <typename W>
 class CheckWidget : public QtControlWidget<W> {
   public:
-    explicit CheckWidget(W* box) : QtControlWidget<W>(box) {
+    CheckWidget(W* box, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget<W>(box, std::move(holds)) {
         QObject::connect(box, &W::toggled, box,
                          [this] { this->relay_->Raise(&htmldoc::ControlWidget::OnChange); });
         QObject::connect(box, &W::clicked, box, [this] {
@@ -234,7 +242,8 @@ int ScrollBarExtent(const QWidget& widget) {
 // font height apart, the scroll bars around that room rather than in it.
 class ListWidget : public QtControlWidget<QListWidget> {
   public:
-    explicit ListWidget(QListWidget* list) : QtControlWidget(list) {
+    ListWidget(QListWidget* list, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(list, std::move(holds)) {
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setUniformItemSizes(true);
         list->setSpacing(0);
@@ -302,7 +311,8 @@ class ListWidget : public QtControlWidget<QListWidget> {
 
 class ComboWidget : public QtControlWidget<QComboBox> {
   public:
-    explicit ComboWidget(QComboBox* combo) : QtControlWidget(combo) {
+    ComboWidget(QComboBox* combo, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(combo, std::move(holds)) {
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                          [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
@@ -319,7 +329,8 @@ class ComboWidget : public QtControlWidget<QComboBox> {
 
 class MemoWidget : public QtControlWidget<QPlainTextEdit> {
   public:
-    explicit MemoWidget(QPlainTextEdit* memo) : QtControlWidget(memo) {
+    MemoWidget(QPlainTextEdit* memo, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(memo, std::move(holds)) {
         // The document leaves 5 pixels beside the lines.
         memo->document()->setDocumentMargin(2);
         QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
@@ -352,31 +363,33 @@ class MemoWidget : public QtControlWidget<QPlainTextEdit> {
 }  // namespace
 
 std::unique_ptr<htmldoc::ControlWidget> MakeControlWidget(htmldoc::ControlWidgetKind kind,
-                                                          QWidget* surface) {
+                                                          QWidget* surface,
+                                                          std::shared_ptr<EventHolds> holds) {
     using Kind = htmldoc::ControlWidgetKind;
     switch (kind) {
         case Kind::Edit:
-            return std::make_unique<EditWidget>(new QLineEdit(surface));
+            return std::make_unique<EditWidget>(new QLineEdit(surface), std::move(holds));
         case Kind::Password: {
             auto* edit = new QLineEdit(surface);
             edit->setEchoMode(QLineEdit::Password);
-            return std::make_unique<EditWidget>(edit);
+            return std::make_unique<EditWidget>(edit, std::move(holds));
         }
         case Kind::Button:
-            return std::make_unique<ButtonWidget>(new QPushButton(surface));
+            return std::make_unique<ButtonWidget>(new QPushButton(surface), std::move(holds));
         case Kind::CheckBox:
-            return std::make_unique<CheckWidget<QCheckBox>>(new QCheckBox(surface));
+            return std::make_unique<CheckWidget<QCheckBox>>(new QCheckBox(surface),
+                                                            std::move(holds));
         case Kind::RadioButton: {
             auto* radio = new QRadioButton(surface);
             radio->setAutoExclusive(false);  // the form keeps its groups itself
-            return std::make_unique<CheckWidget<QRadioButton>>(radio);
+            return std::make_unique<CheckWidget<QRadioButton>>(radio, std::move(holds));
         }
         case Kind::ListBox:
-            return std::make_unique<ListWidget>(new QListWidget(surface));
+            return std::make_unique<ListWidget>(new QListWidget(surface), std::move(holds));
         case Kind::ComboBox:
-            return std::make_unique<ComboWidget>(new QComboBox(surface));
+            return std::make_unique<ComboWidget>(new QComboBox(surface), std::move(holds));
         case Kind::Memo:
-            return std::make_unique<MemoWidget>(new QPlainTextEdit(surface));
+            return std::make_unique<MemoWidget>(new QPlainTextEdit(surface), std::move(holds));
     }
     return nullptr;
 }

@@ -64,6 +64,7 @@ void TFrameViewer::resizeEvent(QResizeEvent*) {
 }
 
 void TFrameViewer::ReportError(const std::string& message) {
+    const EventHolds::Hold hold = holds_->Take();  // the box may run a while
     ReportViewerError(ShowMessage, this, message);
 }
 
@@ -88,6 +89,7 @@ void TFrameViewer::ForEachViewer(Change&& change) {
 }
 
 void TFrameViewer::ConfigureViewer(TDocViewer& v) {
+    v.SetEventHolds(holds_);
     v.OnHotSpotClick = [this](TDocViewer& sender, const std::string& url, bool& handled) {
         HotSpotClick(sender, url, handled);
     };
