@@ -128,6 +128,9 @@ class TFormControlObj {
     FontSpec FixedControlFont() const;
     // The pair name=value.
     std::string Pair(const std::string& value) const { return ControlName + "=" + value; }
+    // Hands a click to the root's OnObjectClick. The handler may load another page, which
+    // frees this control: it gets copies, and nothing of the control is read after it.
+    void RaiseObjectClick(std::string onClick);
 };
 
 // INPUT TYPE=image: drawn and hit as its picture; a click submits the point.

@@ -21,6 +21,7 @@
 #include "htmldoc/form_controls.h"
 #include "htmldoc/qt_canvas.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/paint_panel.h"
 
 namespace viewer {
 
@@ -133,7 +134,10 @@ class QtControlWidget : public htmldoc::ControlWidget {
     ~QtControlWidget() override {
         // A focused widget loses its focus as it goes: the control is gone by then. While one of
         // the widget's own events runs, the widget leaves the surface at once and is deleted
-        // once that event is done.
+        // once that event is done. While the surface paints (it lets go of the widgets of lines
+        // scrolled out of view), the window's repaint may hold this widget's pending update in
+        // hand, to draw it next: the widget is hidden, leaves the surface for the viewer (the
+        // window can still place it) and is deleted on the next turn of the event loop.
         OnClick = nullptr;
         OnEnter = nullptr;
         OnExit = nullptr;
@@ -144,12 +148,14 @@ class QtControlWidget : public htmldoc::ControlWidget {
         if (!widget) return;
         relay_->Detach();
         QObject::disconnect(widget, nullptr, widget, nullptr);  // the signals that reach here
-        if (!relay_->Raising()) {
+        const auto* surface = dynamic_cast<const TPaintPanel*>(widget->parentWidget());
+        const bool painting = surface && surface->Painting();
+        if (!relay_->Raising() && !painting) {
             delete widget;
             return;
         }
         widget->hide();
-        widget->setParent(nullptr);
+        widget->setParent(painting ? surface->parentWidget() : nullptr);
         widget->deleteLater();
     }
 
