@@ -205,9 +205,21 @@ TEST_F(RefreshUnderBoxTest, ARefreshWaitsForTheSubmissionOfAPicture) {
         for (int x = 0; x < 300 && !control; x += 4)
             if (v->LinkAtPoint(x, y, control, link)) at = QPoint(x, y);
     ASSERT_NE(control, nullptr);
+    // The window's own handler, after a note of the page shown when the submission arrives.
+    std::string shownAtSubmit;
+    auto submit = form->FrameViewer->OnFormSubmit;
+    form->FrameViewer->OnFormSubmit = [&](viewer::TDocViewer& sender, const std::string& action,
+                                          const std::string& target, const std::string& encType,
+                                          const std::string& method,
+                                          std::vector<std::string> results) {
+        shownAtSubmit = Loaded();
+        submit(sender, action, target, encType, method, std::move(results));
+    };
+    form->FrameViewer->ForwardEvents();
     QTest::mouseClick(&v->Surface(), Qt::LeftButton, {}, at);
     timers.FireAll();
     Settle();
+    EXPECT_EQ(shownAtSubmit, page);
     ASSERT_TRUE(form->SubmitForm->isVisible());
     EXPECT_EQ(form->SubmitForm->ActionText->text(), "map.cgi");
     ASSERT_EQ(form->SubmitForm->ResultBox->count(), 2);
