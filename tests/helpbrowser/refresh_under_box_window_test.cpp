@@ -89,6 +89,18 @@ class RefreshUnderBoxTest : public BrowserTest {
         poll->start(5);
     }
 
+    // The help folder, next.htm and form.htm: a page that asks for next.htm after a second,
+    // with another form before form (its controls are what a freed form's memory may hold).
+    // Answers the page's path.
+    std::string FormPage(const std::string& form) {
+        WriteHelpFolder();
+        Page("next.htm");
+        return Page("form.htm",
+                    "<meta http-equiv=refresh content=\"1; URL=next.htm\">"
+                    "<form action=other.cgi><input name=o value=x></form>" +
+                        form);
+    }
+
   public:
     // The widget of kind shown on the page of v (the current viewer when null).
     template <typename W>
@@ -108,8 +120,6 @@ class RefreshUnderBoxTest : public BrowserTest {
 };
 
 const char* const kRefresh = "<meta http-equiv=refresh content=\"1; URL=next.htm\">";
-// A second form before the clicked one: its controls are what a freed form's memory may hold.
-const char* const kOtherForm = "<form action=other.cgi><input name=o value=x></form>";
 
 TEST_F(RefreshUnderBoxTest, ARefreshWaitsForTheBoxAControlOpened) {
     struct Case {
@@ -134,13 +144,10 @@ TEST_F(RefreshUnderBoxTest, ARefreshWaitsForTheBoxAControlOpened) {
          [](RefreshUnderBoxTest& t) { return t.Widget<QRadioButton>(); }, "Beta is checked",
          nullptr},
     };
-    WriteHelpFolder();
-    Page("next.htm");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string page =
-            Page("form.htm", std::string(kRefresh) + kOtherForm + "<form action=send.cgi>" +
-                                 c.control + "<input name=t value=typed></form>");
+            FormPage("<form action=send.cgi>" + c.control + "<input name=t value=typed></form>");
         OpenWithBoxes();
         form->FrameViewer->LoadDocument(page);
         QWidget* control = c.widget(*this);
@@ -165,12 +172,8 @@ TEST_F(RefreshUnderBoxTest, ARefreshWaitsForTheBoxAControlOpened) {
 
 // The program's own timer, as the page asks for it: it falls due a second after the load.
 TEST_F(RefreshUnderBoxTest, TheProgramsOwnRefreshTimerWaitsForTheBox) {
-    WriteHelpFolder();
-    Page("next.htm");
-    const std::string page =
-        Page("form.htm", std::string(kRefresh) + kOtherForm +
-                             "<form action=send.cgi><input type=submit name=go value=Go "
-                             "onclick=\"hello\"></form>");
+    const std::string page = FormPage(
+        "<form action=send.cgi><input type=submit name=go value=Go onclick=\"hello\"></form>");
     OpenWithBoxes(false);
     form->FrameViewer->LoadDocument(page);
     QPushButton* button = Widget<QPushButton>();
@@ -187,12 +190,9 @@ TEST_F(RefreshUnderBoxTest, TheProgramsOwnRefreshTimerWaitsForTheBox) {
 // A click on a submitting picture opens no box: a refresh that falls due before its
 // submission reaches the window waits for it, and the submission comes from the page clicked.
 TEST_F(RefreshUnderBoxTest, ARefreshWaitsForTheSubmissionOfAPicture) {
-    WriteHelpFolder();
-    Page("next.htm");
-    const std::string page =
-        Page("form.htm", std::string(kRefresh) + kOtherForm +
-                             "<form action=map.cgi><input type=image name=pt src=\"m.gif\" "
-                             "width=60 height=40></form>");
+    const std::string page = FormPage(
+        "<form action=map.cgi><input type=image name=pt src=\"m.gif\" width=60 height=40>"
+        "</form>");
     OpenWithBoxes();
     form->FrameViewer->LoadDocument(page);
     viewer::TDocViewer* v = form->FrameViewer->CurrentViewer();
@@ -230,12 +230,8 @@ TEST_F(RefreshUnderBoxTest, ARefreshWaitsForTheSubmissionOfAPicture) {
 // In frames: the refresh of the clicked frame's page, and the refresh of the frameset document
 // that replaces every frame.
 TEST_F(RefreshUnderBoxTest, ARefreshInFramesWaitsForTheBox) {
-    WriteHelpFolder();
-    Page("next.htm");
+    FormPage("<form action=send.cgi><input type=submit name=go value=Go onclick=\"hello\"></form>");
     Page("other.htm");
-    Page("form.htm", std::string(kRefresh) + kOtherForm +
-                         "<form action=send.cgi><input type=submit name=go value=Go "
-                         "onclick=\"hello\"></form>");
     const std::string frames =
         "<frameset cols=\"50%,50%\"><frame src=form.htm name=a><frame src=other.htm name=b>"
         "</frameset>";
