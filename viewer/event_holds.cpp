@@ -44,7 +44,9 @@ void EventHolds::RunWhenFree(QObject* owner, std::function<void()> work) {
 
 void EventHolds::RunWaiting() {
     // Each runs on its own, as it would have when it fell due; one that holds again (a box it
-    // opens) makes those after it wait once more.
+    // opens) makes those after it wait once more. The window may go while one runs: this
+    // object stays until the loop is done.
+    const std::shared_ptr<EventHolds> self = shared_from_this();
     while (!waiting_.empty() && !Held()) {
         Waiting next = std::move(waiting_.front());
         waiting_.erase(waiting_.begin());
