@@ -1,12 +1,15 @@
 // Pages of many form controls in the viewer: a click on a check box among 20,000 that brings
-// the focus into the form (with the paint that follows), loading and painting 10,000 and 100,000 text fields (time and the
-// memory they take), and a text area holding one line of 20 MB.
+// the focus into the form (with the paint that follows), loading and painting 10,000 and 100,000
+// text fields (time and the memory they take), a text area holding one line of 20 MB, and keys and
+// a click among 20,000 and 100,000 radio buttons of one group.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <algorithm>
 #include <string>
 
@@ -92,5 +95,38 @@ void BM_TextAreaOfOneHugeLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextAreaOfOneHugeLine)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Page Down, then End, sent to a radio button of a group of n (which does not have the focus),
+// each with its paint; then a click on a radio button of the group, which unchecks the others.
+void BM_KeysAndClickAmongRadioButtons(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    std::string page = "<form>";
+    for (int i = 0; i < n; ++i)
+        page += "<input type=radio name=r value=v" + std::to_string(i) + "> r<br>";
+    auto view = ShownViewer();
+    view->LoadFromBuffer(page + "</form>");
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->SetVScrollPos(0);
+        view->Surface().repaint();
+        state.ResumeTiming();
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_End}) {
+            auto* radio = view->Surface().findChild<QRadioButton*>();
+            if (!radio) return state.SkipWithError("no radio button on the surface");
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(radio, &press);
+            QCoreApplication::processEvents();
+        }
+        auto* radio = view->Surface().findChild<QRadioButton*>();
+        if (!radio) return state.SkipWithError("no radio button at the end");
+        ClickOn(*radio);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_KeysAndClickAmongRadioButtons)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -320,6 +320,9 @@ void TFormBrowser::SetUpFrameViewer() {
 }
 
 void TFormBrowser::Guarded(const std::function<void()>& work) {
+    // The pages wait for the handler and any box it shows: a refresh that falls due meanwhile
+    // runs once it has returned.
+    const viewer::EventHolds::Hold hold(FrameViewer ? FrameViewer->Holds() : nullptr);
     try {
         work();
     } catch (const std::exception& error) {

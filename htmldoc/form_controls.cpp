@@ -86,6 +86,11 @@ void TFormControlObj::SetPendingPoint(int, int) {}
 void TFormControlObj::AddOption(const std::string&, const std::string&, bool) {}
 
 void TFormControlObj::LoadWidget(ControlWidget&) {}
+
+void TFormControlObj::RaiseObjectClick(std::string onClick) {
+    const auto handler = RootList->Events.OnObjectClick;  // a load sets the root's events anew
+    if (handler) handler(this, onClick);
+}
 void TFormControlObj::SaveWidget(const ControlWidget&) {}
 
 void TFormControlObj::SizeTo(const WidgetSizeRequest& request) {
@@ -286,13 +291,18 @@ void TButtonFormControlObj::LoadWidget(ControlWidget& widget) {
 }
 
 void TButtonFormControlObj::ButtonClicked() {
-    TSectionList& root = *RootList;
-    if (root.Events.OnObjectClick)
-        root.Events.OnObjectClick(static_cast<TFormControlObj*>(this), OnClickText);
-    if (ButtonKind == 1)
-        OwnerForm->ResetAll();
-    else if (ButtonKind == 0)
-        OwnerForm->Submit(ControlName.empty() ? std::string() : Pair(ControlValue));
+    // The owner's handler may load another page, which takes this button and its form with
+    // it: what the click does after the handler is read before it.
+    ThtmlForm& form = *OwnerForm;
+    const int kind = ButtonKind;
+    const std::string pair = kind == 0 && !ControlName.empty() ? Pair(ControlValue) : std::string();
+    const std::weak_ptr<const bool> alive = form.Alive();
+    RaiseObjectClick(OnClickText);
+    if (alive.expired()) return;
+    if (kind == 1)
+        form.ResetAll();
+    else if (kind == 0)
+        form.Submit(pair);
 }
 
 void TButtonFormControlObj::FitSize(Canvas& canvas) {
@@ -343,8 +353,7 @@ void TCheckBoxFormControlObj::FitSize(Canvas&) {
 }
 
 void TCheckBoxFormControlObj::BoxClicked() {
-    if (RootList->Events.OnObjectClick)
-        RootList->Events.OnObjectClick(static_cast<TFormControlObj*>(this), OnClickText);
+    RaiseObjectClick(OnClickText);
 }
 
 void TCheckBoxFormControlObj::ResetValue() {

@@ -128,6 +128,9 @@ class TFormControlObj {
     FontSpec FixedControlFont() const;
     // The pair name=value.
     std::string Pair(const std::string& value) const { return ControlName + "=" + value; }
+    // Hands a click to the root's OnObjectClick. The handler may load another page, which
+    // frees this control: it gets copies, and nothing of the control is read after it.
+    void RaiseObjectClick(std::string onClick);
 };
 
 // INPUT TYPE=image: drawn and hit as its picture; a click submits the point.
@@ -318,6 +321,12 @@ class ThtmlForm {
     void EnterKeyDown(const TFormControlObj& sender, int key);
     // Hands every control's pairs, then extraPair when not empty, to the root's OnFormSubmit.
     void Submit(const std::string& extraPair = {});
+    // Expires when the form goes: a click that calls out to the owner (who may load another
+    // page) tells by it whether its form is still there when the owner returns.
+    std::weak_ptr<const bool> Alive() const { return alive_; }
+
+  private:
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 // The control an INPUT (by TYPE), SELECT (by MULTIPLE and SIZE) or TEXTAREA makes, joined to

@@ -21,6 +21,7 @@
 #include "htmldoc/form_controls.h"
 #include "htmldoc/qt_canvas.h"
 #include "htmldoc/windows1252.h"
+#include "viewer/paint_panel.h"
 
 namespace viewer {
 
@@ -57,15 +58,18 @@ QFont FontFor(const htmldoc::FontSpec& desc) {
 // Passes the widget's focus changes, key presses and signals to the control's events. An event
 // runs on a copy of the control's handler and is counted, so that the control may let the
 // widget go while it runs: the widget is then deleted once the events running now are done.
+// While an event runs it holds the pages: a refresh that falls due meanwhile (in a message box
+// the event opened, say) waits until it has returned.
 class EventRelay : public QObject {
   public:
-    EventRelay(htmldoc::ControlWidget& control, QObject* parent)
-        : QObject(parent), control_(&control) {}
+    EventRelay(htmldoc::ControlWidget& control, QObject* parent, std::shared_ptr<EventHolds> holds)
+        : QObject(parent), control_(&control), holds_(std::move(holds)) {}
 
     template <typename R, typename... Args>
     R Raise(std::function<R(Args...)> htmldoc::ControlWidget::*event, Args... args) {
         if (!control_ || !(control_->*event)) return R();
         const auto call = control_->*event;
+        const EventHolds::Hold hold = holds_->Take();
         ++raising_;
         const struct Done {
             int& count;
@@ -140,6 +144,7 @@ class EventRelay : public QObject {
 
   private:
     htmldoc::ControlWidget* control_;
+    std::shared_ptr<EventHolds> holds_;
     int raising_ = 0;
     bool memo_ = false;
 };
@@ -149,7 +154,8 @@ class EventRelay : public QObject {
 template <typename W>
 class QtControlWidget : public htmldoc::ControlWidget {
   public:
-    explicit QtControlWidget(W* widget) : widget_(widget), relay_(new EventRelay(*this, widget)) {
+    QtControlWidget(W* widget, std::shared_ptr<EventHolds> holds)
+        : widget_(widget), relay_(new EventRelay(*this, widget, std::move(holds))) {
         widget_->installEventFilter(relay_);
         widget_->move(0, -400);
         widget_->show();
@@ -157,7 +163,10 @@ class QtControlWidget : public htmldoc::ControlWidget {
     ~QtControlWidget() override {
         // A focused widget loses its focus as it goes: the control is gone by then. While one of
         // the widget's own events runs, the widget leaves the surface at once and is deleted
-        // once that event is done.
+        // once that event is done. While the surface paints (it lets go of the widgets of lines
+        // scrolled out of view), the window's repaint may hold this widget's pending update in
+        // hand, to draw it next: the widget is hidden, leaves the surface for the viewer (the
+        // window can still place it) and is deleted on the next turn of the event loop.
         OnClick = nullptr;
         OnEnter = nullptr;
         OnExit = nullptr;
@@ -168,12 +177,14 @@ class QtControlWidget : public htmldoc::ControlWidget {
         if (!widget) return;
         relay_->Detach();
         QObject::disconnect(widget, nullptr, widget, nullptr);  // the signals that reach here
-        if (!relay_->Raising()) {
+        const auto* surface = dynamic_cast<const TPaintPanel*>(widget->parentWidget());
+        const bool painting = surface && surface->Painting();
+        if (!relay_->Raising() && !painting) {
             delete widget;
             return;
         }
         widget->hide();
-        widget->setParent(nullptr);
+        widget->setParent(painting ? surface->parentWidget() : nullptr);
         widget->deleteLater();
     }
 
@@ -219,7 +230,8 @@ class QtControlWidget : public htmldoc::ControlWidget {
 
 class EditWidget : public QtControlWidget<QLineEdit> {
   public:
-    explicit EditWidget(QLineEdit* edit) : QtControlWidget(edit) {
+    EditWidget(QLineEdit* edit, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(edit, std::move(holds)) {
         QObject::connect(edit, &QLineEdit::textChanged, edit,
                          [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
@@ -231,7 +243,8 @@ class EditWidget : public QtControlWidget<QLineEdit> {
 
 class ButtonWidget : public QtControlWidget<QPushButton> {
   public:
-    explicit ButtonWidget(QPushButton* button) : QtControlWidget(button) {
+    ButtonWidget(QPushButton* button, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(button, std::move(holds)) {
         QObject::connect(button, &QPushButton::clicked, button,
                          [this] { relay_->Raise(&htmldoc::ControlWidget::OnClick); });
     }
@@ -244,7 +257,8 @@ class ButtonWidget : public QtControlWidget<QPushButton> {
 template <typename W>
 class CheckWidget : public QtControlWidget<W> {
   public:
-    explicit CheckWidget(W* box) : QtControlWidget<W>(box) {
+    CheckWidget(W* box, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget<W>(box, std::move(holds)) {
         QObject::connect(box, &W::toggled, box,
                          [this] { this->relay_->Raise(&htmldoc::ControlWidget::OnChange); });
         QObject::connect(box, &W::clicked, box, [this] {
@@ -265,7 +279,8 @@ int ScrollBarExtent(const QWidget& widget) {
 // font height apart, the scroll bars around that room rather than in it.
 class ListWidget : public QtControlWidget<QListWidget> {
   public:
-    explicit ListWidget(QListWidget* list) : QtControlWidget(list) {
+    ListWidget(QListWidget* list, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(list, std::move(holds)) {
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setUniformItemSizes(true);
         list->setSpacing(0);
@@ -333,7 +348,8 @@ class ListWidget : public QtControlWidget<QListWidget> {
 
 class ComboWidget : public QtControlWidget<QComboBox> {
   public:
-    explicit ComboWidget(QComboBox* combo) : QtControlWidget(combo) {
+    ComboWidget(QComboBox* combo, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(combo, std::move(holds)) {
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                          [this] { relay_->Raise(&htmldoc::ControlWidget::OnChange); });
     }
@@ -350,7 +366,8 @@ class ComboWidget : public QtControlWidget<QComboBox> {
 
 class MemoWidget : public QtControlWidget<QPlainTextEdit> {
   public:
-    explicit MemoWidget(QPlainTextEdit* memo) : QtControlWidget(memo) {
+    MemoWidget(QPlainTextEdit* memo, std::shared_ptr<EventHolds> holds)
+        : QtControlWidget(memo, std::move(holds)) {
         // The document leaves 5 pixels beside the lines.
         memo->document()->setDocumentMargin(2);
         // Tab leaves the memo, as in a browser's form: no tab character goes into the value.
@@ -385,31 +402,33 @@ class MemoWidget : public QtControlWidget<QPlainTextEdit> {
 }  // namespace
 
 std::unique_ptr<htmldoc::ControlWidget> MakeControlWidget(htmldoc::ControlWidgetKind kind,
-                                                          QWidget* surface) {
+                                                          QWidget* surface,
+                                                          std::shared_ptr<EventHolds> holds) {
     using Kind = htmldoc::ControlWidgetKind;
     switch (kind) {
         case Kind::Edit:
-            return std::make_unique<EditWidget>(new QLineEdit(surface));
+            return std::make_unique<EditWidget>(new QLineEdit(surface), std::move(holds));
         case Kind::Password: {
             auto* edit = new QLineEdit(surface);
             edit->setEchoMode(QLineEdit::Password);
-            return std::make_unique<EditWidget>(edit);
+            return std::make_unique<EditWidget>(edit, std::move(holds));
         }
         case Kind::Button:
-            return std::make_unique<ButtonWidget>(new QPushButton(surface));
+            return std::make_unique<ButtonWidget>(new QPushButton(surface), std::move(holds));
         case Kind::CheckBox:
-            return std::make_unique<CheckWidget<QCheckBox>>(new QCheckBox(surface));
+            return std::make_unique<CheckWidget<QCheckBox>>(new QCheckBox(surface),
+                                                            std::move(holds));
         case Kind::RadioButton: {
             auto* radio = new QRadioButton(surface);
             radio->setAutoExclusive(false);  // the form keeps its groups itself
-            return std::make_unique<CheckWidget<QRadioButton>>(radio);
+            return std::make_unique<CheckWidget<QRadioButton>>(radio, std::move(holds));
         }
         case Kind::ListBox:
-            return std::make_unique<ListWidget>(new QListWidget(surface));
+            return std::make_unique<ListWidget>(new QListWidget(surface), std::move(holds));
         case Kind::ComboBox:
-            return std::make_unique<ComboWidget>(new QComboBox(surface));
+            return std::make_unique<ComboWidget>(new QComboBox(surface), std::move(holds));
         case Kind::Memo:
-            return std::make_unique<MemoWidget>(new QPlainTextEdit(surface));
+            return std::make_unique<MemoWidget>(new QPlainTextEdit(surface), std::move(holds));
     }
     return nullptr;
 }

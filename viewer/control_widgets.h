@@ -9,12 +9,15 @@
 #include <tuple>
 
 #include "htmldoc/document_host.h"
+#include "viewer/event_holds.h"
 
 namespace viewer {
 
 // A widget of kind as a child of surface, placed off view (top -400) until its line is drawn.
+// Its events hold the pages of holds while they run.
 std::unique_ptr<htmldoc::ControlWidget> MakeControlWidget(htmldoc::ControlWidgetKind kind,
-                                                          QWidget* surface);
+                                                          QWidget* surface,
+                                                          std::shared_ptr<EventHolds> holds);
 
 // Sizes the widgets of form controls as the surface's style draws them around their content:
 // the frame and scroll bars of lists and memos, a drop-down's frame and arrow, the indicator

@@ -123,6 +123,7 @@ void TDocViewer::SetProcessing(bool on) {
 }
 
 void TDocViewer::ReportError(const std::string& message) {
+    const EventHolds::Hold hold = holds_->Take();  // the box may run a while
     ReportViewerError(ShowMessage, this, message);
 }
 
@@ -684,7 +685,7 @@ void TDocViewer::ShowErrorMessage(const std::string& message) {
 }
 
 std::unique_ptr<htmldoc::ControlWidget> TDocViewer::CreateWidget(htmldoc::ControlWidgetKind kind) {
-    return MakeControlWidget(kind, panel_);
+    return MakeControlWidget(kind, panel_, holds_);
 }
 
 htmldoc::WidgetSize TDocViewer::SizeWidget(const htmldoc::WidgetSizeRequest& request) {

@@ -28,6 +28,7 @@
 #include "htmldoc/section_model.h"
 #include "viewer/control_widgets.h"
 #include "viewer/error_report.h"
+#include "viewer/event_holds.h"
 #include "viewer/scroll_arithmetic.h"
 
 namespace htmldoc {
@@ -215,6 +216,10 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     void SetCursor(Qt::CursorShape shape) { cursor_ = shape; }
     // The frame that holds the viewer, when one does (set by the frame).
     QWidget* OwningFrame = nullptr;
+    // What holds this viewer's pages while their events run (a window's viewers share one;
+    // set it before loading). Refreshes wait for it.
+    const std::shared_ptr<EventHolds>& Holds() const { return holds_; }
+    void SetEventHolds(std::shared_ptr<EventHolds> holds) { holds_ = std::move(holds); }
     bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
     void SetTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
 
@@ -364,8 +369,10 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     struct PendingSubmit {
         std::string Action, Target, EncType, Method;
         std::vector<std::string> Results;
+        EventHolds::Hold Held;  // the click that submitted goes on until it is delivered
     };
     std::optional<PendingSubmit> pendingSubmit_;
+    std::shared_ptr<EventHolds> holds_ = std::make_shared<EventHolds>();
 
     std::vector<HistoryEntry> history_;
     int historyIndex_ = 0;

@@ -426,7 +426,8 @@ void TDocViewer::FormSubmitRequest(const std::string& action, const std::string&
     if (!OnFormSubmit) return;
     // One submission waits at a time: a second one before delivery replaces the first.
     const bool queued = pendingSubmit_.has_value();
-    pendingSubmit_ = PendingSubmit{action, target, encType, method, std::move(results)};
+    pendingSubmit_ =
+        PendingSubmit{action, target, encType, method, std::move(results), holds_->Take()};
     if (!queued)
         QMetaObject::invokeMethod(
             this, [this] { Guarded([&] { DeliverFormSubmit(); }); }, Qt::QueuedConnection);
@@ -435,7 +436,7 @@ void TDocViewer::FormSubmitRequest(const std::string& action, const std::string&
 void TDocViewer::DeliverFormSubmit() {
     if (!pendingSubmit_) return;
     PendingSubmit submit = std::move(*pendingSubmit_);
-    pendingSubmit_.reset();
+    pendingSubmit_.reset();  // its hold goes with submit, once the owner has returned
     if (OnFormSubmit)
         OnFormSubmit(*this, submit.Action, submit.Target, submit.EncType, submit.Method,
                      std::move(submit.Results));

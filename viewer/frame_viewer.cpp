@@ -64,6 +64,7 @@ void TFrameViewer::resizeEvent(QResizeEvent*) {
 }
 
 void TFrameViewer::ReportError(const std::string& message) {
+    const EventHolds::Hold hold = holds_->Take();  // the box may run a while
     ReportViewerError(ShowMessage, this, message);
 }
 
@@ -93,6 +94,7 @@ void TFrameViewer::LimitBudgetForTests(std::size_t bytes) {
 }
 
 void TFrameViewer::ConfigureViewer(TDocViewer& v) {
+    v.SetEventHolds(holds_);
     v.OnHotSpotClick = [this](TDocViewer& sender, const std::string& url, bool& handled) {
         HotSpotClick(sender, url, handled);
     };

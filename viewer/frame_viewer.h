@@ -173,6 +173,10 @@ class TFrameViewer : public QWidget {
     void ReportError(const std::string& message);
     // Runs work as an event handler must: any exception is shown through ShowMessage.
     void Guarded(const std::function<void()>& work);
+    // What holds the pages of every frame while an event they started runs: a control's click
+    // and its message box, a submission on its way, a refresh; refreshes wait for it. The
+    // owner holds it too while its own handlers and message boxes run.
+    const std::shared_ptr<EventHolds>& Holds() const { return holds_; }
     const std::string& LinkUrl() const { return linkUrl_; }
     const std::string& LinkTarget() const { return linkTarget_; }
     // The document whose text is being read (a full file name, or the name given to a request
@@ -244,6 +248,7 @@ class TFrameViewer : public QWidget {
     std::unordered_map<std::string, std::string> includeAnswers_;
     std::size_t includeAnswerBytes_ = 0;
     TFrameSet* current_ = nullptr;
+    std::shared_ptr<EventHolds> holds_ = std::make_shared<EventHolds>();
 };
 
 }  // namespace viewer

@@ -78,8 +78,10 @@ class ReadingScope {
 
 // Resolves a refresh URL (a relative name against the folder of the page that asks for it)
 // and, when it names an existing file, starts the timer (made when missing) to fire after
-// the delay. Answers the file name.
-std::string StartRefresh(TFrameViewer& viewer, std::unique_ptr<RefreshTimer>& timer,
+// the delay. Answers the file name. A refresh that falls due while an event of the window's
+// pages runs (a message box a click opened) waits until it has returned; it does not run
+// when owner has gone by then.
+std::string StartRefresh(TFrameViewer& viewer, QObject& owner, std::unique_ptr<RefreshTimer>& timer,
                          const std::string& url, const std::string& page, int delaySeconds,
                          std::function<void()> fired) {
     std::string file = htmldoc::UrlToFilePath(url);
@@ -89,8 +91,10 @@ std::string StartRefresh(TFrameViewer& viewer, std::unique_ptr<RefreshTimer>& ti
     if (!timer) timer = viewer.NewRefreshTimer();
     // A delay of more seconds than the timer's milliseconds can count waits as long as it can.
     const long long milliseconds = std::min(delaySeconds * 1000LL, 0x7FFFFFFFLL);
-    timer->Start(static_cast<int>(milliseconds),
-                 [&viewer, fired = std::move(fired)] { viewer.Guarded(fired); });
+    timer->Start(
+        static_cast<int>(milliseconds), [&viewer, owner = &owner, fired = std::move(fired)] {
+            viewer.Holds()->RunWhenFree(owner, [&viewer, fired] { viewer.Guarded(fired); });
+        });
     return file;
 }
 
@@ -504,7 +508,7 @@ void TSubFrameSet::MetaEvent(const std::string& httpEquiv, const std::string& na
 }
 
 void TSubFrameSet::StartRefreshTimer() {
-    RefreshFile = StartRefresh(Viewer(), refreshTimer_, RefreshUrl, MasterSet->CurrentFile,
+    RefreshFile = StartRefresh(Viewer(), *this, refreshTimer_, RefreshUrl, MasterSet->CurrentFile,
                                RefreshDelay, [this] { RefreshTimerFired(); });
 }
 
@@ -1237,7 +1241,7 @@ void TFrame::RestoreContents(PositionMemo position) {
 void TFrame::RefreshEvent(TDocViewer& sender, int delay, const std::string& url) {
     if (!(FrameViewer().fvOptions & fvMetaRefresh)) return;
     const std::string& page = sender.LoadedFileName().empty() ? Source : sender.LoadedFileName();
-    RefreshFile = StartRefresh(FrameViewer(), refreshTimer_, url, page, delay,
+    RefreshFile = StartRefresh(FrameViewer(), *this, refreshTimer_, url, page, delay,
                                [this] { RefreshTimerTimer(); });
 }
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include "htmldoc/qt_canvas.h"
 #include "viewer/doc_viewer.h"
@@ -47,6 +48,7 @@ void TPaintPanel::PaintArea(htmldoc::Canvas& canvas, const htmldoc::Rect& area) 
 void TPaintPanel::paintEvent(QPaintEvent* event) {
     if (viewer_.LayingOut()) return;
     ++paintCount_;
+    const QScopedValueRollback painting(painting_, true);
     lastPaintArea_ = event->rect();
     QPainter painter(this);
     htmldoc::QtCanvas& canvas = viewer_.ScreenCanvas();

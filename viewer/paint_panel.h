@@ -25,6 +25,9 @@ class TPaintPanel : public QWidget {
     void PaintArea(htmldoc::Canvas& canvas, const htmldoc::Rect& area);
     // How many paints ran and the last area painted (for tests and benchmarks).
     int PaintCount() const { return paintCount_; }
+    // True while the surface paints: the window's repaint is under way, and the widgets on the
+    // surface it is about to draw must stay.
+    bool Painting() const { return painting_; }
     QRect LastPaintArea() const { return lastPaintArea_; }
 
   protected:
@@ -37,6 +40,7 @@ class TPaintPanel : public QWidget {
   private:
     TDocViewer& viewer_;
     int paintCount_ = 0;
+    bool painting_ = false;
     QRect lastPaintArea_;
 };
 

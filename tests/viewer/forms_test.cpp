@@ -1,5 +1,6 @@
 // Forms in the viewer: real widgets placed on their lines, submitted by a button, by Enter in
 // the only edit, and by a click on a submitting picture, with what the user typed and chose.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,18 +242,30 @@ TEST_F(FormsTest, TabLeavesAMemoAndNoTabIsSubmitted) {
     }
 }
 
-// A page loaded from a control's own click lets that control's widget go while the click runs.
+// A page loaded from a control's own click lets that control's widget go while the click runs,
+// and the click stops there: a submit or reset button does nothing more with its form, which
+// went with the page.
 TEST_F(FormsTest, AClickThatLoadsAnotherPageLetsItsWidgetGoSafely) {
     view->OnObjectClick = [this](TDocViewer&, void*, const std::string&) {
         view->LoadFromBuffer("<form><input name=next></form>");
     };
-    Show("<form><input type=checkbox name=c onclick=go></form>");
-    QPointer<QCheckBox> box = Find<QCheckBox>();
-    ASSERT_TRUE(box);
-    QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_EQ(Find<QCheckBox>(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(box.isNull());
+    const std::pair<const char*, std::string> cases[] = {
+        {"checkbox", "<input type=checkbox name=c onclick=go>"},
+        {"submit", "<input type=submit name=s onclick=go>"},
+        {"reset", "<input type=reset onclick=go>"}};
+    for (const auto& [name, control] : cases) {
+        SCOPED_TRACE(name);
+        Show("<form><input name=a value=1></form><form action=b.cgi>" + control +
+             "<input name=t></form>");
+        QPointer<QAbstractButton> button = Find<QAbstractButton>();
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Find<QAbstractButton>(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(button.isNull());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(submitted.empty());
+    }
 }
 
 // A check box is as big as the style's indicator, and a drop-down wide enough for its longest
