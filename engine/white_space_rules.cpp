@@ -256,41 +256,50 @@ void WhiteSpaceRules::AddSelectors(std::string_view selectors) {
         if (c == '(' || c == '[') ++depth;
         if ((c == ')' || c == ']') && depth > 0) --depth;
         if (c != ',' || depth > 0) continue;
-        const std::string_view compound = LastCompound(selectors.substr(from, i - from));
+        AddCompound(LastCompound(selectors.substr(from, i - from)));
         from = i + 1;
-        // A class decides when there is one, else an id, else the tag name.
-        std::string_view tag, id, klass;
-        std::size_t k = 0;
-        if (k < compound.size() && IsNameChar(compound[k])) {
-            k = NameEnd(compound, k);
-            tag = compound.substr(0, k);
-        }
-        while (k < compound.size()) {
-            const char m = compound[k];
-            if (m == '.' || m == '#') {
-                const std::size_t end = NameEnd(compound, k + 1);
-                const std::string_view name = compound.substr(k + 1, end - k - 1);
-                if (m == '.' && klass.empty()) klass = name;
-                if (m == '#' && id.empty()) id = name;
-                k = std::max(end, k + 1);
-            } else if (m == '[' || m == '(') {
-                k = GroupEnd(compound, k);
-            } else {
-                ++k;  // "*", "&", ":" and the names of pseudo-classes
-                if (m == ':')
-                    k = NameEnd(compound, k + (k < compound.size() && compound[k] == ':'));
-            }
-        }
-        if (!klass.empty()) {
-            AddName('.', klass);
-        } else if (!id.empty()) {
-            AddName('#', id);
-        } else if (!tag.empty() && tag.front() != '-' &&
-                   !(tag.front() >= '0' && tag.front() <= '9')) {
-            AddName('t', tag);
+    }
+}
+
+void WhiteSpaceRules::AddCompound(std::string_view compound) {
+    // A class decides when there is one, else an id, else the tag name.
+    std::string_view tag, id, klass;
+    std::size_t k = 0;
+    if (k < compound.size() && IsNameChar(compound[k])) {
+        k = NameEnd(compound, k);
+        tag = compound.substr(0, k);
+    }
+    while (k < compound.size()) {
+        const char m = compound[k];
+        if (m == '.' || m == '#') {
+            const std::size_t end = NameEnd(compound, k + 1);
+            const std::string_view name = compound.substr(k + 1, end - k - 1);
+            if (m == '.' && klass.empty()) klass = name;
+            if (m == '#' && id.empty()) id = name;
+            k = std::max(end, k + 1);
+        } else if (m == '[' || m == '(') {
+            k = GroupEnd(compound, k);
+        } else if (m == ':') {
+            const std::size_t name = k + 1 + (k + 1 < compound.size() && compound[k + 1] == ':');
+            k = NameEnd(compound, name);
+            // The content that "::before", "::after" or "::marker" adds keeps its blanks, not
+            // the element's own.
+            const std::string_view pseudo = compound.substr(name, k - name);
+            if (EqualsNoCase(pseudo, "before") || EqualsNoCase(pseudo, "after") ||
+                EqualsNoCase(pseudo, "marker"))
+                return;
         } else {
-            universal_ = true;
+            ++k;  // "*", "&"
         }
+    }
+    if (!klass.empty()) {
+        AddName('.', klass);
+    } else if (!id.empty()) {
+        AddName('#', id);
+    } else if (!tag.empty() && tag.front() != '-' && !(tag.front() >= '0' && tag.front() <= '9')) {
+        AddName('t', tag);
+    } else {
+        universal_ = true;
     }
 }
 

@@ -35,6 +35,7 @@ class WhiteSpaceRules {
 
   private:
     void AddSelectors(std::string_view selectors);
+    void AddCompound(std::string_view compound);
     void AddName(char kind, std::string_view name);
     bool Named(char kind, std::string_view name) const;
 

@@ -180,6 +180,11 @@ class KeptElements {
                 selector.pop_back();
             const std::size_t cut = selector.find_last_of(" \t\n\r\f>+~");
             const std::string last = cut == std::string::npos ? selector : selector.substr(cut + 1);
+            // What ":before", ":after" or "::marker" adds keeps its blanks, not the element.
+            if (last.find(":before") != std::string::npos ||
+                last.find(":after") != std::string::npos ||
+                last.find("::marker") != std::string::npos)
+                continue;
             const auto nameAt = [&last](std::size_t k) {
                 std::size_t e = k;
                 while (e < last.size() &&
@@ -224,13 +229,18 @@ inline KeptElements ReadKeptElements(std::string_view page, const std::string& p
     for (std::size_t at = lower.find("<link"); at != std::string::npos && !pagePath.empty();
          at = lower.find("<link", at + 1)) {
         const std::string tag = lower.substr(at, lower.find('>', at) - at);
-        const std::size_t rel = tag.find("stylesheet");
-        const std::size_t href = tag.find("href=");
-        if (rel == std::string::npos || href == std::string::npos) continue;
-        std::size_t from = href + 5;
-        const char quote = tag[from] == '"' || tag[from] == '\'' ? tag[from++] : ' ';
-        std::string address = std::string(
-            page.substr(at + from, tag.find_first_of(std::string(1, quote) + ">?#", from) - from));
+        // An attribute's value, in quotes or not, as the page writes it.
+        const auto value = [&](const std::string& name) -> std::string {
+            const std::size_t k = tag.find(" " + name + "=");
+            if (k == std::string::npos) return "";
+            std::size_t from = k + name.size() + 2;
+            const char quote = tag[from] == '"' || tag[from] == '\'' ? tag[from++] : ' ';
+            const std::size_t to = std::min(tag.find(quote, from), tag.size());
+            return std::string(page.substr(at + from, to - from));
+        };
+        if (LowerText(value("rel")).find("stylesheet") == std::string::npos) continue;
+        const std::string href = value("href");
+        const std::string address = href.substr(0, href.find_first_of("?#"));
         if (address.empty() || address[0] == '/' || address.find(':') != std::string::npos)
             continue;
         std::ifstream in(folder + address, std::ios::binary);
