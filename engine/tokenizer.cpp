@@ -1388,9 +1388,10 @@ class Tokenizer {
 
     // Whether every block in the tags of a cell from q to end closes within the cell: a
     // comment, script or "<PRE>" ... that does not runs on past the cell's end, and the cell is
-    // then no cell of tags alone (or compressing the page again would read it otherwise). Nor is
-    // it one when its closing (at closing, kNone when the cell runs to the page's end) lies
-    // inside another tag, as in "<img </td>", where it closes nothing.
+    // then no cell of tags alone (or compressing the page again would read it otherwise), nor is
+    // one that holds an element kept as written (TakeKeptElement). Nor is it one when its closing
+    // (at closing, kNone when the cell runs to the page's end) lies inside another tag, as in
+    // "<img </td>", where it closes nothing.
     bool ClosesItsBlocks(std::size_t q, std::size_t end, std::size_t closing) {
         const std::string_view cell = std::string_view(src_).substr(0, end + 1);
         for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
@@ -1399,6 +1400,10 @@ class Tokenizer {
             const int pair = CommentAt(cell, i) ? kPairComment
                              : CdataAt(cell, i) ? kPairCdata
                                                 : InfoOfTagAt(cell, i).pair;
+            // An element kept as written keeps its tags' case too: the cell is read as text.
+            if (keepsElements_ && (pair == 0 || pair == kPairTd) &&
+                KeptElementEnd(cell, i, d_.PageWhiteSpace) != kNone)
+                return false;
             // The block must end within the cell, as it ends in the page; a ">" in a quoted
             // value ends no tag.
             i = pair != 0 && pair != kPairTd ? BlockEndIn(cell, i, pair) : TagEndAt(cell, i);

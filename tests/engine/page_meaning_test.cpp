@@ -167,7 +167,9 @@ TEST(PageMeaningTest, WhitespaceThePagesStylesheetsKeepStaysAsWritten) {
         "then   wait.</p></body></html>",
         // Racket: a table of class RktBlk, tags alone in its cells; a style attribute.
         "<html><body><table class=\"RktBlk\"><tr><td><span>(</span><span>define</span></td>"
-        "</tr>\n<tr><td>  <span>x</span>  </td></tr></table>\n<p>An <span style=\"white-space: "
+        "</tr>\n<tr><td>  <span>x</span>  </td></tr></table>\n<table><tr><td><table "
+        "class=RktBlk><tr><td></td></tr></table></td></tr></table>\n<p>An <span "
+        "style=\"white-space: "
         "pre\">a    b</span>c.</p><td class=open>left   open</body></html>",
     };
     const std::string sheet =
