@@ -540,8 +540,9 @@ std::size_t PreItemEnd(std::string_view s, std::size_t at) {
 // the same elements inside it counted, read as HTML reads its content (a closing tag in a
 // comment, script or quoted value ends nothing); npos when the text ends first. Each character
 // is looked at once.
-std::size_t ElementEndIn(std::string_view s, std::size_t at, std::string_view open,
-                         std::string_view close) {
+[[gnu::always_inline]] inline std::size_t ElementEndIn(std::string_view s, std::size_t at,
+                                                       std::string_view open,
+                                                       std::string_view close) {
     const std::size_t npos = std::string_view::npos;
     std::size_t i = TagEndAt(s, at);
     for (int depth = 1; i != npos;) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/byte_scan.h"
@@ -10,6 +11,10 @@
 #include "engine/text_routines.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -457,10 +462,96 @@ const WhiteSpaceRules* SheetRules(const std::string& path, StylesheetCache& cach
 
 }  // namespace
 
+// What a page holds that may name kept elements: a declaration "white-space: pre" (or another
+// value that keeps blanks) in a STYLE block or a style attribute, and the starts of its "<link"
+// tags (any case).
+struct PageMarks {
+    bool keepsWhiteSpace = false;
+    std::vector<std::size_t> links;
+
+    // The candidate at position at, sifted by two of its characters: checked whole. A
+    // declaration is read up to kDeclaration characters on.
+    void Check(std::string_view page, std::size_t at) {
+        constexpr std::size_t kDeclaration = 256;
+        if (page[at] == '<') {
+            if (page.size() - at >= 5 && EqualsNoCase(page.substr(at, 5), "<link"))
+                links.push_back(at);
+        } else if (!keepsWhiteSpace && at >= 5 && page.size() - at >= 6 &&
+                   EqualsNoCase(page.substr(at - 5, 11), "white-space")) {
+            keepsWhiteSpace = DeclaresSignificantWhiteSpace(page.substr(at - 5, kDeclaration));
+        }
+    }
+};
+
+// The candidates among sixteen (thirty-two) places from s: a "<" with a "k" or "K" four places
+// on ("<link"), or a "-" with a "c" or "C" four places on ("white-space" at its "-"). Every page
+// goes through this once per run, so it reads the page as fast as the machine can: one pass,
+// thirty-two places at a time where the processor has the instructions for it.
+#if defined(__SSE2__)
+inline std::uint32_t Candidates16(const char* s) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)), _mm_set1_epi8(0x20));
+    const __m128i link =
+        _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('k')));
+    const __m128i dash =
+        _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('c')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(link, dash)));
+}
+
+// Thirty-two places from s as Candidates16 finds them.
+__attribute__((target("avx2"))) inline __m256i Candidates32(const char* s) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4)),
+                                      _mm256_set1_epi8(0x20));
+    const __m256i link = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8('<')),
+                                          _mm256_cmpeq_epi8(b, _mm256_set1_epi8('k')));
+    const __m256i dash = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8('-')),
+                                          _mm256_cmpeq_epi8(b, _mm256_set1_epi8('c')));
+    return _mm256_or_si256(link, dash);
+}
+
+// Sixty-four places at a time, looked at one by one only where a candidate is among them.
+__attribute__((target("avx2"))) std::size_t ScanWide(std::string_view page, PageMarks& marks) {
+    const char* const s = page.data();
+    std::size_t i = 0;
+    for (; i + 64 + 4 <= page.size(); i += 64) {
+        const __m256i low = Candidates32(s + i);
+        const __m256i high = Candidates32(s + i + 32);
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+        const std::uint64_t bits =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
+             << 32);
+        for (std::uint64_t b = bits; b != 0; b &= b - 1)
+            marks.Check(page, i + static_cast<std::size_t>(__builtin_ctzll(b)));
+    }
+    return i;
+}
+#endif
+
+PageMarks ScanPage(std::string_view page) {
+    PageMarks marks;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = ScanWide(page, marks);
+    for (; i + 16 + 4 <= page.size(); i += 16) {
+        for (std::uint32_t bits = Candidates16(page.data() + i); bits != 0; bits &= bits - 1)
+            marks.Check(page, i + static_cast<std::size_t>(__builtin_ctz(bits)));
+    }
+#endif
+    for (; i < page.size(); ++i) {
+        if (page[i] == '<' || page[i] == '-') marks.Check(page, i);
+    }
+    return marks;
+}
+
 WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pageFile,
                                    StylesheetCache& cache) {
     WhiteSpaceRules rules;
-    if (FindNoCase(page, "white-space") != kNone) {
+    const PageMarks marks = ScanPage(page);
+    if (marks.keepsWhiteSpace) {
         rules.ReadStyleAttributes();
         for (std::size_t at = FindNoCase(page, "<style"); at != kNone;
              at = FindNoCase(page, "<style", at + 6)) {
@@ -473,8 +564,8 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
         }
     }
     std::size_t linked = 0;
-    for (std::size_t at = FindNoCase(page, "<link"); at != kNone && linked < kMaxLinkedSheets;
-         at = FindNoCase(page, "<link", at + 5)) {
+    for (const std::size_t at : marks.links) {
+        if (linked >= kMaxLinkedSheets) break;
         if (at + 5 < page.size() && !IsCssSpace(page[at + 5]) && page[at + 5] != '/') continue;
         const std::size_t end = page.find('>', at);
         AttributeReader attributes(page.substr(at, end == kNone ? kNone : end - at + 1));
