@@ -29,6 +29,13 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
+std::string LowerText(std::string_view s) {
+    std::string lower(s.substr(0, kMaxName));
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
+}
+
 bool IsCssSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -194,8 +201,8 @@ bool KeepsWhiteSpaceValue(std::string_view value) {
 bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
     for (std::size_t at = FindNoCase(declarations, "white-space"); at != kNone;
          at = FindNoCase(declarations, "white-space", at + 1)) {
-        // The property's name: "white-space" or "white-space-collapse", standing alone.
-        if (at > 0 && IsNameChar(declarations[at - 1])) continue;
+        // The property's name: "white-space" or "white-space-collapse" (a name that ends so
+        // counts too: more kept, never less).
         std::size_t k = at + 11;
         if (FindNoCase(declarations.substr(k, 9), "-collapse") == 0) k += 9;
         while (k < declarations.size() && IsCssSpace(declarations[k]))
@@ -208,12 +215,35 @@ bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
     return false;
 }
 
+namespace {
+
+// The element name of an opening tag as written ("<Div class=x>" gives "Div").
+std::string_view TagNameOf(std::string_view raw) {
+    std::size_t end = 1;
+    while (end < raw.size() && !IsCssSpace(raw[end]) && raw[end] != '/' && raw[end] != '>')
+        ++end;
+    return raw.substr(1, end - 1);
+}
+
+// The key of a name in the rules: its kind ("t", ".", "#") and the name in lower case, cut to
+// kMaxName characters; a backslash takes the character after it as it stands ("md\\:flex"
+// names the class "md:flex").
+std::string NameKey(char kind, std::string_view name) {
+    std::string key(1, kind);
+    for (std::size_t i = 0; i < name.size() && key.size() <= kMaxName; ++i) {
+        if (name[i] == '\\' && i + 1 < name.size() && kind != 't') ++i;
+        key += Lower(name[i]);
+    }
+    return key;
+}
+
+}  // namespace
+
 std::string ElementNameOf(std::string_view raw) {
-    std::string name;
-    for (std::size_t i = 1; i < raw.size() && !IsCssSpace(raw[i]) && raw[i] != '/' &&
-                            raw[i] != '>' && name.size() <= kMaxName;
-         ++i)
-        name += UpperCaseChar(raw[i]);
+    // In upper case as NamedTagAt compares (ASCII letters only).
+    std::string name(TagNameOf(raw));
+    for (char& c : name)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     return name;
 }
 
@@ -222,21 +252,11 @@ void WhiteSpaceRules::AddName(char kind, std::string_view name) {
         universal_ = true;
         return;
     }
-    // "md\\:flex" names the class "md:flex".
-    std::string key(1, kind);
-    for (std::size_t i = 0; i < name.size() && key.size() <= kMaxName; ++i) {
-        if (name[i] == '\\' && i + 1 < name.size()) ++i;
-        key += Lower(name[i]);
-    }
-    names_.insert(std::move(key));
+    names_.insert(NameKey(kind, name));
 }
 
 bool WhiteSpaceRules::Named(char kind, std::string_view name) const {
-    if (names_.empty()) return false;
-    std::string key(1, kind);
-    for (std::size_t i = 0; i < name.size() && key.size() <= kMaxName; ++i)
-        key += Lower(name[i]);
-    return names_.contains(key);
+    return !names_.empty() && names_.contains(NameKey(kind, name));
 }
 
 void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
@@ -371,12 +391,8 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
 
 bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
     if (Empty() || raw.size() < 2) return false;
-    std::string name;
-    for (std::size_t i = 1; i < raw.size() && !IsCssSpace(raw[i]) && raw[i] != '/' &&
-                            raw[i] != '>' && name.size() <= kMaxName;
-         ++i)
-        name += Lower(raw[i]);
-    if (name.empty() || IsContentless(name)) return false;
+    const std::string_view name = TagNameOf(raw);
+    if (name.empty() || IsContentless(LowerText(name))) return false;
     if (universal_ || Named('t', name)) return true;
     AttributeReader attributes(raw);
     std::string_view attribute, value;
