@@ -195,6 +195,26 @@ TEST(PageMeaningTest, WhitespaceThePagesStylesheetsKeepStaysAsWritten) {
     }
 }
 
+// 100,000 kept elements one after the other, 100,000 nested in one and 100,000 left open are
+// each read once: the page comes out in one run, every kept byte as it was.
+TEST(PageMeaningTest, HundredThousandKeptElementsAreReadOnce) {
+    std::string page = "<html><head><style>.k { white-space: pre }</style></head><body>\n";
+    for (int i = 0; i < 100000; ++i)
+        page += "<div class=k> " + std::to_string(i) + "  x</div>\n";
+    for (int i = 0; i < 100000; ++i)
+        page += "<span class=k> a";
+    for (int i = 0; i < 100000; ++i)
+        page += "</span>";
+    for (int i = 0; i < 100000; ++i)
+        page += "<b class=k>  open ";
+    ShippedStyleRun run("_default");
+    ASSERT_TRUE(run.Loaded());
+    for (const Job& job : {kJobs[0], kJobs[1]}) {
+        const std::string once = run.Run(page, job.modes);
+        EXPECT_EQ(MeaningDifference(page, once), "") << job.name;
+    }
+}
+
 // The reader of the meaning sees whitespace changed in an element that the page's stylesheets
 // keep, and only there.
 TEST(PageMeaningTest, SeesWhitespaceThePagesStylesheetsKeep) {
