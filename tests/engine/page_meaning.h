@@ -2,9 +2,7 @@
 // What a page means to its reader, read without the engine and by the rules a browser reads HTML
 // by: the text each block shows (blanks folded as a browser folds them), every attribute value
 // byte for byte, and the raw text a browser takes as written (scripts, styles, titles, text
-// areas, preformatted text, declarations, and the content of every element whose `white-space`
-// the page's stylesheets, linked sheets or style attribute set to keep blanks or line breaks).
-// Two pages with equal meanings look and act alike,
+// areas, preformatted text, declarations). Two pages with equal meanings look and act alike,
 // whatever whitespace sits between their blocks and whatever case their tag names have.
 // Used by the tests and the fuzz target to see what formatting, compressing and trimming must
 // keep.
@@ -104,6 +102,8 @@ inline bool KeepsWhiteSpace(std::string_view declarations) {
     return false;
 }
 
+// The content of an element whose `white-space` the page's stylesheets (STYLE blocks, linked
+// local sheets, its style attribute) set to keep blanks or line breaks counts as raw text too.
 // The elements whose whitespace the page's stylesheets keep, by the last compound of each
 // selector of a rule that keeps it: a class it names ("div.line" names every element of class
 // line), else an id, else a tag name; "*" and the like name every element.
