@@ -198,19 +198,24 @@ bool KeepsWhiteSpaceValue(std::string_view value) {
 
 }  // namespace
 
+bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at) {
+    // The property's name: "white-space" or "white-space-collapse" (a name that ends so counts
+    // too: more kept, never less), then blanks and comments up to the ":".
+    std::size_t k = at + 11;
+    if (FindNoCase(text.substr(k, 9), "-collapse") == 0) k += 9;
+    while (k < text.size() && (IsCssSpace(text[k]) || text.compare(k, 2, "/*") == 0)) {
+        const std::size_t close = text[k] == '/' ? text.find("*/", k + 2) : k;
+        k = close == kNone ? text.size() : close + (text[k] == '/' ? 2 : 1);
+    }
+    if (k >= text.size() || text[k] != ':') return false;
+    const std::size_t end = text.find_first_of(";}", k);
+    return KeepsWhiteSpaceValue(text.substr(k + 1, end == kNone ? kNone : end - k - 1));
+}
+
 bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
     for (std::size_t at = FindNoCase(declarations, "white-space"); at != kNone;
          at = FindNoCase(declarations, "white-space", at + 1)) {
-        // The property's name: "white-space" or "white-space-collapse" (a name that ends so
-        // counts too: more kept, never less).
-        std::size_t k = at + 11;
-        if (FindNoCase(declarations.substr(k, 9), "-collapse") == 0) k += 9;
-        while (k < declarations.size() && IsCssSpace(declarations[k]))
-            ++k;
-        if (k >= declarations.size() || declarations[k] != ':') continue;
-        const std::size_t end = declarations.find_first_of(";}", k);
-        if (KeepsWhiteSpaceValue(declarations.substr(k + 1, end == kNone ? kNone : end - k - 1)))
-            return true;
+        if (DeclarationKeepsWhiteSpace(declarations, at)) return true;
     }
     return false;
 }
@@ -482,20 +487,29 @@ const WhiteSpaceRules* SheetRules(const std::string& path, StylesheetCache& cach
 // value that keeps blanks) in a STYLE block or a style attribute, and the starts of its "<link"
 // tags (any case).
 struct PageMarks {
-    bool keepsWhiteSpace = false;
-    std::vector<std::size_t> links;
+    std::vector<std::size_t> whiteSpaces;  // where "white-space" stands (any case)
+    std::vector<std::size_t> links;        // where "<link" stands
 
-    // The candidate at position at, sifted by two of its characters: checked whole. A
-    // declaration is read up to kDeclaration characters on.
+    // The candidate at position at, sifted by two of its characters: checked whole.
     void Check(std::string_view page, std::size_t at) {
-        constexpr std::size_t kDeclaration = 256;
         if (page[at] == '<') {
             if (page.size() - at >= 5 && EqualsNoCase(page.substr(at, 5), "<link"))
                 links.push_back(at);
-        } else if (!keepsWhiteSpace && at >= 5 && page.size() - at >= 6 &&
+        } else if (at >= 5 && page.size() - at >= 6 &&
                    EqualsNoCase(page.substr(at - 5, 11), "white-space")) {
-            keepsWhiteSpace = DeclaresSignificantWhiteSpace(page.substr(at - 5, kDeclaration));
+            whiteSpaces.push_back(at - 5);
         }
+    }
+
+    // Whether one of the declarations keeps blanks, each read up to the next (so the page is
+    // read once however many there are).
+    bool KeepsWhiteSpace(std::string_view page) const {
+        for (std::size_t k = 0; k < whiteSpaces.size(); ++k) {
+            const std::size_t end = k + 1 < whiteSpaces.size() ? whiteSpaces[k + 1] : page.size();
+            if (DeclarationKeepsWhiteSpace(page.substr(whiteSpaces[k], end - whiteSpaces[k]), 0))
+                return true;
+        }
+        return false;
     }
 };
 
@@ -567,7 +581,7 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
                                    StylesheetCache& cache) {
     WhiteSpaceRules rules;
     const PageMarks marks = ScanPage(page);
-    if (marks.keepsWhiteSpace) {
+    if (marks.KeepsWhiteSpace(page)) {
         rules.ReadStyleAttributes();
         for (std::size_t at = FindNoCase(page, "<style"); at != kNone;
              at = FindNoCase(page, "<style", at + 6)) {

@@ -47,6 +47,8 @@ class WhiteSpaceRules {
 
 // Whether a declaration block's text (or a style attribute's) makes whitespace significant.
 bool DeclaresSignificantWhiteSpace(std::string_view declarations);
+// Whether the declaration whose "white-space" stands at position at of text does.
+bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at);
 
 // The element name of an opening tag ("<Div class=x>" gives "DIV"), upper case; empty when the
 // tag has none.

@@ -111,11 +111,22 @@ class KeptElements {
   public:
     void AddSheet(std::string_view css) {
         const std::string sheet = LowerText(css);
-        std::string clean;  // comments left out
+        // Comments left out, strings (to their quote or the line's end) made blanks.
+        std::string clean;
         for (std::size_t i = 0; i < sheet.size(); ++i) {
             if (sheet.compare(i, 2, "/*") == 0) {
                 const std::size_t end = sheet.find("*/", i + 2);
                 i = end == std::string::npos ? sheet.size() : end + 1;
+                continue;
+            }
+            if (sheet[i] == '"' || sheet[i] == '\'') {
+                const char quote = sheet[i];
+                clean += ' ';
+                while (++i < sheet.size() && sheet[i] != quote && sheet[i] != '\n') {
+                    if (sheet[i] == '\\') ++i;
+                    clean += ' ';
+                }
+                if (i < sheet.size() && sheet[i] == '\n') clean += '\n';
                 continue;
             }
             clean += sheet[i];

@@ -36,6 +36,8 @@ TEST(WhiteSpaceRulesTest, TheLastCompoundOfARuleThatKeepsBlanksNamesTheElements)
         {"p#sig { white-space: break-spaces }", "<div id=sig>", true},
         {"code { white-space: pre-wrap }", "<Code>", true},
         {"x { white-space-collapse: preserve }", "<x>", true},
+        {".c { white-space /* the code */ : /* kept */ pre }", "<i class=c>", true},
+        {".c { font: 'a; .d { white-space: pre }\n }", "<i class=d>", false},  // in a string
         {"* { white-space: pre }", "<b>", true},
         {"[lang] { white-space: pre }", "<i>", true},
         {"@media print { div.line { white-space: pre } }", "<div class=line>", true},
