@@ -709,8 +709,7 @@ class Tokenizer {
         tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
         BuildKeyIndex();
-        TakePageWhiteSpace();
-        keepsElements_ = !d_.PageWhiteSpace.Empty();
+        keepsElements_ = TakePageWhiteSpace() != nullptr;
     }
 
     // Every key that means something to the tokenizer: the as-text rules (first slot wins;

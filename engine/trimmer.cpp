@@ -36,8 +36,6 @@ class TrimRun {
             keys_[tag] = TrimKind(tag);
             longest_ = std::max(longest_, tag.size());
         }
-        TakePageWhiteSpace();
-        if (!d_.PageWhiteSpace.Empty()) kept_ = &d_.PageWhiteSpace;
     }
 
     std::string Run() {
@@ -125,7 +123,7 @@ class TrimRun {
     std::size_t longest_ = 0;
     bool keepBlanks_ = false;  // the text before the next tag ends a PRE
     // The elements whose whitespace the page's stylesheets make significant, copied whole.
-    const WhiteSpaceRules* kept_ = nullptr;
+    const WhiteSpaceRules* kept_ = TakePageWhiteSpace();
     // The next tag of a name at or after the tag in hand, looked for again only once passed (so
     // that the page is read once for it).
     struct NextTag {

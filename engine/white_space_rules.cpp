@@ -613,12 +613,13 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
     return rules;
 }
 
-void TakePageWhiteSpace() {
+const WhiteSpaceRules* TakePageWhiteSpace() {
     EngineData& d = Data();
     const std::string_view page =
         d.PartialRun && !d.SelectionPage.empty() ? d.SelectionPage : d.SourceText;
     d.PageWhiteSpace =
         ReadPageWhiteSpace(page, d.PagePath.empty() ? d.CurrentFile : d.PagePath, d.Stylesheets);
+    return d.PageWhiteSpace.Empty() ? nullptr : &d.PageWhiteSpace;
 }
 
 }  // namespace engine

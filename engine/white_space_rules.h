@@ -72,7 +72,8 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
 
 // PageWhiteSpace for the page in hand: SelectionPage in a selection run that set it, else
 // SourceText, with its stylesheets linked from PagePath (CurrentFile when that is empty).
-void TakePageWhiteSpace();
+// Answers them, or null when they keep no element.
+const WhiteSpaceRules* TakePageWhiteSpace();
 
 inline constexpr std::size_t kMaxStylesheetBytes = 4 * 1024 * 1024;
 inline constexpr std::size_t kMaxLinkedSheets = 64;  // per page
