@@ -585,6 +585,10 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
         rules.ReadStyleAttributes();
         for (std::size_t at = FindNoCase(page, "<style"); at != kNone;
              at = FindNoCase(page, "<style", at + 6)) {
+            // "<styles>" or "<style\x01>" is another element.
+            if (at + 6 < page.size() && !IsCssSpace(page[at + 6]) && page[at + 6] != '/' &&
+                page[at + 6] != '>')
+                continue;
             const std::size_t open = page.find('>', at);
             if (open == kNone) break;
             const std::size_t close = FindNoCase(page, "</style", open);

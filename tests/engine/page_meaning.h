@@ -229,6 +229,7 @@ inline KeptElements ReadKeptElements(std::string_view page, const std::string& p
     const std::string lower = LowerText(page);
     for (std::size_t at = lower.find("<style"); at != std::string::npos;
          at = lower.find("<style", at + 1)) {
+        if (!(IsHtmlSpace(lower[at + 6]) || lower[at + 6] == '/' || lower[at + 6] == '>')) continue;
         const std::size_t open = lower.find('>', at);
         const std::size_t close = lower.find("</style", at);
         if (open != std::string::npos && open < close)
