@@ -103,6 +103,9 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
 // "<" of the text. Tags are passed over whole, so a "<!--" inside a quoted value stays.
 std::string_view PurgeCommentsOfLine(std::string_view line, std::string& purged) {
     if (line.find("<!--") == std::string_view::npos) return line;
+    // An element whose whitespace the page's stylesheets make significant keeps its comments.
+    const WhiteSpaceRules& rules = Data().PageWhiteSpace;
+    const WhiteSpaceRules* kept = rules.Empty() ? nullptr : &rules;
     purged.clear();
     std::size_t from = 0;
     for (std::size_t i = line.find('<'); i != std::string_view::npos; i = line.find('<', i)) {
@@ -111,7 +114,7 @@ std::string_view PurgeCommentsOfLine(std::string_view line, std::string& purged)
             continue;
         }
         bool unclosedPre = false;
-        const std::size_t raw = RawBlockEnd(line, i, std::string_view::npos, unclosedPre);
+        const std::size_t raw = RawBlockEnd(line, i, std::string_view::npos, unclosedPre, kept);
         const bool comment = line.compare(i, 4, "<!--") == 0 && line.compare(i, 5, "<!--#") != 0;
         if (comment && (i == 0 || line[i - 1] != '<') &&
             (line.compare(raw - 3, 3, "-->") == 0 || line.compare(raw - 4, 4, "--!>") == 0)) {

@@ -102,6 +102,7 @@ int LoadSourceFile(const std::string& file) {
     if (!ReadPage(file, bytes)) return 0;
     InitProgressBar(0, ProgressValue(bytes.size()));
     Data().PageLineEnd = FirstLineEndOf(bytes);
+    Data().PagePath = file;
     NormalizeLineEnds(bytes);
     Data().SourceText = std::move(bytes);
     InitProgressBar(0, 0);

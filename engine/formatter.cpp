@@ -224,12 +224,17 @@ class CutCandidates {
     // may begin such a block's name is looked at.
     void ClearRawPieces(std::string_view line) {
         bool unclosedPre = false;
+        // So is an element whose whitespace the page's stylesheets make significant.
+        const WhiteSpaceRules& rules = Data().PageWhiteSpace;
+        const WhiteSpaceRules* kept = rules.Empty() ? nullptr : &rules;
         for (std::size_t i = line.find('<'); i != kNone && i + 1 < line.size();
              i = line.find('<', i + 1)) {
             const char c = static_cast<char>(line[i + 1] | 0x20);
-            if (c != '!' && c != '%' && c != 's' && c != 't') continue;
+            if (c != '!' && c != '%' && c != 's' && c != 't' &&
+                (kept == nullptr || c < 'a' || c > 'z'))
+                continue;
             const std::size_t end =
-                c == '%' ? line.find("%>", i + 2) : RawBlockEnd(line, i, kNone, unclosedPre);
+                c == '%' ? line.find("%>", i + 2) : RawBlockEnd(line, i, kNone, unclosedPre, kept);
             if (end == 0) continue;
             const std::size_t stop = end == kNone ? line.size() : c == '%' ? end + 2 : end;
             Clear(i, stop);

@@ -15,6 +15,7 @@
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
 #include "engine/trimmer.h"
+#include "engine/white_space_rules.h"
 #include "platform/file_lock.h"
 
 namespace engine {
@@ -544,27 +545,45 @@ std::size_t PreItemEnd(std::string_view s, std::size_t at) {
     return TagEndAt(s, at);
 }
 
-// The ">" of the "</PRE>" that closes the PRE opened at at, PREs inside it counted, read as HTML
-// reads the PRE's content (a "</PRE>" in a comment, script or quoted value ends nothing); npos
-// when the text ends first. Each character is looked at once.
-std::size_t PreEnd(std::string_view s, std::size_t at) {
+// The ">" of the closing tag (close, "</PRE") that ends the element opened at at (open, "<PRE"),
+// the same elements inside it counted, read as HTML reads its content (a closing tag in a
+// comment, script or quoted value ends nothing); npos when the text ends first. Each character
+// is looked at once.
+[[gnu::always_inline]] inline std::size_t ElementEndIn(std::string_view s, std::size_t at,
+                                                       std::string_view open,
+                                                       std::string_view close) {
     const std::size_t npos = std::string_view::npos;
     std::size_t i = TagEndAt(s, at);
     for (int depth = 1; i != npos;) {
         i = s.find('<', i + 1);
         if (i == npos) break;
         if (!StartsTagAt(s, i)) continue;
-        if (NamedTagAt(s, i, "</PRE")) {
+        if (NamedTagAt(s, i, close)) {
             i = TagEndAt(s, i);
             if (--depth == 0) return i;
             continue;
         }
-        if (NamedTagAt(s, i, "<PRE")) ++depth;
+        if (NamedTagAt(s, i, open)) ++depth;
         // Only a comment, CDATA section or an S, T or X tag may open a block to pass over.
         const char c = static_cast<char>(s[i + 1] | 0x20);
         i = c == '!' || c == 's' || c == 't' || c == 'x' ? PreItemEnd(s, i) : TagEndAt(s, i);
     }
     return npos;
+}
+
+std::size_t PreEnd(std::string_view s, std::size_t at) {
+    return ElementEndIn(s, at, "<PRE", "</PRE");
+}
+
+// For an element at at whose whitespace the page's stylesheets make significant: the position of
+// the ">" that ends it (the last position of the text when nothing does); npos when the tag at
+// at opens no such element.
+std::size_t KeptElementEnd(std::string_view s, std::size_t at, const WhiteSpaceRules& kept) {
+    const std::string_view raw = RawTagAt(s, at);
+    if (raw.size() < 2 || raw[1] == '/' || !kept.KeepsElement(raw)) return std::string_view::npos;
+    const std::string name = ElementNameOf(raw);
+    const std::size_t end = ElementEndIn(s, at, "<" + name, "</" + name);
+    return end == std::string_view::npos ? s.size() - 1 : end;
 }
 
 // The ">" of the "</SCRIPT>" that ends the script opened at at, as HTML reads a script: after
@@ -765,6 +784,7 @@ class Tokenizer {
         tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
         BuildKeyIndex();
+        keepsElements_ = TakePageWhiteSpace() != nullptr;
     }
 
     // Every key that means something to the tokenizer: the as-text rules (first slot wins;
@@ -936,6 +956,10 @@ class Tokenizer {
                                                  const PlainTag& plain) {
         const int t = info.inlineSlot;
         const int pair = src_[p + 1] == '!' && CdataAt(src_, p) ? kPairCdata : info.pair;
+        if (keepsElements_ && (pair == 0 || pair == kPairTd)) {
+            const std::size_t end = KeptElementEnd(src_, p, d_.PageWhiteSpace);
+            if (end != kNone) return TakeKeptElement(p, WithoutPageEnd(p, end), info.htmlBlock);
+        }
         if (pair == kPairOwnComment && IsOwnComment(p)) return DropOwnComment(p);
         // A comment that compressing purges goes here: the text around it is joined as if it
         // never was there, in this run as in the next.
@@ -1374,10 +1398,23 @@ class Tokenizer {
         return end + 1;
     }
 
+    // An element whose whitespace the page's stylesheets make significant, from p to end, as
+    // written: on the text line where HTML shows it inline touching the text, else as a block
+    // like a PRE.
+    [[gnu::noinline]] std::size_t TakeKeptElement(std::size_t p, std::size_t end, bool htmlBlock) {
+        if (!htmlBlock && (!lineBlank_ || TouchesRight(end + 1))) return AppendGluedBlock(p, end);
+        EndTextBeforeBlock();
+        return EmitBlockLines(p, end, kPairPre);
+    }
+
     std::size_t EmitNoFormatBlock(std::size_t p, int pair) {
         EndTextBeforeBlock();
         if (pair == kPairOwnComment) pair = kPairComment;  // one of ours is dropped already
-        const std::size_t end = WithoutPageEnd(p, BlockEnd(p, pair));
+        return EmitBlockLines(p, WithoutPageEnd(p, BlockEnd(p, pair)), pair);
+    }
+
+    // The block from p to end behind a marker of the pair, its lines as written.
+    std::size_t EmitBlockLines(std::size_t p, std::size_t end, int pair) {
         EmitMarker(pair);
         const std::string_view block = std::string_view(src_).substr(p, end + 1 - p);
         std::size_t lineStart = 0;
@@ -1527,9 +1564,10 @@ class Tokenizer {
 
     // Whether every block in the tags of a cell from q to end closes within the cell: a
     // comment, script or "<PRE>" ... that does not runs on past the cell's end, and the cell is
-    // then no cell of tags alone (or compressing the page again would read it otherwise). Nor is
-    // it one when its closing (at closing, kNone when the cell runs to the page's end) lies
-    // inside another tag, as in "<img </td>", where it closes nothing.
+    // then no cell of tags alone (or compressing the page again would read it otherwise), nor is
+    // one that holds an element kept as written (TakeKeptElement). Nor is it one when its closing
+    // (at closing, kNone when the cell runs to the page's end) lies inside another tag, as in
+    // "<img </td>", where it closes nothing.
     bool ClosesItsBlocks(std::size_t q, std::size_t end, std::size_t closing) {
         const std::string_view cell = std::string_view(src_).substr(0, end + 1);
         for (std::size_t i = cell.find('<', q); i != kNone; i = cell.find('<', i)) {
@@ -1538,6 +1576,10 @@ class Tokenizer {
             const int pair = CommentAt(cell, i) ? kPairComment
                              : CdataAt(cell, i) ? kPairCdata
                                                 : InfoOfTagAt(cell, i).pair;
+            // An element kept as written keeps its tags' case too: the cell is read as text.
+            if (keepsElements_ && (pair == 0 || pair == kPairTd) &&
+                KeptElementEnd(cell, i, d_.PageWhiteSpace) != kNone)
+                return false;
             // The block must end within the cell, as it ends in the page; a ">" in a quoted
             // value ends no tag.
             i = pair != 0 && pair != kPairTd ? BlockEndIn(cell, i, pair) : TagEndAt(cell, i);
@@ -1605,7 +1647,8 @@ class Tokenizer {
     std::size_t vanishTo_ = 0;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
-    int tagCase_ = 1;  // the style's tag case; 3 (keep) for XML pages
+    int tagCase_ = 1;             // the style's tag case; 3 (keep) for XML pages
+    bool keepsElements_ = false;  // the page's stylesheets make some element's whitespace count
     // The text line being gathered ends in a blank, or has no character yet: a blank that
     // follows goes.
     bool lineBlank_ = true;
@@ -1690,8 +1733,8 @@ std::size_t NextNamedTag(std::string_view s, std::string_view name, std::size_t 
     return FindNamedTag(s, name, pos);
 }
 
-std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd,
-                        bool& unclosedPre) {
+std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd, bool& unclosedPre,
+                        const WhiteSpaceRules* kept) {
     unclosedPre = false;
     const auto after = [&s](std::size_t end) { return end == kNone ? s.size() : end + 1; };
     if (RawPartEnd(s, pos) != 0) {
@@ -1708,6 +1751,10 @@ std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd
     if (NamedTagAt(s, pos, "<SCRIPT")) return after(ScriptEnd(s, pos));
     if (NamedTagAt(s, pos, "<PLAINTEXT")) return s.size();
     const std::size_t end = RawTextTagEnd(s, pos, true);
+    if (end == 0 && kept != nullptr && pos + 1 < s.size() && IsAsciiLetter(s[pos + 1])) {
+        const std::size_t keptEnd = KeptElementEnd(s, pos, *kept);
+        return keptEnd == kNone ? 0 : keptEnd + 1;
+    }
     return end == 0 ? 0 : after(end);
 }
 

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class WhiteSpaceRules;
+
 // One tokenizer run over Data().SourceText. Empties OutputLines and refills ParsedLines,
 // ParsedIsMarker, NoFormatBlocks and NoFormatMarkerRows.
 void ParseSource();
@@ -63,12 +65,13 @@ inline bool StartsTagAt(std::string_view s, std::size_t p) {
 }
 
 // For a comment, CDATA section or tag at pos that opens a block whose content a browser shows
-// or runs as written (SCRIPT, STYLE, TEXTAREA, TITLE, PRE, XMP, LISTING, PLAINTEXT): the
-// position after the block's end, the text's size when it runs to the end; 0 when no such block
-// opens at pos. cellEnd is where the next "</TD" or "</TH" begins (npos when none follows): a
-// PRE not closed before it ends there, as the cell's end closes it, and unclosedPre tells so.
+// or runs as written (SCRIPT, STYLE, TEXTAREA, TITLE, PRE, XMP, LISTING, PLAINTEXT, and with
+// kept an element that the page's white-space rules name): the position after the block's end,
+// the text's size when it runs to the end; 0 when no such block opens at pos. cellEnd is where
+// the next "</TD" or "</TH" begins (npos when none follows): a PRE not closed before it ends
+// there, as the cell's end closes it, and unclosedPre tells so.
 std::size_t RawBlockEnd(std::string_view text, std::size_t pos, std::size_t cellEnd,
-                        bool& unclosedPre);
+                        bool& unclosedPre, const WhiteSpaceRules* kept = nullptr);
 
 // Whether the name of the tag at p in s goes on past its key (a key read by KeyBuffer ends
 // before the first character that is no letter, digit, "/" or "%"): then the tag, as "<td)>" or

@@ -11,6 +11,7 @@
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
+#include "engine/white_space_rules.h"
 
 namespace engine {
 
@@ -87,7 +88,7 @@ class TrimRun {
         }
         bool unclosedPre = false;
         const std::size_t cellEnd = std::min(cellEnds_[0].At(src_, p), cellEnds_[1].At(src_, p));
-        if (const std::size_t end = RawBlockEnd(src_, p, cellEnd, unclosedPre); end != 0) {
+        if (const std::size_t end = RawBlockEnd(src_, p, cellEnd, unclosedPre, kept_); end != 0) {
             result.append(src_, p, end - p);
             // The blanks at the end of a PRE that the cell's end closes are the PRE's own.
             keepBlanks_ = unclosedPre;
@@ -110,6 +111,8 @@ class TrimRun {
     const TrimTags trimTags_;
     KeyBuffer keyBuffer_;
     bool keepBlanks_ = false;  // the text before the next tag ends a PRE
+    // The elements whose whitespace the page's stylesheets make significant, copied whole.
+    const WhiteSpaceRules* kept_ = TakePageWhiteSpace();
     // The next tag of a name at or after the tag in hand, looked for again only once passed (so
     // that the page is read once for it).
     struct NextTag {

@@ -110,11 +110,13 @@ QString CrLfToLf(QString text) {
 }
 
 QString RunOnSelection(const QString& selected, const QString& baseIndent, bool textBefore,
-                       bool textAfter, int mode) {
+                       bool textAfter, int mode, const QString& page) {
     engine::EngineData& d = engine::Data();
     std::string result;
     {
         const PartialRunFlag partial;
+        d.SelectionPage = ToEngineText(page);
+        d.PagePath = d.CurrentFile;
         d.SourceText = ToEngineText(CrLfToLf(selected));
         d.SourceLength = static_cast<std::int64_t>(d.SourceText.size());
         d.BaseIndent = ToEngineText(baseIndent);
@@ -132,6 +134,7 @@ QString RunOnSelection(const QString& selected, const QString& baseIndent, bool 
         }
         d.SourceText.clear();
         d.BaseIndent.clear();
+        d.SelectionPage.clear();
     }
     QString text = FromEngineText(result);
     if (textBefore) text.prepend(QLatin1Char('\n'));
@@ -218,7 +221,7 @@ void TForm1::PopupMenuItemClick(int index) {
         replacement = RunOnSelection(GetTextRange(doc, cursor.selectionStart(),
                                                   cursor.selectionEnd() - cursor.selectionStart()),
                                      GetBaseIndent(doc, cursor.selectionStart()), TextBefore,
-                                     TextAfter, mode);
+                                     TextAfter, mode, doc.toPlainText());
     }
 
     // One undo step; the highlighter colours the new text like the rest.

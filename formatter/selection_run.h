@@ -31,9 +31,11 @@ QString CrLfToLf(QString text);
 
 // The engine run of one mode (1 compress, 2 format, 4 trim) on the selected text, with the
 // base indentation; answers the replacement text (lines ended by "\n", a line break in front
-// when text precedes the selection, the base indentation behind when text follows it).
+// when text precedes the selection, the base indentation behind when text follows it). page is
+// the whole page around the selection: its stylesheets say which elements keep their
+// whitespace, as in a run on the page (empty: the selection alone).
 QString RunOnSelection(const QString& selected, const QString& baseIndent, bool textBefore,
-                       bool textAfter, int mode);
+                       bool textAfter, int mode, const QString& page = {});
 
 // What an item of the "Format selection with" menu does: {mode, style name}. The captions are
 // those of engine::StylePopupCaptions; the names come from the settings and the style list,

@@ -4,7 +4,9 @@
 #   - every job (-fab -cab -tab -ftab -ctab) under both shipped styles, with the page's own line
 #     ends and with CR LF, exits 0 and leaves the backup byte for byte the page;
 #   - the result means what the page meant (tools: page_meaning_diff: the text each block shows,
-#     every attribute value, every raw-text block);
+#     every attribute value, every raw-text block, and the content of the elements whose
+#     whitespace the page's stylesheets keep; the local stylesheets a page links are copied
+#     beside its copies, so the program and the check read them);
 #   - the job run again on its result changes nothing.
 # A file the program refuses as no HTML page (no "<HTML" in it) must stay as it was.
 # usage: tools/check_real_pages.sh DIR...      (BUILD_DIR: the build, default build/)
@@ -34,8 +36,17 @@ done
 # One page, all jobs; prints its faults.
 check_page() {
     local page=$1 work=$2 n=$3
-    local dir="$work/p$n"
+    # Deep enough that the sheets a page links with "../" land inside the page's own folder.
+    local dir="$work/p$n/d/d/d/d/d/d/d/d"
     mkdir -p "$dir"
+    local sheet
+    grep -oiE '<link[^>]*>' "$page" | grep -i stylesheet |
+        sed -nE 's/.*[hH][rR][eE][fF][[:space:]]*=[[:space:]]*["'"'"']?([^"'"'"' >?#]*).*/\1/p' |
+        while IFS= read -r sheet; do
+            case "$sheet" in '' | /* | *:*) continue ;; esac
+            mkdir -p "$(dirname "$dir/$sheet")"
+            cp "$(dirname "$page")/$sheet" "$dir/$sheet" 2> /dev/null
+        done
     cp "$page" "$dir/lf.htm"
     sed 's/\r*$/\r/' "$page" > "$dir/crlf.htm"
     local style job ends src copy status
@@ -66,7 +77,7 @@ check_page() {
             done
         done
     done
-    rm -rf "$dir"
+    rm -rf "$work/p$n"
 }
 export -f check_page
 export BIN

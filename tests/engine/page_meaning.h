@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,9 +72,201 @@ inline bool IsInlineBox(std::string_view tag) {
                          "applet", "embed"});
 }
 
+inline std::string LowerText(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return lower;
+}
+
+// Whether declarations (lower case) set white-space (or white-space-collapse) to a value that
+// keeps blanks or line breaks.
+inline bool KeepsWhiteSpace(std::string_view declarations) {
+    for (std::size_t at = declarations.find("white-space"); at != std::string_view::npos;
+         at = declarations.find("white-space", at + 1)) {
+        std::size_t k = at + 11;
+        if (declarations.substr(k, 9) == "-collapse") k += 9;
+        while (k < declarations.size() && IsHtmlSpace(declarations[k]))
+            ++k;
+        if (k >= declarations.size() || declarations[k] != ':') continue;
+        const std::string_view value =
+            declarations.substr(k + 1, declarations.find(';', k) - k - 1);
+        std::istringstream words{std::string(value)};
+        for (std::string word; words >> word;) {
+            if (IsOneOf(word.substr(0, word.find('!')),
+                        {"pre", "pre-wrap", "pre-line", "break-spaces", "preserve",
+                         "preserve-breaks", "preserve-spaces"}))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The content of an element whose `white-space` the page's stylesheets (STYLE blocks, linked
+// local sheets, its style attribute) set to keep blanks or line breaks counts as raw text too.
+// The elements whose whitespace the page's stylesheets keep, by the last compound of each
+// selector of a rule that keeps it: a class it names ("div.line" names every element of class
+// line), else an id, else a tag name; "*" and the like name every element.
+class KeptElements {
+  public:
+    void AddSheet(std::string_view css) {
+        const std::string sheet = LowerText(css);
+        // Comments left out, strings (to their quote or the line's end) made blanks.
+        std::string clean;
+        for (std::size_t i = 0; i < sheet.size(); ++i) {
+            if (sheet.compare(i, 2, "/*") == 0) {
+                const std::size_t end = sheet.find("*/", i + 2);
+                i = end == std::string::npos ? sheet.size() : end + 1;
+                continue;
+            }
+            if (sheet[i] == '"' || sheet[i] == '\'') {
+                const char quote = sheet[i];
+                clean += ' ';
+                while (++i < sheet.size() && sheet[i] != quote && sheet[i] != '\n') {
+                    if (sheet[i] == '\\') ++i;
+                    clean += ' ';
+                }
+                if (i < sheet.size() && sheet[i] == '\n') clean += '\n';
+                continue;
+            }
+            clean += sheet[i];
+        }
+        struct Block {
+            std::size_t selectors;  // where the text before its "{" begins
+            std::size_t brace;
+            bool keeps;
+        };
+        std::vector<Block> open;
+        std::size_t start = 0;  // of the declaration or selectors in hand
+        for (std::size_t i = 0; i <= clean.size(); ++i) {
+            const char c = i < clean.size() ? clean[i] : '}';
+            if ((c == ';' || c == '}') && !open.empty() &&
+                KeepsWhiteSpace(std::string_view(clean).substr(start, i - start)))
+                open.back().keeps = true;
+            if (c == '{') open.push_back({start, i, false});
+            if (c == '}' && !open.empty()) {
+                if (open.back().keeps)
+                    AddSelectors(std::string_view(clean).substr(
+                        open.back().selectors, open.back().brace - open.back().selectors));
+                open.pop_back();
+            }
+            if (c == '{' || c == '}' || c == ';') start = i + 1;
+        }
+    }
+
+    // Whether the element keeps its content; values are its "tag name=value" entries.
+    bool Keeps(const std::string& tag, const std::vector<std::string>& values) const {
+        if (IsOneOf(tag, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame",
+                          "hr", "img", "input", "isindex", "keygen", "link", "meta", "param",
+                          "source", "track", "wbr"}))
+            return false;
+        if (all_ || names_.contains("t" + tag)) return true;
+        for (const std::string& entry : values) {
+            const std::string_view attribute = std::string_view(entry).substr(tag.size() + 1);
+            const auto value = [&](std::string_view name) -> std::optional<std::string_view> {
+                if (!attribute.starts_with(name) || attribute.substr(name.size(), 1) != "=")
+                    return std::nullopt;
+                return attribute.substr(name.size() + 1);
+            };
+            if (const auto classes = value("class")) {
+                std::istringstream words{LowerText(*classes)};
+                for (std::string word; words >> word;) {
+                    if (names_.contains("." + word)) return true;
+                }
+            }
+            if (const auto id = value("id"); id && names_.contains("#" + LowerText(*id)))
+                return true;
+            if (const auto style = value("style"); style && KeepsWhiteSpace(LowerText(*style)))
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    void AddSelectors(std::string_view selectors) {
+        if (selectors.find('@') != std::string_view::npos) return;
+        std::istringstream list{std::string(selectors)};
+        for (std::string selector; std::getline(list, selector, ',');) {
+            while (!selector.empty() && IsHtmlSpace(selector.back()))
+                selector.pop_back();
+            const std::size_t cut = selector.find_last_of(" \t\n\r\f>+~");
+            const std::string last = cut == std::string::npos ? selector : selector.substr(cut + 1);
+            // What ":before", ":after" or "::marker" adds keeps its blanks, not the element.
+            if (last.find(":before") != std::string::npos ||
+                last.find(":after") != std::string::npos ||
+                last.find("::marker") != std::string::npos)
+                continue;
+            const auto nameAt = [&last](std::size_t k) {
+                std::size_t e = k;
+                while (e < last.size() &&
+                       (IsAsciiLetter(last[e]) || (last[e] >= '0' && last[e] <= '9') ||
+                        last[e] == '-' || last[e] == '_'))
+                    ++e;
+                return last.substr(k, e - k);
+            };
+            const std::size_t dot = last.find('.');
+            const std::size_t hash = last.find('#');
+            if (dot != std::string::npos && !nameAt(dot + 1).empty()) {
+                names_.insert("." + nameAt(dot + 1));
+            } else if (hash != std::string::npos && !nameAt(hash + 1).empty()) {
+                names_.insert("#" + nameAt(hash + 1));
+            } else if (!last.empty() && IsAsciiLetter(last[0])) {
+                names_.insert("t" + nameAt(0));
+            } else {
+                all_ = true;
+            }
+        }
+    }
+
+    std::set<std::string> names_;
+    bool all_ = false;
+};
+
+// The page's STYLE blocks and the local stylesheets its LINK elements name, relative to
+// pagePath (none read when it is empty).
+inline KeptElements ReadKeptElements(std::string_view page, const std::string& pagePath) {
+    KeptElements kept;
+    const std::string lower = LowerText(page);
+    for (std::size_t at = lower.find("<style"); at != std::string::npos;
+         at = lower.find("<style", at + 1)) {
+        if (!(IsHtmlSpace(lower[at + 6]) || lower[at + 6] == '/' || lower[at + 6] == '>')) continue;
+        const std::size_t open = lower.find('>', at);
+        const std::size_t close = lower.find("</style", at);
+        if (open != std::string::npos && open < close)
+            kept.AddSheet(
+                page.substr(open + 1, close == std::string::npos ? close : close - open - 1));
+    }
+    const std::size_t slash = pagePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : pagePath.substr(0, slash + 1);
+    for (std::size_t at = lower.find("<link"); at != std::string::npos && !pagePath.empty();
+         at = lower.find("<link", at + 1)) {
+        const std::string tag = lower.substr(at, lower.find('>', at) - at);
+        // An attribute's value, in quotes or not, as the page writes it.
+        const auto value = [&](const std::string& name) -> std::string {
+            const std::size_t k = tag.find(" " + name + "=");
+            if (k == std::string::npos) return "";
+            std::size_t from = k + name.size() + 2;
+            const char quote = tag[from] == '"' || tag[from] == '\'' ? tag[from++] : ' ';
+            const std::size_t to = std::min(tag.find(quote, from), tag.size());
+            return std::string(page.substr(at + from, to - from));
+        };
+        if (LowerText(value("rel")).find("stylesheet") == std::string::npos) continue;
+        const std::string href = value("href");
+        const std::string address = href.substr(0, href.find_first_of("?#"));
+        if (address.empty() || address[0] == '/' || address.find(':') != std::string::npos)
+            continue;
+        std::ifstream in(folder + address, std::ios::binary);
+        std::ostringstream sheet;
+        sheet << in.rdbuf();
+        kept.AddSheet(sheet.str());
+    }
+    return kept;
+}
+
 class MeaningReader {
   public:
-    explicit MeaningReader(std::string_view page) : text_(WithLfLineEnds(page)), s_(text_) {
+    explicit MeaningReader(std::string_view page, const std::string& pagePath = {})
+        : text_(WithLfLineEnds(page)), s_(text_), kept_(ReadKeptElements(text_, pagePath)) {
         // Blanks at the page's very end show nowhere, even in a block left open there.
         while (!s_.empty() && IsHtmlSpace(s_.back()))
             s_.remove_suffix(1);
@@ -83,7 +279,8 @@ class MeaningReader {
             ++i_;
         }
         if (preDepth_ > 0) {
-            meaning_.RawText.push_back("pre:" + std::string(s_.substr(preStart_)));
+            meaning_.RawText.push_back((keptName_.empty() ? "pre" : "kept " + keptName_) + ":" +
+                                       std::string(s_.substr(preStart_)));
             meaning_.LeftOpen = true;
         }
         EndBlock();
@@ -196,11 +393,12 @@ class MeaningReader {
             meaning_.LeftOpen = true;
             return;
         }
+        const bool kept = !end && preDepth_ == 0 && kept_.Keeps(name, values);
         if (!end) {
             for (std::string& v : values)
                 meaning_.Values.push_back(std::move(v));
         }
-        OnTag(name, end, start);
+        OnTag(name, end, start, kept);
     }
 
     // Reads up to and past the tag's ">", taking its attributes; false at the page's end.
@@ -240,11 +438,15 @@ class MeaningReader {
         }
     }
 
-    void OnTag(const std::string& name, bool end, std::size_t tagStart) {
-        const bool pre = name == "pre" || name == "listing";
-        if (pre && end && preDepth_ > 0 && --preDepth_ == 0)
-            meaning_.RawText.push_back("pre:" +
+    // kept: the element opened keeps its content as written (its stylesheets say so); inside
+    // it the elements of its name are counted to find its end, as in a PRE.
+    void OnTag(const std::string& name, bool end, std::size_t tagStart, bool kept) {
+        const bool pre = keptName_.empty() ? name == "pre" || name == "listing" : name == keptName_;
+        if (pre && end && preDepth_ > 0 && --preDepth_ == 0) {
+            meaning_.RawText.push_back((keptName_.empty() ? "pre" : "kept " + keptName_) + ":" +
                                        std::string(s_.substr(preStart_, tagStart - preStart_)));
+            keptName_.clear();
+        }
         if (preDepth_ > 0) {
             if (pre && !end) ++preDepth_;
             if (!end && name == "script") i_ = ScriptEnd();  // kept whole with the block
@@ -255,9 +457,10 @@ class MeaningReader {
         if (BreaksBlock(name)) EndBlock();
         if (IsInlineBox(name) && !(end && name != "button")) AddShown('\x1f');
         if (end) return;
-        if (pre) {
+        if (pre || kept) {
             preDepth_ = 1;
             preStart_ = i_;
+            if (!pre) keptName_ = name;
         } else if (name == "plaintext") {
             meaning_.RawText.push_back("plaintext:" + std::string(s_.substr(i_)));
             i_ = s_.size();
@@ -341,12 +544,15 @@ class MeaningReader {
     bool blank_ = false;
     int preDepth_ = 0;
     std::size_t preStart_ = 0;
+    KeptElements kept_;
+    std::string keptName_;  // of the element kept as written, when it is no PRE
 };
 
 }  // namespace meaning_detail
 
-inline PageMeaning ReadPageMeaning(std::string_view page) {
-    return meaning_detail::MeaningReader(page).Read();
+// pagePath: where the page lies, for the stylesheets it links (none are read when empty).
+inline PageMeaning ReadPageMeaning(std::string_view page, const std::string& pagePath = {}) {
+    return meaning_detail::MeaningReader(page, pagePath).Read();
 }
 
 // The first place where two meanings differ, or "" where they are equal.
@@ -370,8 +576,9 @@ inline std::string MeaningDifference(const PageMeaning& before, const PageMeanin
     return difference;
 }
 
-inline std::string MeaningDifference(std::string_view before, std::string_view after) {
-    return MeaningDifference(ReadPageMeaning(before), ReadPageMeaning(after));
+inline std::string MeaningDifference(std::string_view before, std::string_view after,
+                                     const std::string& pagePath = {}) {
+    return MeaningDifference(ReadPageMeaning(before, pagePath), ReadPageMeaning(after, pagePath));
 }
 
 }  // namespace engine::testing

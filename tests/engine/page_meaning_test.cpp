@@ -97,6 +97,11 @@ class ShippedStyleRun {
     }
 
     bool Loaded() const { return loaded_; }
+    // Where Run writes the page, and a file beside it (a stylesheet it links).
+    std::string PagePath() const { return folder_ + "page.htm"; }
+    void WriteBeside(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder_ + name, std::ios::binary) << bytes;
+    }
 
     std::string Run(const std::string& page, std::initializer_list<std::uint8_t> modes) {
         const std::string file = folder_ + "page.htm";
@@ -139,6 +144,107 @@ std::string WithCrLf(const std::string& lf) {
         out += c;
     }
     return out;
+}
+
+// Elements whose whitespace the page's own stylesheets keep (a STYLE block, a linked sheet, a
+// style attribute) keep every byte of their content in every job with both shipped styles, as
+// the reader of the meaning sees it; a second run changes nothing.
+TEST(PageMeaningTest, WhitespaceThePagesStylesheetsKeepStaysAsWritten) {
+    const std::string listing =
+        "<div class=\"fragment\"><div class=\"line\"><span class=\"lineno\">    1</span>int "
+        "main()  {</div>\n<div class=\"line\"><span class=\"lineno\">    2</span>    for (int "
+        "i = 0; i &lt; n; ++i)   call(i, \"two  blanks\");     // a comment long enough to be "
+        "wrapped</div>\n<div class=\"line\">  <div class=line>nested  </div>  after</div>\n</div>";
+    const std::string pages[] = {
+        // Doxygen: div.line in a linked sheet.
+        "<html><head><link rel=\"stylesheet\" href=\"doxygen.css\"></head><body>\n" + listing +
+            "\n<p>Some   text.</p></body></html>",
+        // javadoc: .member-signature in a STYLE block, an inline element touching the text and
+        // longer than a line, and comments in it that compressing keeps.
+        "<html><head><style>\n.member-signature{white-space:pre-wrap}\ncode.x { white-space: "
+        "pre }\n</style></head><body><div class=\"member-signature\"><span>public static</span>"
+        "&nbsp;void&nbsp;run(int&nbsp;times,\n        String&nbsp;name)\n   throws "
+        "IOException</div>\n<p>Call it as<code class=\"x\">run(3,   \"x\")  with a long "
+        "argument list   that goes on <!-- past --> the line   width   of every   style</code>, "
+        "then   wait.</p></body></html>",
+        // Racket: a table of class RktBlk, tags alone in its cells; a style attribute.
+        "<html><body><table class=\"RktBlk\"><tr><td><span>(</span><span>define</span></td>"
+        "</tr>\n<tr><td>  <span>x</span>  </td></tr></table>\n<table><tr><td><table "
+        "class=RktBlk><tr><td></td></tr></table></td></tr></table>\n<p>An <span "
+        "style=\"white-space: "
+        "pre\">a    b</span>c.</p><td class=open>left   open</body></html>",
+    };
+    const std::string sheet =
+        "div.line { font-family: monospace; white-space: pre-wrap; }\n"
+        "td.open { white-space: pre }\n.RktBlk { white-space: pre }\n";
+    for (const char* style : {"_default", "compact"}) {
+        ShippedStyleRun run(style);
+        ASSERT_TRUE(run.Loaded()) << style;
+        run.WriteBeside("doxygen.css", sheet);
+        for (const std::string& lf : pages) {
+            const std::string page =
+                lf.find("<table") != std::string::npos
+                    ? "<html><head><link rel=stylesheet href=doxygen.css>" + lf.substr(6)
+                    : lf;
+            for (const Job& job : kJobs) {
+                const std::string once = run.Run(page, job.modes);
+                EXPECT_EQ(MeaningDifference(page, once, run.PagePath()), "")
+                    << style << ", " << job.name << ":\n"
+                    << once;
+                EXPECT_EQ(run.Run(once, job.modes), once) << style << ", " << job.name;
+            }
+        }
+    }
+}
+
+// 100,000 kept elements one after the other, 100,000 nested in one and 100,000 left open are
+// each read once: the page comes out in one run, every kept byte as it was.
+TEST(PageMeaningTest, HundredThousandKeptElementsAreReadOnce) {
+    std::string page = "<html><head><style>.k { white-space: pre }</style></head><body>\n";
+    for (int i = 0; i < 100000; ++i)
+        page += "<div class=k> " + std::to_string(i) + "  x</div>\n";
+    for (int i = 0; i < 100000; ++i)
+        page += "<span class=k> a";
+    for (int i = 0; i < 100000; ++i)
+        page += "</span>";
+    for (int i = 0; i < 100000; ++i)
+        page += "<b class=k>  open ";
+    ShippedStyleRun run("_default");
+    ASSERT_TRUE(run.Loaded());
+    for (const Job& job : {kJobs[0], kJobs[1]}) {
+        const std::string once = run.Run(page, job.modes);
+        EXPECT_EQ(MeaningDifference(page, once), "") << job.name;
+    }
+}
+
+// The reader of the meaning sees whitespace changed in an element that the page's stylesheets
+// keep, and only there.
+TEST(PageMeaningTest, SeesWhitespaceThePagesStylesheetsKeep) {
+    const std::string style =
+        "<style>div.line { white-space: pre-wrap } .a:after { "
+        "white-space: pre }</style>";
+    const std::pair<std::string, std::string> unlike[] = {
+        {style + "<div class=line>a  b</div>", style + "<div class=line>a b</div>"},
+        {style + "<div class=line><div>x</div> </div>",
+         style + "<div class=line><div>x</div></div>"},
+        {"<p>x<span style='white-space:pre-line'>a\nb</span>",
+         "<p>x<span style='white-space:pre-line'>a b</span>"},
+    };
+    for (const auto& [a, b] : unlike)
+        EXPECT_NE(MeaningDifference(a, b), "") << a << " | " << b;
+    const std::pair<std::string, std::string> alike[] = {
+        {style + "<div class=a>a  b</div>", style + "<div class=a>a b</div>"},
+        {style + "<div class=line>x</div>  <div>a  b</div>",
+         style + "<DIV class=line>x</DIV>\n<DIV>a b</DIV>"},
+    };
+    for (const auto& [a, b] : alike)
+        EXPECT_EQ(MeaningDifference(a, b), "") << a << " | " << b;
+    // A linked sheet is read beside the page.
+    testing::TempDir dir;
+    dir.Write("s.css", ".k { white-space: pre }");
+    const std::string link = "<link rel=stylesheet href=s.css><p class=k>";
+    EXPECT_NE(MeaningDifference(link + "a  b", link + "a b", dir.Dir() + "p.htm"), "");
+    EXPECT_EQ(MeaningDifference(link + "a  b", link + "a b"), "");
 }
 
 // Every page of REAL_PAGES_DIR (other authors' documentation pages) in every job with both

@@ -257,5 +257,27 @@ TEST_F(SelectionMenuTest, QuotedValuesStayAsWritten) {
     }
 }
 
+// The page's stylesheets keep an element's whitespace in a selection as in the whole page, also
+// where the STYLE block lies outside the selection.
+TEST_F(SelectionMenuTest, WhitespaceThePagesStylesheetKeepsStaysInTheSelection) {
+    const QString page =
+        "<HTML><HEAD><STYLE>div.line { white-space: pre-wrap }</STYLE></HEAD>\n<BODY>\n"
+        "<DIV CLASS=fragment><DIV CLASS=line>int   x;</DIV>\n<DIV CLASS=line>  y();</DIV></DIV>"
+        "\n<P>a   b</P>\n</BODY>\n";
+    for (const char* action :
+         {"Format selection with: \"_default\"", "Compress Selection", "Trim Selection"}) {
+        SCOPED_TRACE(action);
+        Load(page);
+        const int start = static_cast<int>(page.indexOf("<DIV CLASS=fragment>"));
+        Select(start, static_cast<int>(page.indexOf("</BODY>")));
+        form->PopMenPoP();
+        form->PopupMenuItemClick(ActionIndex(action));
+        EXPECT_TRUE(Text().contains("<DIV CLASS=line>int   x;</DIV>") &&
+                    Text().contains("<DIV CLASS=line>  y();</DIV>"))
+            << Text().toStdString();
+        if (std::string(action) != "Trim Selection") EXPECT_TRUE(Text().contains("a b"));
+    }
+}
+
 }  // namespace
 }  // namespace formatter

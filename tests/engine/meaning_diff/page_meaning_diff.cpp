@@ -1,6 +1,7 @@
 // page_meaning_diff BEFORE AFTER: whether a browser shows the two pages alike (the text of each
 // block, every attribute value, every raw-text block). Exit status 0 when alike, 1 with the
-// first difference on stdout when not, 2 when a file cannot be read.
+// first difference on stdout when not, 2 when a file cannot be read. The stylesheets that BEFORE
+// links are read beside BEFORE, for both pages.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
                   << "\n";
         return 2;
     }
-    const std::string difference = engine::testing::MeaningDifference(before, after);
+    const std::string difference = engine::testing::MeaningDifference(before, after, argv[1]);
     if (difference.empty()) return 0;
     std::cout << difference.substr(0, 600) << "\n";
     return 1;

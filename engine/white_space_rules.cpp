@@ -1,0 +1,629 @@
+#include "engine/white_space_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/byte_scan.h"
+#include "engine/engine_data.h"
+#include "engine/page_reads.h"
+#include "engine/text_routines.h"
+#include "platform/directory.h"
+#include "platform/file_system.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kMaxName = 128;      // longer names are compared by their start
+constexpr std::size_t kMaxNames = 20000;   // more: every element is kept
+constexpr std::size_t kMaxRuleDepth = 64;  // blocks nested deeper count for every element
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+std::string LowerText(std::string_view s) {
+    std::string lower(s.substr(0, kMaxName));
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
+}
+
+bool IsCssSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// A character of a CSS name or an HTML tag or attribute name (non-ASCII included).
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && IsCssSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsCssSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != lower[i]) return false;
+    }
+    return true;
+}
+
+// The first place at or after from where needle (lower case) stands, any case in hay; kNone
+// when nowhere. Sixteen places at a time are sifted by the needle's first and last characters.
+std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0) {
+    const std::size_t m = needle.size();
+    if (m == 0 || hay.size() < m) return kNone;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const char first = needle.front();
+    const char last = needle.back();
+    const auto matches = [&](std::size_t at) {
+        for (std::size_t k = 1; k + 1 < m; ++k) {
+            if (Lower(hay[at + k]) != needle[k]) return false;
+        }
+        return true;
+    };
+    std::size_t i = from;
+    for (; i + m - 1 + 16 <= hay.size(); i += 16) {
+        const Bytes16 x = Bytes16::Load(hay.data() + i);
+        const Bytes16 y = Bytes16::Load(hay.data() + i + m - 1);
+        std::uint32_t hits =
+            (x.Equal(first) | x.Equal(upper(first))) & (y.Equal(last) | y.Equal(upper(last)));
+        for (; hits != 0; hits &= hits - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+            if (matches(at)) return at;
+        }
+    }
+    for (; i + m <= hay.size(); ++i) {
+        if (Lower(hay[i]) == first && Lower(hay[i + m - 1]) == last && matches(i)) return i;
+    }
+    return kNone;
+}
+
+bool IsContentless(std::string_view lowerName) {
+    static constexpr std::array<std::string_view, 19> kVoid{
+        "area",  "base",    "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr", "img",
+        "input", "isindex", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
+    return std::find(kVoid.begin(), kVoid.end(), lowerName) != kVoid.end();
+}
+
+// The attributes of a tag, read as HTML reads them: name, then "=" and a value in quotes or
+// without.
+class AttributeReader {
+  public:
+    explicit AttributeReader(std::string_view raw) : s_(raw) {
+        i_ = 1;
+        while (i_ < s_.size() && !IsCssSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>')
+            ++i_;
+    }
+
+    // The next attribute; false at the tag's end.
+    bool Next(std::string_view& name, std::string_view& value) {
+        while (i_ < s_.size() && (IsCssSpace(s_[i_]) || s_[i_] == '/'))
+            ++i_;
+        if (i_ >= s_.size() || s_[i_] == '>') return false;
+        const std::size_t start = i_++;
+        while (i_ < s_.size() && !IsCssSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>' &&
+               s_[i_] != '=')
+            ++i_;
+        name = s_.substr(start, i_ - start);
+        value = {};
+        std::size_t k = i_;
+        while (k < s_.size() && IsCssSpace(s_[k]))
+            ++k;
+        if (k >= s_.size() || s_[k] != '=') return true;
+        k = k + 1;
+        while (k < s_.size() && IsCssSpace(s_[k]))
+            ++k;
+        if (k < s_.size() && (s_[k] == '"' || s_[k] == '\'')) {
+            const std::size_t close = s_.find(s_[k], k + 1);
+            const std::size_t end = close == kNone ? s_.size() : close;
+            value = s_.substr(k + 1, end - k - 1);
+            i_ = close == kNone ? s_.size() : close + 1;
+        } else {
+            i_ = k;
+            while (i_ < s_.size() && !IsCssSpace(s_[i_]) && s_[i_] != '>')
+                ++i_;
+            value = s_.substr(k, i_ - k);
+        }
+        return true;
+    }
+
+  private:
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+// The last compound of one selector ("div.a > p.b:hover" gives "p.b:hover").
+std::string_view LastCompound(std::string_view selector) {
+    selector = Trimmed(selector);
+    int depth = 0;
+    for (std::size_t i = selector.size(); i > 0; --i) {
+        const char c = selector[i - 1];
+        if (c == ')' || c == ']') ++depth;
+        if ((c == '(' || c == '[') && depth > 0) --depth;
+        if (depth == 0 && (IsCssSpace(c) || c == '>' || c == '+' || c == '~'))
+            return selector.substr(i);
+    }
+    return selector;
+}
+
+// Where the name that begins at i of s ends.
+std::size_t NameEnd(std::string_view s, std::size_t i) {
+    while (i < s.size() && IsNameChar(s[i]))
+        i += s[i] == '\\' && i + 1 < s.size() ? 2 : 1;
+    return i;
+}
+
+// Past the bracket or parenthesis group that opens at i (nested ones included).
+std::size_t GroupEnd(std::string_view s, std::size_t i) {
+    int depth = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] == '(' || s[i] == '[') ++depth;
+        if ((s[i] == ')' || s[i] == ']') && --depth == 0) return i + 1;
+    }
+    return s.size();
+}
+
+// Whether a value keeps blanks or line breaks: one of its words is such a keyword.
+bool KeepsWhiteSpaceValue(std::string_view value) {
+    static constexpr std::array<std::string_view, 7> kKeeping{
+        "pre",      "pre-wrap",        "pre-line",       "break-spaces",
+        "preserve", "preserve-breaks", "preserve-spaces"};
+    for (std::size_t i = 0; i < value.size();) {
+        while (i < value.size() && !IsNameChar(value[i]))
+            ++i;
+        const std::size_t end = NameEnd(value, i);
+        const std::string_view word = value.substr(i, end - i);
+        for (const std::string_view keyword : kKeeping) {
+            if (EqualsNoCase(word, keyword)) return true;
+        }
+        i = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at) {
+    // The property's name: "white-space" or "white-space-collapse" (a name that ends so counts
+    // too: more kept, never less), then blanks and comments up to the ":".
+    std::size_t k = at + 11;
+    if (FindNoCase(text.substr(k, 9), "-collapse") == 0) k += 9;
+    while (k < text.size() && (IsCssSpace(text[k]) || text.compare(k, 2, "/*") == 0)) {
+        const std::size_t close = text[k] == '/' ? text.find("*/", k + 2) : k;
+        k = close == kNone ? text.size() : close + (text[k] == '/' ? 2 : 1);
+    }
+    if (k >= text.size() || text[k] != ':') return false;
+    const std::size_t end = text.find_first_of(";}", k);
+    return KeepsWhiteSpaceValue(text.substr(k + 1, end == kNone ? kNone : end - k - 1));
+}
+
+bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
+    for (std::size_t at = FindNoCase(declarations, "white-space"); at != kNone;
+         at = FindNoCase(declarations, "white-space", at + 1)) {
+        if (DeclarationKeepsWhiteSpace(declarations, at)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The element name of an opening tag as written ("<Div class=x>" gives "Div").
+std::string_view TagNameOf(std::string_view raw) {
+    std::size_t end = 1;
+    while (end < raw.size() && !IsCssSpace(raw[end]) && raw[end] != '/' && raw[end] != '>')
+        ++end;
+    return raw.substr(1, end - 1);
+}
+
+// The key of a name in the rules: its kind ("t", ".", "#") and the name in lower case, cut to
+// kMaxName characters; a backslash takes the character after it as it stands ("md\\:flex"
+// names the class "md:flex").
+std::string NameKey(char kind, std::string_view name) {
+    std::string key(1, kind);
+    for (std::size_t i = 0; i < name.size() && key.size() <= kMaxName; ++i) {
+        if (name[i] == '\\' && i + 1 < name.size() && kind != 't') ++i;
+        key += Lower(name[i]);
+    }
+    return key;
+}
+
+}  // namespace
+
+std::string ElementNameOf(std::string_view raw) {
+    // In upper case as NamedTagAt compares (ASCII letters only).
+    std::string name(TagNameOf(raw));
+    for (char& c : name)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    return name;
+}
+
+void WhiteSpaceRules::AddName(char kind, std::string_view name) {
+    if (names_.size() >= kMaxNames) {
+        universal_ = true;
+        return;
+    }
+    names_.insert(NameKey(kind, name));
+}
+
+bool WhiteSpaceRules::Named(char kind, std::string_view name) const {
+    return !names_.empty() && names_.contains(NameKey(kind, name));
+}
+
+void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
+    universal_ |= other.universal_;
+    styleAttributes_ |= other.styleAttributes_;
+    for (const std::string& name : other.names_) {
+        if (names_.size() >= kMaxNames) {
+            universal_ = true;
+            break;
+        }
+        names_.insert(name);
+    }
+}
+
+void WhiteSpaceRules::AddSelectors(std::string_view selectors) {
+    selectors = Trimmed(selectors);
+    if (selectors.empty() || selectors.front() == '@') return;  // "@font-face", "@page"
+    int depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= selectors.size(); ++i) {
+        const char c = i < selectors.size() ? selectors[i] : ',';
+        if (c == '(' || c == '[') ++depth;
+        if ((c == ')' || c == ']') && depth > 0) --depth;
+        if (c != ',' || depth > 0) continue;
+        AddCompound(LastCompound(selectors.substr(from, i - from)));
+        from = i + 1;
+    }
+}
+
+void WhiteSpaceRules::AddCompound(std::string_view compound) {
+    // A class decides when there is one, else an id, else the tag name.
+    std::string_view tag, id, klass;
+    std::size_t k = 0;
+    if (k < compound.size() && IsNameChar(compound[k])) {
+        k = NameEnd(compound, k);
+        tag = compound.substr(0, k);
+    }
+    while (k < compound.size()) {
+        const char m = compound[k];
+        if (m == '.' || m == '#') {
+            const std::size_t end = NameEnd(compound, k + 1);
+            const std::string_view name = compound.substr(k + 1, end - k - 1);
+            if (m == '.' && klass.empty()) klass = name;
+            if (m == '#' && id.empty()) id = name;
+            k = std::max(end, k + 1);
+        } else if (m == '[' || m == '(') {
+            k = GroupEnd(compound, k);
+        } else if (m == ':') {
+            const std::size_t name = k + 1 + (k + 1 < compound.size() && compound[k + 1] == ':');
+            k = NameEnd(compound, name);
+            // The content that "::before", "::after" or "::marker" adds keeps its blanks, not
+            // the element's own.
+            const std::string_view pseudo = compound.substr(name, k - name);
+            if (EqualsNoCase(pseudo, "before") || EqualsNoCase(pseudo, "after") ||
+                EqualsNoCase(pseudo, "marker"))
+                return;
+        } else {
+            ++k;  // "*", "&"
+        }
+    }
+    if (!klass.empty()) {
+        AddName('.', klass);
+    } else if (!id.empty()) {
+        AddName('#', id);
+    } else if (!tag.empty() && tag.front() != '-' && !(tag.front() >= '0' && tag.front() <= '9')) {
+        AddName('t', tag);
+    } else {
+        universal_ = true;
+    }
+}
+
+void WhiteSpaceRules::AddStylesheet(std::string_view css) {
+    // Each block's selectors (the text before its "{") count when the declarations written
+    // directly in it make whitespace significant; blocks of at-rules hold rules of their own.
+    struct Block {
+        std::size_t prelude;  // where the text before its "{" begins
+        std::size_t preludeEnd;
+        bool keeps = false;
+    };
+    std::vector<Block> open;
+    std::size_t depth = 0;      // blocks open, those beyond kMaxRuleDepth included
+    std::size_t textStart = 0;  // after the last "{", "}" or ";"
+    std::string declarations;   // the declaration in hand, comments left out
+    const auto endDeclaration = [&](std::size_t at) {
+        const std::string_view text = css.substr(textStart, at - textStart);
+        if (depth > 0 && DeclaresSignificantWhiteSpace(text)) {
+            if (depth > open.size()) {
+                universal_ = true;
+            } else {
+                open.back().keeps = true;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        const char c = css[i];
+        if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const std::size_t end = css.find("*/", i + 2);
+            i = end == kNone ? css.size() : end + 1;
+        } else if (c == '"' || c == '\'') {
+            while (++i < css.size() && css[i] != c && css[i] != '\n')
+                i += css[i] == '\\' ? 1 : 0;
+        } else if (c == '{') {
+            if (depth < kMaxRuleDepth) open.push_back({textStart, i});
+            ++depth;
+            textStart = i + 1;
+        } else if (c == '}') {
+            endDeclaration(i);
+            if (depth > 0) {
+                if (depth <= open.size()) {
+                    const Block block = open.back();
+                    open.pop_back();
+                    if (block.keeps)
+                        AddSelectors(css.substr(block.prelude, block.preludeEnd - block.prelude));
+                }
+                --depth;
+            }
+            textStart = i + 1;
+        } else if (c == ';') {
+            endDeclaration(i);
+            textStart = i + 1;
+        }
+    }
+    // A block left open at the sheet's end ends there, as a browser ends it.
+    endDeclaration(css.size());
+    while (!open.empty()) {
+        if (open.back().keeps)
+            AddSelectors(
+                css.substr(open.back().prelude, open.back().preludeEnd - open.back().prelude));
+        open.pop_back();
+    }
+}
+
+bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
+    if (Empty() || raw.size() < 2) return false;
+    const std::string_view name = TagNameOf(raw);
+    if (name.empty() || IsContentless(LowerText(name))) return false;
+    if (universal_ || Named('t', name)) return true;
+    AttributeReader attributes(raw);
+    std::string_view attribute, value;
+    while (attributes.Next(attribute, value)) {
+        if (EqualsNoCase(attribute, "class")) {
+            for (std::size_t i = 0; i < value.size();) {
+                while (i < value.size() && IsCssSpace(value[i]))
+                    ++i;
+                std::size_t end = i;
+                while (end < value.size() && !IsCssSpace(value[end]))
+                    ++end;
+                if (end > i && Named('.', value.substr(i, end - i))) return true;
+                i = end;
+            }
+        } else if (EqualsNoCase(attribute, "id")) {
+            if (Named('#', value)) return true;
+        } else if (styleAttributes_ && EqualsNoCase(attribute, "style")) {
+            if (DeclaresSignificantWhiteSpace(value)) return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The local file that a stylesheet link's address names, relative to the page's folder; empty
+// for a remote address ("https:", "//host", "data:") or one from the site's root.
+std::string LocalSheetPath(std::string_view href, const std::string& pageFile) {
+    href = Trimmed(href);
+    href = href.substr(0, href.find_first_of("?#"));
+    if (href.empty() || href.front() == '/' || href.front() == '\\') return {};
+    const std::size_t colon = href.find(':');
+    if (colon != kNone && href.find('/') > colon) return {};  // a scheme
+    std::string path;
+    for (std::size_t i = 0; i < href.size(); ++i) {
+        const auto hex = [](char h) {
+            return h >= '0' && h <= '9'                     ? h - '0'
+                   : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10
+                                                            : -1;
+        };
+        if (href[i] == '%' && i + 2 < href.size() && hex(href[i + 1]) >= 0 &&
+            hex(href[i + 2]) >= 0) {
+            path += static_cast<char>(hex(href[i + 1]) * 16 + hex(href[i + 2]));
+            i += 2;
+        } else {
+            path += href[i];
+        }
+    }
+    const std::size_t slash = pageFile.rfind('/');
+    return (slash == std::string::npos ? std::string() : pageFile.substr(0, slash + 1)) + path;
+}
+
+// Whether a rel attribute's words include "stylesheet".
+bool NamesStylesheet(std::string_view rel) {
+    for (std::size_t at = FindNoCase(rel, "stylesheet"); at != kNone;
+         at = FindNoCase(rel, "stylesheet", at + 1)) {
+        const bool alone = (at == 0 || IsCssSpace(rel[at - 1])) &&
+                           (at + 10 == rel.size() || IsCssSpace(rel[at + 10]));
+        if (alone) return true;
+    }
+    return false;
+}
+
+// The rules of the sheet at path: from the cache while the file is the same, else read.
+const WhiteSpaceRules* SheetRules(const std::string& path, StylesheetCache& cache) {
+    if (!platform::IsRegularFile(path)) return nullptr;
+    const std::string identity = PageIdentity(path);
+    if (const auto found = cache.sheets.find(path);
+        found != cache.sheets.end() && found->second.identity == identity)
+        return &found->second.rules;
+    const std::int64_t size = QueryFileSize(path);
+    std::string bytes;
+    if (size < 0 || static_cast<std::size_t>(size) > kMaxStylesheetBytes ||
+        !platform::ReadFileBytes(path, bytes) || bytes.size() > kMaxStylesheetBytes)
+        return nullptr;
+    if (cache.sheets.size() >= kMaxCachedSheets) cache.sheets.clear();
+    StylesheetCache::Sheet& sheet = cache.sheets[path];
+    sheet.identity = identity;
+    sheet.rules = WhiteSpaceRules();
+    sheet.rules.AddStylesheet(bytes);
+    return &sheet.rules;
+}
+
+}  // namespace
+
+// What a page holds that may name kept elements: a declaration "white-space: pre" (or another
+// value that keeps blanks) in a STYLE block or a style attribute, and the starts of its "<link"
+// tags (any case).
+struct PageMarks {
+    std::vector<std::size_t> whiteSpaces;  // where "white-space" stands (any case)
+    std::vector<std::size_t> links;        // where "<link" stands
+
+    // The candidate at position at, sifted by two of its characters: checked whole.
+    void Check(std::string_view page, std::size_t at) {
+        if (page[at] == '<') {
+            if (page.size() - at >= 5 && EqualsNoCase(page.substr(at, 5), "<link"))
+                links.push_back(at);
+        } else if (at >= 5 && page.size() - at >= 6 &&
+                   EqualsNoCase(page.substr(at - 5, 11), "white-space")) {
+            whiteSpaces.push_back(at - 5);
+        }
+    }
+
+    // Whether one of the declarations keeps blanks, each read up to the next (so the page is
+    // read once however many there are).
+    bool KeepsWhiteSpace(std::string_view page) const {
+        for (std::size_t k = 0; k < whiteSpaces.size(); ++k) {
+            const std::size_t end = k + 1 < whiteSpaces.size() ? whiteSpaces[k + 1] : page.size();
+            if (DeclarationKeepsWhiteSpace(page.substr(whiteSpaces[k], end - whiteSpaces[k]), 0))
+                return true;
+        }
+        return false;
+    }
+};
+
+// The candidates among sixteen (thirty-two) places from s: a "<" with a "k" or "K" four places
+// on ("<link"), or a "-" with a "c" or "C" four places on ("white-space" at its "-"). Every page
+// goes through this once per run, so it reads the page as fast as the machine can: one pass,
+// thirty-two places at a time where the processor has the instructions for it.
+#if defined(__SSE2__)
+inline std::uint32_t Candidates16(const char* s) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)), _mm_set1_epi8(0x20));
+    const __m128i link =
+        _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('k')));
+    const __m128i dash =
+        _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('c')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(link, dash)));
+}
+
+// Thirty-two places from s as Candidates16 finds them.
+__attribute__((target("avx2"))) inline __m256i Candidates32(const char* s) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4)),
+                                      _mm256_set1_epi8(0x20));
+    const __m256i link = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8('<')),
+                                          _mm256_cmpeq_epi8(b, _mm256_set1_epi8('k')));
+    const __m256i dash = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8('-')),
+                                          _mm256_cmpeq_epi8(b, _mm256_set1_epi8('c')));
+    return _mm256_or_si256(link, dash);
+}
+
+// Sixty-four places at a time, looked at one by one only where a candidate is among them.
+__attribute__((target("avx2"))) std::size_t ScanWide(std::string_view page, PageMarks& marks) {
+    const char* const s = page.data();
+    std::size_t i = 0;
+    for (; i + 64 + 4 <= page.size(); i += 64) {
+        const __m256i low = Candidates32(s + i);
+        const __m256i high = Candidates32(s + i + 32);
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+        const std::uint64_t bits =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
+             << 32);
+        for (std::uint64_t b = bits; b != 0; b &= b - 1)
+            marks.Check(page, i + static_cast<std::size_t>(__builtin_ctzll(b)));
+    }
+    return i;
+}
+#endif
+
+PageMarks ScanPage(std::string_view page) {
+    PageMarks marks;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = ScanWide(page, marks);
+    for (; i + 16 + 4 <= page.size(); i += 16) {
+        for (std::uint32_t bits = Candidates16(page.data() + i); bits != 0; bits &= bits - 1)
+            marks.Check(page, i + static_cast<std::size_t>(__builtin_ctz(bits)));
+    }
+#endif
+    for (; i < page.size(); ++i) {
+        if (page[i] == '<' || page[i] == '-') marks.Check(page, i);
+    }
+    return marks;
+}
+
+WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pageFile,
+                                   StylesheetCache& cache) {
+    WhiteSpaceRules rules;
+    const PageMarks marks = ScanPage(page);
+    if (marks.KeepsWhiteSpace(page)) {
+        rules.ReadStyleAttributes();
+        for (std::size_t at = FindNoCase(page, "<style"); at != kNone;
+             at = FindNoCase(page, "<style", at + 6)) {
+            // "<styles>" or "<style\x01>" is another element.
+            if (at + 6 < page.size() && !IsCssSpace(page[at + 6]) && page[at + 6] != '/' &&
+                page[at + 6] != '>')
+                continue;
+            const std::size_t open = page.find('>', at);
+            if (open == kNone) break;
+            const std::size_t close = FindNoCase(page, "</style", open);
+            rules.AddStylesheet(page.substr(open + 1, close == kNone ? kNone : close - open - 1));
+            if (close == kNone) break;
+            at = close;
+        }
+    }
+    std::size_t linked = 0;
+    for (const std::size_t at : marks.links) {
+        if (linked >= kMaxLinkedSheets) break;
+        if (at + 5 < page.size() && !IsCssSpace(page[at + 5]) && page[at + 5] != '/') continue;
+        const std::size_t end = page.find('>', at);
+        AttributeReader attributes(page.substr(at, end == kNone ? kNone : end - at + 1));
+        std::string_view name, value, rel, href;
+        while (attributes.Next(name, value)) {
+            if (EqualsNoCase(name, "rel")) rel = value;
+            if (EqualsNoCase(name, "href")) href = value;
+        }
+        if (!NamesStylesheet(rel)) continue;
+        const std::string path = LocalSheetPath(href, pageFile);
+        if (path.empty()) continue;
+        ++linked;
+        if (const WhiteSpaceRules* sheet = SheetRules(path, cache)) rules.Merge(*sheet);
+    }
+    return rules;
+}
+
+const WhiteSpaceRules* TakePageWhiteSpace() {
+    EngineData& d = Data();
+    const std::string_view page =
+        d.PartialRun && !d.SelectionPage.empty() ? d.SelectionPage : d.SourceText;
+    d.PageWhiteSpace =
+        ReadPageWhiteSpace(page, d.PagePath.empty() ? d.CurrentFile : d.PagePath, d.Stylesheets);
+    return d.PageWhiteSpace.Empty() ? nullptr : &d.PageWhiteSpace;
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// The elements whose whitespace a page's own stylesheets make significant: a `white-space` of
+// pre, pre-wrap, pre-line or break-spaces (or a `white-space-collapse` that keeps blanks or line
+// breaks) in a rule of its STYLE blocks or of the local stylesheets its LINK elements name, or
+// in an element's style attribute. The tokenizer and the trimmer keep such an element whole, as
+// they keep a PRE.
+//
+// A rule's selector counts by its last compound alone (".line" for "div.fragment div.line"),
+// and by one of its parts: a class when it has one, else an id, else its tag name; a compound of
+// none of them ("*", "[lang]") names every element. So more elements may be kept than a browser
+// shows as preformatted, never fewer; the cascade is not looked at.
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace engine {
+
+class WhiteSpaceRules {
+  public:
+    // Nothing on the page can name an element: no element is ever kept.
+    bool Empty() const { return !universal_ && !styleAttributes_ && names_.empty(); }
+
+    // Takes the rules of a stylesheet's text.
+    void AddStylesheet(std::string_view css);
+    // Elements' style attributes are read (the page holds the text "white-space" somewhere).
+    void ReadStyleAttributes() { styleAttributes_ = true; }
+    void Merge(const WhiteSpaceRules& other);
+
+    // Whether the element that the opening tag raw ("<div class=line>") starts keeps its
+    // content as written. Elements without content (BR, IMG, ...) never do.
+    bool KeepsElement(std::string_view raw) const;
+
+  private:
+    void AddSelectors(std::string_view selectors);
+    void AddCompound(std::string_view compound);
+    void AddName(char kind, std::string_view name);
+    bool Named(char kind, std::string_view name) const;
+
+    // "t" + tag name, "." + class, "#" + id; names in lower case, cut to kMaxName characters.
+    std::unordered_set<std::string> names_;
+    bool universal_ = false;
+    bool styleAttributes_ = false;
+};
+
+// Whether a declaration block's text (or a style attribute's) makes whitespace significant.
+bool DeclaresSignificantWhiteSpace(std::string_view declarations);
+// Whether the declaration whose "white-space" stands at position at of text does.
+bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at);
+
+// The element name of an opening tag ("<Div class=x>" gives "DIV"), upper case; empty when the
+// tag has none.
+std::string ElementNameOf(std::string_view raw);
+
+// The rules of the stylesheets read so far, by path, with the file identity they were read at:
+// a tree job reads each sheet once however many pages link it.
+struct StylesheetCache {
+    struct Sheet {
+        std::string identity;
+        WhiteSpaceRules rules;
+    };
+    std::map<std::string, Sheet> sheets;
+};
+
+// The rules of a page: its STYLE blocks, its style attributes and the local stylesheets its
+// LINK elements name (relative to pageFile's folder; regular files only, of at most
+// kMaxStylesheetBytes; remote addresses are passed over).
+WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pageFile,
+                                   StylesheetCache& cache);
+
+// PageWhiteSpace for the page in hand: SelectionPage in a selection run that set it, else
+// SourceText, with its stylesheets linked from PagePath (CurrentFile when that is empty).
+// Answers them, or null when they keep no element.
+const WhiteSpaceRules* TakePageWhiteSpace();
+
+inline constexpr std::size_t kMaxStylesheetBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxLinkedSheets = 64;  // per page
+inline constexpr std::size_t kMaxCachedSheets = 256;
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+// Which elements a page's stylesheets keep as written: selectors, declarations, the places the
+// rules come from (STYLE blocks, style attributes, linked local sheets) and their bounds.
+#include "engine/white_space_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tests/engine/temp_dir.h"
+
+namespace engine {
+namespace {
+
+WhiteSpaceRules RulesOf(const std::string& css) {
+    WhiteSpaceRules rules;
+    rules.AddStylesheet(css);
+    return rules;
+}
+
+TEST(WhiteSpaceRulesTest, TheLastCompoundOfARuleThatKeepsBlanksNamesTheElements) {
+    struct Case {
+        const char* css;
+        const char* tag;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"div.line { font: x; white-space: pre-wrap; line-height: 1.3 }", "<div class=\"line\">",
+         true},
+        // More elements than a browser shows preformatted, never fewer: a class decides alone.
+        {"div.line { white-space: pre }", "<span class='a line'>", true},
+        {".fragment .line{white-space:pre}", "<DIV CLASS=LINE>", true},
+        {".RktBlk { white-space: pre; }", "<table class=\"RktBlk\" cellspacing=0>", true},
+        {"#code > span { WHITE-SPACE : Pre-Line !important }", "<span>", true},
+        {"p#sig { white-space: break-spaces }", "<div id=sig>", true},
+        {"code { white-space: pre-wrap }", "<Code>", true},
+        {"x { white-space-collapse: preserve }", "<x>", true},
+        {".c { white-space /* the code */ : /* kept */ pre }", "<i class=c>", true},
+        {".c { font: 'a; .d { white-space: pre }\n }", "<i class=d>", false},  // in a string
+        {"* { white-space: pre }", "<b>", true},
+        {"[lang] { white-space: pre }", "<i>", true},
+        {"@media print { div.line { white-space: pre } }", "<div class=line>", true},
+        {"a { color: red } .b, .c:hover { white-space: pre }", "<i class=c>", true},
+        {"/* { */ .c { content: \"}\"; white-space: pre }", "<i class=c>", true},
+        {".a { white-space: pre", "<i class=a>", true},  // left open at the sheet's end
+        // What keeps no blanks, or keeps them in generated content only.
+        {".option { white-space: nowrap }", "<i class=option>", false},
+        {".c { white-space: normal } .d { white-space: pre }", "<i class=c>", false},
+        {"div.line:after { white-space: pre }", "<div class=line>", false},
+        {"li::before, li::marker { white-space: pre-wrap }", "<li>", false},
+        {"@font-face { white-space: pre }", "<i>", false},
+        {".c { white-space: pre }", "<i class=cc>", false},
+        {".c { white-space: pre }", "<i id=c>", false},
+        // Elements without content keep nothing.
+        {"* { white-space: pre }", "<br class=c>", false},
+        {".c { white-space: pre }", "<img class=c>", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RulesOf(c.css).KeepsElement(c.tag), c.kept) << c.css << " | " << c.tag;
+    EXPECT_TRUE(RulesOf(".option { white-space: nowrap }").Empty());
+}
+
+TEST(WhiteSpaceRulesTest, APageGivesItsStyleBlocksStyleAttributesAndLocalLinkedSheets) {
+    testing::TempDir dir;
+    dir.Write("css/site.css", ".linked { white-space: pre }");
+    dir.Write("big.css", ".big { white-space: pre }" + std::string(kMaxStylesheetBytes, ' '));
+    const std::string page =
+        dir.Write("docs/page.htm",
+                  "<html><head><style>.own{white-space:pre-wrap}</style>"
+                  "<link rel=\"StyleSheet\" href=\"../css/site.css?v=2\">"
+                  "<link rel=stylesheet href=../big.css>"
+                  "<link rel=\"stylesheet\" href=\"https://example.org/remote.css\">"
+                  "<link rel=\"icon\" href=\"../css/site.css\"></head></html>");
+    std::string text;
+    ASSERT_TRUE(platform::ReadFileBytes(page, text));
+    StylesheetCache cache;
+    const WhiteSpaceRules rules = ReadPageWhiteSpace(text, page, cache);
+    EXPECT_TRUE(rules.KeepsElement("<p class=own>"));
+    EXPECT_TRUE(rules.KeepsElement("<p class=linked>"));
+    EXPECT_FALSE(rules.KeepsElement("<p class=big>"));  // over the size cap: not read
+    EXPECT_TRUE(rules.KeepsElement("<span style=\"color: red; white-space: pre\">"));
+    EXPECT_FALSE(rules.KeepsElement("<span style=\"white-space: nowrap\">"));
+    EXPECT_FALSE(rules.KeepsElement("<p class=other>"));
+
+    // A page without the words keeps nothing, whatever its tags.
+    EXPECT_TRUE(ReadPageWhiteSpace("<p style=\"color:red\">a  b</p>", page, cache).Empty());
+}
+
+TEST(WhiteSpaceRulesTest, ATreeJobReadsEachLinkedSheetOnceUntilItChanges) {
+    testing::TempDir dir;
+    const std::string sheet = dir.Write("s.css", ".a { white-space: pre }");
+    const std::string page = "<link rel=stylesheet href=s.css>";
+    std::vector<std::string> reads;
+    platform::LogReadsForTests(&reads);
+    StylesheetCache cache;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReadPageWhiteSpace(page, dir.Dir() + "p" + std::to_string(i) + ".htm", cache)
+                        .KeepsElement("<i class=a>"));
+    EXPECT_EQ(reads.size(), 1u);
+    dir.Write("s.css", ".b { white-space: pre-line }");
+    const WhiteSpaceRules changed = ReadPageWhiteSpace(page, dir.Dir() + "p.htm", cache);
+    platform::LogReadsForTests(nullptr);
+    EXPECT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(changed.KeepsElement("<i class=b>"));
+    EXPECT_FALSE(changed.KeepsElement("<i class=a>"));
+}
+
+// What a page controls stays bounded: 100,000 rules, a selector of 100,000 characters, blocks
+// nested 100,000 deep and 100,000 links are read in one pass each, and what no longer fits keeps
+// more elements, never fewer.
+TEST(WhiteSpaceRulesTest, HugeSheetsStayBoundedAndKeepMoreNeverFewer) {
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += ".c" + std::to_string(i) + " { white-space: pre }\n";
+    const WhiteSpaceRules rules = RulesOf(many);
+    EXPECT_TRUE(rules.KeepsElement("<i class=c99999>"));
+    EXPECT_TRUE(rules.KeepsElement("<i class=c7>"));
+
+    const std::string longName(100000, 'x');
+    const WhiteSpaceRules longRule = RulesOf("." + longName + " { white-space: pre }");
+    EXPECT_TRUE(longRule.KeepsElement("<i class=" + longName + ">"));
+
+    const std::string deep = std::string(100000, '{') + ".d { white-space: pre }";
+    EXPECT_TRUE(RulesOf(deep).KeepsElement("<i class=other>"));
+
+    std::string links;
+    for (int i = 0; i < 100000; ++i)
+        links += "<link rel=stylesheet href=missing" + std::to_string(i) + ".css>";
+    StylesheetCache cache;
+    EXPECT_TRUE(ReadPageWhiteSpace(links, "/nonexistent/page.htm", cache).Empty());
+}
+
+}  // namespace
+}  // namespace engine
