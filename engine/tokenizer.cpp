@@ -367,7 +367,8 @@ namespace {
 // The tag at the end of the list's text from position at: blanks folded and the brackets
 // normalised unless the tag is tidy, with one blank behind when the source had whitespace after
 // the tag.
-inline void TidyTag(LineList& list, std::size_t at, bool tidy, bool blankAfter) {
+[[gnu::always_inline]] inline void TidyTag(LineList& list, std::size_t at, bool tidy,
+                                           bool blankAfter) {
     if (!tidy) TidyTagAt(list, at);
     if (blankAfter) list.Append(' ');
 }
@@ -859,9 +860,13 @@ class Tokenizer {
         return info;
     }
 
-    bool NameGoesOn(std::string_view s, std::size_t p) const {
+    [[gnu::always_inline]] bool NameGoesOn(std::string_view s, std::size_t p) const {
         return TagNameGoesOn(s, p, keyBuffer_.Key());
     }
+
+    // The source from p (at most its size) on, without the bounds check of substr on the hot
+    // path of every tag.
+    std::string_view SourceFrom(std::size_t p) const { return {src_.data() + p, n_ - p}; }
 
     // Every 1000 characters: the progress, and the host's pending messages.
     void ReportProgress(std::size_t p) {
@@ -912,7 +917,7 @@ class Tokenizer {
     // what its first sixteen characters tell of its reading; the long way, a key alone.
     [[gnu::always_inline]] PlainTag ReadKeyOfTag(std::size_t p, bool fast) {
         if (!fast) {
-            keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+            keyBuffer_.KeyOf(SourceFrom(p));
             return {};
         }
         // The tests on the tag's first sixteen characters serve its key and its reading.
@@ -922,7 +927,7 @@ class Tokenizer {
         const Mask16 keyChars =
             small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
         const Bytes16 upper = x.FlipCase(small);
-        keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
+        keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), SourceFrom(p));
         PlainTag plain = PlainTagOf(x, tagCase_ == 1   ? upper
                                        : tagCase_ == 2 ? x.FlipCase(capitals)
                                                        : x);
@@ -1029,7 +1034,7 @@ class Tokenizer {
 
     // One blank is kept after a tag that the source follows with whitespace, unless the tag
     // is one of the block tags.
-    bool KeepBlankAfterTag(bool blockTag, std::size_t after) const {
+    [[gnu::always_inline]] bool KeepBlankAfterTag(bool blockTag, std::size_t after) const {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
@@ -1207,7 +1212,8 @@ class Tokenizer {
         return next;
     }
 
-    std::size_t EmitStandaloneTag(std::size_t p, bool blockTag, const PlainTag& plain) {
+    [[gnu::always_inline]] std::size_t EmitStandaloneTag(std::size_t p, bool blockTag,
+                                                         const PlainTag& plain) {
         blockBefore_ = 0;
         LineList& tag = d_.ParsedLines;  // built in place; a tag is never one blank
         const std::size_t at = tag.TextSize();
