@@ -367,8 +367,7 @@ namespace {
 // The tag at the end of the list's text from position at: blanks folded and the brackets
 // normalised unless the tag is tidy, with one blank behind when the source had whitespace after
 // the tag.
-[[gnu::always_inline]] inline void TidyTag(LineList& list, std::size_t at, bool tidy,
-                                           bool blankAfter) {
+inline void TidyTag(LineList& list, std::size_t at, bool tidy, bool blankAfter) {
     if (!tidy) TidyTagAt(list, at);
     if (blankAfter) list.Append(' ');
 }
@@ -700,8 +699,10 @@ class Tokenizer {
     }
 
     // The tag at p read as a run reads it: fast, from the masks of its first sixteen characters
-    // (as where sixteen are left), or the long way, character by character.
-    TagReadingResult ReadTagAt(std::size_t p, bool fast) {
+    // (as where sixteen are left), or the long way, character by character. Only checks read
+    // tags so: cold, like the quote readings below, so that the compiler spends its inlining on
+    // the run.
+    [[gnu::cold]] TagReadingResult ReadTagAt(std::size_t p, bool fast) {
         TagReadingResult result;
         const PlainTag plain = ReadKeyOfTag(p, fast);
         result.key = keyBuffer_.Key();
@@ -722,7 +723,7 @@ class Tokenizer {
   private:
     // The quotes outside values of the tag at p (length characters), as QuoteOpensValue tells
     // of them: "1" opens a value, "0" does not, "?" it cannot tell (and the rest is not read).
-    std::string QuotesAsMasksRead(std::size_t p, std::size_t length) const {
+    [[gnu::cold]] std::string QuotesAsMasksRead(std::size_t p, std::size_t length) const {
         std::string quotes;
         char open = 0;
         for (std::size_t at = p + 1; at < p + length; ++at) {
@@ -741,7 +742,7 @@ class Tokenizer {
     }
 
     // The same as TagReading tells of them, character by character.
-    std::string QuotesAsBytesRead(std::size_t p) const {
+    [[gnu::cold]] std::string QuotesAsBytesRead(std::size_t p) const {
         std::string quotes;
         TagReading reading;
         for (std::size_t i = p + 1; i < n_ && src_[i] != '>'; ++i) {
@@ -1223,9 +1224,14 @@ class Tokenizer {
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(tag, at, tidy, blank);
-        tag.CloseLine();
-        d_.ParsedIsMarker.push_back(false);
+        CloseTagLine();
         return next;
+    }
+
+    // The open line of ParsedLines, a tag, becomes a line of its own.
+    void CloseTagLine() {
+        d_.ParsedLines.CloseLine();
+        d_.ParsedIsMarker.push_back(false);
     }
 
     // Position of the ">" that ends the first closing at or after from (the last position of

@@ -555,7 +555,7 @@ __attribute__((target("avx2"))) inline std::uint64_t CandidateBits(__m256i low, 
 
 // From i on, the first sixty-four places of the page (and four more) that hold a candidate;
 // none (no bits) when no such block does, at the first place with fewer than sixty-eight before
-// the page's end. A hundred and twenty-eight places are sifted at a time while they fit; kept
+// the page's end. Two hundred and fifty-six places are sifted at a time while they fit; kept
 // apart from the checks, so that the loop's constants and position stay in registers.
 __attribute__((target("avx2"), noinline)) CandidateBlock NextCandidates(std::string_view page,
                                                                         std::size_t i) {
@@ -567,15 +567,22 @@ __attribute__((target("avx2"), noinline)) CandidateBlock NextCandidates(std::str
         kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', kNo, kNo, kNo, kNo);
     const char* const s = page.data();
     const std::size_t n = page.size();
-    for (; i + 128 + 4 <= n; i += 128) {
-        const __m256i a = Candidates32(s + i, starts);
-        const __m256i b = Candidates32(s + i + 32, starts);
-        const __m256i c = Candidates32(s + i + 64, starts);
-        const __m256i d = Candidates32(s + i + 96, starts);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
-        if (_mm256_testz_si256(any, any)) continue;
-        if (const std::uint64_t bits = CandidateBits(a, b); bits != 0) return {i, bits};
-        return {i + 64, CandidateBits(c, d)};
+    constexpr std::size_t kWide = 256;
+    if (n >= kWide + 4) {
+        for (const std::size_t last = n - kWide - 4; i <= last; i += kWide) {
+            constexpr std::size_t kBlocks = kWide / 32;
+            __m256i found[kBlocks];  // (a std::array would drop the type's alignment)
+            __m256i any = _mm256_setzero_si256();
+            for (std::size_t k = 0; k < kBlocks; ++k) {
+                found[k] = Candidates32(s + i + 32 * k, starts);
+                any = _mm256_or_si256(any, found[k]);
+            }
+            if (_mm256_testz_si256(any, any)) continue;
+            for (std::size_t k = 0; k < kBlocks; k += 2) {
+                if (const std::uint64_t bits = CandidateBits(found[k], found[k + 1]); bits != 0)
+                    return {i + 32 * k, bits};
+            }
+        }
     }
     for (; i + 64 + 4 <= n; i += 64) {
         const __m256i a = Candidates32(s + i, starts);
