@@ -515,8 +515,9 @@ struct PageMarks {
 
 // The candidates among sixteen places from s: a "<" with a "k" or "K" four places on ("<link"),
 // or a "-" with a "c" or "C" four places on ("white-space" at its "-"). Every page goes through
-// this once per run, so it reads the page as fast as the machine can: one pass, sixty-four
-// places at a time where the processor has the instructions for it (ScanWide).
+// this once per run, so it reads the page as fast as the machine can: one pass, up to two
+// hundred and fifty-six places at a time where the processor has the instructions for it
+// (ScanWide).
 #if defined(__SSE2__)
 inline std::uint32_t Candidates16(const char* s) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -571,7 +572,7 @@ __attribute__((target("avx2"), noinline)) CandidateBlock NextCandidates(std::str
     if (n >= kWide + 4) {
         for (const std::size_t last = n - kWide - 4; i <= last; i += kWide) {
             constexpr std::size_t kBlocks = kWide / 32;
-            __m256i found[kBlocks];  // (a std::array would drop the type's alignment)
+            __m256i found[kBlocks];  // (a std::array of them would lose the type's attributes)
             __m256i any = _mm256_setzero_si256();
             for (std::size_t k = 0; k < kBlocks; ++k) {
                 found[k] = Candidates32(s + i + 32 * k, starts);
