@@ -699,8 +699,10 @@ class Tokenizer {
     }
 
     // The tag at p read as a run reads it: fast, from the masks of its first sixteen characters
-    // (as where sixteen are left), or the long way, character by character.
-    TagReadingResult ReadTagAt(std::size_t p, bool fast) {
+    // (as where sixteen are left), or the long way, character by character. Only checks read
+    // tags so: cold, like the quote readings below, so that the compiler spends its inlining on
+    // the run.
+    [[gnu::cold]] TagReadingResult ReadTagAt(std::size_t p, bool fast) {
         TagReadingResult result;
         const PlainTag plain = ReadKeyOfTag(p, fast);
         result.key = keyBuffer_.Key();
@@ -721,7 +723,7 @@ class Tokenizer {
   private:
     // The quotes outside values of the tag at p (length characters), as QuoteOpensValue tells
     // of them: "1" opens a value, "0" does not, "?" it cannot tell (and the rest is not read).
-    std::string QuotesAsMasksRead(std::size_t p, std::size_t length) const {
+    [[gnu::cold]] std::string QuotesAsMasksRead(std::size_t p, std::size_t length) const {
         std::string quotes;
         char open = 0;
         for (std::size_t at = p + 1; at < p + length; ++at) {
@@ -740,7 +742,7 @@ class Tokenizer {
     }
 
     // The same as TagReading tells of them, character by character.
-    std::string QuotesAsBytesRead(std::size_t p) const {
+    [[gnu::cold]] std::string QuotesAsBytesRead(std::size_t p) const {
         std::string quotes;
         TagReading reading;
         for (std::size_t i = p + 1; i < n_ && src_[i] != '>'; ++i) {
@@ -859,9 +861,13 @@ class Tokenizer {
         return info;
     }
 
-    bool NameGoesOn(std::string_view s, std::size_t p) const {
+    [[gnu::always_inline]] bool NameGoesOn(std::string_view s, std::size_t p) const {
         return TagNameGoesOn(s, p, keyBuffer_.Key());
     }
+
+    // The source from p (at most its size) on, without the bounds check of substr on the hot
+    // path of every tag.
+    std::string_view SourceFrom(std::size_t p) const { return {src_.data() + p, n_ - p}; }
 
     // Every 1000 characters: the progress, and the host's pending messages.
     void ReportProgress(std::size_t p) {
@@ -912,7 +918,7 @@ class Tokenizer {
     // what its first sixteen characters tell of its reading; the long way, a key alone.
     [[gnu::always_inline]] PlainTag ReadKeyOfTag(std::size_t p, bool fast) {
         if (!fast) {
-            keyBuffer_.KeyOf(std::string_view(src_).substr(p));
+            keyBuffer_.KeyOf(SourceFrom(p));
             return {};
         }
         // The tests on the tag's first sixteen characters serve its key and its reading.
@@ -922,7 +928,7 @@ class Tokenizer {
         const Mask16 keyChars =
             small | capitals | x.In('0', '9') | x.Is('<') | x.Is('/') | x.Is('%');
         const Bytes16 upper = x.FlipCase(small);
-        keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), std::string_view(src_).substr(p));
+        keyBuffer_.KeyOfBlock(upper, keyChars.Bits(), SourceFrom(p));
         PlainTag plain = PlainTagOf(x, tagCase_ == 1   ? upper
                                        : tagCase_ == 2 ? x.FlipCase(capitals)
                                                        : x);
@@ -1029,7 +1035,7 @@ class Tokenizer {
 
     // One blank is kept after a tag that the source follows with whitespace, unless the tag
     // is one of the block tags.
-    bool KeepBlankAfterTag(bool blockTag, std::size_t after) const {
+    [[gnu::always_inline]] bool KeepBlankAfterTag(bool blockTag, std::size_t after) const {
         return !blockTag && after < n_ && IsSourceBlank(src_[after]);
     }
 
@@ -1207,7 +1213,8 @@ class Tokenizer {
         return next;
     }
 
-    std::size_t EmitStandaloneTag(std::size_t p, bool blockTag, const PlainTag& plain) {
+    [[gnu::always_inline]] std::size_t EmitStandaloneTag(std::size_t p, bool blockTag,
+                                                         const PlainTag& plain) {
         blockBefore_ = 0;
         LineList& tag = d_.ParsedLines;  // built in place; a tag is never one blank
         const std::size_t at = tag.TextSize();
@@ -1217,9 +1224,14 @@ class Tokenizer {
         const bool blank = KeepBlankAfterTag(blockTag, next);
         next += blank ? 1 : 0;
         TidyTag(tag, at, tidy, blank);
-        tag.CloseLine();
-        d_.ParsedIsMarker.push_back(false);
+        CloseTagLine();
         return next;
+    }
+
+    // The open line of ParsedLines, a tag, becomes a line of its own.
+    void CloseTagLine() {
+        d_.ParsedLines.CloseLine();
+        d_.ParsedIsMarker.push_back(false);
     }
 
     // Position of the ">" that ends the first closing at or after from (the last position of

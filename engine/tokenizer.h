@@ -77,7 +77,8 @@ std::size_t RawBlockEnd(std::string_view text, std::size_t pos, std::size_t cell
 // before the first character that is no letter, digit, "/" or "%"): then the tag, as "<td)>" or
 // "<p-x>", is none that HTML knows, whatever its key.
 bool TagNameGoesOnPastKey(std::string_view s, std::size_t p, std::string_view key);
-inline bool TagNameGoesOn(std::string_view s, std::size_t p, std::string_view key) {
+[[gnu::always_inline]] inline bool TagNameGoesOn(std::string_view s, std::size_t p,
+                                                 std::string_view key) {
     // Nearly always the key is followed by the ">" or a blank, and that settles it.
     const std::size_t after = p + key.size() - 1;
     if (key.empty() || after >= s.size()) return false;

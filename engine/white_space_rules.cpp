@@ -513,10 +513,11 @@ struct PageMarks {
     }
 };
 
-// The candidates among sixteen (thirty-two) places from s: a "<" with a "k" or "K" four places
-// on ("<link"), or a "-" with a "c" or "C" four places on ("white-space" at its "-"). Every page
-// goes through this once per run, so it reads the page as fast as the machine can: one pass,
-// thirty-two places at a time where the processor has the instructions for it.
+// The candidates among sixteen places from s: a "<" with a "k" or "K" four places on ("<link"),
+// or a "-" with a "c" or "C" four places on ("white-space" at its "-"). Every page goes through
+// this once per run, so it reads the page as fast as the machine can: one pass, up to two
+// hundred and fifty-six places at a time where the processor has the instructions for it
+// (ScanWide).
 #if defined(__SSE2__)
 inline std::uint32_t Candidates16(const char* s) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -529,34 +530,77 @@ inline std::uint32_t Candidates16(const char* s) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(link, dash)));
 }
 
-// Thirty-two places from s as Candidates16 finds them.
-__attribute__((target("avx2"))) inline __m256i Candidates32(const char* s) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4)),
-                                      _mm256_set1_epi8(0x20));
-    const __m256i link = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8('<')),
-                                          _mm256_cmpeq_epi8(b, _mm256_set1_epi8('k')));
-    const __m256i dash = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8('-')),
-                                          _mm256_cmpeq_epi8(b, _mm256_set1_epi8('c')));
-    return _mm256_or_si256(link, dash);
+// Thirty-two places from s with at least Candidates16's candidates, sifted with one compare: the
+// character four places on tells by its last four bits which character a candidate starts with
+// ("k" and "K", ...B: a "<"; "c" and "C", ...3: a "-"), and the place is one where s holds it.
+// So a few places more come through (a "<" with a "+" or "{" four places on, a "-" with an "s"
+// or "3", a NUL or 0xFF byte before some characters): they are checked whole as every candidate
+// is, and passed over.
+__attribute__((target("avx2"))) inline __m256i Candidates32(const char* s, __m256i starts) {
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4));
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
+                             _mm256_shuffle_epi8(starts, after));
+}
+
+// Sixty-four places from s (and four more) whose candidates (Candidates32) are bits.
+struct CandidateBlock {
+    std::size_t at;
+    std::uint64_t bits;
+};
+
+__attribute__((target("avx2"))) inline std::uint64_t CandidateBits(__m256i low, __m256i high) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
+            << 32);
+}
+
+// From i on, the first sixty-four places of the page (and four more) that hold a candidate;
+// none (no bits) when no such block does, at the first place with fewer than sixty-eight before
+// the page's end. Two hundred and fifty-six places are sifted at a time while they fit; kept
+// apart from the checks, so that the loop's constants and position stay in registers.
+__attribute__((target("avx2"), noinline)) CandidateBlock NextCandidates(std::string_view page,
+                                                                        std::size_t i) {
+    // By the last four bits of the character four places on, the one a candidate starts with
+    // (0xFF for none: a shuffle answers 0 for a character with its high bit set).
+    constexpr char kNo = '\xFF';
+    const __m256i starts = _mm256_setr_epi8(
+        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', kNo, kNo, kNo, kNo,  //
+        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', kNo, kNo, kNo, kNo);
+    const char* const s = page.data();
+    const std::size_t n = page.size();
+    constexpr std::size_t kWide = 256;
+    if (n >= kWide + 4) {
+        for (const std::size_t last = n - kWide - 4; i <= last; i += kWide) {
+            constexpr std::size_t kBlocks = kWide / 32;
+            __m256i found[kBlocks];  // (a std::array of them would lose the type's attributes)
+            __m256i any = _mm256_setzero_si256();
+            for (std::size_t k = 0; k < kBlocks; ++k) {
+                found[k] = Candidates32(s + i + 32 * k, starts);
+                any = _mm256_or_si256(any, found[k]);
+            }
+            if (_mm256_testz_si256(any, any)) continue;
+            for (std::size_t k = 0; k < kBlocks; k += 2) {
+                if (const std::uint64_t bits = CandidateBits(found[k], found[k + 1]); bits != 0)
+                    return {i + 32 * k, bits};
+            }
+        }
+    }
+    for (; i + 64 + 4 <= n; i += 64) {
+        const __m256i a = Candidates32(s + i, starts);
+        const __m256i b = Candidates32(s + i + 32, starts);
+        if (const std::uint64_t bits = CandidateBits(a, b); bits != 0) return {i, bits};
+    }
+    return {i, 0};
 }
 
 // Sixty-four places at a time, looked at one by one only where a candidate is among them.
-__attribute__((target("avx2"))) std::size_t ScanWide(std::string_view page, PageMarks& marks) {
-    const char* const s = page.data();
-    std::size_t i = 0;
-    for (; i + 64 + 4 <= page.size(); i += 64) {
-        const __m256i low = Candidates32(s + i);
-        const __m256i high = Candidates32(s + i + 32);
-        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
-        const std::uint64_t bits =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
-             << 32);
-        for (std::uint64_t b = bits; b != 0; b &= b - 1)
-            marks.Check(page, i + static_cast<std::size_t>(__builtin_ctzll(b)));
+std::size_t ScanWide(std::string_view page, PageMarks& marks) {
+    CandidateBlock block = NextCandidates(page, 0);
+    for (; block.bits != 0; block = NextCandidates(page, block.at + 64)) {
+        for (std::uint64_t b = block.bits; b != 0; b &= b - 1)
+            marks.Check(page, block.at + static_cast<std::size_t>(__builtin_ctzll(b)));
     }
-    return i;
+    return block.at;
 }
 #endif
 

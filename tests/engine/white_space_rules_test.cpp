@@ -106,6 +106,37 @@ TEST(WhiteSpaceRulesTest, ATreeJobReadsEachLinkedSheetOnceUntilItChanges) {
     EXPECT_FALSE(changed.KeepsElement("<i class=a>"));
 }
 
+// The page is sifted many characters at a time for the places to look at: a declaration or a
+// link is found wherever it stands, among characters that the sift lets through and that are
+// neither, and up to the page's last character.
+TEST(WhiteSpaceRulesTest, ADeclarationOrLinkIsFoundAtEveryPlaceOfThePage) {
+    testing::TempDir dir;
+    const std::string sheet = dir.Write("s.css", ".a { white-space: pre }");
+    const std::string lookalikes =
+        std::string("x-sss<{{{-3<k-cc<+++\0\0\0\x80\xFF\xFF\xFF\x01", 27);
+    const auto filler = [&lookalikes](std::size_t n) {
+        std::string text;
+        while (text.size() < n)
+            text += lookalikes;
+        return text.substr(0, n);
+    };
+    StylesheetCache cache;
+    for (std::size_t before = 0; before < 300; ++before) {
+        for (const std::size_t after : {std::size_t{0}, std::size_t{5}, std::size_t{70}}) {
+            const std::string attribute = "<p style='White-SPACE:pre'>";
+            const std::string link = "<LinK rel=stylesheet href=s.css>";
+            EXPECT_FALSE(
+                ReadPageWhiteSpace(filler(before) + attribute + filler(after), sheet, cache)
+                    .Empty())
+                << before << " " << after;
+            EXPECT_TRUE(ReadPageWhiteSpace(filler(before) + link + filler(after), sheet, cache)
+                            .KeepsElement("<i class=a>"))
+                << before << " " << after;
+            EXPECT_TRUE(ReadPageWhiteSpace(filler(before + after), sheet, cache).Empty());
+        }
+    }
+}
+
 // What a page controls stays bounded: 100,000 rules, a selector of 100,000 characters, blocks
 // nested 100,000 deep and 100,000 links are read in one pass each, and what no longer fits keeps
 // more elements, never fewer.
