@@ -40,6 +40,10 @@ bool IsCssSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+bool IsCssLineEnd(char c) {
+    return c == '\n' || c == '\r' || c == '\f';
+}
+
 // A character of a CSS name or an HTML tag or attribute name (non-ASCII included).
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -361,7 +365,9 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
             const std::size_t end = css.find("*/", i + 2);
             i = end == kNone ? css.size() : end + 1;
         } else if (c == '"' || c == '\'') {
-            while (++i < css.size() && css[i] != c && css[i] != '\n')
+            // A string ends at its quote or at a line end (CR, LF or form feed, as CSS reads
+            // them), where a browser drops it as unfinished.
+            while (++i < css.size() && css[i] != c && !IsCssLineEnd(css[i]))
                 i += css[i] == '\\' ? 1 : 0;
         } else if (c == '{') {
             if (depth < kMaxRuleDepth) open.push_back({textStart, i});

@@ -94,7 +94,9 @@ void UsualStyle() {
     AddRule("<TR>", "</TR>").isContentIndent = 1;
     AddRule("<TD>", "</TD>").isContentIndent = 1;
     AddRule("<P>", "</P>").CRLFLeading = 2;
-    TagRecord& h = AddRule("<H1>", "</H>");
+    // Its line breaks sit on a block element, as a style that keeps a page's look has them: a
+    // rule's lines hold wherever its tag stands, so breaks on an inline tag would add blanks.
+    TagRecord& h = AddRule("<H1>", "</H1>");
     h.TreatAsText = true;
     h.CRLFLeading = h.CRLFFollowed = 1;
     for (const char* tag : {"B", "I", "A", "SPAN"}) {

@@ -122,11 +122,13 @@ class KeptElements {
             if (sheet[i] == '"' || sheet[i] == '\'') {
                 const char quote = sheet[i];
                 clean += ' ';
-                while (++i < sheet.size() && sheet[i] != quote && sheet[i] != '\n') {
+                // A line end (CR, LF or form feed) ends it too, as CSS reads a string.
+                while (++i < sheet.size() && sheet[i] != quote && sheet[i] != '\n' &&
+                       sheet[i] != '\r' && sheet[i] != '\f') {
                     if (sheet[i] == '\\') ++i;
                     clean += ' ';
                 }
-                if (i < sheet.size() && sheet[i] == '\n') clean += '\n';
+                if (i < sheet.size() && sheet[i] != quote) clean += '\n';
                 continue;
             }
             clean += sheet[i];
@@ -185,10 +187,27 @@ class KeptElements {
   private:
     void AddSelectors(std::string_view selectors) {
         if (selectors.find('@') != std::string_view::npos) return;
-        std::istringstream list{std::string(selectors)};
-        for (std::string selector; std::getline(list, selector, ',');) {
+        // The selectors split at the commas outside brackets and parentheses; a group left open
+        // makes the last of them no selector.
+        std::vector<std::string> list;
+        int depth = 0;
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < selectors.size(); ++i) {
+            const char c = selectors[i];
+            if (c == '(' || c == '[') ++depth;
+            if ((c == ')' || c == ']') && depth > 0) --depth;
+            if (c == ',' && depth == 0) {
+                list.emplace_back(selectors.substr(from, i - from));
+                from = i + 1;
+            }
+        }
+        if (depth == 0) list.emplace_back(selectors.substr(from));
+        for (std::string selector : list) {
             while (!selector.empty() && IsHtmlSpace(selector.back()))
                 selector.pop_back();
+            while (!selector.empty() && IsHtmlSpace(selector.front()))
+                selector.erase(0, 1);
+            if (selector.empty()) continue;  // no selector: a browser drops the rule
             const std::size_t cut = selector.find_last_of(" \t\n\r\f>+~");
             const std::string last = cut == std::string::npos ? selector : selector.substr(cut + 1);
             // What ":before", ":after" or "::marker" adds keeps its blanks, not the element.
@@ -198,9 +217,11 @@ class KeptElements {
                 continue;
             const auto nameAt = [&last](std::size_t k) {
                 std::size_t e = k;
+                // As CSS reads a name: an escape or a character past ASCII goes on with it.
                 while (e < last.size() &&
                        (IsAsciiLetter(last[e]) || (last[e] >= '0' && last[e] <= '9') ||
-                        last[e] == '-' || last[e] == '_'))
+                        last[e] == '-' || last[e] == '_' || last[e] == '\\' ||
+                        static_cast<unsigned char>(last[e]) >= 0x80))
                     ++e;
                 return last.substr(k, e - k);
             };
@@ -210,7 +231,7 @@ class KeptElements {
                 names_.insert("." + nameAt(dot + 1));
             } else if (hash != std::string::npos && !nameAt(hash + 1).empty()) {
                 names_.insert("#" + nameAt(hash + 1));
-            } else if (!last.empty() && IsAsciiLetter(last[0])) {
+            } else if (!nameAt(0).empty()) {
                 names_.insert("t" + nameAt(0));
             } else {
                 all_ = true;

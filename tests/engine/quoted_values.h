@@ -111,13 +111,36 @@ inline bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-inline bool IsPlaintext(std::string_view name) {
-    constexpr std::string_view kName = "plaintext";
-    if (name.size() != kName.size()) return false;
-    for (std::size_t k = 0; k < name.size(); ++k) {
-        if ((name[k] | 0x20) != kName[k]) return false;
+inline bool SameNameNoCase(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if ((a[k] | 0x20) != lower[k]) return false;
     }
     return true;
+}
+
+inline bool IsPlaintext(std::string_view name) {
+    return SameNameNoCase(name, "plaintext");
+}
+
+// Elements whose content HTML reads as text up to their end tag, never as tags.
+inline bool IsRawTextName(std::string_view name) {
+    for (const std::string_view raw : {"script", "style", "textarea", "title", "xmp"}) {
+        if (SameNameNoCase(name, raw)) return true;
+    }
+    return false;
+}
+
+// Where the raw text that follows an opening tag named name ends: at the "</" of an end tag of
+// the same name (case aside), else at the end of the text.
+inline std::size_t RawTextEnd(std::string_view s, std::size_t from, std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(c | 0x20);
+    for (std::size_t k = s.find("</", from); k != std::string_view::npos; k = s.find("</", k + 1)) {
+        if (SameNameNoCase(s.substr(k + 2, SkipName(s, k + 2) - (k + 2)), lower)) return k;
+    }
+    return s.size();
 }
 
 }  // namespace quoted_detail
@@ -127,7 +150,8 @@ inline bool IsPlaintext(std::string_view name) {
 // quote opens a value right after the "=" that follows an attribute's name (blanks between),
 // and the value runs through the same quote (to the end of the text when none closes it). A
 // declaration or "</" without a name holds none; server code and processing instructions take
-// any quote after an "=". Every line end in them reads as LF; the line ends at the end of the
+// any quote after an "=", and the text inside SCRIPT, STYLE, TEXTAREA, TITLE and XMP holds none.
+// Every line end in them reads as LF; the line ends at the end of the
 // text are left out (a page gets one after its last line, even inside a value left open there).
 inline std::vector<std::string> QuotedValues(std::string_view text) {
     using namespace quoted_detail;
@@ -146,9 +170,13 @@ inline std::vector<std::string> QuotedValues(std::string_view text) {
             i = ReadLoosely(s, i + 1, values);
         } else if (name < s.size() && IsLetter(s[name])) {
             const std::size_t nameEnd = SkipName(s, name);
-            const bool plaintext = name == i + 1 && IsPlaintext(s.substr(name, nameEnd - name));
+            const std::string_view tagName = s.substr(name, nameEnd - name);
+            const bool opening = name == i + 1;
             i = ReadAttributes(s, nameEnd, values);
-            if (plaintext) break;  // all that follows a PLAINTEXT is text
+            if (opening && IsPlaintext(tagName)) break;  // all that follows a PLAINTEXT is text
+            // The content of SCRIPT, STYLE, TEXTAREA, TITLE and XMP holds no tags.
+            if (opening && IsRawTextName(tagName) && i < s.size())
+                i = RawTextEnd(s, i, tagName) - 1;
         } else {
             i = std::min(s.find('>', i), s.size());
         }

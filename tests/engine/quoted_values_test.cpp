@@ -115,6 +115,16 @@ TEST_F(QuotedValuesTest, TheReportedPagesKeepTheirValues) {
               std::vector<std::string>{});
 }
 
+// The text of SCRIPT, STYLE, TEXTAREA, TITLE and XMP holds no tags, so no values either: a quote
+// there opens nothing that runs on past the element's end.
+TEST_F(QuotedValuesTest, RawTextHoldsNoValues) {
+    const std::string page =
+        "<STYLE>\n<span class=\"m {\n</style>\n<p id=\"x\"><title>a=\"</TITLE>"
+        "<xmp><b c=\"d\"></xmp><b c=\"e\">";
+    EXPECT_EQ(QuotedValues(page), (std::vector<std::string>{"\"x\"", "\"e\""}));
+    ExpectValuesKept(page, 2);
+}
+
 // Real documentation pages (REAL_PAGES_DIR) under the shipped styles.
 TEST_F(QuotedValuesTest, RealPagesKeepTheirValues) {
     const char* dir = std::getenv("REAL_PAGES_DIR");

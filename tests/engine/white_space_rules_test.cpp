@@ -38,6 +38,7 @@ TEST(WhiteSpaceRulesTest, TheLastCompoundOfARuleThatKeepsBlanksNamesTheElements)
         {"x { white-space-collapse: preserve }", "<x>", true},
         {".c { white-space /* the code */ : /* kept */ pre }", "<i class=c>", true},
         {".c { font: 'a; .d { white-space: pre }\n }", "<i class=d>", false},  // in a string
+        {".c { font: 'a\r; } .d { white-space: pre }", "<i class=d>", true},   // a CR ends it
         {"* { white-space: pre }", "<b>", true},
         {"[lang] { white-space: pre }", "<i>", true},
         {"@media print { div.line { white-space: pre } }", "<div class=line>", true},
