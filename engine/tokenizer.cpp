@@ -487,7 +487,8 @@ bool NameEndsAt(std::string_view s, std::size_t at) {
     return at >= s.size() || IsBlankChar(s[at]) || s[at] == '/' || s[at] == '>';
 }
 
-// Whether the tag at at is named name ("<SCRIPT", any case in s).
+}  // namespace
+
 bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
     if (s.size() - at < name.size()) return false;
     for (std::size_t k = 1; k < name.size(); ++k) {
@@ -496,6 +497,8 @@ bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
     }
     return NameEndsAt(s, at + name.size());
 }
+
+namespace {
 
 // The next tag in s at or after from whose name is name ("<PRE" or "</PRE", any case), whole;
 // npos when there is none.
