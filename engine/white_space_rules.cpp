@@ -648,6 +648,14 @@ std::size_t MarkupEnd(std::string_view page, std::size_t i) {
     return gt == kNone ? kNone : gt + 1;
 }
 
+// Whether a STYLE element opens at i: "<style" whose name ends at a blank (a form feed too, as
+// HTML and the tokenizer's reading of a tag end it), "/", ">" or the text's end.
+bool StyleTagAt(std::string_view page, std::size_t i) {
+    if (page.size() - i < 6 || !EqualsNoCase(page.substr(i, 6), "<style")) return false;
+    return i + 6 == page.size() || IsCssSpace(page[i + 6]) || page[i + 6] == '/' ||
+           page[i + 6] == '>';
+}
+
 // The rules of the page's STYLE elements, found as HTML (and the tokenizer) reads the page: a
 // "<style>" in a comment, a declaration, a processing instruction, another tag's value or the
 // raw text of another element is text, not a sheet.
@@ -657,7 +665,7 @@ void AddStyleElements(std::string_view page, WhiteSpaceRules& rules) {
             ++i;
             continue;
         }
-        if (!NamedTagAt(page, i, "<STYLE")) {
+        if (!StyleTagAt(page, i)) {
             i = MarkupEnd(page, i);
             continue;
         }

@@ -100,6 +100,7 @@ TEST(WhiteSpaceRulesTest, OnlyStyleElementsThatHtmlReadsGiveRules) {
         {"<script>a</script><title>t</title>" + sheet, true},
         {"<pre>" + sheet + "</pre>", true},
         {"<p title='a>b'>" + sheet, true},
+        {"<style\f>.k { white-space: pre }</style>", true},
         {"<STYLE media=\"a>b\">.k { white-space: pre }", true},  // left open
         {"<?" + sheet, false},
         {"<?x a=\">\" " + sheet + "?>", false},
