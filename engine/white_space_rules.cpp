@@ -281,8 +281,38 @@ void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
     }
 }
 
-void WhiteSpaceRules::AddSelectors(std::string_view selectors) {
-    selectors = Trimmed(selectors);
+namespace {
+
+// The text with its comments and strings made blanks, each string ending at its quote or a line
+// end as CSS reads it (as AddStylesheet passes over them).
+std::string WithoutStringsAndComments(std::string_view css) {
+    std::string plain(css);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const char c = plain[i];
+        if (c == '/' && i + 1 < plain.size() && plain[i + 1] == '*') {
+            const std::size_t end = plain.find("*/", i + 2);
+            const std::size_t to = end == kNone ? plain.size() : end + 2;
+            std::fill(plain.begin() + static_cast<std::ptrdiff_t>(i),
+                      plain.begin() + static_cast<std::ptrdiff_t>(to), ' ');
+            i = to - 1;
+        } else if (c == '"' || c == '\'') {
+            plain[i] = ' ';
+            while (++i < plain.size() && plain[i] != c && !IsCssLineEnd(plain[i])) {
+                if (plain[i] == '\\' && i + 1 < plain.size()) plain[i++] = ' ';
+                plain[i] = ' ';
+            }
+            if (i < plain.size() && plain[i] == c) plain[i] = ' ';
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+void WhiteSpaceRules::AddSelectors(std::string_view text) {
+    // A "(" or "," in a comment or string opens no group and parts no selectors.
+    const std::string plain = WithoutStringsAndComments(text);
+    std::string_view selectors = Trimmed(plain);
     if (selectors.empty() || selectors.front() == '@') return;  // "@font-face", "@page"
     int depth = 0;
     std::size_t from = 0;

@@ -46,6 +46,10 @@ TEST(WhiteSpaceRulesTest, TheLastCompoundOfARuleThatKeepsBlanksNamesTheElements)
         {"a { color: red } .b, .c:hover { white-space: pre }", "<i class=c>", true},
         {"/* { */ .c { content: \"}\"; white-space: pre }", "<i class=c>", true},
         {".a { white-space: pre", "<i class=a>", true},  // left open at the sheet's end
+        // A "(" or "," in a string or comment of the selectors opens no group.
+        {"\"(\nspan { white-space: pre }", "<span>", true},
+        {"i[title=\"a(b\"] { white-space: pre }", "<i>", true},
+        {"/* ( */ .c { white-space: pre }", "<i class=c>", true},
         // What keeps no blanks, or keeps them in generated content only.
         {".option { white-space: nowrap }", "<i class=option>", false},
         {".c { white-space: normal } .d { white-space: pre }", "<i class=c>", false},
