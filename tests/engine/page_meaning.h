@@ -226,6 +226,12 @@ class KeptElements {
                     ++e;
                 return last.substr(k, e - k);
             };
+            // A "." or "#" with no name after it makes the selector none: a browser drops it.
+            bool nameless = false;
+            for (std::size_t k = last.find_first_of(".#"); k != std::string::npos;
+                 k = last.find_first_of(".#", k + 1))
+                nameless |= nameAt(k + 1).empty();
+            if (nameless) continue;
             const std::size_t dot = last.find('.');
             const std::size_t hash = last.find('#');
             if (dot != std::string::npos && !nameAt(dot + 1).empty()) {

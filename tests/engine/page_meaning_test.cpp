@@ -238,6 +238,9 @@ TEST(PageMeaningTest, SeesWhitespaceThePagesStylesheetsKeep) {
         {style + "<div class=a>a  b</div>", style + "<div class=a>a b</div>"},
         {style + "<div class=line>x</div>  <div>a  b</div>",
          style + "<DIV class=line>x</DIV>\n<DIV>a b</DIV>"},
+        // A selector with a "." or "#" that names nothing keeps nothing.
+        {"<style>..k, # { white-space: pre }</style><p>a  b",
+         "<style>..k, # { white-space: pre }</style><p>a b"},
         // A "<style>" that HTML reads as text is no sheet.
         {"<!-- <style>.k { white-space: pre }</style> --><p class=k>a  b",
          "<!-- <style>.k { white-space: pre }</style> --><p class=k>a b"},
