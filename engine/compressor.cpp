@@ -15,10 +15,20 @@ bool IsServerSideInclude(const LineRange& lines) {
     return !lines.empty() && lines.front().starts_with("<!--#");
 }
 
+// Whether the comment that opens at open of the text closes at end: with its "-->" (which may
+// share the "--" of its "<!--") or with a "--!>" past its "<!--".
+bool CommentClosesAt(std::string_view text, std::size_t open, std::size_t end) {
+    return (end >= open + 5 && text.compare(end - 3, 3, "-->") == 0) ||
+           (end >= open + 8 && text.compare(end - 4, 4, "--!>") == 0);
+}
+
 // A comment that runs to the end of the page without its "-->" (or "--!>") is kept, not
 // purged: what follows it is the rest of the page.
 bool IsUnterminatedComment(const LineRange& lines) {
-    return lines.empty() || !(lines.back().ends_with("-->") || lines.back().ends_with("--!>"));
+    if (lines.empty()) return true;
+    const std::string_view last = lines.back();
+    if (lines.size() == 1) return !CommentClosesAt(last, 0, last.size());
+    return !(last.ends_with("-->") || last.ends_with("--!>"));
 }
 
 // Whether the piece of the joined line ends with a block tag, read as the tokenizer reads
@@ -116,8 +126,7 @@ std::string_view PurgeCommentsOfLine(std::string_view line, std::string& purged)
         bool unclosedPre = false;
         const std::size_t raw = RawBlockEnd(line, i, std::string_view::npos, unclosedPre, kept);
         const bool comment = line.compare(i, 4, "<!--") == 0 && line.compare(i, 5, "<!--#") != 0;
-        if (comment && (i == 0 || line[i - 1] != '<') &&
-            (line.compare(raw - 3, 3, "-->") == 0 || line.compare(raw - 4, 4, "--!>") == 0)) {
+        if (comment && (i == 0 || line[i - 1] != '<') && CommentClosesAt(line, i, raw)) {
             purged.append(line, from, i - from);
             from = i = raw;
             continue;

@@ -239,12 +239,13 @@ bool ReadSourceTag(std::string_view raw, int tagCase, char* const s) {
 }
 
 // Where the comment that begins at position at of the text ends: the position after its "-->"
-// or "--!>" (which may share the comment's "--", as in "<!-->"), npos when it runs to the end.
+// (which may share the comment's "--", as in "<!-->" and "<!--->") or "--!>" (which may not:
+// "<!--!>" and "<!---!>" open a comment that goes on), npos when it runs to the end.
 std::size_t CommentEnd(std::string_view s, std::size_t at) {
     for (std::size_t k = s.find("--", at + 2); k != std::string_view::npos;
          k = s.find("--", k + 1)) {
         if (k + 2 < s.size() && s[k + 2] == '>') return k + 3;
-        if (k + 3 < s.size() && s[k + 2] == '!' && s[k + 3] == '>') return k + 4;
+        if (k + 3 < s.size() && s[k + 2] == '!' && s[k + 3] == '>' && k >= at + 4) return k + 4;
     }
     return std::string_view::npos;
 }
@@ -486,7 +487,8 @@ bool NameEndsAt(std::string_view s, std::size_t at) {
     return at >= s.size() || IsBlankChar(s[at]) || s[at] == '/' || s[at] == '>';
 }
 
-// Whether the tag at at is named name ("<SCRIPT", any case in s).
+}  // namespace
+
 bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
     if (s.size() - at < name.size()) return false;
     for (std::size_t k = 1; k < name.size(); ++k) {
@@ -495,6 +497,8 @@ bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
     }
     return NameEndsAt(s, at + name.size());
 }
+
+namespace {
 
 // The next tag in s at or after from whose name is name ("<PRE" or "</PRE", any case), whole;
 // npos when there is none.

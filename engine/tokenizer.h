@@ -87,6 +87,10 @@ bool TagNameGoesOnPastKey(std::string_view s, std::size_t p, std::string_view ke
     return TagNameGoesOnPastKey(s, p, key);
 }
 
+// Whether the tag at at is named name ("<SCRIPT", "</PRE": upper case, any case in s), its name
+// ending there (at a blank, "/", ">" or the end of the text).
+bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name);
+
 // The next tag named name ("</TD", a whole tag name, any case in the text) at or after pos;
 // npos when none follows.
 std::size_t NextNamedTag(std::string_view text, std::string_view name, std::size_t pos);

@@ -9,6 +9,7 @@
 #include "engine/engine_data.h"
 #include "engine/page_reads.h"
 #include "engine/text_routines.h"
+#include "engine/tokenizer.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 
@@ -280,8 +281,38 @@ void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
     }
 }
 
-void WhiteSpaceRules::AddSelectors(std::string_view selectors) {
-    selectors = Trimmed(selectors);
+namespace {
+
+// The text with its comments and strings made blanks, each string ending at its quote or a line
+// end as CSS reads it (as AddStylesheet passes over them).
+std::string WithoutStringsAndComments(std::string_view css) {
+    std::string plain(css);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const char c = plain[i];
+        if (c == '/' && i + 1 < plain.size() && plain[i + 1] == '*') {
+            const std::size_t end = plain.find("*/", i + 2);
+            const std::size_t to = end == kNone ? plain.size() : end + 2;
+            std::fill(plain.begin() + static_cast<std::ptrdiff_t>(i),
+                      plain.begin() + static_cast<std::ptrdiff_t>(to), ' ');
+            i = to - 1;
+        } else if (c == '"' || c == '\'') {
+            plain[i] = ' ';
+            while (++i < plain.size() && plain[i] != c && !IsCssLineEnd(plain[i])) {
+                if (plain[i] == '\\' && i + 1 < plain.size()) plain[i++] = ' ';
+                plain[i] = ' ';
+            }
+            if (i < plain.size() && plain[i] == c) plain[i] = ' ';
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+void WhiteSpaceRules::AddSelectors(std::string_view text) {
+    // A "(" or "," in a comment or string opens no group and parts no selectors.
+    const std::string plain = WithoutStringsAndComments(text);
+    std::string_view selectors = Trimmed(plain);
     if (selectors.empty() || selectors.front() == '@') return;  // "@font-face", "@page"
     int depth = 0;
     std::size_t from = 0;
@@ -627,25 +658,64 @@ PageMarks ScanPage(std::string_view page) {
     return marks;
 }
 
+namespace {
+
+// Where the markup that starts at the "<" at i ends, read as the tokenizer reads it: past a
+// comment or CDATA section, server code ("<%" to "%>"), the raw text of a SCRIPT, TEXTAREA,
+// TITLE or XMP and its end tag, or any other tag (a declaration, a processing instruction);
+// npos when it runs to the end. A PRE or LISTING ends at its tag: HTML reads the tags in it.
+std::size_t MarkupEnd(std::string_view page, std::size_t i) {
+    if (page[i + 1] == '%') {
+        const std::size_t close = page.find("%>", i + 2);
+        return close == kNone ? kNone : close + 2;
+    }
+    if (!NamedTagAt(page, i, "<PRE") && !NamedTagAt(page, i, "<LISTING")) {
+        bool unclosedPre = false;
+        const std::size_t end = RawBlockEnd(page, i, kNone, unclosedPre);
+        if (end != 0) return end < page.size() ? end : kNone;
+    }
+    const std::size_t gt = TagEndAt(page, i);
+    return gt == kNone ? kNone : gt + 1;
+}
+
+// Whether a STYLE element opens at i: "<style" whose name ends at a blank (a form feed too, as
+// HTML and the tokenizer's reading of a tag end it), "/", ">" or the text's end.
+bool StyleTagAt(std::string_view page, std::size_t i) {
+    if (page.size() - i < 6 || !EqualsNoCase(page.substr(i, 6), "<style")) return false;
+    return i + 6 == page.size() || IsCssSpace(page[i + 6]) || page[i + 6] == '/' ||
+           page[i + 6] == '>';
+}
+
+// The rules of the page's STYLE elements, found as HTML (and the tokenizer) reads the page: a
+// "<style>" in a comment, a declaration, a processing instruction, another tag's value or the
+// raw text of another element is text, not a sheet.
+void AddStyleElements(std::string_view page, WhiteSpaceRules& rules) {
+    for (std::size_t i = page.find('<'); i != kNone; i = page.find('<', i)) {
+        if (!StartsTagAt(page, i)) {
+            ++i;
+            continue;
+        }
+        if (!StyleTagAt(page, i)) {
+            i = MarkupEnd(page, i);
+            continue;
+        }
+        const std::size_t open = TagEndAt(page, i);
+        if (open == kNone) break;
+        const std::size_t close = NextNamedTag(page, "</STYLE", open + 1);
+        rules.AddStylesheet(page.substr(open + 1, close == kNone ? kNone : close - open - 1));
+        i = close;
+    }
+}
+
+}  // namespace
+
 WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pageFile,
                                    StylesheetCache& cache) {
     WhiteSpaceRules rules;
     const PageMarks marks = ScanPage(page);
     if (marks.KeepsWhiteSpace(page)) {
         rules.ReadStyleAttributes();
-        for (std::size_t at = FindNoCase(page, "<style"); at != kNone;
-             at = FindNoCase(page, "<style", at + 6)) {
-            // "<styles>" or "<style\x01>" is another element.
-            if (at + 6 < page.size() && !IsCssSpace(page[at + 6]) && page[at + 6] != '/' &&
-                page[at + 6] != '>')
-                continue;
-            const std::size_t open = page.find('>', at);
-            if (open == kNone) break;
-            const std::size_t close = FindNoCase(page, "</style", open);
-            rules.AddStylesheet(page.substr(open + 1, close == kNone ? kNone : close - open - 1));
-            if (close == kNone) break;
-            at = close;
-        }
+        AddStyleElements(page, rules);
     }
     std::size_t linked = 0;
     for (const std::size_t at : marks.links) {

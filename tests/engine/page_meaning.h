@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/quoted_values.h"
@@ -225,6 +226,12 @@ class KeptElements {
                     ++e;
                 return last.substr(k, e - k);
             };
+            // A "." or "#" with no name after it makes the selector none: a browser drops it.
+            bool nameless = false;
+            for (std::size_t k = last.find_first_of(".#"); k != std::string::npos;
+                 k = last.find_first_of(".#", k + 1))
+                nameless |= nameAt(k + 1).empty();
+            if (nameless) continue;
             const std::size_t dot = last.find('.');
             const std::size_t hash = last.find('#');
             if (dot != std::string::npos && !nameAt(dot + 1).empty()) {
@@ -243,20 +250,14 @@ class KeptElements {
     bool all_ = false;
 };
 
-// The page's STYLE blocks and the local stylesheets its LINK elements name, relative to
-// pagePath (none read when it is empty).
-inline KeptElements ReadKeptElements(std::string_view page, const std::string& pagePath) {
+// The page's STYLE elements (sheets: their text, found as the page is read) and the local
+// stylesheets its LINK elements name, relative to pagePath (none read when it is empty).
+inline KeptElements ReadKeptElements(std::string_view page, const std::vector<std::string>& sheets,
+                                     const std::string& pagePath) {
     KeptElements kept;
+    for (const std::string& sheet : sheets)
+        kept.AddSheet(sheet);
     const std::string lower = LowerText(page);
-    for (std::size_t at = lower.find("<style"); at != std::string::npos;
-         at = lower.find("<style", at + 1)) {
-        if (!(IsHtmlSpace(lower[at + 6]) || lower[at + 6] == '/' || lower[at + 6] == '>')) continue;
-        const std::size_t open = lower.find('>', at);
-        const std::size_t close = lower.find("</style", at);
-        if (open != std::string::npos && open < close)
-            kept.AddSheet(
-                page.substr(open + 1, close == std::string::npos ? close : close - open - 1));
-    }
     const std::size_t slash = pagePath.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : pagePath.substr(0, slash + 1);
     for (std::size_t at = lower.find("<link"); at != std::string::npos && !pagePath.empty();
@@ -286,12 +287,18 @@ inline KeptElements ReadKeptElements(std::string_view page, const std::string& p
 
 class MeaningReader {
   public:
-    explicit MeaningReader(std::string_view page, const std::string& pagePath = {})
-        : text_(WithLfLineEnds(page)), s_(text_), kept_(ReadKeptElements(text_, pagePath)) {
+    // kept: the elements the page's stylesheets keep as written (none on the reading that finds
+    // the page's STYLE elements, Sheets).
+    MeaningReader(std::string_view page, KeptElements kept)
+        : text_(WithLfLineEnds(page)), s_(text_), kept_(std::move(kept)) {
         // Blanks at the page's very end show nowhere, even in a block left open there.
         while (!s_.empty() && IsHtmlSpace(s_.back()))
             s_.remove_suffix(1);
     }
+
+    // The text of each STYLE element read, wherever it stands (in a PRE too): not a "<style>"
+    // in a comment, a declaration, a value or the raw text of another element.
+    const std::vector<std::string>& Sheets() const { return sheets_; }
 
     PageMeaning Read() {
         while (i_ < s_.size()) {
@@ -471,8 +478,12 @@ class MeaningReader {
         if (preDepth_ > 0) {
             if (pre && !end) ++preDepth_;
             if (!end && name == "script") i_ = ScriptEnd();  // kept whole with the block
-            if (!end && IsOneOf(name, {"style", "xmp", "textarea", "title"}))
-                i_ = RawTextEnd(name, i_);
+            if (!end && IsOneOf(name, {"style", "xmp", "textarea", "title"})) {
+                const std::size_t rawEnd = RawTextEnd(name, i_);
+                if (name == "style") sheets_.emplace_back(s_.substr(i_, rawEnd - i_));
+                i_ = rawEnd;
+            }
+            if (!end && name == "plaintext") i_ = s_.size();  // the rest is its text
             return;
         }
         if (BreaksBlock(name)) EndBlock();
@@ -495,6 +506,7 @@ class MeaningReader {
     void TakeRawText(const std::string& name, std::size_t end) {
         meaning_.LeftOpen |= end == s_.size();
         const std::string_view text = s_.substr(i_, end - i_);
+        if (name == "style") sheets_.emplace_back(text);
         meaning_.RawText.push_back(name + ":" +
                                    (name == "title" ? ShownTitle(text) : std::string(text)));
         i_ = end;  // the end tag is read as any other
@@ -567,13 +579,20 @@ class MeaningReader {
     std::size_t preStart_ = 0;
     KeptElements kept_;
     std::string keptName_;  // of the element kept as written, when it is no PRE
+    std::vector<std::string> sheets_;
 };
 
 }  // namespace meaning_detail
 
 // pagePath: where the page lies, for the stylesheets it links (none are read when empty).
 inline PageMeaning ReadPageMeaning(std::string_view page, const std::string& pagePath = {}) {
-    return meaning_detail::MeaningReader(page, pagePath).Read();
+    using meaning_detail::MeaningReader;
+    // The page read once for its STYLE elements, then with the elements they keep.
+    MeaningReader sheetReader(page, {});
+    sheetReader.Read();
+    return MeaningReader(page, meaning_detail::ReadKeptElements(WithLfLineEnds(page),
+                                                                sheetReader.Sheets(), pagePath))
+        .Read();
 }
 
 // The first place where two meanings differ, or "" where they are equal.

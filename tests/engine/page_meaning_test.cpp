@@ -229,6 +229,8 @@ TEST(PageMeaningTest, SeesWhitespaceThePagesStylesheetsKeep) {
          style + "<div class=line><div>x</div></div>"},
         {"<p>x<span style='white-space:pre-line'>a\nb</span>",
          "<p>x<span style='white-space:pre-line'>a b</span>"},
+        {"<pre><style>.k { white-space: pre }</style></pre><p class=k>a  b",
+         "<pre><style>.k { white-space: pre }</style></pre><p class=k>a b"},
     };
     for (const auto& [a, b] : unlike)
         EXPECT_NE(MeaningDifference(a, b), "") << a << " | " << b;
@@ -236,6 +238,14 @@ TEST(PageMeaningTest, SeesWhitespaceThePagesStylesheetsKeep) {
         {style + "<div class=a>a  b</div>", style + "<div class=a>a b</div>"},
         {style + "<div class=line>x</div>  <div>a  b</div>",
          style + "<DIV class=line>x</DIV>\n<DIV>a b</DIV>"},
+        // A selector with a "." or "#" that names nothing keeps nothing.
+        {"<style>..k, # { white-space: pre }</style><p>a  b",
+         "<style>..k, # { white-space: pre }</style><p>a b"},
+        // A "<style>" that HTML reads as text is no sheet.
+        {"<!-- <style>.k { white-space: pre }</style> --><p class=k>a  b",
+         "<!-- <style>.k { white-space: pre }</style> --><p class=k>a b"},
+        {"<p title='<style>.k { white-space: pre }</style>' class=k>a  b",
+         "<p title='<style>.k { white-space: pre }</style>' class=k>a b"},
     };
     for (const auto& [a, b] : alike)
         EXPECT_EQ(MeaningDifference(a, b), "") << a << " | " << b;

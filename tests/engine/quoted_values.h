@@ -96,13 +96,13 @@ inline std::size_t ReadLoosely(std::string_view s, std::size_t i,
     return i;
 }
 
-// The last position of the comment at i: its "-->" or "--!>" (which may share the comment's
-// "--", as in "<!-->"); the text's size when it runs to the end.
+// The last position of the comment at i: its "-->" (which may share the comment's "--", as in
+// "<!-->") or "--!>" (which may not: "<!--!>" goes on); the text's size when it runs to the end.
 inline std::size_t CommentEnd(std::string_view s, std::size_t i) {
     for (std::size_t k = s.find("--", i + 2); k != std::string_view::npos;
          k = s.find("--", k + 1)) {
         if (s.compare(k + 2, 1, ">") == 0) return k + 2;
-        if (s.compare(k + 2, 2, "!>") == 0) return k + 3;
+        if (s.compare(k + 2, 2, "!>") == 0 && k >= i + 4) return k + 3;
     }
     return s.size();
 }

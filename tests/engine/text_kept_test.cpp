@@ -81,6 +81,11 @@ TEST_F(TextKeptTest, TextAndValuesComeOutAsTheyWentIn) {
         {kCompress, "<!-- x -->\n<p>y", "<P>y\r\n"},
         // An unterminated comment is never purged.
         {kCompress, "<p>a<!-- open\n<p>b  c\n", "<P>a<!-- open\r\n<p>b  c\r\n"},
+        // "--!>" ends a comment only past its "<!--": "<!--!>" and "<!---!>" open one that goes
+        // on.
+        {kCompress, "a<!--!>b-->c<!---!>d-->e<!----!>f", "acef\r\n"},
+        {kCompress, "<p>a<!--!>", "<P>a<!--!>\r\n"},
+        {kCompress, "<p>a\n<!---!>", "<P>a <!---!>\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -45,6 +46,10 @@ TEST(WhiteSpaceRulesTest, TheLastCompoundOfARuleThatKeepsBlanksNamesTheElements)
         {"a { color: red } .b, .c:hover { white-space: pre }", "<i class=c>", true},
         {"/* { */ .c { content: \"}\"; white-space: pre }", "<i class=c>", true},
         {".a { white-space: pre", "<i class=a>", true},  // left open at the sheet's end
+        // A "(" or "," in a string or comment of the selectors opens no group.
+        {"\"(\nspan { white-space: pre }", "<span>", true},
+        {"i[title=\"a(b\"] { white-space: pre }", "<i>", true},
+        {"/* ( */ .c { white-space: pre }", "<i class=c>", true},
         // What keeps no blanks, or keeps them in generated content only.
         {".option { white-space: nowrap }", "<i class=option>", false},
         {".c { white-space: normal } .d { white-space: pre }", "<i class=c>", false},
@@ -86,6 +91,38 @@ TEST(WhiteSpaceRulesTest, APageGivesItsStyleBlocksStyleAttributesAndLocalLinkedS
 
     // A page without the words keeps nothing, whatever its tags.
     EXPECT_TRUE(ReadPageWhiteSpace("<p style=\"color:red\">a  b</p>", page, cache).Empty());
+}
+
+// A STYLE element's sheet counts where HTML reads one; a "<style>" that HTML reads as text (in a
+// comment, declaration, processing instruction, server code, value or another element's raw
+// text) names no element.
+TEST(WhiteSpaceRulesTest, OnlyStyleElementsThatHtmlReadsGiveRules) {
+    const std::string sheet = "<style>.k { white-space: pre }</style>";
+    const std::pair<std::string, bool> cases[] = {
+        {sheet, true},
+        {"<!-- a -->" + sheet, true},
+        {"<script>a</script><title>t</title>" + sheet, true},
+        {"<pre>" + sheet + "</pre>", true},
+        {"<p title='a>b'>" + sheet, true},
+        {"<style\f>.k { white-space: pre }</style>", true},
+        {"<STYLE media=\"a>b\">.k { white-space: pre }", true},  // left open
+        {"<?" + sheet, false},
+        {"<?x a=\">\" " + sheet + "?>", false},
+        {"<!DOCTYPE " + sheet, false},
+        {"<!-- " + sheet + " -->", false},
+        {"<!--!>" + sheet + "-->", false},
+        {"<![CDATA[" + sheet + "]]>", false},
+        {"<% " + sheet + " %>", false},
+        {"<p title=\"" + sheet + "\">", false},
+        {"<script>w('" + sheet + "');</script>", false},
+        {"<textarea>" + sheet + "</textarea>", false},
+        {"<title>" + sheet + "</title>", false},
+        {"<xmp>" + sheet + "</xmp>", false},
+        {"<styles>.k { white-space: pre }</styles>", false},
+    };
+    StylesheetCache cache;
+    for (const auto& [page, kept] : cases)
+        EXPECT_EQ(ReadPageWhiteSpace(page, "", cache).KeepsElement("<i class=k>"), kept) << page;
 }
 
 TEST(WhiteSpaceRulesTest, ATreeJobReadsEachLinkedSheetOnceUntilItChanges) {
