@@ -12,10 +12,6 @@ ROOT="$(cd "$(dirname "$0")" && pwd)"
 BUILD="${BUILD_DIR:-build}"
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 BIN="$BUILD/bin/vornichtml"
-if [ ! -x "$BIN" ]; then
-    echo "Built the engine; the vornichtml program is not part of this build yet." >&2
-    exit 0
-fi
 have_display() { [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; }
 
 # Runs with the letter A need no display; without one, the program refuses the others itself.
@@ -23,15 +19,20 @@ if [ $# -gt 0 ]; then
     exec "$BIN" "$@"
 fi
 
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/vornichtml_sample.XXXXXX")"
+# The copy of the sample page lives in one folder of the build, made anew by every run.
+WORK="$BUILD/sample"
+rm -rf "$WORK"
+mkdir -p "$WORK"
 cp "$ROOT/data/sample/sample.htm" "$WORK/sample.htm"
 if have_display; then
     echo "Opening a copy of the sample page: $WORK/sample.htm" >&2
     exec "$BIN" "$WORK/sample.htm"
 fi
 
-# No display: a program folder of its own (no prg.ini, so the default style applies).
+# No display: a program folder of its own (no prg.ini, so the default style applies), removed
+# when the run has ended.
 PROGRAM="$WORK/program"
+trap 'rm -rf "$PROGRAM"' EXIT
 mkdir -p "$PROGRAM"
 cp -r "$ROOT/data/." "$PROGRAM/"
 cp "$BIN" "$PROGRAM/vornichtml"

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-# Robustness tests and benchmarks read large real pages from REAL_PAGES_DIR; when it is unset and
-# the shared fetch tool is beside the project, the pages are fetched once into build/real-pages.
+# Robustness tests and benchmarks read large real pages from REAL_PAGES_DIR; when it is unset,
+# tools/fetch_real_pages.sh fetches them once into build/real-pages (Debian documentation
+# packages, downloaded and unpacked, never installed); without a package source those tests skip.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/build.sh
 export QT_QPA_PLATFORM=offscreen
-if [ -z "${REAL_PAGES_DIR:-}" ] && [ -x ../shared/tools/fetch-real-pages ]; then
+if [ -z "${REAL_PAGES_DIR:-}" ]; then
     build="${BUILD_DIR:-build}"
     case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
     pages="$build/real-pages"
-    if ../shared/tools/fetch-real-pages "$pages" > /dev/null 2>&1; then
+    [ -f "$pages/.complete" ] || echo "test.sh: fetching the real pages into $pages"
+    if tools/fetch_real_pages.sh "$pages"; then
         export REAL_PAGES_DIR="$pages"
     fi
 fi
@@ -23,8 +25,8 @@ skipped=$(awk '/: Skipped$/ { getline; if (/^REAL_PAGES_DIR/) n++ } END { print 
     "$results" 2> /dev/null || echo 0)
 if [ "$skipped" -gt 0 ]; then
     echo "test.sh: $skipped tests on real pages were skipped: REAL_PAGES_DIR names no folder," \
-        "and the page fetcher ../shared/tools/fetch-real-pages is not beside the clone (or" \
-        "fetched nothing). To run them: REAL_PAGES_DIR=/path/to/pages ./test.sh, with a folder" \
-        "of large HTML pages (node-all.html, R-exts.html, bashref.html, vim-version8.html, pgtree/)."
+        "and tools/fetch_real_pages.sh could not fetch the pages (it needs a package source" \
+        "for apt-get download). To run them: REAL_PAGES_DIR=/path/to/pages ./test.sh, with the" \
+        "folder that tools/fetch_real_pages.sh fills on a machine that has one."
 fi
 exit "$status"

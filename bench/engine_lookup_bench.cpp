@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -50,7 +51,9 @@ BENCHMARK(BM_FormatDistinctTagNames)
     ->Range(16, 1 << 20)
     ->Unit(benchmark::kMillisecond);
 
-// A trim.ini of n keys read, then a 4 MB page trimmed with it.
+// A 4 MB page of n distinct tag names trimmed with a trim list of those n keys, read once from a
+// trim.ini before the timing: the time is that of the run (its set of the list's tags and a
+// lookup per tag of the page), not that of reading the list.
 void BM_TrimListOfManyTags(benchmark::State& state) {
     SetUpStyle();
     const auto n = static_cast<int>(state.range(0));
@@ -61,13 +64,16 @@ void BM_TrimListOfManyTags(benchmark::State& state) {
         for (int i = 0; i < n; ++i)
             ini.WriteInteger("TRIMTAGS", "<Q" + std::to_string(i) + ">", 1);
     }
+    engine::ReadTrimTags(dir);
     const std::string page = DistinctTagPage(n);
     for (auto _ : state) {
-        engine::ReadTrimTags(dir);
+        state.PauseTiming();
         Data().SourceText = page;
+        state.ResumeTiming();
         benchmark::DoNotOptimize(engine::TrimAroundTags().data());
     }
     state.counters["keys"] = static_cast<double>(Data().TrimTagList.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_TrimListOfManyTags)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/real_pages_folder.h"
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
 #include "engine/formatter.h"
@@ -23,9 +24,9 @@ using engine::Data;
 
 // The page with LF line ends, as LoadSourceFile leaves it; empty when it cannot be read.
 std::string LoadPage(const std::string& name) {
-    const char* dir = std::getenv("REAL_PAGES_DIR");
+    const std::string dir = bench_pages::Folder();
     std::string bytes;
-    if (dir == nullptr || !platform::ReadFileBytes(std::string(dir) + "/" + name, bytes)) return {};
+    if (dir.empty() || !platform::ReadFileBytes(dir + "/" + name, bytes)) return {};
     std::string text = engine::WithLineEnds(bytes, "\n");
     if (!text.empty() && text.back() != '\n') text += '\n';
     return text;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "bench/qt_bench_main.h"
+#include "bench/real_pages_folder.h"
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
 #include "engine/file_collection.h"
@@ -44,10 +45,9 @@ struct Workspace {
         const fs::path data = fs::read_symlink("/proc/self/exe", ec).parent_path();
         for (const char* item : {"styles", "trim.ini"})
             fs::copy(data / item, dir / item, fs::copy_options::recursive, ec);
-        const char* pages = std::getenv("REAL_PAGES_DIR");
+        const std::string pages = bench_pages::Folder();
         std::string one;
-        if (pages == nullptr ||
-            !platform::ReadFileBytes(std::string(pages) + "/node-all.html", one)) {
+        if (pages.empty() || !platform::ReadFileBytes(pages + "/node-all.html", one)) {
             return false;
         }
         bytes.clear();
@@ -199,8 +199,8 @@ struct TreeWorkspace {
         const fs::path data = fs::read_symlink("/proc/self/exe", ec).parent_path();
         for (const char* item : {"styles", "trim.ini", "vornichtml"})
             fs::copy(data / item, dir / item, fs::copy_options::recursive, ec);
-        const char* pages = std::getenv("REAL_PAGES_DIR");
-        if (pages == nullptr) return false;
+        const std::string pages = bench_pages::Folder();
+        if (pages.empty()) return false;
         source = fs::path(pages) / "pgtree";
         return fs::is_directory(source, ec) && Fresh();
     }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/qt_bench_main.h"
+#include "bench/real_pages_folder.h"
 #include "htmldoc/document_builder.h"
 #include "htmldoc/fake_canvas.h"
 #include "htmldoc/measure.h"
@@ -33,8 +34,7 @@ const std::string* Page(int copies) {
     static bool loaded = false;
     if (!loaded) {
         loaded = true;
-        const char* dir = std::getenv("REAL_PAGES_DIR");
-        std::ifstream in(std::string(dir ? dir : "/work/pages") + "/R-exts.html", std::ios::binary);
+        std::ifstream in(bench_pages::Folder() + "/R-exts.html", std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         page = s.str();
@@ -68,7 +68,7 @@ void Build(TSectionList& root, const std::string& page) {
 template <class C>
 void BuildRepeatedly(benchmark::State& state, bool layOut) {
     const std::string* page = Page(static_cast<int>(state.range(0)));
-    if (!page) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
+    if (!page) return state.SkipWithError(bench_pages::kNoPages);
     auto canvas = MakeCanvas<C>();
     TSectionList root(*canvas);
     for (auto _ : state) {
@@ -94,7 +94,7 @@ void BM_Parse(benchmark::State& state) {
 template <class C>
 void BM_Relayout(benchmark::State& state) {
     const std::string* page = Page(static_cast<int>(state.range(0)));
-    if (!page) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
+    if (!page) return state.SkipWithError(bench_pages::kNoPages);
     auto canvas = MakeCanvas<C>();
     TSectionList root(*canvas);
     Build(root, *page);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/real_pages_folder.h"
 #include "htmldoc/tokenizer.h"
 
 namespace {
@@ -52,10 +53,10 @@ void BM_TokenizeGeneratedPage(benchmark::State& state) {
 BENCHMARK(BM_TokenizeGeneratedPage)->Unit(benchmark::kMillisecond);
 
 void BM_TokenizeRealPage(benchmark::State& state, const char* name) {
-    const char* dir = std::getenv("REAL_PAGES_DIR");
-    const std::filesystem::path path = std::filesystem::path(dir ? dir : "") / name;
+    const std::string dir = bench_pages::Folder();
+    const std::filesystem::path path = std::filesystem::path(dir) / name;
     std::ifstream in(path, std::ios::binary);
-    if (!dir || !in) {
+    if (dir.empty() || !in) {
         state.SkipWithError("REAL_PAGES_DIR not set or page missing");
         return;
     }

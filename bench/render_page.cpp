@@ -59,8 +59,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "render_page: cannot write %s\n", argv[2]);
             return 1;
         }
-        std::printf("%s: \"%s\", %zu sections, %d x %d px; parse %.1f ms, layout %.1f ms\n",
-                    argv[1], info.Title.c_str(), root.size(), width, height, parsed, laidOut);
+        // The size of the picture written; a page taller than the picture's limit is cut.
+        std::printf("%s: \"%s\", %zu sections, %d x %d px", argv[1], info.Title.c_str(),
+                    root.size(), image.width(), image.height());
+        if (image.height() < height) std::printf(" (cut from %d px)", height);
+        std::printf("; parse %.1f ms, layout %.1f ms\n", parsed, laidOut);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render_page: %s\n", e.what());
         return 1;

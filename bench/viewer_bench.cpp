@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/real_pages_folder.h"
 #include "bench/viewer_bench_window.h"
 #include "htmldoc/gif_animation.h"
 #include "htmldoc/image_loading.h"
@@ -37,14 +38,13 @@ namespace {
 using viewer::TDocViewer;
 
 std::string PagePath() {
-    const char* dir = std::getenv("REAL_PAGES_DIR");
-    const std::string path = std::string(dir ? dir : "/work/pages") + "/R-exts.html";
+    const std::string path = bench_pages::Folder() + "/R-exts.html";
     return std::filesystem::exists(path) ? path : std::string();
 }
 
 void BM_LoadAndPaintFirstScreen(benchmark::State& state) {
     const std::string page = PagePath();
-    if (page.empty()) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
+    if (page.empty()) return state.SkipWithError(bench_pages::kNoPages);
     auto view = ShownViewer();
     for (auto _ : state) {
         view->ClearDocument();
@@ -59,7 +59,7 @@ BENCHMARK(BM_LoadAndPaintFirstScreen)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollByALine(benchmark::State& state) {
     const std::string page = PagePath();
-    if (page.empty()) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
+    if (page.empty()) return state.SkipWithError(bench_pages::kNoPages);
     auto view = ShownViewer();
     view->LoadDocument(page);
     QCoreApplication::processEvents();
@@ -77,7 +77,7 @@ BENCHMARK(BM_ScrollByALine)->Unit(benchmark::kMicrosecond);
 
 void BM_ResizeRelayout(benchmark::State& state) {
     const std::string page = PagePath();
-    if (page.empty()) return state.SkipWithError("R-exts.html not found (REAL_PAGES_DIR)");
+    if (page.empty()) return state.SkipWithError(bench_pages::kNoPages);
     auto view = ShownViewer();
     view->LoadDocument(page);
     bool narrow = false;

@@ -158,7 +158,7 @@ enum RunModes : std::uint8_t { kRunNone = 0, kCompress = 1, kFormat = 2, kRestor
 enum JobKinds : std::uint8_t { kJobNone = 0, kSingleFile = 10, kFileList = 20, kDirTree = 30 };
 // What the command line asked for: nothing, a run on its page, or the same run unattended
 // (the letter A: no questions, the program ends after it).
-enum class CmdLineStates : std::int32_t { kNone = 0, kRun = -1, kUnattended = -2 };
+enum class CmdLineStates { kNone, kRun, kUnattended };
 
 // A page's bytes with the file's identity when they were read.
 struct KeptPage {

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's one window on the outside world: status line, progress bars, protocol,
-// message pumping and the user-break flag. The formatter's main window implements it;
-// tests and command-line runs use QuietHost.
+// message pumping and the user-break flag. The formatter's main window implements it, an
+// unattended command-line run its WindowlessRun (formatter/unattended_run.cpp); where none is
+// installed (most tests), the engine reports to QuietHost.
 
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ class EngineHost {
     virtual bool GetScreenSize(int& /*width*/, int& /*height*/) { return false; }
 };
 
-// Does nothing: used by tests and unattended runs.
+// Does nothing: the engine's host when none was installed.
 class QuietHost : public EngineHost {};
 
 }  // namespace engine

@@ -550,7 +550,7 @@ class FormatRun {
 
         std::array<char, 16> key{};
         std::size_t keySize = kNotKept;
-        std::pair<int, int> rule;
+        TagRuleHit rule;
     };
 
     // The key and rule of the tag that begins the text, read by KeyBuffer and KeyLookup.
@@ -584,7 +584,7 @@ class FormatRun {
     // names another slot.
     int LookupRule(std::string_view line) { return UseRule(KeyRuleOf(line).rule); }
 
-    int UseRule(std::pair<int, int> found) {
+    int UseRule(TagRuleHit found) {
         const auto [slot, direction] = found;
         if (slot != currentSlot_) {
             if (slot > 0 && d_.TagTable[slot].Index == slot) {

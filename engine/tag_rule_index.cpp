@@ -18,7 +18,7 @@ TagRuleIndex::TagRuleIndex(const TagTableData& table) {
 void TagRuleIndex::AddKeys(std::string_view text, int slot, int direction) {
     for (std::size_t k = 0; k <= text.size(); ++k) {
         TagRuleHit& hit = keys_[text.substr(0, k)];
-        if (hit.first == 0) hit = {slot, direction};
+        if (hit.slot == 0) hit = {slot, direction};
     }
 }
 

@@ -5,16 +5,17 @@
 // DefaultTag's for slot 0.
 
 #include <string_view>
-#include <utility>
 
 #include "engine/engine_data.h"
 #include "engine/key_table.h"
 
 namespace engine {
 
-// The rule a key finds: its slot (0 when no rule matches) and its direction (1 opening,
-// -1 closing).
-using TagRuleHit = std::pair<int, int>;
+// The rule a key finds.
+struct TagRuleHit {
+    int slot = 0;       // 0 when no rule matches (the default rule applies)
+    int direction = 0;  // 1 opening, -1 closing
+};
 
 class TagRuleIndex {
   public:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The build copies a data file beside the programs only when its source changed: what the user
+# The build copies a data file beside the programs only when its source is newer: what the user
 # changed there (through the Options dialog: a style, trim.ini) survives the next build, a data
 # file the user removed comes back, and a data file whose source changed is copied again.
 #   tests/data_copy_test.sh SOURCE_DIR CMAKE GENERATOR

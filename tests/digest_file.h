@@ -38,9 +38,9 @@ class Digest {
     std::uint64_t hash_ = 0xCBF29CE484222325u;
 };
 
-// With UPDATE_EXPECTED or the environment variable update set, records the digests (name and
-// digest a line) in path, beside the recorded ones of pages this run did not have, and
-// answers true (the caller skips the test). Otherwise expects every digest whose name is
+// With UPDATE_EXPECTED or the environment variable update on (expected_text::Switched), records the
+// digests (name and digest a line) in path, beside the recorded ones of pages this run did not
+// have, and answers true (the caller skips the test). Otherwise expects every digest whose name is
 // recorded in path to be the recorded one (a name not recorded, such as a page that was
 // missing when the file was written, is passed over), at least minimum of them.
 inline bool WriteOrCompare(const std::map<std::string, std::string>& digests,
@@ -52,7 +52,7 @@ inline bool WriteOrCompare(const std::map<std::string, std::string>& digests,
         while (in >> key >> value)
             recorded[key] = value;
     }
-    if (std::getenv(update) != nullptr || expected_text::Updating()) {
+    if (expected_text::Switched(update) || expected_text::Updating()) {
         for (const auto& [key, value] : digests)
             recorded[key] = value;
         std::ostringstream written;

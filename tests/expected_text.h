@@ -18,10 +18,17 @@
 
 namespace expected_text {
 
+// Whether the update switch of that name is on: set to anything but "" or "0". Every switch
+// that makes a test write what it would compare (UPDATE_EXPECTED, UPDATE_OUTPUT_DIGESTS,
+// UPDATE_LAYOUT_DIGESTS) follows this one rule.
+inline bool Switched(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
 // Whether this run writes the expected files (and the recorded digests) anew.
 inline bool Updating() {
-    const char* update = std::getenv("UPDATE_EXPECTED");
-    return update != nullptr && *update != '\0' && std::string_view(update) != "0";
+    return Switched("UPDATE_EXPECTED");
 }
 
 inline std::vector<std::string_view> LinesOf(std::string_view text) {

@@ -6,6 +6,7 @@
 #                              data files, with only the packages they need
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/apt_wait.sh
 
 PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev poppler-utils)
@@ -25,8 +26,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     SUDO=""
     [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+    apt_get_waiting $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt_get_waiting $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and UBSan into build-fuzz/ and
-# runs each for FUZZ_SECONDS seconds (default 10). Seeds come from fuzz/corpus/NAME when present,
+# runs each for FUZZ_SECONDS seconds (default 10), after the unit tests built there under the same
+# sanitizers (bin/*_sanitized_tests). Seeds come from fuzz/corpus/NAME when present,
 # a dictionary from fuzz/NAME.dict, libFuzzer flags of the target's own (input size, time and
 # memory per input) from fuzz/NAME.flags; FUZZ_ARGS adds flags to every run (given later, they
 # win over the target's).
@@ -20,6 +21,15 @@ if [ ${#targets[@]} -eq 0 ]; then
     for f in fuzz/*_fuzz.cpp; do [ -e "$f" ] && targets+=("$(basename "$f" .cpp)"); done
 fi
 export QT_QPA_PLATFORM=offscreen
+# The unit tests built under the sanitizers come first.
+for t in "$BUILD"/bin/*_sanitized_tests; do
+    [ -x "$t" ] || continue
+    echo "running $(basename "$t") under AddressSanitizer and UBSan"
+    "$t" --gtest_brief=1 > "$BUILD/$(basename "$t").log" 2>&1 || {
+        tail -n 60 "$BUILD/$(basename "$t").log"
+        exit 1
+    }
+done
 for t in "${targets[@]}"; do
     [ -x "$BUILD/bin/$t" ] || { echo "fuzz target $t was not built" >&2; exit 1; }
     work="$BUILD/corpus/$t"

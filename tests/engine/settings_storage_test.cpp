@@ -315,10 +315,10 @@ TEST_F(StorageTest, ShippedStylesAreSoundAndDiffer) {
 
     const TagRuleIndex rules(Data().TagTable);
     const auto ruleOf = [&rules](std::string_view tag) -> const TagRecord& {
-        const int slot = rules.Find(tag).first;
+        const int slot = rules.Find(tag).slot;
         return slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
     };
-    EXPECT_EQ(rules.Find("<table border=1>").second, 1);
+    EXPECT_EQ(rules.Find("<table border=1>").direction, 1);
     const TagRecord& table = ruleOf("<table border=1>");
     EXPECT_TRUE(table.EnableCounter && table.DoGenerateSComment && table.DoGenerateEComment);
     EXPECT_EQ(table.isContentIndent, 1);

@@ -27,7 +27,7 @@ TEST(TagKeyTest, NormalisesTheTagThatBeginsTheText) {
 }
 
 // The rule of the line's tag as the formatter finds it, copied into record; its direction.
-int LookupTagRule(TagRecord& record, std::string_view line) {
+int FindRuleOfLine(TagRecord& record, std::string_view line) {
     const auto [slot, direction] = TagRuleIndex(Data().TagTable).Find(line);
     record = slot > 0 ? Data().TagTable[slot] : Data().DefaultTag;
     return direction;
@@ -35,9 +35,9 @@ int LookupTagRule(TagRecord& record, std::string_view line) {
 
 TEST_F(EngineTest, EmptyTableGivesDefaultRuleWithDirectionFromSlash) {
     TagRecord r;
-    EXPECT_EQ(LookupTagRule(r, "<X a=1>"), 1);
+    EXPECT_EQ(FindRuleOfLine(r, "<X a=1>"), 1);
     EXPECT_EQ(r, Data().DefaultTag);
-    EXPECT_EQ(LookupTagRule(r, "</X>"), -1);
+    EXPECT_EQ(FindRuleOfLine(r, "</X>"), -1);
     EXPECT_EQ(r.Index, 0);
     EXPECT_EQ(r.CommentLength, 40);
     EXPECT_EQ(r.CommentSymbol, "*");
@@ -47,15 +47,15 @@ TEST_F(EngineTest, LowerSlotWinsAndOpenBeatsClose) {
     AddRule("<P>", "</P>");
     AddRule("</P>", "<P>");
     TagRecord r;
-    EXPECT_EQ(LookupTagRule(r, "<p class=x>"), 1);
+    EXPECT_EQ(FindRuleOfLine(r, "<p class=x>"), 1);
     EXPECT_EQ(r.Index, 1);
-    EXPECT_EQ(LookupTagRule(r, "</p>"), -1);
+    EXPECT_EQ(FindRuleOfLine(r, "</p>"), -1);
     EXPECT_EQ(r.Index, 1);
 
     ClearTagTable();
     Data().TagTable.TagCount = 0;
     AddRule("</P>", "");
-    EXPECT_EQ(LookupTagRule(r, "</P>"), 1);  // a closing that is a rule's opening opens
+    EXPECT_EQ(FindRuleOfLine(r, "</P>"), 1);  // a closing that is a rule's opening opens
 }
 
 TEST(KeyTableTest, GrowsAndFindsEveryKey) {
@@ -137,16 +137,16 @@ TEST(KeyBufferTest, KeysEqualTagKey) {
 TEST_F(EngineTest, CutOffKeyMatchesAnyRuleStartingWithIt) {
     AddRule("<TABLE>", "</TABLE>");
     TagRecord r;
-    EXPECT_EQ(LookupTagRule(r, "<TA"), 1);
+    EXPECT_EQ(FindRuleOfLine(r, "<TA"), 1);
     EXPECT_EQ(r.Index, 1);
-    EXPECT_EQ(LookupTagRule(r, "</H1>"), -1);
+    EXPECT_EQ(FindRuleOfLine(r, "</H1>"), -1);
     EXPECT_EQ(r.Index, 0);
 }
 
 TEST_F(EngineTest, CommentCountersCloseLastOpenedFirst) {
     AddRule("<TABLE>", "</TABLE>").EnableCounter = true;
     TagRecord r;
-    LookupTagRule(r, "<TABLE>");
+    FindRuleOfLine(r, "<TABLE>");
     EXPECT_EQ(PopEndCounter(r), "");  // nothing open yet
     EXPECT_EQ(NextStartCounter(r), "1");
     EXPECT_EQ(NextStartCounter(r), "2");
@@ -158,7 +158,7 @@ TEST_F(EngineTest, CommentCountersCloseLastOpenedFirst) {
     EXPECT_EQ(NextStartCounter(r), "1");
 
     TagRecord unlisted;
-    LookupTagRule(unlisted, "<DIV>");
+    FindRuleOfLine(unlisted, "<DIV>");
     unlisted.EnableCounter = true;
     EXPECT_EQ(NextStartCounter(unlisted), "");  // Index 0 is never numbered
 }
