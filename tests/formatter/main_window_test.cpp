@@ -607,7 +607,12 @@ TEST_F(MainWindowTest, FindDialogOpensOnlyInEditorModeSeededFromTheSettings) {
 // leaves its panel, and the note line that does not fit ends in an ellipsis, never cut through
 // a word. The picture of the window at its least size is the README's.
 TEST_F(MainWindowTest, NothingOverlapsAtAnyWindowSize) {
-    auto form = FormWithFile("page.htm", "<P>x</P>\r\n");
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    std::filesystem::copy(std::filesystem::path(dataDir) / "skin", dir.path() / "skin");
+    auto form = FormWithFile("page.htm",
+                             "<HTML>\r\n<BODY>\r\n<P>A page in a window of the least size.</P>"
+                             "\r\n</BODY>\r\n</HTML>\r\n");
     for (int width : {560, 620, 900}) {
         SCOPED_TRACE(width);
         form->resize(width, 360);

@@ -766,6 +766,17 @@ TEST_F(OptionsTest, EveryPageIsUsedByKeyboardAlone) {
     }
     EXPECT_EQ(o.GridRow(), 4);
     EXPECT_FALSE(o.StyleModified());
+
+    // The tag page as a keyboard user sees it: from the list, Tab to the rule's type.
+    o.resize(1016, o.height());  // as over a main window of 1024 pixels
+    o.TabSet1Click(1);
+    o.TagGrid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(o.TagGrid, Qt::Key_Tab);
+    EXPECT_TRUE(o.RBAlone->hasFocus() || o.RBAsText->hasFocus());
+    QCoreApplication::processEvents();
+    const fs::path out = fs::path(SCREENSHOT_DIR) / "options_tag_page_keyboard.png";
+    fs::create_directories(out.parent_path());
+    EXPECT_TRUE(o.grab().toImage().save(QString::fromStdString(out.string())));
 }
 
 class OptionsFromTheWindowTest : public testing::ShownWindowTest {};
