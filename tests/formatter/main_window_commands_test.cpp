@@ -672,6 +672,15 @@ TEST_F(CommandsTest, SelectFilesListsTheAcceptedOnesAndRunsTheJob) {
     shown = shown.substr(0, shown.rfind("\nReport saved ==> "));
     EXPECT_EQ(report, engine::JoinLines(ProtocolLinesOf(shown)));
 
+    // A listed file gone before the run: its line says why it was skipped.
+    chooser.openAnswers.push_back({Q(a), Q(b)});
+    form->BFilesClick();
+    fs::remove(b);
+    dialogs.AnswerNext(components::mrOk);
+    form->BFormatClick();
+    EXPECT_TRUE(form->ProtocolText().contains("==> " + Q(b) + "   -  skip: not found"))
+        << form->ProtocolText().toStdString();
+
     const std::string text2 = dir.Write("site/notes2.txt", kPage);
     chooser.openAnswers.push_back({Q(text), Q(text2)});
     form->BFilesClick();
@@ -680,7 +689,7 @@ TEST_F(CommandsTest, SelectFilesListsTheAcceptedOnesAndRunsTheJob) {
     messages.ClearHistory();
     form->BFormatClick();  // the list kind stays, with nothing in it
     EXPECT_EQ(MessageTexts(), QStringList{"Vornic HTML:\nNo Files selected, nothing to do ...!"});
-    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.shown, 2);
 }
 
 TEST_F(CommandsTest, FormatOfTheEditedFileReloadsTheResult) {
