@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QKeySequence>
 #include <QLabel>
 #include <QObject>
@@ -40,6 +41,7 @@
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
 #include "platform/file_system.h"
+#include "platform/ini_file.h"
 #include "tests/formatter/batch_fakes.h"
 #include "tests/formatter/keyboard_walk.h"
 #include "tests/formatter/window_fixture.h"
@@ -414,6 +416,51 @@ TEST_F(CommandsTest, AFileThatCannotBeReadNeverBecomesTheFileToSaveOver) {
     EXPECT_EQ(engine::Data().CurrentFile, "");
     EXPECT_FALSE(form->BSave->isEnabled());
     EXPECT_FALSE(form->BFormat->isEnabled());
+}
+
+// Save As, through the program's own file dialog, starts in the page's folder; for a new page
+// in the folder of the last page saved or opened, never in the program's own folder, else at
+// home.
+class SaveAsStartTest : public testing::ShownWindowTest {};
+
+TEST_F(SaveAsStartTest, StartsWhereThePageIs) {
+    const std::string page = dir.Write("site/a.htm", kPage);
+    const std::string site = dir.Dir() + "site";
+    const QString home = QDir::cleanPath(QDir::homePath());
+    struct Case {
+        const char* what;
+        std::string save;
+        std::string multi;
+        QString expected;
+        bool newPage;
+    };
+    const Case cases[] = {
+        {"a page", dir.Dir(), dir.Dir(), QString::fromStdString(site), false},
+        {"new, saved there last", site + "/", "", QString::fromStdString(site), true},
+        {"new, opened there last", dir.Dir(), site + "/", QString::fromStdString(site), true},
+        {"new, nothing but the program's folder", dir.Dir(), dir.Dir(), home, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ProgramIni().WriteString("PATHS", "Save", c.save);
+        engine::ProgramIni().WriteString("PATHS", "Multi", c.multi);
+        if (c.newPage) {
+            form->BNewClick();
+        } else {
+            engine::Data().JobKind = engine::kSingleFile;
+            form->LoadSingleFile(QString::fromStdString(page));
+        }
+        QString started;
+        QTimer::singleShot(0, form.get(), [&started] {
+            auto* files = qobject_cast<TFormFile*>(QApplication::activeModalWidget());
+            if (files == nullptr) return;
+            started = files->Directory();
+            files->reject();
+        });
+        form->BSaveAsClick();
+        EXPECT_EQ(started, c.expected);
+    }
+    form->SetEditorModified(false);
 }
 
 TEST_F(CommandsTest, NewPageIsSavedThroughSaveAs) {
