@@ -749,6 +749,14 @@ TEST_F(OptionsTest, EveryPageIsUsedByKeyboardAlone) {
         EXPECT_NE(QApplication::focusWidget(), o.TagGrid) << "Tab stays in the tag list";
         EXPECT_EQ(o.GridRow(), 3);
     }
+    // Ctrl+Tab never takes the focus to where it cannot be seen, nor chooses a tag.
+    o.TagGrid->setFocus();
+    QTest::keyClick(o.TagGrid, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(qobject_cast<QScrollArea*>(next), nullptr) << testing::Describe(next);
+    EXPECT_EQ(o.GridRow(), 3);
     o.TagGrid->setFocus();
     QTest::keyClick(o.TagGrid, Qt::Key_Down);
     EXPECT_EQ(o.GridRow(), 4);
