@@ -1,5 +1,8 @@
 #include "components/elided_label.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 namespace components {
@@ -43,6 +46,35 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 void ElidedLabel::Elide() {
     const int room = contentsRect().width() - 2 * margin();
     setText(ElideKeepingName(fontMetrics(), fullText_, room));
+}
+
+ElidedLineEdit::ElidedLineEdit(QWidget* parent) : QLineEdit(parent) {}
+
+QRect ElidedLineEdit::TextRect() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    // The two pixels a line edit keeps between its contents and its text.
+    return inside.marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+}
+
+QString ElidedLineEdit::ShownText() const {
+    if (hasFocus()) return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, TextRect().width());
+}
+
+void ElidedLineEdit::paintEvent(QPaintEvent* event) {
+    const QString shown = ShownText();
+    if (shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 }  // namespace components

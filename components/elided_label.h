@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QString>
 
 namespace components {
@@ -34,6 +35,25 @@ class ElidedLabel : public QLabel {
     void Elide();
 
     QString fullText_;
+};
+
+// A one-line text field whose text, while the field has no focus, is cut at its end with an
+// ellipsis when it does not fit, so that no word shows cut through. With the focus it shows the
+// whole text as a line edit does, to be scrolled, selected and copied; text() is always whole.
+class ElidedLineEdit : public QLineEdit {
+    Q_OBJECT
+
+  public:
+    explicit ElidedLineEdit(QWidget* parent = nullptr);
+
+    // What the field shows while it has no focus.
+    QString ShownText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QRect TextRect() const;
 };
 
 }  // namespace components

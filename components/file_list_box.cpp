@@ -145,7 +145,7 @@ class FileItemDelegate : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         int width = list_->viewport()->width();
         if (list_->Columns() > 0) {
-            width = std::max(1, width / list_->Columns());
+            width = list_->ColumnWidth();
         } else {
             const QString text = index.data(Qt::DisplayRole).toString();
             width = option.fontMetrics.horizontalAdvance(text) + 4 +
@@ -172,6 +172,13 @@ class FileItemDelegate : public QStyledItemDelegate {
         const QString name = index.data(Qt::DisplayRole).toString();
         painter->drawText(QPoint(rect.left() + 2, rect.top() + offset + metrics.ascent()),
                           ElideKeepingName(metrics, name, rect.width() - 4));
+        // The current entry of a list with the focus is framed: the focus shows even when
+        // nothing is selected.
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text),
+                                 1, Qt::DotLine));
+            painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        }
         painter->setClipping(false);
         const TKvFileInfo* info = list_->InfoAt(index.row());
         if (list_->ShowGlyphs() && info && !info->EntryIcon.isNull()) {
@@ -288,6 +295,19 @@ void TKvFileListBox::SetShowGlyphs(bool on) {
     viewport()->update();
 }
 
+void TKvFileListBox::SetHiddenFiles(const QStringList& paths) {
+    hiddenFiles_.clear();
+    for (const QString& path : paths)
+        hiddenFiles_ << QDir::cleanPath(path);
+}
+
+int TKvFileListBox::ColumnWidth() const {
+    // Only as many columns as the entries fill share the width: a few names have room.
+    const int rows = std::max(1, viewport()->height() / std::max(1, ItemHeight()));
+    const int filled = std::max(1, (count() + rows - 1) / rows);
+    return std::max(1, viewport()->width() / std::clamp(filled, 1, std::max(1, columns_)));
+}
+
 int TKvFileListBox::ItemHeight() const {
     const int height = fontMetrics().height() - 1;
     return showGlyphs_ ? std::max(height, 18) : height;
@@ -350,10 +370,14 @@ void TKvFileListBox::RebuildFileList() {
 
         const QSignalBlocker quiet(this);
         clear();
+        std::erase_if(found, [this](const TKvFileInfo& info) {
+            return hiddenFiles_.contains(QDir::cleanPath(JoinPath(directory_, info.EntryName)));
+        });
         infos_ = std::move(found);
         for (const TKvFileInfo& info : infos_)
             addItem(info.EntryName);  // plain text
     }
+    if (columns_ > 0) doItemsLayout();  // the column width follows the number of entries
     SignalChange();
 }
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -126,6 +127,11 @@ class TKvFileListBox : public QListWidget {
 
     const TKvFileInfo* InfoAt(int row) const;
     int ItemHeight() const;
+    // The width of a column when the list shows columns: the list's width shared by the
+    // columns its entries fill, at most Columns().
+    int ColumnWidth() const;
+    // Files (full paths) never listed, whatever the mask: a program's own working files.
+    void SetHiddenFiles(const QStringList& paths);
 
   Q_SIGNALS:
     // The listing or the selection changed.
@@ -153,6 +159,7 @@ class TKvFileListBox : public QListWidget {
     bool showGlyphs_ = true;
     std::vector<TKvFileInfo> infos_;
     QPointer<QLineEdit> fileEdit_;
+    QStringList hiddenFiles_;
 };
 
 }  // namespace components

@@ -12,6 +12,7 @@
 #include "engine/tokenizer.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 
 namespace formatter {
 
@@ -19,6 +20,7 @@ namespace {
 
 using engine::Data;
 using engine::EngineData;
+namespace fs = std::filesystem;
 
 constexpr std::string_view kStars = "\r\n********************************\r\n";
 constexpr std::string_view kNothingSelected =
@@ -85,6 +87,19 @@ int ProcessAndLetGoOfSource(const std::string& file) {
     const int result = engine::ProcessFile(file);
     std::string().swap(Data().SourceText);
     return result;
+}
+
+// Why a file of a list or tree job was not processed, for its protocol line.
+std::string SkipReason(const std::string& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status)) return "not found";
+    if (!fs::is_regular_file(status)) return "not a file";
+    const EngineData& d = Data();
+    if (d.RunMode == engine::kRestore && !platform::IsRegularFile(d.BackupFile))
+        return "no backup found (" + d.BackupFile + ")";
+    if (!platform::IsReadable(file)) return "could not be read";
+    return "could not be read or is too large";
 }
 
 // A write that failed for want of space ends the program as the disk check does, naming the
@@ -304,9 +319,13 @@ class BatchJob {
             view_.AppendProtocol("==> ERROR: " + file + "   -  " + failure);
             return Step::kNext;
         }
-        ++(processed == 1 ? result_.written : result_.failed);
-        const std::int64_t after = processed == 1 ? engine::QueryFileSize(file) : 0;
-        engine::AddReportLine(before, after, processed);
+        if (processed == 0) {
+            ++result_.failed;
+            view_.AppendProtocol("==> " + file + "   -  skip: " + SkipReason(file));
+            return Step::kNext;
+        }
+        ++result_.written;
+        engine::AddReportLine(before, engine::QueryFileSize(file), processed);
         return Step::kNext;
     }
 

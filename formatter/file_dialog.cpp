@@ -13,6 +13,7 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 
+#include "components/elided_label.h"
 #include "components/file_list_box.h"
 #include "components/fly_over_button.h"
 #include "components/glyphs.h"
@@ -21,6 +22,7 @@
 #include "engine/file_collection.h"
 #include "engine/settings_storage.h"
 #include "engine/text_routines.h"
+#include "formatter/batch_driver.h"
 #include "formatter/dialog_support.h"
 #include "formatter/message_box.h"
 #include "formatter/text_codec.h"
@@ -88,10 +90,9 @@ TFormFile::TFormFile(Messages& messages, const QImage& skin, QWidget* parent)
     CBDrive->addItems(DriveRoots());
     left->addWidget(CBDrive);
     // The folder the list shows (a directory list shows its path above the sub-folders).
-    LabelDir = new QLabel(panel1);
+    // A long path is cut in the middle, the folder's own name kept.
+    LabelDir = new components::ElidedLabel(panel1);
     LabelDir->setObjectName(QStringLiteral("LabelDir"));
-    LabelDir->setTextFormat(Qt::PlainText);
-    LabelDir->setWordWrap(true);
     left->addWidget(LabelDir);
     LBDir = new QListWidget(panel1);
     LBDir->setObjectName(QStringLiteral("LBDir"));
@@ -173,11 +174,27 @@ void TFormFile::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) RunGuarded(messages_, [this] { FormShow(); });
 }
 
+QStringList ProgramWorkingFiles() {
+    const QString folder = FromEngineText(engine::Data().ProgramDir);
+    if (folder.isEmpty()) return {};
+    // The editor's snapshot and the two files a run writes its parsed lines to.
+    return {WithSlash(folder) + QString::fromLatin1(kSnapshotName),
+            WithSlash(folder) + QStringLiteral("0tmp_htm.htm"),
+            WithSlash(folder) + QStringLiteral("0tmp_nftags.htm")};
+}
+
 void TFormFile::FormShow() {
-    const std::string& programDir = engine::Data().ProgramDir;
-    const std::string stored =
-        engine::ProgramIni().ReadString("PATHS", saveMode_ ? "Save" : "Multi", programDir);
-    if (!SetDirectory(FromEngineText(stored))) SetDirectory(FromEngineText(programDir));
+    LBFile->SetHiddenFiles(ProgramWorkingFiles());
+    if (saveMode_) {
+        // Save As starts where the page is (a new page: in the folder it was given).
+        const QFileInfo target(currentFile_);
+        const QString folder = target.isDir() ? currentFile_ : target.absolutePath();
+        if (currentFile_.isEmpty() || !SetDirectory(folder)) SetDirectory(QDir::homePath());
+    } else {
+        const std::string& programDir = engine::Data().ProgramDir;
+        const std::string stored = engine::ProgramIni().ReadString("PATHS", "Multi", programDir);
+        if (!SetDirectory(FromEngineText(stored))) SetDirectory(FromEngineText(programDir));
+    }
     {
         const QSignalBlocker quiet(LBFile);
         LBFile->clearSelection();
@@ -209,7 +226,8 @@ bool TFormFile::SetDirectory(const QString& dir) {
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
     directory_ = CleanFolderPath(dir);
     FillFolderList(LBDir, directory_);
-    LabelDir->setText(directory_);
+    LabelDir->SetFullText(directory_);
+    LabelDir->setToolTip(directory_);
     {
         const QSignalBlocker quiet(CBDrive);
         int best = -1, bestLength = -1;

@@ -1,8 +1,8 @@
 #pragma once
 // TFormFile: the program's own file dialog. Open mode ("File Selection") picks one or more
 // HTML files of one folder; save mode ("Save file as:") takes a name and writes the page there
-// itself. Made once and reused; each showing starts in the folder used last for its mode
-// (prg.ini [PATHS] "Multi" for opening, "Save" for saving).
+// itself. Made once and reused; opening starts in the folder opened last (prg.ini [PATHS]
+// "Multi"), saving in the page's folder.
 
 #include <QDialog>
 #include <QImage>
@@ -18,6 +18,7 @@ class QListWidget;
 class QListWidgetItem;
 
 namespace components {
+class ElidedLabel;
 class TKvFileListBox;
 class TrsFlyOverButton;
 }  // namespace components
@@ -31,6 +32,8 @@ QStringList DriveRoots();
 // Labels and masks of the file-type box, in pairs.
 QStringList FileFilterLabels();
 QStringList FileFilterMasks();
+// The program's working files in its folder: never offered as a choice.
+QStringList ProgramWorkingFiles();
 
 class TFormFile : public QDialog {
     Q_OBJECT
@@ -40,7 +43,8 @@ class TFormFile : public QDialog {
     // Shows the dialog modally in the mode; Accepted or Rejected.
     int Execute(bool saveMode);
     bool SaveMode() const { return saveMode_; }
-    // Save mode: the page's current file (its name is proposed) and how the page is written.
+    // Save mode: the page's current file (its name is proposed, its folder shown first; a
+    // folder alone for a new page) and how the page is written.
     void SetSaveTarget(const QString& currentFile, PageWriter write);
     // The file written by the last successful save.
     QString SavedPath() const { return savedPath_; }
@@ -64,7 +68,7 @@ class TFormFile : public QDialog {
 
     QLabel* Label1;
     QComboBox* CBDrive;
-    QLabel* LabelDir;
+    components::ElidedLabel* LabelDir;
     QListWidget* LBDir;
     QComboBox* FilterComboBox1;
     components::TKvFileListBox* LBFile;

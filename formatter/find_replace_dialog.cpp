@@ -109,17 +109,18 @@ FindReplaceDialog::FindReplaceDialog(QPlainTextEdit& editor, Messages& messages,
     setModal(false);
     findEdit_ = new QLineEdit(this);
     replaceEdit_ = new QLineEdit(this);
-    matchCase_ = new QCheckBox(QStringLiteral("Match case"), this);
-    wholeWord_ = new QCheckBox(QStringLiteral("Match whole word only"), this);
-    findButton_ = new QPushButton(QStringLiteral("Find Next"), this);
-    replaceButton_ = new QPushButton(QStringLiteral("Replace"), this);
-    replaceAllButton_ = new QPushButton(QStringLiteral("Replace All"), this);
-    auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+    matchCase_ = new QCheckBox(QStringLiteral("Match &case"), this);
+    wholeWord_ = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+    findButton_ = new QPushButton(QStringLiteral("Find &Next"), this);
+    replaceButton_ = new QPushButton(QStringLiteral("&Replace"), this);
+    replaceAllButton_ = new QPushButton(QStringLiteral("Replace &All"), this);
+    auto* closeButton = new QPushButton(QStringLiteral("Cl&ose"), this);
     findButton_->setDefault(true);
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Find what:"), findEdit_);
-    fields->addRow(QStringLiteral("Replace with:"), replaceEdit_);
+    // Each label underlines the letter that moves the focus to its field.
+    fields->addRow(QStringLiteral("&Find what:"), findEdit_);
+    fields->addRow(QStringLiteral("Re&place with:"), replaceEdit_);
     fields->addRow(wholeWord_);
     fields->addRow(matchCase_);
     auto* buttons = new QVBoxLayout;

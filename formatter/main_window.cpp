@@ -176,7 +176,6 @@ TForm1::~TForm1() {
 
 void TForm1::BuildControls() {
     resize(900, 640);
-    setMinimumSize(560, 360);
 
     PanelButtons = new TQelPanel(this);
     PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
@@ -219,7 +218,7 @@ void TForm1::BuildControls() {
     ProgressAll->setObjectName(QStringLiteral("ProgressAll"));
     // The hint line stands above the editor; a click gives it the focus, so that a part of it
     // can be selected and copied.
-    Edit1 = new QLineEdit(PanelEditor);
+    Edit1 = new components::ElidedLineEdit(PanelEditor);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit1->setFrame(false);
@@ -227,13 +226,25 @@ void TForm1::BuildControls() {
 
     BuildButtons();
     InstallKeys();
+    setMinimumSize(MinimumWidth(), 360);
 
     connect(REScreen->document(), &QTextDocument::contentsChanged, this, [this] {
         snapshotCurrent_ = false;
+        MarkSavedTextUnmodified();
         RunGuarded(*messages_, [this] { REScreenChange(); });
+    });
+    // A new edit ends every later step the undo history had: they can never come back.
+    connect(REScreen->document(), &QTextDocument::undoCommandAdded, this, [this] {
+        const int step = REScreen->document()->availableUndoSteps();
+        std::erase_if(savedTextSteps_, [step](int saved) { return saved >= step; });
+    });
+    connect(REScreen->document(), &QTextDocument::undoAvailable, this, [this] {
+        if (loadingEditor_ || JobRunning() || !EditorMode) return;
+        RunGuarded(*messages_, [this] { SetButtonState(); });
     });
     // Undoing every change gives the text as saved: the commands and the status line follow.
     connect(REScreen->document(), &QTextDocument::modificationChanged, this, [this](bool m) {
+        if (m) MarkSavedTextUnmodified();
         if (m || loadingEditor_ || JobRunning() || !EditorMode) return;
         RunGuarded(*messages_, [this] {
             if (StatusText().startsWith(QStringLiteral("Unsaved: ")) &&
@@ -520,6 +531,21 @@ void TForm1::resizeEvent(QResizeEvent* e) {
     RunGuarded(*messages_, [this] { FormResize(); });
 }
 
+int TForm1::MinimumWidth() const {
+    // The buttons placed from the left end before those placed from the right edge begin.
+    const auto leftRow = [](std::initializer_list<TrsFlyOverButton*> row) {
+        int x = 4;
+        for (TrsFlyOverButton* b : row)
+            x += b->width() + 2;
+        return x;
+    };
+    const int main =
+        leftRow({BFiles, BTree, BFormat, BCompress, BTrim, BRestore, BOptions}) + 4 + 80;
+    const int editor = leftRow({BSave, BSaveAs, BNew, BCancel, BUndo, BSearchRep}) + 4 + 113 +
+                       BBrowser->width() + 4;
+    return std::max({560, main, editor});
+}
+
 void TForm1::FormResize() {
     const int w = width();
     const int h = height();
@@ -542,7 +568,8 @@ void TForm1::FormResize() {
         b->move(x, 3);
         x += b->width() + 2;
     }
-    BBrowser->move(w - 80, 3);
+    // Browser whole at the right edge, the five colour schemes left of it.
+    BBrowser->move(w - BBrowser->width() - 4, 3);
     const int offsets[] = {113, 91, 69, 47, 25};
     TrsFlyOverButton* repaint[] = {BRepaint1, BRepaint2, BRepaint3, BRepaint4, BRepaint5};
     for (int i = 0; i < 5; ++i)
@@ -883,6 +910,7 @@ void TForm1::PutEditorText(const QString& text) {
     // The colours as they are set now, on the lines shown; the rest when it comes into view.
     if (shown) highlighter_->Recolour();
     REScreen->document()->setModified(false);
+    savedTextSteps_ = {REScreen->document()->availableUndoSteps()};
     loadingEditor_ = false;
     REScreen->moveCursor(QTextCursor::Start);
     if (REScreen->isVisible() && REScreen->isEnabled()) REScreen->setFocus();
@@ -915,6 +943,8 @@ void TForm1::ReplaceEditorText(const QString& text) {
     edit.endEditBlock();
     if (shown) highlighter_->Recolour();
     document->setModified(false);
+    // The text before the typing was the saved one too: undoing back to it is no edit.
+    savedTextSteps_.push_back(document->availableUndoSteps());
     loadingEditor_ = false;
 }
 
@@ -975,7 +1005,20 @@ bool TForm1::EditorModified() const {
 }
 
 void TForm1::SetEditorModified(bool modified) {
-    REScreen->document()->setModified(modified);
+    QTextDocument* document = REScreen->document();
+    const int step = document->availableUndoSteps();
+    if (modified)
+        std::erase(savedTextSteps_, step);  // a new page's text is no saved one
+    else
+        savedTextSteps_ = {step};
+    document->setModified(modified);
+}
+
+void TForm1::MarkSavedTextUnmodified() {
+    QTextDocument* document = REScreen->document();
+    if (loadingEditor_ || !document->isModified()) return;
+    if (std::ranges::find(savedTextSteps_, document->availableUndoSteps()) != savedTextSteps_.end())
+        document->setModified(false);
 }
 
 TForm1::EditorView TForm1::SaveEditorView() const {

@@ -156,6 +156,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     void SetEditorText(const QString& text);
     bool EditorModified() const;
     void SetEditorModified(bool modified);
+    // The text shown at one of savedTextSteps_ is the page as saved: not modified.
+    void MarkSavedTextUnmodified();
     // Recolours the whole text with the current colours, keeping caret and scroll position.
     void RepaintSyntaxColours();
     void BRepaint1Click(int scheme);  // Alt+1..5 and the five repaint buttons
@@ -284,7 +286,7 @@ class TForm1 : public QWidget, public engine::EngineHost {
     components::ElidedLabel* Label1 = nullptr;
     JobProgressBar* ProgressActFile = nullptr;
     JobProgressBar* ProgressAll = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    components::ElidedLineEdit* Edit1 = nullptr;
     QMenu* PopMenRE = nullptr;
     components::TrsFlyOverButton* BFiles = nullptr;
     components::TrsFlyOverButton* BTree = nullptr;
@@ -328,6 +330,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     int FinishSelection(int jobKind);
     // Save and Save As: the editor written to the file, or an error message (false).
     bool SaveEditorOrSay(const QString& file);
+    // Where Save As of a new page starts: the folder of the last page, else the home folder.
+    QString LastPageFolder() const;
     // After a save: the snapshot follows, the page is no longer modified, the status says so.
     void PageSaved();
     // The editor's caret and first visible line, put back after a reload or a recolouring.
@@ -338,6 +342,8 @@ class TForm1 : public QWidget, public engine::EngineHost {
     EditorView SaveEditorView() const;
     void RestoreEditorView(const EditorView& view);
     void LoadSkins();
+    // The least width at which no two buttons of a panel overlap.
+    int MinimumWidth() const;
     void LoadTagHints();
     void PutEditorText(const QString& text);
     // The whole text replaced as one undo step; not modified afterwards.
@@ -382,6 +388,9 @@ class TForm1 : public QWidget, public engine::EngineHost {
     // from the same folder may write it too.
     std::string snapshotIdentity_;
     bool pageTooLarge_ = false;  // the selected page is processed without the editor
+    // The steps of the editor's undo history (counted as QTextDocument::availableUndoSteps) at
+    // which it shows the page as saved: the load or save, and each Cancel All after it.
+    std::vector<int> savedTextSteps_;
     bool protocolStarted_ = false;
     QString pendingProtocol_;  // protocol lines not shown yet
     int protocolColumn_ = 0;   // where the protocol's size column stands, in pixels

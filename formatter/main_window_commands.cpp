@@ -35,6 +35,7 @@
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
 #include "platform/directory.h"
+#include "platform/file_system.h"
 #include "platform/ini_file.h"
 
 namespace formatter {
@@ -319,8 +320,7 @@ void TForm1::BSaveClick() {
 void TForm1::BSaveAsClick() {
     engine::EngineData& d = engine::Data();
     DeleteBrowserTemp();
-    const QString start =
-        IsNewPage() ? Q(engine::ProgramIni().ReadString("PATHS", "Multi", "")) : Q(d.CurrentFile);
+    const QString start = IsNewPage() ? LastPageFolder() : Q(d.CurrentFile);
     // The dialog asks for the name, the overwrite and writes the page there.
     const QString chosen = Chooser().SaveFileAs(
         this, start, [this](const QString& file) { return SaveEditorTo(file); });
@@ -330,6 +330,20 @@ void TForm1::BSaveAsClick() {
     d.JobDir = E(FolderOf(file));
     d.JobKind = engine::kSingleFile;
     PageSaved();
+}
+
+QString TForm1::LastPageFolder() const {
+    // The folder saved to last, else opened last; never the program's own folders.
+    const QStringList own = {QDir::cleanPath(ProgramDir),
+                             QDir::cleanPath(Q(engine::Data().ProgramDir))};
+    for (const char* key : {"Save", "Multi"}) {
+        const QString folder =
+            QDir::cleanPath(Q(engine::ProgramIni().ReadString("PATHS", key, "")));
+        if (!folder.isEmpty() && folder != QStringLiteral(".") && !own.contains(folder) &&
+            QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 bool TForm1::SaveEditorOrSay(const QString& file) {
@@ -373,6 +387,14 @@ void TForm1::BCancelClick() {
         return;
     }
     if (EditorModified()) {
+        // The page itself must still be there: a working copy of a page that is gone is not
+        // the page, and the typing may be all that is left of it.
+        const QString page = Q(engine::Data().CurrentFile);
+        if (!platform::IsReadable(engine::Data().CurrentFile)) {
+            Msgs().Error(QStringLiteral("The file could not be read:\r\n") + page +
+                         QStringLiteral("\r\nThe changes stay in the editor."));
+            return;
+        }
         // The caret and the first visible line come back after the reload (positions count
         // a line break as one character, as the editor does).
         const EditorView view = SaveEditorView();
@@ -431,7 +453,9 @@ void TForm1::SetButtonState() {
         const bool m = EditorModified();
         SetEnabled({BFiles, BTree, BFormat, BCompress, BTrim, BNew}, !m);
         BRestore->setEnabled(backup && !m);
-        SetEnabled({BSave, BCancel, BUndo}, m);
+        SetEnabled({BSave, BCancel}, m);
+        // Whatever Ctrl+Z would undo (after Cancel All: the typing it threw away).
+        BUndo->setEnabled(REScreen->document()->isUndoAvailable());
         SetEnabled({BSaveAs, BSearchRep, BBrowser}, true);
         SetEnabled({BRepaint1, BRepaint2, BRepaint3, BRepaint4, BRepaint5}, d.Settings.DoColorTags);
         // A page too large for the editor: the empty editor must never be saved over it.

@@ -200,6 +200,8 @@ TFormOptions::TFormOptions(OptionsEnvironment environment, QWidget* parent)
         auto* scroller = new QScrollArea(Notebook1);
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(true);
+        // The page's own controls take the focus; the scroller around them shows none.
+        scroller->setFocusPolicy(Qt::NoFocus);
         scroller->setWidget(page);
         Notebook1->addWidget(scroller);
     }

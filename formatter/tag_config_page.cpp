@@ -99,6 +99,8 @@ void TFormOptions::BuildTagPage() {
     TagGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     TagGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     TagGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the rule's controls; the arrow keys choose a tag.
+    TagGrid->setTabKeyNavigation(false);
     TagGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont bold = TagGrid->font();
     bold.setBold(true);

@@ -73,7 +73,7 @@ TEST_F(BatchDriverTest, FileListCompressWritesProtocolAndReport) {
         expected.push_back(line);
     expected.push_back("==> Compressed: " + a + " Size: " + std::to_string(a1) + "->" +
                        std::to_string(a2) + " byte   ==> Backup: " + a + ".pbak");
-    expected.push_back("==> " + gone + "   -  skip");
+    expected.push_back("==> " + gone + "   -  skip: not found");
     expected.push_back("==> Compressed: " + b + " Size: " + std::to_string(b1) + "->" +
                        std::to_string(b2) + " byte   ==> Backup: " + b + ".pbak");
     expected.push_back("--> Finished: 12.12.26 13:00");
@@ -105,7 +105,7 @@ TEST_F(BatchDriverTest, RestoreListCopiesBackupsBackAndSkipsTheRest) {
     EXPECT_FALSE(fs::exists(b + ".pbak"));
     const engine::Lines lines = Tail(window.protocol, 4);
     EXPECT_EQ(lines[0], "==> " + a + "   -  RESTORED   ==> Backup: " + a + ".pbak");
-    EXPECT_EQ(lines[1], "==> " + b + "   -  skip");
+    EXPECT_EQ(lines[1], "==> " + b + "   -  skip: no backup found (" + b + ".pbak)");
     EXPECT_EQ(lines[2], "--> Finished: 12.12.26 13:00");
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -12,19 +13,24 @@
 #include <climits>
 #include <filesystem>
 
+#include "components/file_list_box.h"
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
 #include "engine/file_processing.h"
 #include "engine/settings_storage.h"
+#include "formatter/add_tag_dialog.h"
 #include "formatter/confirm_dialog.h"
 #include "formatter/dialog_support.h"
+#include "formatter/file_dialog.h"
 #include "formatter/file_list_dialog.h"
 #include "formatter/message_box.h"
+#include "formatter/new_style_dialog.h"
 #include "formatter/restore_dialog.h"
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
 #include "platform/ini_file.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/formatter/keyboard_walk.h"
 
 namespace formatter {
 namespace {
@@ -220,6 +226,49 @@ TEST_F(DialogsTest, TreeDialogRefusesOnlyTheFileSystemRoot) {
     EXPECT_EQ(form.Directory() + "/", QString::fromStdString(dir.Dir()));
 }
 
+// In every dialog a walk with Tab (and with Shift+Tab) comes back to where it started, reaching
+// every control on the way, each showing its focus; no stop changes what the dialog holds.
+TEST_F(DialogsTest, EveryDialogIsWalkedByKeyboard) {
+    dir.Write("site/a.htm", "<html>a</html>");
+    engine::EngineData& d = engine::Data();
+    d.JobKind = engine::kFileList;
+    d.RunMode = engine::kFormat;
+    d.JobFiles = {"/a.htm"};
+    d.Settings.DoCreateBackUps = true;
+    d.BackupFile = dir.Write("page.htm.pbak", "<P>backup</P>\r\n");
+    engine::ProgramIni().WriteString("PATHS", "Multi", dir.Dir() + "site/");
+
+    TFormMsg confirm{messages, QImage()};
+    confirm.FormShow();
+    TFormRestore restore{QImage()};
+    TFormTree tree{messages, QImage()};
+    TFormFile files{messages, QImage()};
+    TFormNewStyle newStyle{{QStringLiteral("_default")}, QImage()};
+    TFormAddTag addTag{messages, QImage()};
+    struct Walk {
+        const char* name;
+        QDialog* dialog;
+        QWidget* start;
+    };
+    const Walk walks[] = {
+        {"confirmation", &confirm, confirm.CBBackup},
+        {"restore", &restore, restore.RERestore},
+        {"tree", &tree, tree.LBDir},
+        {"files", &files, files.LBFile},
+        {"new style", &newStyle, newStyle.EditStyle},
+        {"add tag", &addTag, addTag.ETag},
+    };
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(w.name);
+        w.dialog->show();
+        QApplication::processEvents();
+        testing::ExpectAKeyboardWalkReachesEveryControl(w.dialog, w.start);
+        w.dialog->hide();
+    }
+    EXPECT_TRUE(d.Settings.DoCreateBackUps);
+    EXPECT_EQ(d.JobFiles, engine::Lines{"/a.htm"});
+}
+
 class FileListTest : public DialogsTest {
   protected:
     void SetUp() override {
@@ -264,6 +313,12 @@ TEST_F(FileListTest, SearchesOncePerShowingAndKeepsTheUsersChoice) {
     EXPECT_EQ(protocol, QStringList{QString::fromStdString("-->  " + root + "/a.htm\t2K\n-->  " +
                                                            root + "/sub/c.htm\t0K")});
     EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+TEST_F(FileListTest, IsWalkedByKeyboard) {
+    auto form = MakeDialog();
+    testing::ExpectAKeyboardWalkReachesEveryControl(form.get(), form->ListBox1);
+    EXPECT_EQ(form->ListBox1->selectedItems().size(), 3);
 }
 
 TEST_F(FileListTest, DeselectAllCancelAndClosingLeaveNoJob) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "components/elided_label.h"
 #include "components/file_list_box.h"
 #include "components/fly_over_button.h"
 #include "engine/engine_data.h"
@@ -121,7 +122,7 @@ TEST_F(FileDialogTest, SaveModeProposesTheNameAsksBeforeOverwritingAndNeverFakes
     TFormFile dialog(messages, QImage());
     QString written;
     bool failWrites = false;
-    dialog.SetSaveTarget("/web/index.htm", [&](const QString& file) {
+    dialog.SetSaveTarget(QString::fromStdString(site + "/sub/index.htm"), [&](const QString& file) {
         if (failWrites) return false;
         written = file;
         return SaveTextFile(file, "<html>saved</html>", FileEncoding{});
@@ -191,26 +192,76 @@ TEST_F(FileDialogTest, ChooserOpensThroughTheDialogEvenWhenItsParentGoesFirst) {
               QStringList{QString::fromStdString(site + "/a.htm")});
 }
 
-// A name wider than its column is drawn cut in the middle, its end and extension kept; a short
-// name is drawn whole.
-TEST_F(FileDialogTest, ALongNameIsCutInTheMiddleOfItsColumn) {
+// A name is drawn whole where its column has room: a few names share the list's whole width.
+// A name wider than its column is drawn cut in the middle, its end and extension kept. A long
+// folder is cut in the middle too, its own name kept whole.
+TEST_F(FileDialogTest, NamesAreWholeWhereThereIsRoomAndElseCutInTheMiddle) {
     const QString longName = QStringLiteral("chapter-eleven-of-the-guide-users-and-groups.html");
-    dir.Write("site/" + longName.toStdString(), "<html>u</html>");
+    std::string deep = site;
+    for (int i = 0; i < 6; ++i)
+        deep += "/dir-" + std::to_string(i);
+    dir.Write(deep.substr(dir.Dir().size()) + "/" + longName.toStdString(), "<html>u</html>");
     TFormFile dialog(messages, QImage());
-    QStringList drawn;
-    int column = 0;
-    Run(dialog, false, [&] {
-        QCoreApplication::processEvents();
-        drawn = testing::DrawnTexts(*dialog.LBFile->viewport());
-        column = dialog.LBFile->viewport()->width() / dialog.LBFile->Columns();
+    struct Case {
+        const char* name;
+        int files;  // more files beside the long name
+        bool whole;
+    };
+    for (const Case& c : {Case{"a few files", 0, true}, Case{"three columns full", 80, false}}) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.files; ++i)
+            dir.Write(deep.substr(dir.Dir().size()) + "/f" + std::to_string(i) + ".htm", "x");
+        QStringList drawn;
+        int column = 0;
+        QString label;
+        Run(dialog, false, [&] {
+            dialog.SetDirectory(QString::fromStdString(deep));
+            QCoreApplication::processEvents();
+            drawn = testing::DrawnTexts(*dialog.LBFile->viewport());
+            column = dialog.LBFile->ColumnWidth();
+            label = dialog.LabelDir->text();
+            EXPECT_LE(dialog.LabelDir->fontMetrics().horizontalAdvance(label),
+                      dialog.LabelDir->contentsRect().width());
+        });
+        EXPECT_TRUE(label.endsWith("/dir-5")) << label.toStdString();
+        EXPECT_TRUE(label.contains(QChar(0x2026))) << label.toStdString();
+        if (c.whole) {
+            EXPECT_TRUE(drawn.contains(longName)) << drawn.join(" | ").toStdString();
+            continue;
+        }
+        QString cut;
+        for (const QString& text : drawn)
+            if (text.contains(QChar(0x2026))) cut = text;
+        EXPECT_TRUE(cut.startsWith("chapter")) << drawn.join(" | ").toStdString();
+        EXPECT_TRUE(cut.endsWith("s.html")) << cut.toStdString();
+        EXPECT_LE(dialog.LBFile->fontMetrics().horizontalAdvance(cut), column);
+    }
+}
+
+// Save As starts in the page's folder, whatever folder was saved to last; the program's
+// working files are never offered, in either mode, while a page of the same folder is.
+TEST_F(FileDialogTest, SaveAsStartsInThePagesFolderAndNeverOffersWorkingFiles) {
+    for (const char* name : {"$tmp.htm", "0tmp_htm.htm", "0tmp_nftags.htm", "own.htm"})
+        dir.Write(name, "<html></html>");
+    engine::ProgramIni().WriteString("PATHS", "Save", dir.Dir());
+    TFormFile dialog(messages, QImage());
+    dialog.SetSaveTarget(QString::fromStdString(site + "/a.htm"),
+                         [](const QString&) { return false; });
+    QString started;
+    QStringList listed[2];
+    Run(dialog, true, [&] {
+        started = dialog.Directory();
+        dialog.SetDirectory(QString::fromStdString(dir.Dir()));
+        listed[0] = Listed(dialog);
     });
-    EXPECT_TRUE(drawn.contains("a.htm")) << drawn.join(" | ").toStdString();
-    QString cut;
-    for (const QString& text : drawn)
-        if (text.contains(QChar(0x2026))) cut = text;
-    EXPECT_TRUE(cut.startsWith("chapter")) << drawn.join(" | ").toStdString();
-    EXPECT_TRUE(cut.endsWith("s.html")) << cut.toStdString();
-    EXPECT_LE(dialog.LBFile->fontMetrics().horizontalAdvance(cut), column);
+    EXPECT_EQ(started, QString::fromStdString(site));
+    engine::ProgramIni().WriteString("PATHS", "Multi", dir.Dir());
+    Run(dialog, false, [&] { listed[1] = Listed(dialog); });
+    for (const QStringList& names : listed) {
+        EXPECT_TRUE(names.contains("own.htm")) << names.join(" ").toStdString();
+        for (const char* name : {"$tmp.htm", "0tmp_htm.htm", "0tmp_nftags.htm"})
+            EXPECT_FALSE(names.contains(name)) << name;
+    }
 }
 
 TEST_F(FileDialogTest, RendersTheDialog) {

@@ -1,14 +1,19 @@
 // Find and replace on the editor, through the operations and through the dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
 
 #include "engine/engine_data.h"
 #include "formatter/find_replace_dialog.h"
 #include "formatter/message_box.h"
+#include "tests/formatter/keyboard_walk.h"
 
 namespace formatter {
 namespace {
@@ -117,6 +122,72 @@ TEST_F(FindReplaceTest, DialogIsSeededFromTheSettingsAndStoresItsTexts) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(engine::Data().Settings.LastSearch, "</b>");
     EXPECT_EQ(engine::Data().Settings.LastReplace, "</strong>\xC3\xA9");
+}
+
+// Every field and button answers its underlined Alt+letter, no two share one; Enter is Find
+// Next and Esc closes the dialog; Tab reaches every control, each showing its focus.
+TEST_F(FindReplaceTest, DialogWorksByKeyboardAlone) {
+    editor.setPlainText("one two one two");
+    FindReplaceDialog dialog(editor, messages);
+    dialog.OpenSeeded();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    testing::ExpectAKeyboardWalkReachesEveryControl(&dialog, dialog.FindEdit());
+
+    QSet<QChar> letters;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        QString caption;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
+        if (caption.isEmpty() || !w->isVisible()) continue;
+        const qsizetype amp = caption.indexOf(u'&');
+        ASSERT_GE(amp, 0) << "no accelerator: " << caption.toStdString();
+        const QChar letter = caption[amp + 1].toLower();
+        EXPECT_FALSE(letters.contains(letter)) << caption.toStdString();
+        letters.insert(letter);
+    }
+
+    // A button's Alt+letter clicks it as a user sees it clicked: a moment later.
+    const auto alt = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QTest::qWait(200);
+    };
+    alt(Qt::Key_P);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.ReplaceEdit());
+    QTest::keyClicks(dialog.ReplaceEdit(), "2");
+    alt(Qt::Key_F);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.FindEdit());
+    QTest::keyClicks(dialog.FindEdit(), "two");
+    alt(Qt::Key_W);
+    EXPECT_TRUE(dialog.WholeWordBox()->isChecked());
+    alt(Qt::Key_C);
+    EXPECT_TRUE(dialog.MatchCaseBox()->isChecked());
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.FindEdit()->setFocus();
+    QTest::keyClick(dialog.FindEdit(), Qt::Key_Return);  // Find Next
+    EXPECT_EQ(editor.textCursor().selectedText(), "two");
+    EXPECT_EQ(editor.textCursor().selectionStart(), 4);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    alt(Qt::Key_N);
+    EXPECT_EQ(editor.textCursor().selectionStart(), 12);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    alt(Qt::Key_R);
+    EXPECT_EQ(editor.toPlainText(), "one two one 2");
+    editor.moveCursor(QTextCursor::Start);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    alt(Qt::Key_A);
+    EXPECT_EQ(editor.toPlainText(), "one 2 one 2");
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    alt(Qt::Key_O);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.OpenSeeded();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(dialog.FindEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 }  // namespace

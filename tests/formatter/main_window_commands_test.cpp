@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QKeySequence>
 #include <QLabel>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -39,7 +41,9 @@
 #include "formatter/text_codec.h"
 #include "formatter/tree_dialog.h"
 #include "platform/file_system.h"
+#include "platform/ini_file.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/keyboard_walk.h"
 #include "tests/formatter/window_fixture.h"
 
 namespace formatter {
@@ -128,8 +132,9 @@ TEST_F(CommandsTest, ButtonStatesFollowJobKindAndModifiedFlag) {
          true,
          true,
          page,
-         {"BSave", "BCancel", "BUndo", "BSaveAs", "BSearchRep", "BBrowser", "BRepaint1",
-          "BRepaint2", "BRepaint3", "BRepaint4", "BRepaint5"}},
+         // Undo only when Ctrl+Z would undo something: nothing was typed here.
+         {"BSave", "BCancel", "BSaveAs", "BSearchRep", "BBrowser", "BRepaint1", "BRepaint2",
+          "BRepaint3", "BRepaint4", "BRepaint5"}},
         {engine::kSingleFile,
          false,
          false,
@@ -307,18 +312,82 @@ TEST_F(CommandsTest, CancelAllBringsBackThePageExactlyAndUndoTheEdit) {
     }
 }
 
-// Cancel All that cannot read the page back keeps the changes and says so.
+// Cancel All of a page whose file is gone or cannot be read keeps the typing and says so,
+// whether or not the program's working copy of the page is still there.
 TEST_F(CommandsTest, CancelAllThatCannotReadThePageKeepsTheChanges) {
+    for (bool snapshotKept : {true, false}) {
+        SCOPED_TRACE(snapshotKept ? "working copy kept" : "working copy gone");
+        const std::size_t shown = messages.History().size();
+        const std::string page = OpenFile("site/page.htm", "<P>x</P>\r\n");
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->Editor()->setFocus();
+        QTest::keyClicks(form->Editor(), "typed");
+        ASSERT_TRUE(fs::exists(form->SnapshotFile.toStdString()));
+        if (!snapshotKept) fs::remove(form->SnapshotFile.toStdString());
+        fs::remove(page);
+        QTest::keyPress(form->Editor(), Qt::Key_Escape);
+        EXPECT_NE(Editor().find("typed"), std::string::npos);
+        EXPECT_TRUE(form->EditorModified());
+        EXPECT_TRUE(form->BCancel->isEnabled());
+        EXPECT_TRUE(form->StatusText().startsWith("Unsaved: ")) << form->StatusText().toStdString();
+        ASSERT_EQ(messages.History().size(), shown + 1);
+        EXPECT_EQ(messages.History().back().text,
+                  "The file could not be read:\n" + Q(page) + "\nThe changes stay in the editor.");
+        form->SetEditorModified(false);
+    }
+}
+
+// The Undo button is offered whenever Ctrl+Z would undo something, after Cancel All too; and
+// undoing back to the text as saved, across a Cancel All, leaves nothing unsaved.
+TEST_F(CommandsTest, UndoFollowsCtrlZAcrossCancelAll) {
     const std::string page = OpenFile("site/page.htm", "<P>x</P>\r\n");
-    form->Editor()->appendPlainText("typed");
-    fs::remove(form->SnapshotFile.toStdString());
-    fs::remove(page);
-    form->BCancelClick();
-    EXPECT_NE(Editor().find("typed"), std::string::npos);
+    const QString loaded = form->StatusText();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QPlainTextEdit* editor = form->Editor();
+    editor->setFocus();
+    EXPECT_FALSE(form->BUndo->isEnabled());
+    QTest::keyClicks(editor, "ab");
+    EXPECT_TRUE(form->BUndo->isEnabled());
+    QTest::keyPress(editor, Qt::Key_Escape);
+    ASSERT_EQ(Editor(), "<P>x</P>\n");
+    EXPECT_TRUE(form->BUndo->isEnabled()) << "Ctrl+Z would bring the typing back";
+    EXPECT_FALSE(form->BSave->isEnabled());
+
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Editor(), "ab<P>x</P>\n");
     EXPECT_TRUE(form->EditorModified());
-    EXPECT_TRUE(form->BCancel->isEnabled());
-    ASSERT_EQ(messages.History().size(), 1u);
-    EXPECT_TRUE(messages.History()[0].text.contains("The changes stay in the editor."));
+    for (int i = 0; i < 5 && editor->document()->isUndoAvailable(); ++i)
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Editor(), "<P>x</P>\n");
+    EXPECT_FALSE(form->EditorModified());
+    EXPECT_EQ(form->StatusText(), loaded);
+    EXPECT_FALSE(form->BSave->isEnabled());
+    EXPECT_FALSE(form->BUndo->isEnabled());
+
+    // Typed again where the undone typing was: the step Cancel All ended at is gone for good.
+    editor->redo();
+    EXPECT_TRUE(form->EditorModified());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "c");
+    EXPECT_TRUE(form->EditorModified());
+    EXPECT_EQ(form->StatusText(), "Unsaved: \"" + Q(page) + "\"");
+}
+
+// The main window with a page in the editor is walked with Tab and Shift+Tab: the editor's own
+// Tab is a tab character, so the walk starts at the page tabs; every control is reached, each
+// showing its focus, and the page stays as it was.
+TEST_F(CommandsTest, TheMainWindowIsWalkedByKeyboard) {
+    OpenFile("site/page.htm", "<P>x</P>\r\n");
+    form->Editor()->setTabChangesFocus(false);
+    QWidget* tabs = form->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    form->Editor()->setTabChangesFocus(true);  // for the walk only: Tab types into a page
+    testing::ExpectAKeyboardWalkReachesEveryControl(form.get(), tabs);
+    form->Editor()->setTabChangesFocus(false);
+    EXPECT_EQ(Editor(), "<P>x</P>\n");
+    EXPECT_FALSE(form->EditorModified());
 }
 
 TEST_F(CommandsTest, CtrlSSavesTheEditedFileAndCtrlFOpensTheSearch) {
@@ -347,6 +416,51 @@ TEST_F(CommandsTest, AFileThatCannotBeReadNeverBecomesTheFileToSaveOver) {
     EXPECT_EQ(engine::Data().CurrentFile, "");
     EXPECT_FALSE(form->BSave->isEnabled());
     EXPECT_FALSE(form->BFormat->isEnabled());
+}
+
+// Save As, through the program's own file dialog, starts in the page's folder; for a new page
+// in the folder of the last page saved or opened, never in the program's own folder, else at
+// home.
+class SaveAsStartTest : public testing::ShownWindowTest {};
+
+TEST_F(SaveAsStartTest, StartsWhereThePageIs) {
+    const std::string page = dir.Write("site/a.htm", kPage);
+    const std::string site = dir.Dir() + "site";
+    const QString home = QDir::cleanPath(QDir::homePath());
+    struct Case {
+        const char* what;
+        std::string save;
+        std::string multi;
+        QString expected;
+        bool newPage;
+    };
+    const Case cases[] = {
+        {"a page", dir.Dir(), dir.Dir(), QString::fromStdString(site), false},
+        {"new, saved there last", site + "/", "", QString::fromStdString(site), true},
+        {"new, opened there last", dir.Dir(), site + "/", QString::fromStdString(site), true},
+        {"new, nothing but the program's folder", dir.Dir(), dir.Dir(), home, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ProgramIni().WriteString("PATHS", "Save", c.save);
+        engine::ProgramIni().WriteString("PATHS", "Multi", c.multi);
+        if (c.newPage) {
+            form->BNewClick();
+        } else {
+            engine::Data().JobKind = engine::kSingleFile;
+            form->LoadSingleFile(QString::fromStdString(page));
+        }
+        QString started;
+        QTimer::singleShot(0, form.get(), [&started] {
+            auto* files = qobject_cast<TFormFile*>(QApplication::activeModalWidget());
+            if (files == nullptr) return;
+            started = files->Directory();
+            files->reject();
+        });
+        form->BSaveAsClick();
+        EXPECT_EQ(started, c.expected);
+    }
+    form->SetEditorModified(false);
 }
 
 TEST_F(CommandsTest, NewPageIsSavedThroughSaveAs) {
@@ -605,6 +719,15 @@ TEST_F(CommandsTest, SelectFilesListsTheAcceptedOnesAndRunsTheJob) {
     shown = shown.substr(0, shown.rfind("\nReport saved ==> "));
     EXPECT_EQ(report, engine::JoinLines(ProtocolLinesOf(shown)));
 
+    // A listed file gone before the run: its line says why it was skipped.
+    chooser.openAnswers.push_back({Q(a), Q(b)});
+    form->BFilesClick();
+    fs::remove(b);
+    dialogs.AnswerNext(components::mrOk);
+    form->BFormatClick();
+    EXPECT_TRUE(form->ProtocolText().contains("==> " + Q(b) + "   -  skip: not found"))
+        << form->ProtocolText().toStdString();
+
     const std::string text2 = dir.Write("site/notes2.txt", kPage);
     chooser.openAnswers.push_back({Q(text), Q(text2)});
     form->BFilesClick();
@@ -613,7 +736,7 @@ TEST_F(CommandsTest, SelectFilesListsTheAcceptedOnesAndRunsTheJob) {
     messages.ClearHistory();
     form->BFormatClick();  // the list kind stays, with nothing in it
     EXPECT_EQ(MessageTexts(), QStringList{"Vornic HTML:\nNo Files selected, nothing to do ...!"});
-    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.shown, 2);
 }
 
 TEST_F(CommandsTest, FormatOfTheEditedFileReloadsTheResult) {

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "components/elided_label.h"
 #include "components/fly_over_button.h"
 #include "components/picture_panel.h"
 #include "engine/engine_data.h"
@@ -235,9 +236,9 @@ TEST_F(MainWindowTest, EveryCommandButtonIsThereWithItsHint) {
     form->resize(1000, 600);
     EXPECT_EQ(form->BHelp->x(), 1000 - 55);
     EXPECT_EQ(form->BEarth->x(), 1000 - 80);
-    EXPECT_EQ(form->BBrowser->x(), 1000 - 80);
-    EXPECT_EQ(form->BRepaint1->x(), 1000 - 80 - 113);
-    EXPECT_EQ(form->BRepaint5->x(), 1000 - 80 - 25);
+    EXPECT_EQ(form->BBrowser->geometry().right(), 1000 - 5);
+    EXPECT_EQ(form->BRepaint1->x(), form->BBrowser->x() - 113);
+    EXPECT_EQ(form->BRepaint5->x(), form->BBrowser->x() - 25);
     EXPECT_EQ(form->Edit1->width(), 800);
 }
 
@@ -318,12 +319,12 @@ TEST_F(MainWindowTest, AnEndingProgramKeepsTheWindowForUnsavedChanges) {
 TEST_F(MainWindowTest, CloseWithoutChangesAsksNothingAndWritesTheSettings) {
     auto form = MakeForm();
     form->show();
-    form->resize(640, 480);
+    form->resize(700, 480);
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(messages.History().empty());
     const platform::IniFile ini(dir.Dir() + "prg.ini");
     EXPECT_EQ(ini.ReadString("OPTIONS", "StyleName", ""), "_default");
-    EXPECT_EQ(ini.ReadInteger("POSITION_MAIN", "Width", 0), 640);
+    EXPECT_EQ(ini.ReadInteger("POSITION_MAIN", "Width", 0), 700);
     EXPECT_EQ(ini.ReadInteger("COLORS", "TagCol", 0), 0xFF0000);
 }
 
@@ -600,6 +601,53 @@ TEST_F(MainWindowTest, FindDialogOpensOnlyInEditorModeSeededFromTheSettings) {
     form->BSearchRepClick();
     EXPECT_TRUE(form->FindDialog()->isVisible());
     EXPECT_EQ(form->FindDialog()->FindEdit()->text(), "<B>");
+}
+
+// At the minimum size, at about 620 pixels and at the usual width, no button covers another or
+// leaves its panel, and the note line that does not fit ends in an ellipsis, never cut through
+// a word. The picture of the window at its least size is the README's.
+TEST_F(MainWindowTest, NothingOverlapsAtAnyWindowSize) {
+    const char* dataDir = std::getenv("TEST_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    std::filesystem::copy(std::filesystem::path(dataDir) / "skin", dir.path() / "skin");
+    auto form = FormWithFile("page.htm",
+                             "<HTML>\r\n<BODY>\r\n<P>A page in a window of the least size.</P>"
+                             "\r\n</BODY>\r\n</HTML>\r\n");
+    for (int width : {560, 620, 900}) {
+        SCOPED_TRACE(width);
+        form->resize(width, 360);
+        QCoreApplication::processEvents();
+        for (QWidget* panel : {static_cast<QWidget*>(form->PanelButtons),
+                               static_cast<QWidget*>(form->PanelEditor)}) {
+            std::vector<components::TrsFlyOverButton*> buttons;
+            for (auto* b : panel->findChildren<components::TrsFlyOverButton*>())
+                if (b->isVisible()) buttons.push_back(b);
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                const QRect r = buttons[i]->geometry();
+                const std::string name = buttons[i]->objectName().toStdString();
+                EXPECT_TRUE(panel->rect().contains(r)) << name << " leaves its panel";
+                for (std::size_t j = i + 1; j < buttons.size(); ++j)
+                    EXPECT_FALSE(r.intersects(buttons[j]->geometry()))
+                        << name << " covers " << buttons[j]->objectName().toStdString();
+            }
+        }
+        const components::ElidedLineEdit* note = form->Edit1;
+        ASSERT_TRUE(note->text().startsWith("Note: "));
+        const QString shown = note->ShownText();
+        EXPECT_LE(note->fontMetrics().horizontalAdvance(shown), note->width());
+        if (shown != note->text()) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(note->text().startsWith(shown.chopped(1)));
+        }
+    }
+    form->resize(form->minimumSize());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->height(), 360);
+    EXPECT_NE(form->Edit1->ShownText(), form->Edit1->text());
+    const std::filesystem::path out = SCREENSHOT_DIR;
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(form->grab().toImage().save(
+        QString::fromStdString((out / "main_window_minimum.png").string())));
 }
 
 TEST_F(MainWindowTest, RendersTheWindowWithASamplePage) {

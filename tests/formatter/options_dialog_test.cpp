@@ -28,6 +28,7 @@
 #include "formatter/progress_bar.h"
 
 #include "components/fly_over_button.h"
+#include "components/picture_panel.h"
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
 #include "engine/file_processing.h"
@@ -40,6 +41,7 @@
 #include "platform/file_system.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/formatter/batch_fakes.h"
+#include "tests/formatter/keyboard_walk.h"
 #include "tests/formatter/tab_columns.h"
 #include "tests/formatter/window_fixture.h"
 
@@ -727,6 +729,62 @@ TEST_F(OptionsTest, EveryButtonAnswersItsAcceleratorEnterAndEsc) {
                                  .find("LineSize=" + std::to_string(lineSize)) != std::string::npos;
         EXPECT_EQ(written, c.saved);
     }
+}
+
+// On the tag page Tab and Shift+Tab leave the tag list for the rule's controls and never
+// choose another tag (the arrow keys do); on every page a walk with Tab reaches every control,
+// each showing its focus, and changes nothing.
+TEST_F(OptionsTest, EveryPageIsUsedByKeyboardAlone) {
+    TFormOptions& o = Open();
+    o.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+    o.TabSet1Click(1);
+    o.SelectGridRow(3);
+    o.TagGridClick();
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        o.TagGrid->setFocus();
+        for (int press = 0; press < 6 && QApplication::focusWidget() == o.TagGrid; ++press)
+            QTest::keyClick(o.TagGrid, key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_NE(QApplication::focusWidget(), o.TagGrid) << "Tab stays in the tag list";
+        EXPECT_EQ(o.GridRow(), 3);
+    }
+    // Ctrl+Tab never takes the focus to where it cannot be seen, nor chooses a tag.
+    o.TagGrid->setFocus();
+    QTest::keyClick(o.TagGrid, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(qobject_cast<QScrollArea*>(next), nullptr) << testing::Describe(next);
+    EXPECT_EQ(o.GridRow(), 3);
+    o.TagGrid->setFocus();
+    QTest::keyClick(o.TagGrid, Qt::Key_Down);
+    EXPECT_EQ(o.GridRow(), 4);
+    EXPECT_EQ(o.UpDownBefore->value(), engine::Data().TagTable[4].CRLFLeading);
+    QTest::keyClick(o.TagGrid, Qt::Key_Tab);
+    EXPECT_TRUE(o.PanelTagOpt->isAncestorOf(QApplication::focusWidget()));
+
+    QWidget* starts[] = {o.CBValidate, o.TagGrid, o.CBUser, o.CLTrim};
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        o.TabSet1Click(page);
+        QCoreApplication::processEvents();
+        testing::ExpectAKeyboardWalkReachesEveryControl(&o, starts[page]);
+        EXPECT_EQ(o.Notebook1->currentIndex(), page);
+    }
+    EXPECT_EQ(o.GridRow(), 4);
+    EXPECT_FALSE(o.StyleModified());
+
+    // The tag page as a keyboard user sees it: from the list, Tab to the rule's type.
+    o.resize(1016, o.height());  // as over a main window of 1024 pixels
+    o.TabSet1Click(1);
+    o.TagGrid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(o.TagGrid, Qt::Key_Tab);
+    EXPECT_TRUE(o.RBAlone->hasFocus() || o.RBAsText->hasFocus());
+    QCoreApplication::processEvents();
+    const fs::path out = fs::path(SCREENSHOT_DIR) / "options_tag_page_keyboard.png";
+    fs::create_directories(out.parent_path());
+    EXPECT_TRUE(o.grab().toImage().save(QString::fromStdString(out.string())));
 }
 
 class OptionsFromTheWindowTest : public testing::ShownWindowTest {};
