@@ -358,6 +358,8 @@ void TDocViewer::LoadFile(const std::string& fileName, int kind) {
         ProcessingScope scope([this](bool on) { SetProcessing(on); }, true);
         RequireExistingFile(name);
         PrepareDocument();
+        errorPage_ = FullPathOf(name);
+        shownErrors_->ReaderLoads(errorPage_);
         htmldoc::DocumentInfo info;
         try {
             if (kind != ldImage) RequireBudgetFor(SourceSizeOf(name), "Can't open file: " + name);
@@ -421,6 +423,8 @@ void TDocViewer::LoadFromSource(
         ProcessingScope scope([this](bool on) { SetProcessing(on); }, false);
         refreshDelay_ = 0;
         PrepareDocument();
+        errorPage_.clear();
+        shownErrors_->ReaderLoads(errorPage_);
         StopSound();
         htmldoc::DocumentInfo info;
         try {
@@ -678,6 +682,8 @@ void TDocViewer::ShowErrorMessage(const std::string& message) {
             messagesThisLoad_.end())
         return;
     messagesThisLoad_.push_back(message);
+    // A page that comes again by a refresh says each error once.
+    if (!shownErrors_->FirstTime(errorPage_, message)) return;
     // Shown once the layout that dropped the section has finished: a message box in the middle
     // of a layout would run events against a half-laid-out document.
     QMetaObject::invokeMethod(
