@@ -537,19 +537,25 @@ std::size_t TSection::HeldBytes() const {
     return bytes;
 }
 
-void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
-    minWidth = 0;
-    maxWidth = 0;
-    if (TextBuffer.empty()) return;
+int TSection::SizePicturesForWidths(Canvas& canvas, int& widest) {
     int floatSum = 0;
+    widest = 0;
     for (const auto& image : ImageObjects()) {
         image->SizeFor(*RootList, canvas, 0, RunAtChar(image->Pos));
         if (image->WidthInPercent) continue;
         if (image->Floats())
             floatSum = ExtentSum(floatSum, image->TakenWidth + image->HSpace);
         else
-            minWidth = std::max(minWidth, image->TakenWidth);
+            widest = std::max(widest, image->TakenWidth);
     }
+    return floatSum;
+}
+
+void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
+    minWidth = 0;
+    maxWidth = 0;
+    if (TextBuffer.empty()) return;
+    const int floatSum = SizePicturesForWidths(canvas, minWidth);
     const Layout l(*this, canvas, true);
     maxWidth = ExtentSum(ExtentSum(floatSum, RunWidthIn(l, 0, Length(), false)), LevelIndent());
     const int len = Length();

@@ -197,6 +197,10 @@ class TSection : public TSectionBase {
     // The available width a line is laid out in (preformatted text: 32000).
     virtual int LineWidth(int left, int right) const { return right - left; }
     void DrawListMarker(Canvas& canvas, const LineRec& line, int x, int baseline);
+    // Sizes the pictures as a measure of widths does (for a width of 0): answers the room the
+    // floating ones take beside the text, and sets widest to the widest of the others. Pictures
+    // sized in percent count for neither.
+    int SizePicturesForWidths(Canvas& canvas, int& widest);
 
   private:
     struct Extras {
