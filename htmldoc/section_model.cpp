@@ -442,6 +442,7 @@ void TSectionList::ClearDocument() {
     budget_->Give(pictureBytes_ + documentBytes_);
     pictureBytes_ = 0;
     documentBytes_ = 0;
+    keptOutside_ = 0;
     pictureCharges_.clear();
 }
 
@@ -452,10 +453,33 @@ void TSectionList::SetBudget(std::shared_ptr<MemoryBudget> budget) {
     budget_ = std::move(budget);
 }
 
+std::size_t TSectionList::HeldPageTextBytes() const {
+    std::size_t bytes = keptOutside_;
+    if (AllControls)
+        for (const TFormControlObj* control : *AllControls)
+            bytes += control->HeldBytes();
+    for (const auto& form : Forms)
+        bytes += form->HeldBytes();
+    for (const auto& map : ImageMaps) {
+        bytes += sizeof(TMapItem) + HeldStringBytes(map->MapName) +
+                 map->Areas.capacity() * sizeof(TMapArea) +
+                 map->Targets.capacity() * sizeof(std::string);
+        for (const TMapArea& area : map->Areas)
+            bytes += HeldStringBytes(area.Url) + area.Region.points.capacity() * sizeof(Point);
+        for (const std::string& target : map->Targets)
+            bytes += HeldStringBytes(target);
+    }
+    bytes += NameList.Entries().capacity() * sizeof(TNameEntry);
+    for (const TNameEntry& entry : NameList.Entries())
+        bytes += HeldStringBytes(entry.Name);
+    if (BackgroundName) bytes += HeldStringBytes(*BackgroundName);
+    for (const PendingImage& pending : PendingImages)
+        bytes += sizeof(PendingImage) + HeldStringBytes(pending.Name);
+    return bytes;
+}
+
 void TSectionList::ChargeDocument() {
-    constexpr std::size_t kControlBytes = 512;  // a control object with its values
-    std::size_t bytes = HeldBytes();
-    if (AllControls) bytes += AllControls->size() * kControlBytes;
+    const std::size_t bytes = HeldBytes() + HeldPageTextBytes();
     budget_->Give(documentBytes_);
     budget_->Force(bytes);
     documentBytes_ = bytes;

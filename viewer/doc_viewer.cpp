@@ -305,6 +305,11 @@ void TDocViewer::FinishLoad(const htmldoc::DocumentInfo& info) {
     title_ = info.Title;
     base_ = info.Base.empty() ? explicitBase_ : info.Base;
     baseTarget_ = info.BaseTarget;
+    // The title is kept twice (here and by the frameset or history entry that shows the page),
+    // a refresh's address three times (here, and the frame's address and file name of it).
+    root_.KeepOutside(2 * htmldoc::HeldStringBytes(title_) + htmldoc::HeldStringBytes(base_) +
+                      htmldoc::HeldStringBytes(baseTarget_) +
+                      (refreshDelay_ > 0 ? 3 * htmldoc::HeldStringBytes(refreshUrl_) : 0));
     layingOut_ = false;
     root_.FetchBackgroundImage();
     LayoutDocument();

@@ -3,6 +3,9 @@
 // working; pictures that claim more than is left (GIF bombs) become their ALT boxes without
 // being decoded. The budget is made small here so that small pages fill it.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -25,11 +28,12 @@ long PeakKilobytes() {
     return 0;
 }
 
-// Lets the peak start again from what the process holds now.
+// Lets the peak start again from what the process holds now; true once the kernel took it.
 bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear);
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, "5", 1) == 1;
+    return ::close(fd) == 0 && written;
 }
 
 class WindowBudgetTest : public BrowserTest {
@@ -142,6 +146,52 @@ TEST_F(WindowBudgetTest, PictureBombsBecomeAltBoxesWithoutBeingDecoded) {
     EXPECT_EQ(htmldoc::Images().BitmapList.Find(dir.Dir() + "bomb0.gif"), nullptr);
     EXPECT_LE(Budget().Used(), Budget().Limit());
     EXPECT_EQ(Budget().Used(), Held());
+}
+
+// The text a page gives its document counts against the budget as its sections do: frames of
+// pages that each hold one long text (a text area, a title, a field's value, a link's address,
+// a picture's ALT text) are refused past the budget, and the window's memory stays within it
+// plus a fixed margin.
+TEST_F(WindowBudgetTest, PageTextCountsAgainstTheBudget) {
+    Open();
+    constexpr std::size_t kLimit = std::size_t{16} << 20;
+    constexpr long kMarginKilobytes = 32 * 1024;
+    const std::string text(std::size_t{4} << 20, 'x');
+    const struct {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        {"text area", "<form><textarea>" + text + "</textarea></form>"},
+        {"title", "<title>" + text + "</title>Page"},
+        {"field value", "<form><input value=\"" + text + "\"></form>"},
+        {"link address", "<a href=\"" + text + "\">link</a>"},
+        {"ALT text", "<img src=missing.gif alt=\"" + text + "\">"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->FrameViewer->LoadDocument(Page("small.htm"));
+        Settle();
+        form->FrameViewer->LimitBudgetForTests(kLimit);
+        Page("text.htm", c.page);
+        const std::string top = Page("top.htm", heavy_pages::GridOf("text.htm", 4, 4));
+
+        ASSERT_TRUE(ResetPeak());
+        const long before = PeakKilobytes();
+        form->FrameViewer->LoadDocument(top);
+        Settle();
+        EXPECT_LT(PeakKilobytes() - before, static_cast<long>(kLimit >> 10) + kMarginKilobytes);
+        int shown = 0, refused = 0;
+        CountFrames(shown, refused);
+        EXPECT_GT(shown, 0);
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(shown + refused, 16);
+        std::size_t largest = 0;
+        for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
+            largest = std::max(largest, v->Root().DocumentBytes());
+        EXPECT_GE(largest, text.size());
+        EXPECT_LE(Budget().Used(), kLimit + largest);
+        EXPECT_EQ(Budget().Used(), Held());
+    }
 }
 
 }  // namespace
