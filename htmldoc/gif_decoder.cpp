@@ -40,16 +40,6 @@ class ByteReader {
     const std::uint8_t* Here() const { return data_ + pos_; }
     void Skip(std::size_t n) { pos_ += std::min(n, Left()); }
 
-    // Skips data sub-blocks up to and including the zero-length terminator; a sub-block longer
-    // than the data left, or a missing terminator, ends the data.
-    void SkipSubBlocks() {
-        while (!AtEnd()) {
-            const int length = Byte();
-            if (length == 0) return;
-            Skip(static_cast<std::size_t>(length));
-        }
-    }
-
   private:
     const std::uint8_t* data_;
     std::size_t size_;
@@ -88,13 +78,6 @@ class FileByteReader {
             n -= step;
         }
     }
-    void SkipSubBlocks() {
-        while (!AtEnd()) {
-            const int length = Byte();
-            if (length == 0) return;
-            Skip(static_cast<std::size_t>(length));
-        }
-    }
 
   private:
     // Keeps kLook bytes at hand while the file has them.
@@ -119,6 +102,17 @@ class FileByteReader {
     std::size_t end_ = 0;
     bool ended_ = false;
 };
+
+// Skips data sub-blocks up to and including the zero-length terminator; a sub-block longer than
+// the data left, or a missing terminator, ends the data.
+template <typename Reader>
+void SkipSubBlocks(Reader& in) {
+    while (!in.AtEnd()) {
+        const int length = in.Byte();
+        if (length == 0) return;
+        in.Skip(static_cast<std::size_t>(length));
+    }
+}
 
 int Le16(const std::uint8_t* p) {
     return p[0] | (p[1] << 8);
@@ -156,7 +150,7 @@ class CodeReader {
     void Finish() {
         if (ended_) return;
         in_.Skip(blockLeft_);
-        in_.SkipSubBlocks();
+        SkipSubBlocks(in_);
         ended_ = true;
     }
 
@@ -379,7 +373,7 @@ bool ReadImage(Reader& in, const GifFile& file, int globalBits, const GraphicCon
     if (reading == GifReading::CountOnly || !Reader::kHoldsAll) {
         const int minimumSize = in.Byte();
         if (minimumSize < 2 || minimumSize > 11) return false;
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
         return true;
     }
     if constexpr (Reader::kHoldsAll) return DecodeImage(in, reading, pixels, entries, frame);
@@ -425,7 +419,7 @@ void ReadExtension(Reader& in, GifFile& file, GraphicControl& control, std::stri
             control.transparentIndex = p[3];
         }
         if (size > 0) in.Skip(static_cast<std::size_t>(size));
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
     } else if (label == 0xFE) {
         while (!in.AtEnd()) {
             const int length = in.Byte();
@@ -444,10 +438,10 @@ void ReadExtension(Reader& in, GifFile& file, GraphicControl& control, std::stri
         if (size > 0) in.Skip(static_cast<std::size_t>(size));
         if (looping && in.Left() >= 4 && in.Here()[0] >= 3 && in.Here()[1] == 1)
             file.LoopCount = Le16(in.Here() + 2);
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
     } else if (label >= 0) {
         // Plain text and any extension we do not know: header and sub-blocks are passed over.
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
     }
 }
 

@@ -58,6 +58,21 @@ class WindowBudgetTest : public BrowserTest {
                 ++shown;
         }
     }
+    // Checks a frameset of 16 frames: some show their document and the others the load error,
+    // and the budget is passed by at most the largest document, whose bytes are answered.
+    std::size_t ExpectShownAndRefused(std::size_t limit, int& shown) {
+        int refused = 0;
+        CountFrames(shown, refused);
+        EXPECT_GT(shown, 0);
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(shown + refused, 16);
+        std::size_t largest = 0;
+        for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
+            largest = std::max(largest, v->Root().DocumentBytes());
+        EXPECT_LE(Budget().Used(), limit + largest);
+        EXPECT_EQ(Budget().Used(), Held());
+        return largest;
+    }
 };
 
 TEST_F(WindowBudgetTest, FramesetOfHeavyPagesRefusesPastTheBudgetAndStaysUsable) {
@@ -72,16 +87,7 @@ TEST_F(WindowBudgetTest, FramesetOfHeavyPagesRefusesPastTheBudgetAndStaysUsable)
     form->FrameViewer->LoadDocument(top);
     Settle();
     int shown = 0, refused = 0;
-    CountFrames(shown, refused);
-    EXPECT_GT(shown, 0);
-    EXPECT_GT(refused, 0);
-    EXPECT_EQ(shown + refused, 16);
-    // Past the limit by at most the document that filled it.
-    std::size_t largest = 0;
-    for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
-        largest = std::max(largest, v->Root().DocumentBytes());
-    EXPECT_LE(Budget().Used(), kLimit + largest);
-    EXPECT_EQ(Budget().Used(), Held());
+    const std::size_t largest = ExpectShownAndRefused(kLimit, shown);
 
     // The window goes on: the pages left give their memory to the next frameset, to a page
     // and to the frameset that Back brings again.
@@ -282,17 +288,8 @@ TEST_F(WindowBudgetTest, PageTextCountsAgainstTheBudget) {
         form->FrameViewer->LoadDocument(top);
         Settle();
         EXPECT_LT(PeakKilobytes() - before, static_cast<long>(kLimit >> 10) + kMarginKilobytes);
-        int shown = 0, refused = 0;
-        CountFrames(shown, refused);
-        EXPECT_GT(shown, 0);
-        EXPECT_GT(refused, 0);
-        EXPECT_EQ(shown + refused, 16);
-        std::size_t largest = 0;
-        for (viewer::TDocViewer* v : form->FrameViewer->CurrentFrameSet().Viewers)
-            largest = std::max(largest, v->Root().DocumentBytes());
-        EXPECT_GE(largest, text.size());
-        EXPECT_LE(Budget().Used(), kLimit + largest);
-        EXPECT_EQ(Budget().Used(), Held());
+        int shown = 0;
+        EXPECT_GE(ExpectShownAndRefused(kLimit, shown), text.size());
     }
 }
 
