@@ -120,6 +120,13 @@ std::size_t TCell::HeldBytes() const {
     return bytes;
 }
 
+std::size_t TCell::KeptTextBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& section : *this)
+        bytes += section->KeptTextBytes();
+    return bytes;
+}
+
 int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
     const unsigned generation = ActiveLayout();
     const LayoutMemo& m = layoutMemo_;
@@ -443,6 +450,8 @@ void TSectionList::ClearDocument() {
     pictureBytes_ = 0;
     documentBytes_ = 0;
     keptOutside_ = 0;
+    keptText_ = 0;
+    keptTextSections_ = 0;
     pictureCharges_.clear();
 }
 
@@ -453,8 +462,13 @@ void TSectionList::SetBudget(std::shared_ptr<MemoryBudget> budget) {
     budget_ = std::move(budget);
 }
 
-std::size_t TSectionList::HeldPageTextBytes() const {
-    std::size_t bytes = keptOutside_;
+std::size_t TSectionList::HeldPageTextBytes() {
+    // What the sections keep is counted once: it does not change after the document is built.
+    if (keptTextSections_ != size()) {
+        keptText_ = KeptTextBytes();
+        keptTextSections_ = size();
+    }
+    std::size_t bytes = keptOutside_ + keptText_;
     if (AllControls)
         for (const TFormControlObj* control : *AllControls)
             bytes += control->HeldBytes();

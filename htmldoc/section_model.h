@@ -100,6 +100,9 @@ class TSectionBase {
     virtual void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth);
     // About the bytes the section holds as laid out (what the window's budget counts).
     virtual std::size_t HeldBytes() const;
+    // The text of the page the section keeps beside its characters (link addresses, picture
+    // names and ALT texts): it does not change once the document is built.
+    virtual std::size_t KeptTextBytes() const { return 0; }
 
     // Joins the section to a document: RootList := root, then RecalcSpacing.
     void AttachToRoot(TSectionList& root);
@@ -135,6 +138,8 @@ class TCell : public TFreeList<TSectionBase> {
     void RefreshFonts();
     // About the bytes the cell and its sections hold as laid out.
     std::size_t HeldBytes() const;
+    // The page text its sections keep beside their characters.
+    std::size_t KeptTextBytes() const;
     // The section whose ContentHeight band holds y, with its top and index; null past the end.
     TSectionBase* SectionAtY(int y, int& top, int& index);
 
@@ -354,7 +359,7 @@ class TSectionList : public TCell {
     void ChargeDocument();
     // What the document keeps of the page's text outside its sections: controls, forms, image
     // maps, anchors, picture names and what its viewer keeps.
-    std::size_t HeldPageTextBytes() const;
+    std::size_t HeldPageTextBytes();
     // Runs the selection copy into sink (TextSink is set for the walk only).
     void CopySelectionInto(SelTextCount& sink);
 
@@ -368,6 +373,9 @@ class TSectionList : public TCell {
     std::shared_ptr<MemoryBudget> budget_ = std::make_shared<MemoryBudget>();
     std::size_t documentBytes_ = 0;
     std::size_t keptOutside_ = 0;
+    // KeptTextBytes of the sections, counted once for the number of sections it was counted at.
+    std::size_t keptText_ = 0;
+    std::size_t keptTextSections_ = 0;
     std::map<std::string, bool, std::less<>> pictureCharges_;  // cache key -> held (or refused)
 };
 

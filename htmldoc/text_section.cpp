@@ -531,13 +531,17 @@ std::size_t TSection::HeldBytes() const {
     std::size_t bytes = sizeof(TSection) + kBlock + FontRuns.size() * sizeof(TFontObj) + kBlock;
     if (TextBuffer.capacity() > std::string().capacity()) bytes += TextBuffer.capacity() + kBlock;
     if (LineRecords.capacity() > 1) bytes += LineRecords.capacity() * sizeof(LineRec) + kBlock;
-    if (extras_) {
+    if (extras_)
         bytes += sizeof(Extras) + extras_->Images.size() * (sizeof(TImageObj) + kBlock) +
                  extras_->Controls.capacity() * sizeof(TFormControlObj*) + kBlock;
-        for (const auto& image : extras_->Images)
-            bytes += HeldStringBytes(image->Source) + HeldStringBytes(image->Alt) +
-                     HeldStringBytes(image->MapName);
-    }
+    return bytes;
+}
+
+std::size_t TSection::KeptTextBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& image : ImageObjects())
+        bytes += HeldStringBytes(image->Source) + HeldStringBytes(image->Alt) +
+                 HeldStringBytes(image->MapName);
     // The runs of one link share its URL and target; each link of the section holds its own.
     const TUrlTarget* counted = nullptr;
     for (const TFontObj& run : FontRuns) {

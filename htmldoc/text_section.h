@@ -169,6 +169,7 @@ class TSection : public TSectionBase {
     void RefreshFonts() override;
     void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) override;
     std::size_t HeldBytes() const override;
+    std::size_t KeptTextBytes() const override;
 
     // Characters from start (at most max) that fit in width (pictures and controls counted,
     // floating pictures not).
