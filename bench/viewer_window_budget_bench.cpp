@@ -1,8 +1,9 @@
 // A window of many frames as one budget: 256 frames of one 400 KB table page, 16 frames of a
-// large page, a page of 100 picture bombs (150-byte GIFs that claim 4096 x 4096) and 24 frames
-// of that page. Each scenario runs in a child process of its own (this program started again
-// with --window-scenario), so its peak memory (VmHWM) is its own; the benchmark reports the
-// child's time and peak. A child that passes kWatchLimitMB is stopped and reported as such.
+// large page, frames of pages of one 50 MB text (a text area, a title, a field's value), a page
+// of 100 picture bombs (150-byte GIFs that claim 4096 x 4096) and 24 frames of that page. Each
+// scenario runs in a child process of its own (this program started again with --window-scenario),
+// so its peak memory (VmHWM) is its own; the benchmark reports the child's time and peak. A child
+// that passes kWatchLimitMB is stopped and reported as such.
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,11 @@ std::string BombPage(const QTemporaryDir& dir, int n) {
     return page + "</body></html>";
 }
 
+// 50 MB of page text in one piece.
+std::string LongText() {
+    return std::string(std::size_t{50} << 20, 'x');
+}
+
 long StatusKilobytes(const char* field, pid_t pid = 0) {
     const std::string path =
         pid ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status");
@@ -85,6 +91,15 @@ int RunScenario(const std::string& scenario) {
     } else if (scenario == "large16") {
         Write(dir, "large.htm", TextPage(std::size_t{20} << 20));
         top = Write(dir, "top.htm", heavy_pages::GridOf("large.htm", 4, 4));
+    } else if (scenario == "textarea16") {
+        Write(dir, "text.htm", "<form><textarea>" + LongText() + "</textarea></form>");
+        top = Write(dir, "top.htm", heavy_pages::GridOf("text.htm", 4, 4));
+    } else if (scenario == "title64") {
+        Write(dir, "text.htm", "<title>" + LongText() + "</title>Page");
+        top = Write(dir, "top.htm", heavy_pages::GridOf("text.htm", 8, 8));
+    } else if (scenario == "input16") {
+        Write(dir, "text.htm", "<form><input value=\"" + LongText() + "\"></form>");
+        top = Write(dir, "top.htm", heavy_pages::GridOf("text.htm", 4, 4));
     } else if (scenario == "bombs1") {
         top = Write(dir, "top.htm", BombPage(dir, 100));
     } else if (scenario == "bombs24") {
@@ -172,7 +187,8 @@ void RunWindowScenario(benchmark::State& state, const char* scenario) {
 
 // table256: 256 frames (16 x 16 in 1024 x 768) of one 400 KB table page; large16: 16 frames
 // (4 x 4) of a 20 MB page of paragraphs; bombs1: one page of 100 distinct picture bombs;
-// bombs24: 24 frames (4 x 6) of that page.
+// bombs24: 24 frames (4 x 6) of that page; textarea16, title64 and input16: 16, 64 and 16
+// frames of a page of one 50 MB text area, title or field value.
 #define WINDOW_SCENARIO(name)                         \
     BENCHMARK_CAPTURE(RunWindowScenario, name, #name) \
         ->UseManualTime()                             \
@@ -180,6 +196,9 @@ void RunWindowScenario(benchmark::State& state, const char* scenario) {
         ->Iterations(1)
 WINDOW_SCENARIO(table256);
 WINDOW_SCENARIO(large16);
+WINDOW_SCENARIO(textarea16);
+WINDOW_SCENARIO(title64);
+WINDOW_SCENARIO(input16);
 WINDOW_SCENARIO(bombs1);
 WINDOW_SCENARIO(bombs24);
 

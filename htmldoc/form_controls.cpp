@@ -763,4 +763,53 @@ TFormControlObj& MakeFormControl(FormControlKind kind, TSectionList& root, Thtml
     return made;
 }
 
+// ---- what controls hold
+
+namespace {
+
+// A list of lines of page text: its slots and each line's buffer.
+std::size_t HeldLinesBytes(const std::vector<std::string>& lines) {
+    std::size_t bytes = lines.capacity() * sizeof(std::string);
+    for (const std::string& line : lines)
+        bytes += HeldStringBytes(line);
+    return bytes;
+}
+
+}  // namespace
+
+std::size_t TFormControlObj::HeldBytes() const {
+    constexpr std::size_t kControlBytes = 512;  // a control object with its small values
+    return kControlBytes + HeldStringBytes(ControlValue) + HeldStringBytes(ControlName);
+}
+
+std::size_t TEditFormControlObj::HeldBytes() const {
+    return TFormControlObj::HeldBytes() + HeldStringBytes(Text);
+}
+
+std::size_t TButtonFormControlObj::HeldBytes() const {
+    return TFormControlObj::HeldBytes() + HeldStringBytes(OnClickText);
+}
+
+std::size_t TCheckBoxFormControlObj::HeldBytes() const {
+    return TFormControlObj::HeldBytes() + HeldStringBytes(OnClickText);
+}
+
+std::size_t TListBoxFormControlObj::HeldBytes() const {
+    std::size_t bytes = TFormControlObj::HeldBytes() + Options.capacity() * sizeof(Options[0]) +
+                        SelectedItems.capacity() / 8;
+    for (const auto& [text, option] : Options)
+        bytes += HeldStringBytes(text) + HeldStringBytes(option.OptionValue);
+    return bytes;
+}
+
+std::size_t TTextAreaFormControlObj::HeldBytes() const {
+    return TFormControlObj::HeldBytes() + HeldLinesBytes(InitialLines) + HeldLinesBytes(Lines) +
+           HeldLinesBytes(submitted_);
+}
+
+std::size_t ThtmlForm::HeldBytes() const {
+    return sizeof(ThtmlForm) + Controls.capacity() * sizeof(void*) + HeldStringBytes(MethodName) +
+           HeldStringBytes(ActionUrl) + HeldStringBytes(TargetName) + HeldStringBytes(EncodingType);
+}
+
 }  // namespace htmldoc

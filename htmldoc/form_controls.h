@@ -103,6 +103,8 @@ class TFormControlObj {
     virtual void SetPendingPoint(int x, int y);
     // An OPTION of a SELECT (list and combo boxes keep it).
     virtual void AddOption(const std::string& text, const std::string& value, bool selected);
+    // What the control holds: the object, its value, name and every text of the page it keeps.
+    virtual std::size_t HeldBytes() const;
 
     // The widget got the focus: the viewer scrolls the control into view, and controls that
     // are not drawn stay shown off the window so that the focus can move between them.
@@ -167,6 +169,7 @@ class TEditFormControlObj : public TFormControlObj {
     void ResetValue() override;
     bool SubmitPair(int index, std::string& pair) override;
     void FitSize(Canvas& canvas) override;
+    std::size_t HeldBytes() const override;
 
   protected:
     void LoadWidget(ControlWidget& widget) override;
@@ -182,6 +185,7 @@ class TButtonFormControlObj : public TFormControlObj {
     void ButtonClicked();
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void FitSize(Canvas& canvas) override;
+    std::size_t HeldBytes() const override;
 
   protected:
     void LoadWidget(ControlWidget& widget) override;
@@ -203,6 +207,7 @@ class TCheckBoxFormControlObj : public TFormControlObj {
     void ResetValue() override;
     bool SubmitPair(int index, std::string& pair) override;
     void FitSize(Canvas& canvas) override;
+    std::size_t HeldBytes() const override;
 
   protected:
     void LoadWidget(ControlWidget& widget) override;
@@ -241,6 +246,7 @@ class TListBoxFormControlObj : public TFormControlObj {
     bool ItemChosen(int index) const;
 
     void AddOption(const std::string& text, const std::string& value, bool selected) override;
+    std::size_t HeldBytes() const override;
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void ResetValue() override;
     bool SubmitPair(int index, std::string& pair) override;
@@ -286,6 +292,7 @@ class TTextAreaFormControlObj : public TFormControlObj, public TextAreaSink {
     bool TooLongForWidget() const;
 
     void AddLine(std::string line) override;
+    std::size_t HeldBytes() const override;
     void DrawOnCanvas(Canvas& canvas, int x, int y) override;
     void ResetValue() override;
     bool SubmitPair(int index, std::string& pair) override;
@@ -313,6 +320,8 @@ class ThtmlForm {
     int VisibleCount = 0;
 
     void AddControl(std::unique_ptr<TFormControlObj> control);
+    // What the form holds of its own (its controls apart).
+    std::size_t HeldBytes() const;
     void FitControls(Canvas& canvas);
     void ResetAll();
     // Unchecks the other radio buttons of the form with radio's name (letter case ignored).

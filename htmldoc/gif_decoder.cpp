@@ -1,7 +1,11 @@
 #include "htmldoc/gif_decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include "platform/file_system.h"
+#include "platform/image_library.h"
 
 namespace htmldoc {
 
@@ -9,9 +13,17 @@ namespace {
 
 constexpr int MaxCodes = 4096;
 
+std::atomic<std::size_t> decodedImages{0};
+
 // A read position in the file that never passes its end.
+// The readers of a GIF: the whole file in memory (ByteReader), or a file read front to back
+// through a window (FileByteReader, for counting only). Both answer Left, Bytes and Here for at
+// least the next kLook bytes, all the header, extension and descriptor reads ask for.
+constexpr std::size_t kLook = 1024;
+
 class ByteReader {
   public:
+    static constexpr bool kHoldsAll = true;
     ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     std::size_t Left() const { return size_ - pos_; }
@@ -28,21 +40,79 @@ class ByteReader {
     const std::uint8_t* Here() const { return data_ + pos_; }
     void Skip(std::size_t n) { pos_ += std::min(n, Left()); }
 
-    // Skips data sub-blocks up to and including the zero-length terminator; a sub-block longer
-    // than the data left, or a missing terminator, ends the data.
-    void SkipSubBlocks() {
-        while (!AtEnd()) {
-            const int length = Byte();
-            if (length == 0) return;
-            Skip(static_cast<std::size_t>(length));
-        }
-    }
-
   private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
 };
+
+class FileByteReader {
+  public:
+    static constexpr bool kHoldsAll = false;
+    explicit FileByteReader(const std::string& fileName)
+        : file_(fileName, static_cast<std::size_t>(platform::MaxLibraryFileBytes)) {
+        ended_ = !file_.IsOpen();
+    }
+
+    // The bytes at hand: all that are left when fewer than kLook are.
+    std::size_t Left() {
+        Fill();
+        return end_ - pos_;
+    }
+    bool AtEnd() { return Left() == 0; }
+    int Byte() { return Left() > 0 ? buffer_[pos_++] : -1; }
+    bool Bytes(std::uint8_t* to, std::size_t n) {
+        if (Left() < n) return false;
+        std::memcpy(to, buffer_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    const std::uint8_t* Here() {
+        Fill();
+        return buffer_.data() + pos_;
+    }
+    void Skip(std::size_t n) {
+        while (n > 0 && Left() > 0) {
+            const std::size_t step = std::min(n, end_ - pos_);
+            pos_ += step;
+            n -= step;
+        }
+    }
+
+  private:
+    // Keeps kLook bytes at hand while the file has them.
+    void Fill() {
+        if (end_ - pos_ >= kLook || ended_) return;
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+        while (end_ < buffer_.size()) {
+            const long got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+            if (got <= 0) {
+                ended_ = true;
+                return;
+            }
+            end_ += static_cast<std::size_t>(got);
+        }
+    }
+
+    platform::RegularFile file_;
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(64 * 1024);
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+};
+
+// Skips data sub-blocks up to and including the zero-length terminator; a sub-block longer than
+// the data left, or a missing terminator, ends the data.
+template <typename Reader>
+void SkipSubBlocks(Reader& in) {
+    while (!in.AtEnd()) {
+        const int length = in.Byte();
+        if (length == 0) return;
+        in.Skip(static_cast<std::size_t>(length));
+    }
+}
 
 int Le16(const std::uint8_t* p) {
     return p[0] | (p[1] << 8);
@@ -50,7 +120,8 @@ int Le16(const std::uint8_t* p) {
 
 // Reads 3 x 2^bits bytes of colours into a zero-filled table; a table cut short keeps the
 // colours that are there.
-void ReadColorTable(ByteReader& in, int bits, GifColorTable& table) {
+template <typename Reader>
+void ReadColorTable(Reader& in, int bits, GifColorTable& table) {
     table.fill(0);
     const std::size_t n = std::min<std::size_t>(3u << bits, in.Left());
     in.Bytes(table.data(), n);
@@ -79,7 +150,7 @@ class CodeReader {
     void Finish() {
         if (ended_) return;
         in_.Skip(blockLeft_);
-        in_.SkipSubBlocks();
+        SkipSubBlocks(in_);
         ended_ = true;
     }
 
@@ -251,9 +322,13 @@ struct GraphicControl {
     std::uint8_t transparentIndex = 0;
 };
 
+// Decodes the pixels of the image whose descriptor ReadImage read.
+bool DecodeImage(ByteReader& in, GifReading reading, long long pixels, int entries, TFrame& frame);
+
 // Reads one image (the separator already read). False when the image block is broken or the
 // image would pass the limits.
-bool ReadImage(ByteReader& in, const GifFile& file, int globalBits, const GraphicControl& control,
+template <typename Reader>
+bool ReadImage(Reader& in, const GifFile& file, int globalBits, const GraphicControl& control,
                GifReading reading, long long& pixelsLeft, TFrame& frame) {
     std::uint8_t descriptor[9];
     if (!in.Bytes(descriptor, sizeof descriptor)) return false;
@@ -295,13 +370,18 @@ bool ReadImage(ByteReader& in, const GifFile& file, int globalBits, const Graphi
         }
     }
 
-    if (reading == GifReading::CountOnly) {
+    if (reading == GifReading::CountOnly || !Reader::kHoldsAll) {
         const int minimumSize = in.Byte();
         if (minimumSize < 2 || minimumSize > 11) return false;
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
         return true;
     }
+    if constexpr (Reader::kHoldsAll) return DecodeImage(in, reading, pixels, entries, frame);
+    return false;
+}
 
+bool DecodeImage(ByteReader& in, GifReading reading, long long pixels, int entries, TFrame& frame) {
+    decodedImages.fetch_add(1, std::memory_order_relaxed);
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(pixels), 0);
     if (!DecodeLzw(in, indices.data(), frame.Width, frame.Height, frame.Interlaced, entries - 1))
         return false;
@@ -325,7 +405,8 @@ bool ReadImage(ByteReader& in, const GifFile& file, int globalBits, const Graphi
 }
 
 // Reads an extension block (the introducer already read) into the state it changes.
-void ReadExtension(ByteReader& in, GifFile& file, GraphicControl& control, std::string& comment) {
+template <typename Reader>
+void ReadExtension(Reader& in, GifFile& file, GraphicControl& control, std::string& comment) {
     const int label = in.Byte();
     if (label == 0xF9) {
         // The graphic control block, read by its own size byte.
@@ -338,14 +419,16 @@ void ReadExtension(ByteReader& in, GifFile& file, GraphicControl& control, std::
             control.transparentIndex = p[3];
         }
         if (size > 0) in.Skip(static_cast<std::size_t>(size));
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
     } else if (label == 0xFE) {
         while (!in.AtEnd()) {
             const int length = in.Byte();
             if (length <= 0) break;
             const std::size_t n =
                 std::min<std::size_t>(static_cast<std::size_t>(length), in.Left());
-            comment.append(reinterpret_cast<const char*>(in.Here()), n);
+            // A walk that only counts keeps no comment.
+            if constexpr (Reader::kHoldsAll)
+                comment.append(reinterpret_cast<const char*>(in.Here()), n);
             in.Skip(n);
         }
     } else if (label == 0xFF) {
@@ -355,10 +438,10 @@ void ReadExtension(ByteReader& in, GifFile& file, GraphicControl& control, std::
         if (size > 0) in.Skip(static_cast<std::size_t>(size));
         if (looping && in.Left() >= 4 && in.Here()[0] >= 3 && in.Here()[1] == 1)
             file.LoopCount = Le16(in.Here() + 2);
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
     } else if (label >= 0) {
         // Plain text and any extension we do not know: header and sub-blocks are passed over.
-        in.SkipSubBlocks();
+        SkipSubBlocks(in);
     }
 }
 
@@ -367,14 +450,11 @@ bool Fail(std::string* error, const char* reason) {
     return false;
 }
 
-}  // namespace
-
-bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, GifFile& file,
-             std::string* error) {
+template <typename Reader>
+bool ReadGifFrom(Reader& in, GifReading reading, GifFile& file, std::string* error) {
     file = GifFile{};
-    if (data == nullptr || size < 3 || std::memcmp(data, "GIF", 3) != 0)
+    if (in.Left() < 3 || std::memcmp(in.Here(), "GIF", 3) != 0)
         return Fail(error, "not a GIF file");
-    ByteReader in(data, size);
     in.Skip(6);
     std::uint8_t screen[7];
     if (!in.Bytes(screen, sizeof screen)) return Fail(error, "the GIF header is cut short");
@@ -413,6 +493,27 @@ bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, Gif
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, GifFile& file,
+             std::string* error) {
+    if (data == nullptr) {
+        file = GifFile{};
+        return Fail(error, "not a GIF file");
+    }
+    ByteReader in(data, size);
+    return ReadGifFrom(in, reading, file, error);
+}
+
+std::size_t GifImagesDecoded() {
+    return decodedImages.load(std::memory_order_relaxed);
+}
+
+bool CountGifFile(const std::string& fileName, GifFile& file, std::string* error) {
+    FileByteReader in(fileName);
+    return ReadGifFrom(in, GifReading::CountOnly, file, error);
 }
 
 bool DecodeStillGif(const std::uint8_t* data, std::size_t size, Bitmap& picture) {

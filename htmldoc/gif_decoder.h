@@ -67,6 +67,14 @@ enum class GifReading {
 bool ReadGif(const std::uint8_t* data, std::size_t size, GifReading reading, GifFile& file,
              std::string* error = nullptr);
 
+// How many GIF images this process has decoded to pixels (counting walks decode none).
+std::size_t GifImagesDecoded();
+
+// Reads a GIF file front to back as ReadGif does with GifReading::CountOnly, holding only a
+// small window of it: the screen grown to cover its images, and the images counted. A file
+// that cannot be read is not a GIF file.
+bool CountGifFile(const std::string& fileName, GifFile& file, std::string* error = nullptr);
+
 // The first image of a GIF file placed on its logical screen (the rest black), transparent
 // pixels in the colour of their table entry, as still pictures are handed out. False when the
 // file holds no readable image.

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "htmldoc/gif_decoder.h"
 #include "platform/file_system.h"
@@ -135,10 +138,94 @@ std::size_t ClaimedPictureBytes(const std::uint8_t* data, std::size_t size) {
     return static_cast<std::size_t>(pixels) * sizeof(std::uint32_t);
 }
 
+namespace {
+
+// A PNG or BMP header (its size) lies in the first bytes of the file.
+constexpr std::size_t kHeaderBytes = 4096;
+
+// The bytes of a file one at a time, read in blocks.
+class FileBytes {
+  public:
+    explicit FileBytes(const std::string& fileName)
+        : file_(fileName, static_cast<std::size_t>(platform::MaxLibraryFileBytes)) {}
+    int Next() {
+        if (pos_ == end_) {
+            const long got = file_.IsOpen() ? file_.Read(block_.data(), block_.size()) : 0;
+            if (got <= 0) return -1;
+            pos_ = 0;
+            end_ = static_cast<std::size_t>(got);
+        }
+        return block_[pos_++];
+    }
+    bool Skip(std::size_t n) {
+        for (; n > 0; --n)
+            if (Next() < 0) return false;
+        return true;
+    }
+
+  private:
+    platform::RegularFile file_;
+    std::array<std::uint8_t, 4096> block_{};
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+};
+
+// A JPEG file's claimed size (width, height), from its first frame header: the segments before
+// it are stepped over as they come (each says its length), so only a block of the file is held
+// at a time. Nothing when the scan data or the end of the file comes first.
+std::optional<std::pair<int, int>> ClaimedJpegFileSize(const std::string& fileName) {
+    FileBytes in(fileName);
+    if (in.Next() != 0xFF || in.Next() != 0xD8) return std::nullopt;
+    for (;;) {
+        int marker = in.Next();
+        if (marker != 0xFF) return std::nullopt;
+        while (marker == 0xFF)  // fill bytes
+            marker = in.Next();
+        if (marker < 0 || marker == 0xD9 || marker == 0xDA) return std::nullopt;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        const int high = in.Next(), low = in.Next();
+        if (high < 0 || low < 0 || ((high << 8) | low) < 2) return std::nullopt;
+        const std::size_t length = static_cast<std::size_t>((high << 8) | low) - 2;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            if (!in.Skip(length)) return std::nullopt;
+            continue;
+        }
+        int header[5];
+        for (int& b : header)
+            b = in.Next();
+        if (length < 5 || std::any_of(header, header + 5, [](int b) { return b < 0; }))
+            return std::nullopt;
+        return std::make_pair((header[3] << 8) | header[4], (header[1] << 8) | header[2]);
+    }
+}
+
+}  // namespace
+
 std::size_t ClaimedPictureFileBytes(const std::string& fileName) {
-    std::string bytes;
-    if (!platform::ReadImageFileBytes(fileName, bytes)) return 0;
-    return ClaimedPictureBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    long long pixels = 0;
+    const auto start = ReadFileStart(fileName, kHeaderBytes);
+    const int kind = ImageKindOf(start.data(), start.size());
+    if (kind == ImageKindGif || kind == ImageKindGif89) {
+        // The screen as every image of the file grows it, read as the images come.
+        GifFile file;
+        if (CountGifFile(fileName, file)) pixels = static_cast<long long>(file.Width) * file.Height;
+    } else if (kind == ImageKindJpeg) {
+        if (const auto size = ClaimedJpegFileSize(fileName); size && size->first > 0)
+            pixels = static_cast<long long>(size->first) * size->second;
+    } else if (kind == ImageKindPng) {
+        // The header chunk comes first; the chunks after it (text, profiles) may be as long as
+        // the file, so the size is read from it here.
+        if (start.size() < 24 || std::memcmp(start.data() + 12, "IHDR", 4) != 0) return 0;
+        constexpr std::uint32_t kLargest = 1u << 30;
+        const std::uint32_t width = Be32(start.data() + 16), height = Be32(start.data() + 20);
+        if (width > kLargest || height > kLargest) return std::numeric_limits<std::size_t>::max();
+        pixels = static_cast<long long>(width) * height;
+    } else {
+        return ClaimedPictureBytes(start.data(), start.size());
+    }
+    return static_cast<std::size_t>(pixels) * sizeof(std::uint32_t);
 }
 
 std::uint32_t ColorRefOf(std::uint32_t pixel) {
@@ -264,14 +351,21 @@ std::unique_ptr<Bitmap> LoadImageStream(const std::uint8_t* data, std::size_t si
 std::unique_ptr<Bitmap> LoadImageFile(const std::string& fileName, std::uint8_t& transparency,
                                       std::unique_ptr<Mask>& mask) {
     mask.reset();
-    std::error_code failed;
-    if (!std::filesystem::is_regular_file(fileName, failed)) return nullptr;
+    std::string bytes;
+    if (!platform::ReadImageFileBytes(fileName, bytes)) return nullptr;
+    return LoadImageFileData(fileName, BytesOf(bytes), bytes.size(), transparency, mask);
+}
+
+std::unique_ptr<Bitmap> LoadImageFileData(const std::string& fileName, const std::uint8_t* data,
+                                          std::size_t size, std::uint8_t& transparency,
+                                          std::unique_ptr<Mask>& mask) {
+    mask.reset();
     const std::string extension = LowerExtension(fileName);
-    const auto gifColor = extension == ".gif" ? GifFileTransparentColor(fileName) : std::nullopt;
+    const auto gifColor = extension == ".gif" ? GifTransparentColor(data, size) : std::nullopt;
     const auto pngColor =
-        !gifColor && extension == ".png" ? PngFileTransparentColor(fileName) : std::nullopt;
+        !gifColor && extension == ".png" ? PngTransparentColor(data, size) : std::nullopt;
     return LoadWithTransparency(gifColor, pngColor, transparency, mask, [&](bool convert) {
-        return LoadBitmapFromFile(fileName, convert);
+        return LoadBitmapFromStream(data, size, convert);
     });
 }
 

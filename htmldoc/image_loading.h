@@ -37,7 +37,9 @@ int ImageKindOfFile(const std::string& fileName);
 // cover its images, the header size of a PNG, JPEG or BMP), read without decoding; 0 when the
 // data claims no size (it will not decode either).
 std::size_t ClaimedPictureBytes(const std::uint8_t* data, std::size_t size);
-// The same for a picture file.
+// The same for a picture file, read only as far as its claim needs: the header chunk of a PNG,
+// the first bytes of a BMP, the segments before the first frame header of a JPEG, and a GIF
+// front to back through a small window (its screen and image descriptors as they come).
 std::size_t ClaimedPictureFileBytes(const std::string& fileName);
 
 // Colours handed between the loaders are 0x00BBGGRR (red in the low byte).
@@ -70,6 +72,10 @@ std::unique_ptr<Bitmap> LoadImageStream(const std::uint8_t* data, std::size_t si
 // ".png" file.
 std::unique_ptr<Bitmap> LoadImageFile(const std::string& fileName, std::uint8_t& transparency,
                                       std::unique_ptr<Mask>& mask);
+// The same for the data of that file, read once by the caller.
+std::unique_ptr<Bitmap> LoadImageFileData(const std::string& fileName, const std::uint8_t* data,
+                                          std::size_t size, std::uint8_t& transparency,
+                                          std::unique_ptr<Mask>& mask);
 
 // A mask of the picture: 0 where the pixel has the key colour (0x00BBGGRR), 1 elsewhere. The
 // key is the given colour, or the lower-left pixel's. nullptr for an empty picture.

@@ -101,6 +101,8 @@ LoadedImage DecodeImageData(const std::vector<std::uint8_t>& data, std::uint8_t&
     return loaded;
 }
 
+// A picture file: its claim is read from the bytes it needs, then the whole file once, when the
+// picture may fit, for every decoder.
 LoadedImage LoadImageFromFile(const std::string& fileName, std::uint8_t& transparency,
                               std::size_t room) {
     LoadedImage loaded;
@@ -108,13 +110,17 @@ LoadedImage LoadImageFromFile(const std::string& fileName, std::uint8_t& transpa
         loaded.TooLarge = true;
         return loaded;
     }
+    std::string bytes;
+    if (!platform::ReadImageFileBytes(fileName, bytes)) return loaded;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (HasGifExtension(fileName)) {
         bool notAnimated = true;
-        loaded.Animation = CreateAnimatedGifFromFile(fileName, notAnimated, {}, room);
+        loaded.Animation = CreateAnimatedGifFromStream(data, bytes.size(), notAnimated, {}, room);
         loaded.TooLarge = !loaded.Animation && !notAnimated;
         if (loaded.Animation || loaded.TooLarge) return loaded;
     }
-    loaded.Picture = LoadImageFile(fileName, transparency, loaded.PictureMask);
+    loaded.Picture =
+        LoadImageFileData(fileName, data, bytes.size(), transparency, loaded.PictureMask);
     return loaded;
 }
 

@@ -11,7 +11,10 @@
 // small pages read past it hold.
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cstddef>
+#include <string>
 
 namespace htmldoc {
 
@@ -35,7 +38,18 @@ class MemoryBudget {
     }
     // Takes bytes even past the limit (a document already read).
     void Force(std::size_t bytes) { used_ += bytes; }
-    void Give(std::size_t bytes) { used_ -= std::min(bytes, used_); }
+    // Gives back bytes taken before. Giving back more than was taken is a fault of the caller
+    // (a document giving twice): it stops a debug build, and a release build stays at zero and
+    // counts it in OverGiven, which the tests check after every test.
+    void Give(std::size_t bytes) {
+        if (bytes > used_) {
+            assert(bytes <= used_ && "memory given back twice");
+            overGiven_.fetch_add(1, std::memory_order_relaxed);
+        }
+        used_ -= std::min(bytes, used_);
+    }
+    // How often a budget of this process was given back more than it had taken.
+    static std::size_t OverGiven() { return overGiven_.load(std::memory_order_relaxed); }
     // Whether a source of bytes may be read.
     bool MayRead(std::size_t sourceBytes) const {
         return sourceBytes <= kSmallSource || sourceBytes <= Left();
@@ -48,6 +62,14 @@ class MemoryBudget {
   private:
     std::size_t limit_;
     std::size_t used_ = 0;
+    inline static std::atomic<std::size_t> overGiven_{0};
 };
+
+// What a string of page text holds on the heap: its buffer and the heap's block around it, or
+// nothing while it fits in the string itself.
+inline std::size_t HeldStringBytes(const std::string& text) {
+    constexpr std::size_t kBlock = 32;  // what the heap adds to a block, on average
+    return text.capacity() > std::string().capacity() ? text.capacity() + kBlock : 0;
+}
 
 }  // namespace htmldoc

@@ -120,6 +120,13 @@ std::size_t TCell::HeldBytes() const {
     return bytes;
 }
 
+std::size_t TCell::KeptTextBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& section : *this)
+        bytes += section->KeptTextBytes();
+    return bytes;
+}
+
 int TCell::ComputeLayout(Canvas& canvas, int y, int width, int& maxWidth, int& pos) {
     const unsigned generation = ActiveLayout();
     const LayoutMemo& m = layoutMemo_;
@@ -442,6 +449,9 @@ void TSectionList::ClearDocument() {
     budget_->Give(pictureBytes_ + documentBytes_);
     pictureBytes_ = 0;
     documentBytes_ = 0;
+    keptOutside_ = 0;
+    keptText_ = 0;
+    keptTextSections_ = 0;
     pictureCharges_.clear();
 }
 
@@ -452,10 +462,38 @@ void TSectionList::SetBudget(std::shared_ptr<MemoryBudget> budget) {
     budget_ = std::move(budget);
 }
 
+std::size_t TSectionList::HeldPageTextBytes() {
+    // What the sections keep is counted once: it does not change after the document is built.
+    if (keptTextSections_ != size()) {
+        keptText_ = KeptTextBytes();
+        keptTextSections_ = size();
+    }
+    std::size_t bytes = keptOutside_ + keptText_;
+    if (AllControls)
+        for (const TFormControlObj* control : *AllControls)
+            bytes += control->HeldBytes();
+    for (const auto& form : Forms)
+        bytes += form->HeldBytes();
+    for (const auto& map : ImageMaps) {
+        bytes += sizeof(TMapItem) + HeldStringBytes(map->MapName) +
+                 map->Areas.capacity() * sizeof(TMapArea) +
+                 map->Targets.capacity() * sizeof(std::string);
+        for (const TMapArea& area : map->Areas)
+            bytes += HeldStringBytes(area.Url) + area.Region.points.capacity() * sizeof(Point);
+        for (const std::string& target : map->Targets)
+            bytes += HeldStringBytes(target);
+    }
+    bytes += NameList.Entries().capacity() * sizeof(TNameEntry);
+    for (const TNameEntry& entry : NameList.Entries())
+        bytes += HeldStringBytes(entry.Name);
+    if (BackgroundName) bytes += HeldStringBytes(*BackgroundName);
+    for (const PendingImage& pending : PendingImages)
+        bytes += sizeof(PendingImage) + HeldStringBytes(pending.Name);
+    return bytes;
+}
+
 void TSectionList::ChargeDocument() {
-    constexpr std::size_t kControlBytes = 512;  // a control object with its values
-    std::size_t bytes = HeldBytes();
-    if (AllControls) bytes += AllControls->size() * kControlBytes;
+    const std::size_t bytes = HeldBytes() + HeldPageTextBytes();
     budget_->Give(documentBytes_);
     budget_->Force(bytes);
     documentBytes_ = bytes;

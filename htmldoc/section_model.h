@@ -100,6 +100,9 @@ class TSectionBase {
     virtual void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth);
     // About the bytes the section holds as laid out (what the window's budget counts).
     virtual std::size_t HeldBytes() const;
+    // The text of the page the section keeps beside its characters (link addresses, picture
+    // names and ALT texts): it does not change once the document is built.
+    virtual std::size_t KeptTextBytes() const { return 0; }
 
     // Joins the section to a document: RootList := root, then RecalcSpacing.
     void AttachToRoot(TSectionList& root);
@@ -135,6 +138,8 @@ class TCell : public TFreeList<TSectionBase> {
     void RefreshFonts();
     // About the bytes the cell and its sections hold as laid out.
     std::size_t HeldBytes() const;
+    // The page text its sections keep beside their characters.
+    std::size_t KeptTextBytes() const;
     // The section whose ContentHeight band holds y, with its top and index; null past the end.
     TSectionBase* SectionAtY(int y, int& top, int& index);
 
@@ -327,9 +332,13 @@ class TSectionList : public TCell {
     void SetBudget(std::shared_ptr<MemoryBudget> budget);
     MemoryBudget& Budget() const { return *budget_; }
     const std::shared_ptr<MemoryBudget>& SharedBudget() const { return budget_; }
-    // The bytes the document counts as laid out (sections, text, lines, tables, controls),
-    // pictures apart; LayoutDocument charges them to the budget.
+    // The bytes the document counts as laid out (sections, text, lines, tables, controls and
+    // every text of the page they keep), pictures apart; LayoutDocument charges them to the
+    // budget.
     std::size_t DocumentBytes() const { return documentBytes_; }
+    // Text of the document that its viewer keeps outside it (its title, base): counted with
+    // the document from the next layout on, until ClearDocument.
+    void KeepOutside(std::size_t bytes) { keptOutside_ = bytes; }
     // The BODY BACKGROUND picture, fetched once per document while images are shown.
     std::shared_ptr<const Bitmap> FetchBackgroundImage();
     // The data of a picture answered with "wait" has come: every picture waiting for the name
@@ -348,6 +357,9 @@ class TSectionList : public TCell {
   private:
     // Counts the document as laid out now against the budget.
     void ChargeDocument();
+    // What the document keeps of the page's text outside its sections: controls, forms, image
+    // maps, anchors, picture names and what its viewer keeps.
+    std::size_t HeldPageTextBytes();
     // Runs the selection copy into sink (TextSink is set for the walk only).
     void CopySelectionInto(SelTextCount& sink);
 
@@ -360,6 +372,10 @@ class TSectionList : public TCell {
     std::size_t pictureBytes_ = 0;
     std::shared_ptr<MemoryBudget> budget_ = std::make_shared<MemoryBudget>();
     std::size_t documentBytes_ = 0;
+    std::size_t keptOutside_ = 0;
+    // KeptTextBytes of the sections, counted once for the number of sections it was counted at.
+    std::size_t keptText_ = 0;
+    std::size_t keptTextSections_ = 0;
     std::map<std::string, bool, std::less<>> pictureCharges_;  // cache key -> held (or refused)
 };
 

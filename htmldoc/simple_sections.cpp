@@ -167,9 +167,12 @@ int TPreFormated::ComputeLayout(Canvas& canvas, int y, IndentManager& indents, i
 }
 
 void TPreFormated::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
-    // A preformatted line is never broken, so it needs its whole width: a cell holding it
-    // grows to show it.
-    maxWidth = ExtentSum(RunWidth(canvas, 0, Length(), false), LevelIndent());
+    // A preformatted line is never broken, so it needs its whole width, its pictures (sized
+    // first, as the layout sizes them) and controls included: a cell holding it grows to show
+    // it.
+    int widest = 0;
+    const int floatSum = SizePicturesForWidths(canvas, widest);
+    maxWidth = ExtentSum(ExtentSum(floatSum, RunWidth(canvas, 0, Length(), false)), LevelIndent());
     minWidth = maxWidth;
 }
 

@@ -575,6 +575,14 @@ std::size_t ThtmlTable::HeldBytes() const {
     return bytes;
 }
 
+std::size_t ThtmlTable::KeptTextBytes() const {
+    std::size_t bytes = Caption ? Caption->Cell.KeptTextBytes() : 0;
+    for (const auto& row : Rows)
+        for (const auto& cell : *row)
+            if (cell) bytes += cell->Cell.KeptTextBytes();
+    return bytes;
+}
+
 void ThtmlTable::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
     BuildGrid();
     if (HasPixelCellWidths && GivenWidth == 0)

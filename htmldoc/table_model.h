@@ -145,6 +145,7 @@ class ThtmlTable : public TSectionBase {
     void RefreshFonts() override;
     void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) override;
     std::size_t HeldBytes() const override;
+    std::size_t KeptTextBytes() const override;
 
   private:
     ThtmlTable(const ThtmlTable& source, TSectionList& root);

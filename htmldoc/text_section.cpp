@@ -537,19 +537,41 @@ std::size_t TSection::HeldBytes() const {
     return bytes;
 }
 
-void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
-    minWidth = 0;
-    maxWidth = 0;
-    if (TextBuffer.empty()) return;
+std::size_t TSection::KeptTextBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& image : ImageObjects())
+        bytes += HeldStringBytes(image->Source) + HeldStringBytes(image->Alt) +
+                 HeldStringBytes(image->MapName);
+    // The runs of one link share its URL and target; each link of the section holds its own.
+    const TUrlTarget* counted = nullptr;
+    for (const TFontObj& run : FontRuns) {
+        const TUrlTarget& link = run.LinkTarget();
+        if (&link == counted) continue;
+        counted = &link;
+        bytes += HeldStringBytes(link.Url) + HeldStringBytes(link.Target);
+    }
+    return bytes;
+}
+
+int TSection::SizePicturesForWidths(Canvas& canvas, int& widest) {
     int floatSum = 0;
+    widest = 0;
     for (const auto& image : ImageObjects()) {
         image->SizeFor(*RootList, canvas, 0, RunAtChar(image->Pos));
         if (image->WidthInPercent) continue;
         if (image->Floats())
             floatSum = ExtentSum(floatSum, image->TakenWidth + image->HSpace);
         else
-            minWidth = std::max(minWidth, image->TakenWidth);
+            widest = std::max(widest, image->TakenWidth);
     }
+    return floatSum;
+}
+
+void TSection::MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) {
+    minWidth = 0;
+    maxWidth = 0;
+    if (TextBuffer.empty()) return;
+    const int floatSum = SizePicturesForWidths(canvas, minWidth);
     const Layout l(*this, canvas, true);
     maxWidth = ExtentSum(ExtentSum(floatSum, RunWidthIn(l, 0, Length(), false)), LevelIndent());
     const int len = Length();

@@ -169,6 +169,7 @@ class TSection : public TSectionBase {
     void RefreshFonts() override;
     void MeasureWidths(Canvas& canvas, int& minWidth, int& maxWidth) override;
     std::size_t HeldBytes() const override;
+    std::size_t KeptTextBytes() const override;
 
     // Characters from start (at most max) that fit in width (pictures and controls counted,
     // floating pictures not).
@@ -197,6 +198,10 @@ class TSection : public TSectionBase {
     // The available width a line is laid out in (preformatted text: 32000).
     virtual int LineWidth(int left, int right) const { return right - left; }
     void DrawListMarker(Canvas& canvas, const LineRec& line, int x, int baseline);
+    // Sizes the pictures as a measure of widths does (for a width of 0): answers the room the
+    // floating ones take beside the text, and sets widest to the widest of the others. Pictures
+    // sized in percent count for neither.
+    int SizePicturesForWidths(Canvas& canvas, int& widest);
 
   private:
     struct Extras {

@@ -305,6 +305,11 @@ void TDocViewer::FinishLoad(const htmldoc::DocumentInfo& info) {
     title_ = info.Title;
     base_ = info.Base.empty() ? explicitBase_ : info.Base;
     baseTarget_ = info.BaseTarget;
+    // The title is kept twice (here and by the frameset or history entry that shows the page),
+    // a refresh's address three times (here, and the frame's address and file name of it).
+    root_.KeepOutside(2 * htmldoc::HeldStringBytes(title_) + htmldoc::HeldStringBytes(base_) +
+                      htmldoc::HeldStringBytes(baseTarget_) +
+                      (refreshDelay_ > 0 ? 3 * htmldoc::HeldStringBytes(refreshUrl_) : 0));
     layingOut_ = false;
     root_.FetchBackgroundImage();
     LayoutDocument();
@@ -358,6 +363,8 @@ void TDocViewer::LoadFile(const std::string& fileName, int kind) {
         ProcessingScope scope([this](bool on) { SetProcessing(on); }, true);
         RequireExistingFile(name);
         PrepareDocument();
+        errorPage_ = FullPathOf(name);
+        shownErrors_->ReaderLoads(errorPage_);
         htmldoc::DocumentInfo info;
         try {
             if (kind != ldImage) RequireBudgetFor(SourceSizeOf(name), "Can't open file: " + name);
@@ -421,6 +428,8 @@ void TDocViewer::LoadFromSource(
         ProcessingScope scope([this](bool on) { SetProcessing(on); }, false);
         refreshDelay_ = 0;
         PrepareDocument();
+        errorPage_.clear();
+        shownErrors_->ReaderLoads(errorPage_);
         StopSound();
         htmldoc::DocumentInfo info;
         try {
@@ -678,6 +687,8 @@ void TDocViewer::ShowErrorMessage(const std::string& message) {
             messagesThisLoad_.end())
         return;
     messagesThisLoad_.push_back(message);
+    // A page that comes again by a refresh says each error once.
+    if (!shownErrors_->FirstTime(errorPage_, message)) return;
     // Shown once the layout that dropped the section has finished: a message box in the middle
     // of a layout would run events against a half-laid-out document.
     QMetaObject::invokeMethod(

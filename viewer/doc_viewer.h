@@ -220,6 +220,9 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     // set it before loading). Refreshes wait for it.
     const std::shared_ptr<EventHolds>& Holds() const { return holds_; }
     void SetEventHolds(std::shared_ptr<EventHolds> holds) { holds_ = std::move(holds); }
+    // The errors the window's pages said (shared by a frame viewer's viewers).
+    const std::shared_ptr<ShownErrors>& Errors() const { return shownErrors_; }
+    void SetShownErrors(std::shared_ptr<ShownErrors> errors) { shownErrors_ = std::move(errors); }
     bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
     void SetTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
 
@@ -358,6 +361,8 @@ class TDocViewer : public QWidget, public htmldoc::DocumentHost {
     int caret_ = 0;
     int selectionAnchor_ = -1;
     std::vector<std::string> messagesThisLoad_;  // what the document said since it was loaded
+    std::string errorPage_;                      // the page whose errors the document says
+    std::shared_ptr<ShownErrors> shownErrors_ = std::make_shared<ShownErrors>();
     int hScroll_ = 0;
 
     bool linkClickArmed_ = false;

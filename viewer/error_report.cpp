@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <algorithm>
 
 namespace viewer {
 
@@ -14,6 +15,19 @@ void ReportViewerError(const std::function<void(const std::string& message)>& sh
     }
     QMessageBox::critical(owner->window(), QApplication::applicationDisplayName(),
                           QString::fromStdString(message));
+}
+
+bool ShownErrors::FirstTime(const std::string& page, const std::string& message) {
+    const auto entry = std::make_pair(page, message);
+    if (std::find(shown_.begin(), shown_.end(), entry) != shown_.end()) return false;
+    if (shown_.size() >= kMaxEntries) shown_.pop_front();
+    shown_.push_back(entry);
+    return true;
+}
+
+void ShownErrors::ReaderLoads(const std::string& page) {
+    if (Refreshing()) return;
+    std::erase_if(shown_, [&page](const auto& entry) { return entry.first == page; });
 }
 
 }  // namespace viewer

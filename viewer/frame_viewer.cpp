@@ -95,6 +95,7 @@ void TFrameViewer::LimitBudgetForTests(std::size_t bytes) {
 
 void TFrameViewer::ConfigureViewer(TDocViewer& v) {
     v.SetEventHolds(holds_);
+    v.SetShownErrors(shownErrors_);
     v.OnHotSpotClick = [this](TDocViewer& sender, const std::string& url, bool& handled) {
         HotSpotClick(sender, url, handled);
     };

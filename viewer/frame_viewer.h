@@ -177,6 +177,8 @@ class TFrameViewer : public QWidget {
     // and its message box, a submission on its way, a refresh; refreshes wait for it. The
     // owner holds it too while its own handlers and message boxes run.
     const std::shared_ptr<EventHolds>& Holds() const { return holds_; }
+    // The errors the window's pages said, once per page until the reader loads it again.
+    ShownErrors& Errors() const { return *shownErrors_; }
     const std::string& LinkUrl() const { return linkUrl_; }
     const std::string& LinkTarget() const { return linkTarget_; }
     // The document whose text is being read (a full file name, or the name given to a request
@@ -249,6 +251,7 @@ class TFrameViewer : public QWidget {
     std::size_t includeAnswerBytes_ = 0;
     TFrameSet* current_ = nullptr;
     std::shared_ptr<EventHolds> holds_ = std::make_shared<EventHolds>();
+    std::shared_ptr<ShownErrors> shownErrors_ = std::make_shared<ShownErrors>();
 };
 
 }  // namespace viewer

@@ -515,6 +515,7 @@ void TSubFrameSet::StartRefreshTimer() {
 void TSubFrameSet::RefreshTimerFired() {
     if (refreshTimer_) refreshTimer_->Stop();
     if (Released) return;
+    const ShownErrors::RefreshScope refreshing(Viewer().Errors());
     if (auto* frame = dynamic_cast<TFrame*>(parentWidget())) {
         const auto [name, destination] = SplitDestination(RefreshFile);
         frame->LoadFrameFile(name, destination, true);
@@ -571,6 +572,7 @@ void TFrameSet::ClearFrameset() {
 
 void TFrameSet::RefreshTimerFired() {
     if (refreshTimer_) refreshTimer_->Stop();
+    const ShownErrors::RefreshScope refreshing(FrameViewer.Errors());
     if (&FrameViewer.CurrentFrameSet() == this) FrameViewer.OpenFrameset(RefreshFile);
 }
 
@@ -1248,6 +1250,7 @@ void TFrame::RefreshEvent(TDocViewer& sender, int delay, const std::string& url)
 void TFrame::RefreshTimerTimer() {
     if (refreshTimer_) refreshTimer_->Stop();
     if (Released) return;
+    const ShownErrors::RefreshScope refreshing(FrameViewer().Errors());
     if (MasterSet->Viewers.size() == 1) {
         FrameViewer().OpenFrameset(RefreshFile);
     } else {

@@ -265,5 +265,68 @@ TEST_F(RefreshUnderBoxTest, ARefreshInFramesWaitsForTheBox) {
     }
 }
 
+// A page that refreshes itself and drops a table it cannot lay out says so once, not at every
+// refresh; so do two pages that refresh each other, alone and in a frame. Reload and loading the
+// page again let it say so again.
+TEST_F(RefreshUnderBoxTest, PagesThatRefreshSayTheirErrorOnce) {
+    std::string table = "<table><tr>";
+    for (int i = 0; i < 31; ++i)
+        table += "<td>c";
+    table += "</table>";
+    const auto refreshingTo = [&](const std::string& next) {
+        return "<meta http-equiv=refresh content=\"1; URL=" + next + "\">" + table;
+    };
+    const std::string again = Page("again.htm", refreshingTo("again.htm"));
+    const std::string first = Page("first.htm", refreshingTo("second.htm"));
+    Page("second.htm", refreshingTo("first.htm"));
+    const std::string other = Page("other.htm");
+    const struct {
+        const char* name;
+        std::string top;
+        int pages;  // the pages that take turns
+    } cases[] = {
+        {"itself", again, 1},
+        {"each other", first, 2},
+        {"each other in a frame",
+         Page("frames.htm",
+              "<frameset cols=\"50%,50%\"><frame src=first.htm><frame src=other.htm></frameset>"),
+         2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        form->FrameViewer->MakeRefreshTimer = [this] {
+            return std::make_unique<FakeTimers::Timer>(&timers);
+        };
+        const auto errors = [this] {
+            return std::count_if(messages.shown.begin(), messages.shown.end(), [](const auto& m) {
+                return m.error && m.text.contains("too many Columns");
+            });
+        };
+        messages.shown.clear();
+        form->FrameViewer->LoadDocument(c.top);
+        Settle();
+        EXPECT_EQ(errors(), 1);
+        for (int i = 0; i < 6; ++i) {
+            const auto running = std::find_if(timers.timers.begin(), timers.timers.end(),
+                                              [](const FakeTimers::Timer* t) { return t->active; });
+            ASSERT_NE(running, timers.timers.end());
+            (*running)->active = false;
+            (*running)->fired();
+            Settle();
+        }
+        EXPECT_EQ(errors(), c.pages);
+        form->FrameViewer->ReloadDocument();
+        Settle();
+        EXPECT_EQ(errors(), c.pages + 1);
+        form->FrameViewer->LoadDocument(other);
+        Settle();
+        form->FrameViewer->LoadDocument(c.top);
+        Settle();
+        EXPECT_EQ(errors(), c.pages + 2);
+        form.reset();
+        Settle();
+    }
+}
+
 }  // namespace
 }  // namespace helpbrowser

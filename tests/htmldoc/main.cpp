@@ -4,9 +4,12 @@
 
 #include <QGuiApplication>
 
+#include "tests/htmldoc/over_given_check.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    budget_test::Install();
     return RUN_ALL_TESTS();
 }

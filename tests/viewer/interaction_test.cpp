@@ -323,6 +323,9 @@ TEST_F(ViewerTest, TheWidestContentIsDrawnAtTheScrollBarsEnd) {
                 marked += shot.pixelColor(column, y) != background;
         return marked > 5;
     };
+    std::string pictures;
+    for (int i = 0; i < 1000; ++i)
+        pictures += "x<img src=wide.png width=32000 height=20>";
     std::string table = "<table><tr>";
     for (int i = 0; i < 30; ++i)
         table += "<td><pre>" + std::string(3900, ' ') + (i == 29 ? "M" : "") + "</pre>";
@@ -341,6 +344,15 @@ TEST_F(ViewerTest, TheWidestContentIsDrawnAtTheScrollBarsEnd) {
         {"<pre>" + std::string(259, ' ') + "M</pre>", 2000, glyphEndsAt},
         // 30 columns of lines of 3,900 characters.
         {table + "</table>", 900000, glyphEndsAt},
+        // A picture in a preformatted line widens its cell from the first layout on; the next
+        // cell stands after it.
+        {"<table><tr><td><pre>ab<img src=wide.png>cd</pre><td>b</table>", 3000, glyphEndsAt},
+        // So does a control.
+        {"<table><tr><td><pre>ab<input size=300>cd</pre><td>b</table>", 2000, glyphEndsAt},
+        // So do 1,000 pictures, as wide as the line outside a table (which breaks at 32,000
+        // pixels, so its end shows nothing).
+        {"<table><tr><td><pre>" + pictures + "</pre></table>", 32'000'000,
+         [](const QImage&, int) { return true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page.substr(0, 40));
