@@ -111,7 +111,7 @@ class AttributeReader {
   public:
     explicit AttributeReader(std::string_view raw) : s_(raw) {
         i_ = 1;
-        while (i_ < s_.size() && !IsCssSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>')
+        while (i_ < s_.size() && !IsTagNameEnd(s_[i_]))
             ++i_;
     }
 
@@ -218,9 +218,15 @@ bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at) {
 }
 
 bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
-    for (std::size_t at = FindNoCase(declarations, "white-space"); at != kNone;
-         at = FindNoCase(declarations, "white-space", at + 1)) {
-        if (DeclarationKeepsWhiteSpace(declarations, at)) return true;
+    // Each declaration is read up to the next "white-space" at most (as the page's own scan reads
+    // them), so the text is read once however many there are.
+    std::size_t at = FindNoCase(declarations, "white-space");
+    while (at != kNone) {
+        const std::size_t next = FindNoCase(declarations, "white-space", at + 1);
+        if (DeclarationKeepsWhiteSpace(declarations.substr(at, next == kNone ? kNone : next - at),
+                                       0))
+            return true;
+        at = next;
     }
     return false;
 }
@@ -230,7 +236,7 @@ namespace {
 // The element name of an opening tag as written ("<Div class=x>" gives "Div").
 std::string_view TagNameOf(std::string_view raw) {
     std::size_t end = 1;
-    while (end < raw.size() && !IsCssSpace(raw[end]) && raw[end] != '/' && raw[end] != '>')
+    while (end < raw.size() && !IsTagNameEnd(raw[end]))
         ++end;
     return raw.substr(1, end - 1);
 }
@@ -267,6 +273,10 @@ void WhiteSpaceRules::AddName(char kind, std::string_view name) {
 
 bool WhiteSpaceRules::Named(char kind, std::string_view name) const {
     return !names_.empty() && names_.contains(NameKey(kind, name));
+}
+
+bool WhiteSpaceRules::KeepsWholePage() const {
+    return universal_ || Named('t', "html") || Named('t', "body");
 }
 
 void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
@@ -498,24 +508,26 @@ bool NamesStylesheet(std::string_view rel) {
     return false;
 }
 
-// The rules of the sheet at path: from the cache while the file is the same, else read.
-const WhiteSpaceRules* SheetRules(const std::string& path, StylesheetCache& cache) {
-    if (!platform::IsRegularFile(path)) return nullptr;
+// The rules of the sheet at path: from the cache while the file is the same, else read through
+// a descriptor that is checked (a regular file of stored data, at most kMaxStylesheetBytes, not
+// waited for), so that a FIFO, a device or a file of /proc or /sys put in its place is never
+// read; null when it cannot be read so.
+const StylesheetCache::Sheet* SheetAt(const std::string& path, StylesheetCache& cache) {
     const std::string identity = PageIdentity(path);
+    if (identity.empty()) return nullptr;
     if (const auto found = cache.sheets.find(path);
         found != cache.sheets.end() && found->second.identity == identity)
-        return &found->second.rules;
-    const std::int64_t size = QueryFileSize(path);
+        return &found->second;
     std::string bytes;
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxStylesheetBytes ||
-        !platform::ReadFileBytes(path, bytes) || bytes.size() > kMaxStylesheetBytes)
-        return nullptr;
+    if (!platform::ReadRegularFile(path, bytes, kMaxStylesheetBytes)) return nullptr;
     if (cache.sheets.size() >= kMaxCachedSheets) cache.sheets.clear();
     StylesheetCache::Sheet& sheet = cache.sheets[path];
-    sheet.identity = identity;
+    // A file that changed while it was read is read again next time.
+    sheet.identity = PageIdentity(path) == identity ? identity : std::string();
+    sheet.bytes = bytes.size();
     sheet.rules = WhiteSpaceRules();
     sheet.rules.AddStylesheet(bytes);
-    return &sheet.rules;
+    return &sheet;
 }
 
 }  // namespace
@@ -678,24 +690,69 @@ std::size_t MarkupEnd(std::string_view page, std::size_t i) {
     return gt == kNone ? kNone : gt + 1;
 }
 
-// Whether a STYLE element opens at i: "<style" whose name ends at a blank (a form feed too, as
-// HTML and the tokenizer's reading of a tag end it), "/", ">" or the text's end.
-bool StyleTagAt(std::string_view page, std::size_t i) {
-    if (page.size() - i < 6 || !EqualsNoCase(page.substr(i, 6), "<style")) return false;
-    return i + 6 == page.size() || IsCssSpace(page[i + 6]) || page[i + 6] == '/' ||
-           page[i + 6] == '>';
-}
+// The stylesheets that a page's LINK elements name, read into its rules: local sheets only, each
+// counted against the page's cap (kMaxLinkedSheets) and byte budget (kMaxLinkedSheetBytes, the
+// sizes of the sheets read, those a tree job has read for an earlier page included). A sheet that
+// the cap or the budget leaves unread may keep whitespace anywhere: once either is spent, every
+// element is kept.
+class LinkedSheets {
+  public:
+    LinkedSheets(const std::string& pageFile, StylesheetCache& cache)
+        : pageFile_(pageFile), cache_(cache) {}
 
-// The rules of the page's STYLE elements, found as HTML (and the tokenizer) reads the page: a
-// "<style>" in a comment, a declaration, a processing instruction, another tag's value or the
-// raw text of another element is text, not a sheet.
-void AddStyleElements(std::string_view page, WhiteSpaceRules& rules) {
+    // Reads the sheet that the LINK tag raw names, when it names one.
+    void Add(std::string_view raw, WhiteSpaceRules& rules) {
+        if (spent_) return;
+        AttributeReader attributes(raw);
+        std::string_view name, value, rel, href;
+        while (attributes.Next(name, value)) {
+            if (EqualsNoCase(name, "rel")) rel = value;
+            if (EqualsNoCase(name, "href")) href = value;
+        }
+        if (!NamesStylesheet(rel)) return;
+        const std::string path = LocalSheetPath(href, pageFile_);
+        if (path.empty()) return;
+        if (++linked_ > kMaxLinkedSheets) return Spend(rules);
+        const StylesheetCache::Sheet* sheet = SheetAt(path, cache_);
+        if (sheet == nullptr) return;
+        if (sheet->bytes > kMaxLinkedSheetBytes - bytes_) return Spend(rules);
+        bytes_ += sheet->bytes;
+        rules.Merge(sheet->rules);
+    }
+
+  private:
+    void Spend(WhiteSpaceRules& rules) {
+        spent_ = true;
+        rules.KeepEveryElement();
+    }
+
+    const std::string& pageFile_;
+    StylesheetCache& cache_;
+    std::size_t linked_ = 0;
+    std::size_t bytes_ = 0;
+    bool spent_ = false;
+};
+
+// The rules of the page's STYLE elements (with styles) and of the sheets its LINK elements name
+// (with links), found as HTML (and the tokenizer) reads the page: a "<style>" or "<link>" in a
+// comment, a declaration, a processing instruction, another tag's value or the raw text of
+// another element is text, not a sheet. One pass: each tag is read once, and an unclosed one
+// ends the walk, as it runs to the page's end.
+void AddPageSheets(std::string_view page, bool styles, LinkedSheets* links,
+                   WhiteSpaceRules& rules) {
     for (std::size_t i = page.find('<'); i != kNone; i = page.find('<', i)) {
         if (!StartsTagAt(page, i)) {
             ++i;
             continue;
         }
-        if (!StyleTagAt(page, i)) {
+        if (links != nullptr && NamedTagAt(page, i, "<LINK")) {
+            const std::size_t end = TagEndAt(page, i);
+            if (end == kNone) break;
+            links->Add(page.substr(i, end - i + 1), rules);
+            i = end + 1;
+            continue;
+        }
+        if (!styles || !NamedTagAt(page, i, "<STYLE")) {
             i = MarkupEnd(page, i);
             continue;
         }
@@ -713,27 +770,11 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
                                    StylesheetCache& cache) {
     WhiteSpaceRules rules;
     const PageMarks marks = ScanPage(page);
-    if (marks.KeepsWhiteSpace(page)) {
-        rules.ReadStyleAttributes();
-        AddStyleElements(page, rules);
-    }
-    std::size_t linked = 0;
-    for (const std::size_t at : marks.links) {
-        if (linked >= kMaxLinkedSheets) break;
-        if (at + 5 < page.size() && !IsCssSpace(page[at + 5]) && page[at + 5] != '/') continue;
-        const std::size_t end = page.find('>', at);
-        AttributeReader attributes(page.substr(at, end == kNone ? kNone : end - at + 1));
-        std::string_view name, value, rel, href;
-        while (attributes.Next(name, value)) {
-            if (EqualsNoCase(name, "rel")) rel = value;
-            if (EqualsNoCase(name, "href")) href = value;
-        }
-        if (!NamesStylesheet(rel)) continue;
-        const std::string path = LocalSheetPath(href, pageFile);
-        if (path.empty()) continue;
-        ++linked;
-        if (const WhiteSpaceRules* sheet = SheetRules(path, cache)) rules.Merge(*sheet);
-    }
+    const bool styles = marks.KeepsWhiteSpace(page);
+    if (styles) rules.ReadStyleAttributes();
+    LinkedSheets links(pageFile, cache);
+    if (styles || !marks.links.empty())
+        AddPageSheets(page, styles, marks.links.empty() ? nullptr : &links, rules);
     return rules;
 }
 
