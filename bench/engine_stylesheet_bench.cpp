@@ -1,13 +1,16 @@
 // The reading of a page's stylesheets, as hostile pages drive it: 100,000 of each thing (unclosed
 // LINK tags, repeated declarations in a style attribute, in a STYLE rule and in a linked sheet),
 // and a tree of pages that share their sheets or link sheets of their own. Each is timed beside a
-// page of the same size without CSS (BM_SheetsPlainPage).
+// page of the same size without CSS (BM_SheetsPlainPage); the tree job beside the same pages
+// linking no sheet (BM_SheetsTreeJob/2).
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
+#include "engine/engine_data.h"
+#include "engine/tokenizer.h"
 #include "engine/white_space_rules.h"
 #include "platform/file_system.h"
 #include "tests/engine/temp_dir.h"
@@ -27,9 +30,10 @@ std::string Repeated(const std::string& piece, int n = kCount) {
     return text;
 }
 
-// "white-space:x " 100,000 times: no declaration of them ends before the text does.
+// "white-space:x " 100,000 times and one declaration that keeps blanks: none of them ends
+// before the text does.
 const std::string& Declarations() {
-    static const std::string text = Repeated("white-space:x ");
+    static const std::string text = Repeated("white-space:x ") + "white-space:pre";
     return text;
 }
 
@@ -41,39 +45,47 @@ std::string PlainPage(std::size_t size) {
     return page;
 }
 
-void ReadEach(benchmark::State& state, const std::string& page, const std::string& file) {
+// The tokenizer's run over the page, as a run of the program makes it: the page's white-space
+// rules are read (its sheets beside file) and asked about each of its tags.
+void ParseEach(benchmark::State& state, const std::string& page, const std::string& file) {
+    engine::ResetEngineData();
+    engine::Data().PagePath = file;
     for (auto _ : state) {
-        StylesheetCache cache;
-        benchmark::DoNotOptimize(ReadPageWhiteSpace(page, file, cache));
+        state.PauseTiming();
+        engine::Data().SourceText = page;
+        engine::Data().Stylesheets = {};
+        state.ResumeTiming();
+        engine::ParseSource();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(page.size()));
+    engine::ResetEngineData();
 }
 
 void BM_SheetsPlainPage(benchmark::State& state) {
-    ReadEach(state, PlainPage(Declarations().size() + 30), "");
+    ParseEach(state, PlainPage(Declarations().size() + 30), "");
 }
 BENCHMARK(BM_SheetsPlainPage)->Unit(benchmark::kMillisecond);
 
 void BM_SheetsUnclosedLinks(benchmark::State& state) {
-    ReadEach(state, "<html>" + Repeated("<link "), "");
+    ParseEach(state, "<html>" + Repeated("<link "), "");
 }
 BENCHMARK(BM_SheetsUnclosedLinks)->Unit(benchmark::kMillisecond);
 
 void BM_SheetsDeclarationsInAStyleAttribute(benchmark::State& state) {
-    ReadEach(state, "<html><p style=\"" + Declarations() + "\">a</p>", "");
+    ParseEach(state, "<html><p style=\"" + Declarations() + "\">a</p>", "");
 }
 BENCHMARK(BM_SheetsDeclarationsInAStyleAttribute)->Unit(benchmark::kMillisecond);
 
 void BM_SheetsDeclarationsInAStyleRule(benchmark::State& state) {
-    ReadEach(state, "<html><style>.k{" + Declarations() + "}</style>", "");
+    ParseEach(state, "<html><style>.k{" + Declarations() + "}</style><p class=k>a</p>", "");
 }
 BENCHMARK(BM_SheetsDeclarationsInAStyleRule)->Unit(benchmark::kMillisecond);
 
 void BM_SheetsDeclarationsInALinkedSheet(benchmark::State& state) {
     engine::testing::TempDir dir;
     dir.Write("s.css", ".k{" + Declarations() + "}");
-    ReadEach(state, "<html><link rel=stylesheet href=s.css>", dir.Dir() + "p.htm");
+    ParseEach(state, "<html><link rel=stylesheet href=s.css><p class=k>a</p>", dir.Dir() + "p.htm");
 }
 BENCHMARK(BM_SheetsDeclarationsInALinkedSheet)->Unit(benchmark::kMillisecond);
 
@@ -81,13 +93,14 @@ BENCHMARK(BM_SheetsDeclarationsInALinkedSheet)->Unit(benchmark::kMillisecond);
 // same 64 for all pages (shared) or 64 of its own (not shared); one cache for the job, as a tree
 // job keeps it.
 void BM_SheetsTreeJob(benchmark::State& state) {
-    const bool shared = state.range(0) != 0;
+    const bool shared = state.range(0) == 1;
+    const int sheets = state.range(0) == 2 ? 0 : 64;
     constexpr int kPages = 50;
     engine::testing::TempDir dir;
     std::vector<std::string> pages;
     for (int p = 0; p < kPages; ++p) {
         std::string page = "<html><head>";
-        for (int s = 0; s < 64; ++s) {
+        for (int s = 0; s < sheets; ++s) {
             const std::string name =
                 (shared ? "" : std::to_string(p) + "_") + std::to_string(s) + ".css";
             if (!std::filesystem::exists(dir.Dir() + name))
@@ -102,6 +115,6 @@ void BM_SheetsTreeJob(benchmark::State& state) {
             benchmark::DoNotOptimize(ReadPageWhiteSpace(page, dir.Dir() + "p.htm", cache));
     }
 }
-BENCHMARK(BM_SheetsTreeJob)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetsTreeJob)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

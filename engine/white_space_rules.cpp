@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -509,17 +510,24 @@ bool NamesStylesheet(std::string_view rel) {
 }
 
 // The rules of the sheet at path: from the cache while the file is the same, else read through
-// a descriptor that is checked (a regular file of stored data, at most kMaxStylesheetBytes, not
-// waited for), so that a FIFO, a device or a file of /proc or /sys put in its place is never
-// read; null when it cannot be read so.
-const StylesheetCache::Sheet* SheetAt(const std::string& path, StylesheetCache& cache) {
+// a descriptor that is checked (a regular file of stored data, not waited for), so that a FIFO,
+// a device or a file of /proc or /sys put in its place is never read; null when it cannot be read
+// so. At most budget bytes are read (never more than kMaxStylesheetBytes): a sheet larger than
+// kMaxStylesheetBytes counts as missing, one that only the budget leaves unread sets overBudget.
+const StylesheetCache::Sheet* SheetAt(const std::string& path, StylesheetCache& cache,
+                                      std::size_t budget, bool& overBudget) {
     const std::string identity = PageIdentity(path);
     if (identity.empty()) return nullptr;
     if (const auto found = cache.sheets.find(path);
         found != cache.sheets.end() && found->second.identity == identity)
         return &found->second;
     std::string bytes;
-    if (!platform::ReadRegularFile(path, bytes, kMaxStylesheetBytes)) return nullptr;
+    if (!platform::ReadRegularFile(path, bytes, std::min(budget, kMaxStylesheetBytes))) {
+        // (A size that cannot be told counts as within the cap: more kept, never less.)
+        overBudget = errno == EFBIG && budget < kMaxStylesheetBytes &&
+                     static_cast<std::uint64_t>(QueryFileSize(path)) <= kMaxStylesheetBytes;
+        return nullptr;
+    }
     if (cache.sheets.size() >= kMaxCachedSheets) cache.sheets.clear();
     StylesheetCache::Sheet& sheet = cache.sheets[path];
     // A file that changed while it was read is read again next time.
@@ -713,9 +721,12 @@ class LinkedSheets {
         const std::string path = LocalSheetPath(href, pageFile_);
         if (path.empty()) return;
         if (++linked_ > kMaxLinkedSheets) return Spend(rules);
-        const StylesheetCache::Sheet* sheet = SheetAt(path, cache_);
+        bool overBudget = false;
+        const StylesheetCache::Sheet* sheet =
+            SheetAt(path, cache_, kMaxLinkedSheetBytes - bytes_, overBudget);
+        if (overBudget || (sheet != nullptr && sheet->bytes > kMaxLinkedSheetBytes - bytes_))
+            return Spend(rules);
         if (sheet == nullptr) return;
-        if (sheet->bytes > kMaxLinkedSheetBytes - bytes_) return Spend(rules);
         bytes_ += sheet->bytes;
         rules.Merge(sheet->rules);
     }

@@ -83,8 +83,8 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
 const WhiteSpaceRules* TakePageWhiteSpace();
 
 inline constexpr std::size_t kMaxStylesheetBytes = 4 * 1024 * 1024;
-inline constexpr std::size_t kMaxLinkedSheets = 64;                   // per page
-inline constexpr std::size_t kMaxLinkedSheetBytes = 8 * 1024 * 1024;  // per page, in all
+inline constexpr std::size_t kMaxLinkedSheets = 64;                       // per page
+inline constexpr std::size_t kMaxLinkedSheetBytes = kMaxStylesheetBytes;  // per page, in all
 inline constexpr std::size_t kMaxCachedSheets = 256;
 
 }  // namespace engine

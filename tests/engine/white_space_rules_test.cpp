@@ -193,11 +193,12 @@ TEST(WhiteSpaceRulesTest, LinkedSheetsPastTheirCapOrBudgetKeepEveryElement) {
     EXPECT_TRUE(ReadPageWhiteSpace(links(kMaxLinkedSheets + 1, "e"), page, cache)
                     .KeepsElement("<i class=other>"));
 
-    const std::string padding(kMaxStylesheetBytes - 100, ' ');
+    const std::string padding(kMaxLinkedSheetBytes / 2 - 100, ' ');
     for (int i = 0; i < 3; ++i)
         dir.Write("b" + std::to_string(i) + ".css", ".b { white-space: pre }" + padding);
     // Two of them fit the budget, the third does not: read now or from the cache alike.
     for (int round = 0; round < 2; ++round) {
+        if (round == 1) ReadPageWhiteSpace("<link rel=stylesheet href=b2.css>", page, cache);
         EXPECT_FALSE(ReadPageWhiteSpace(links(2, "b"), page, cache).KeepsElement("<i class=o>"));
         EXPECT_TRUE(ReadPageWhiteSpace(links(3, "b"), page, cache).KeepsElement("<i class=o>"));
     }

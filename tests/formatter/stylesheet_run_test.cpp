@@ -149,7 +149,7 @@ TEST_F(StylesheetRunTest, PastEachCapMoreIsKeptNeverLess) {
     ExpectKept(links + other, sheets, true);
     ExpectKept(links.substr(links.find('\n') + 1) + other, sheets, false);
 
-    const std::string padding(engine::kMaxStylesheetBytes - 100, ' ');
+    const std::string padding(engine::kMaxLinkedSheetBytes / 2 - 100, ' ');
     const std::vector<Sheet> big{
         {"b0.css", ".b { white-space: pre }" + padding}, {"b1.css", padding}, {"b2.css", padding}};
     const std::string two = "<link rel=stylesheet href=b0.css><link rel=stylesheet href=b1.css>";
