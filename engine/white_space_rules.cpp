@@ -747,11 +747,12 @@ class LinkedSheets {
 // The rules of the page's STYLE elements (with styles) and of the sheets its LINK elements name
 // (with links), found as HTML (and the tokenizer) reads the page: a "<style>" or "<link>" in a
 // comment, a declaration, a processing instruction, another tag's value or the raw text of
-// another element is text, not a sheet. One pass: each tag is read once, and an unclosed one
-// ends the walk, as it runs to the page's end.
-void AddPageSheets(std::string_view page, bool styles, LinkedSheets* links,
+// another element is text, not a sheet. One pass up to the last markup that may start at last
+// (the page's last "<link" when no STYLE element is wanted): each tag is read once, and an
+// unclosed one ends the walk, as it runs to the page's end.
+void AddPageSheets(std::string_view page, bool styles, LinkedSheets* links, std::size_t last,
                    WhiteSpaceRules& rules) {
-    for (std::size_t i = page.find('<'); i != kNone; i = page.find('<', i)) {
+    for (std::size_t i = page.find('<'); i != kNone && i <= last; i = page.find('<', i)) {
         if (!StartsTagAt(page, i)) {
             ++i;
             continue;
@@ -784,8 +785,10 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
     const bool styles = marks.KeepsWhiteSpace(page);
     if (styles) rules.ReadStyleAttributes();
     LinkedSheets links(pageFile, cache);
-    if (styles || !marks.links.empty())
-        AddPageSheets(page, styles, marks.links.empty() ? nullptr : &links, rules);
+    if (styles || !marks.links.empty()) {
+        const std::size_t last = styles ? page.size() : marks.links.back();
+        AddPageSheets(page, styles, marks.links.empty() ? nullptr : &links, last, rules);
+    }
     return rules;
 }
 
