@@ -472,8 +472,10 @@ bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
 namespace {
 
 // The local file that a stylesheet link's address names, relative to the page's folder; empty
-// for a remote address ("https:", "//host", "data:") or one from the site's root.
+// for a remote address ("https:", "//host", "data:") or one from the site's root, and for any
+// address of a page that is no file (a sample or an unsaved text has no folder to resolve in).
 std::string LocalSheetPath(std::string_view href, const std::string& pageFile) {
+    if (pageFile.empty()) return {};
     href = Trimmed(href);
     href = href.substr(0, href.find_first_of("?#"));
     if (href.empty() || href.front() == '/' || href.front() == '\\') return {};
@@ -796,8 +798,8 @@ const WhiteSpaceRules* TakePageWhiteSpace() {
     EngineData& d = Data();
     const std::string_view page =
         d.PartialRun && !d.SelectionPage.empty() ? d.SelectionPage : d.SourceText;
-    d.PageWhiteSpace =
-        ReadPageWhiteSpace(page, d.PagePath.empty() ? d.CurrentFile : d.PagePath, d.Stylesheets);
+    d.PageWhiteSpace = ReadPageWhiteSpace(
+        page, d.PagePath.empty() && !d.PreviewRun ? d.CurrentFile : d.PagePath, d.Stylesheets);
     return d.PageWhiteSpace.Empty() ? nullptr : &d.PageWhiteSpace;
 }
 

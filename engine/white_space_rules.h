@@ -78,7 +78,8 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
                                    StylesheetCache& cache);
 
 // PageWhiteSpace for the page in hand: SelectionPage in a selection run that set it, else
-// SourceText, with its stylesheets linked from PagePath (CurrentFile when that is empty).
+// SourceText, with its stylesheets linked from PagePath (CurrentFile when that is empty, except in
+// a preview run, whose sample page alone names them).
 // Answers them, or null when they keep no element.
 const WhiteSpaceRules* TakePageWhiteSpace();
 

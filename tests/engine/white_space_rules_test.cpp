@@ -98,6 +98,16 @@ TEST(WhiteSpaceRulesTest, APageGivesItsStyleBlocksStyleAttributesAndLocalLinkedS
 
     // A page without the words keeps nothing, whatever its tags.
     EXPECT_TRUE(ReadPageWhiteSpace("<p style=\"color:red\">a  b</p>", page, cache).Empty());
+
+    // A text that is no file (a sample, an unsaved page) names no sheet, not even one beside
+    // the program's working folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    StylesheetCache fresh;
+    const bool read =
+        !ReadPageWhiteSpace("<link rel=stylesheet href=css/site.css>", "", fresh).Empty();
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(read);
 }
 
 // A STYLE element's sheet counts where HTML reads one; a "<style>" that HTML reads as text (in a
