@@ -46,6 +46,25 @@ bool IsCssLineEnd(char c) {
     return c == '\n' || c == '\r' || c == '\f';
 }
 
+// For a CSS comment at i of css: the position after it (css's size when it is not closed); i
+// when none starts there.
+std::size_t CssCommentEnd(std::string_view css, std::size_t i) {
+    if (css.compare(i, 2, "/*") != 0) return i;
+    const std::size_t close = css.find("*/", i + 2);
+    return close == std::string_view::npos ? css.size() : close + 2;
+}
+
+// For a CSS comment or string at i of css: the position after it; i when none starts there. A
+// string ends after its closing quote or before a line end (CR, LF or form feed), where a
+// browser drops it as unfinished; a backslash takes the character after it into the string.
+std::size_t CssCommentOrStringEnd(std::string_view css, std::size_t i) {
+    const char quote = i < css.size() ? css[i] : '\0';
+    if (quote != '"' && quote != '\'') return CssCommentEnd(css, i);
+    while (++i < css.size() && css[i] != quote && !IsCssLineEnd(css[i]))
+        i += css[i] == '\\' ? 1 : 0;
+    return i < css.size() && css[i] == quote ? i + 1 : std::min(i, css.size());
+}
+
 // A character of a CSS name or an HTML tag or attribute name (non-ASCII included).
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -209,10 +228,8 @@ bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at) {
     // too: more kept, never less), then blanks and comments up to the ":".
     std::size_t k = at + 11;
     if (FindNoCase(text.substr(k, 9), "-collapse") == 0) k += 9;
-    while (k < text.size() && (IsCssSpace(text[k]) || text.compare(k, 2, "/*") == 0)) {
-        const std::size_t close = text[k] == '/' ? text.find("*/", k + 2) : k;
-        k = close == kNone ? text.size() : close + (text[k] == '/' ? 2 : 1);
-    }
+    while (k < text.size() && (IsCssSpace(text[k]) || CssCommentEnd(text, k) != k))
+        k = IsCssSpace(text[k]) ? k + 1 : CssCommentEnd(text, k);
     if (k >= text.size() || text[k] != ':') return false;
     const std::size_t end = text.find_first_of(";}", k);
     return KeepsWhiteSpaceValue(text.substr(k + 1, end == kNone ? kNone : end - k - 1));
@@ -299,21 +316,11 @@ namespace {
 std::string WithoutStringsAndComments(std::string_view css) {
     std::string plain(css);
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        const char c = plain[i];
-        if (c == '/' && i + 1 < plain.size() && plain[i + 1] == '*') {
-            const std::size_t end = plain.find("*/", i + 2);
-            const std::size_t to = end == kNone ? plain.size() : end + 2;
-            std::fill(plain.begin() + static_cast<std::ptrdiff_t>(i),
-                      plain.begin() + static_cast<std::ptrdiff_t>(to), ' ');
-            i = to - 1;
-        } else if (c == '"' || c == '\'') {
-            plain[i] = ' ';
-            while (++i < plain.size() && plain[i] != c && !IsCssLineEnd(plain[i])) {
-                if (plain[i] == '\\' && i + 1 < plain.size()) plain[i++] = ' ';
-                plain[i] = ' ';
-            }
-            if (i < plain.size() && plain[i] == c) plain[i] = ' ';
-        }
+        const std::size_t end = CssCommentOrStringEnd(css, i);
+        if (end == i) continue;
+        std::fill(plain.begin() + static_cast<std::ptrdiff_t>(i),
+                  plain.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+        i = end - 1;
     }
     return plain;
 }
@@ -403,14 +410,8 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
     };
     for (std::size_t i = 0; i < css.size(); ++i) {
         const char c = css[i];
-        if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
-            const std::size_t end = css.find("*/", i + 2);
-            i = end == kNone ? css.size() : end + 1;
-        } else if (c == '"' || c == '\'') {
-            // A string ends at its quote or at a line end (CR, LF or form feed, as CSS reads
-            // them), where a browser drops it as unfinished.
-            while (++i < css.size() && css[i] != c && !IsCssLineEnd(css[i]))
-                i += css[i] == '\\' ? 1 : 0;
+        if (const std::size_t end = CssCommentOrStringEnd(css, i); end != i) {
+            i = end - 1;
         } else if (c == '{') {
             if (depth < kMaxRuleDepth) open.push_back({textStart, i});
             ++depth;
