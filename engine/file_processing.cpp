@@ -15,6 +15,7 @@
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
 #include "engine/trimmer.h"
+#include "engine/white_space_rules.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 
@@ -231,11 +232,18 @@ void AddReportLine(std::int64_t before, std::int64_t after, int result) {
                 line = "==> " + file;
                 break;
         }
+        if (d.RunMode != kRestore) line += WholePageKeptNote();
         if (d.Settings.DoCreateBackUps) line += "   ==> Backup: " + d.BackupFile;
         d.TotalBefore += before;
         d.TotalAfter += after;
     }
     Host().AddReportLine(line);
+}
+
+std::string WholePageKeptNote() {
+    return Data().PageWhiteSpace.KeepsWholePage()
+               ? "   (kept as written: the page's stylesheets keep its whitespace everywhere)"
+               : std::string();
 }
 
 std::string MakeSavingsText(std::int64_t before, std::int64_t after) {

@@ -45,6 +45,9 @@ std::string MirrorPathInBackupDir(const std::string& file);
 // Adds the file's line to the protocol and its sizes to the totals.
 // result is what ProcessFile answered.
 void AddReportLine(std::int64_t before, std::int64_t after, int result);
+// What the protocol and status lines of a page add when the page's own stylesheets keep all of
+// it as written (so the run changed nothing): a note that says so; else empty.
+std::string WholePageKeptNote();
 std::string MakeSavingsText(std::int64_t before, std::int64_t after);
 
 }  // namespace engine

@@ -16,13 +16,18 @@ std::string StripTrailingChar(std::string_view s, char ch);
 std::string StripCharAll(std::string_view s, char ch);
 // Path with exactly one trailing "/".
 std::string EnsureTrailingSlash(std::string_view path);
-// Whether the name of the tag at s ends at its character i (whitespace, a double quote, ">" or
-// "/" after the name's start, or a single quote that opens a value, as in "<a='x'>"): a value
-// never takes the tag case ("<a/href=x>" and "<a\fhref=x>" have one).
+// Whether c ends a tag's name, as HTML reads a tag: TAB, LF, FF, CR, blank, "/" or ">". Every
+// reader of tag names in the engine asks this one, so that they all agree where a name ends.
+constexpr bool IsTagNameEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
+}
+// Whether the name of the tag at s ends at its character i (IsTagNameEnd, a "/" only after the
+// name's start; also a double quote, or a single quote that opens a value, as in "<a='x'>"): a
+// value never takes the tag case ("<a/href=x>" and "<a\fhref=x>" have one).
 inline bool EndsTagName(const char* s, std::size_t i) {
     const char c = s[i];
-    return c == ' ' || c == '"' || c == '>' || c == '\r' || c == '\f' || (c == '/' && i > 1) ||
-           (c == '\'' && i > 0 && s[i - 1] == '=');
+    if (c == '/') return i > 1;
+    return IsTagNameEnd(c) || c == '"' || (c == '\'' && i > 0 && s[i - 1] == '=');
 }
 // From the 1-based position (a tag's "<") up to the end of its name (EndsTagName): case 1
 // upper, case 2 lower, anything else leaves the text alone.

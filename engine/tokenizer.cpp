@@ -481,10 +481,9 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return kNone;
 }
 
-// Whether what follows a tag name at position at ends it: whitespace, "/", ">" or the end of the
-// text.
+// Whether what follows a tag name at position at ends it (IsTagNameEnd) or the text ends there.
 bool NameEndsAt(std::string_view s, std::size_t at) {
-    return at >= s.size() || IsBlankChar(s[at]) || s[at] == '/' || s[at] == '>';
+    return at >= s.size() || IsTagNameEnd(s[at]);
 }
 
 }  // namespace

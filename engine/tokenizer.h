@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/line_list.h"
+#include "engine/text_routines.h"
 
 namespace engine {
 
@@ -83,12 +84,12 @@ bool TagNameGoesOnPastKey(std::string_view s, std::size_t p, std::string_view ke
     const std::size_t after = p + key.size() - 1;
     if (key.empty() || after >= s.size()) return false;
     const char c = s[after];
-    if (c == '>' || c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f') return false;
+    if (c != '/' && IsTagNameEnd(c)) return false;
     return TagNameGoesOnPastKey(s, p, key);
 }
 
 // Whether the tag at at is named name ("<SCRIPT", "</PRE": upper case, any case in s), its name
-// ending there (at a blank, "/", ">" or the end of the text).
+// ending there (IsTagNameEnd, or the end of the text).
 bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name);
 
 // The next tag named name ("</TD", a whole tag name, any case in the text) at or after pos;

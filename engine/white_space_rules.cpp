@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,25 @@ bool IsCssSpace(char c) {
 
 bool IsCssLineEnd(char c) {
     return c == '\n' || c == '\r' || c == '\f';
+}
+
+// For a CSS comment at i of css: the position after it (css's size when it is not closed); i
+// when none starts there.
+std::size_t CssCommentEnd(std::string_view css, std::size_t i) {
+    if (css.compare(i, 2, "/*") != 0) return i;
+    const std::size_t close = css.find("*/", i + 2);
+    return close == std::string_view::npos ? css.size() : close + 2;
+}
+
+// For a CSS comment or string at i of css: the position after it; i when none starts there. A
+// string ends after its closing quote or before a line end (CR, LF or form feed), where a
+// browser drops it as unfinished; a backslash takes the character after it into the string.
+std::size_t CssCommentOrStringEnd(std::string_view css, std::size_t i) {
+    const char quote = i < css.size() ? css[i] : '\0';
+    if (quote != '"' && quote != '\'') return CssCommentEnd(css, i);
+    while (++i < css.size() && css[i] != quote && !IsCssLineEnd(css[i]))
+        i += css[i] == '\\' ? 1 : 0;
+    return i < css.size() && css[i] == quote ? i + 1 : std::min(i, css.size());
 }
 
 // A character of a CSS name or an HTML tag or attribute name (non-ASCII included).
@@ -111,7 +131,7 @@ class AttributeReader {
   public:
     explicit AttributeReader(std::string_view raw) : s_(raw) {
         i_ = 1;
-        while (i_ < s_.size() && !IsCssSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>')
+        while (i_ < s_.size() && !IsTagNameEnd(s_[i_]))
             ++i_;
     }
 
@@ -208,19 +228,23 @@ bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at) {
     // too: more kept, never less), then blanks and comments up to the ":".
     std::size_t k = at + 11;
     if (FindNoCase(text.substr(k, 9), "-collapse") == 0) k += 9;
-    while (k < text.size() && (IsCssSpace(text[k]) || text.compare(k, 2, "/*") == 0)) {
-        const std::size_t close = text[k] == '/' ? text.find("*/", k + 2) : k;
-        k = close == kNone ? text.size() : close + (text[k] == '/' ? 2 : 1);
-    }
+    while (k < text.size() && (IsCssSpace(text[k]) || CssCommentEnd(text, k) != k))
+        k = IsCssSpace(text[k]) ? k + 1 : CssCommentEnd(text, k);
     if (k >= text.size() || text[k] != ':') return false;
     const std::size_t end = text.find_first_of(";}", k);
     return KeepsWhiteSpaceValue(text.substr(k + 1, end == kNone ? kNone : end - k - 1));
 }
 
 bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
-    for (std::size_t at = FindNoCase(declarations, "white-space"); at != kNone;
-         at = FindNoCase(declarations, "white-space", at + 1)) {
-        if (DeclarationKeepsWhiteSpace(declarations, at)) return true;
+    // Each declaration is read up to the next "white-space" at most (as the page's own scan reads
+    // them), so the text is read once however many there are.
+    std::size_t at = FindNoCase(declarations, "white-space");
+    while (at != kNone) {
+        const std::size_t next = FindNoCase(declarations, "white-space", at + 1);
+        if (DeclarationKeepsWhiteSpace(declarations.substr(at, next == kNone ? kNone : next - at),
+                                       0))
+            return true;
+        at = next;
     }
     return false;
 }
@@ -230,7 +254,7 @@ namespace {
 // The element name of an opening tag as written ("<Div class=x>" gives "Div").
 std::string_view TagNameOf(std::string_view raw) {
     std::size_t end = 1;
-    while (end < raw.size() && !IsCssSpace(raw[end]) && raw[end] != '/' && raw[end] != '>')
+    while (end < raw.size() && !IsTagNameEnd(raw[end]))
         ++end;
     return raw.substr(1, end - 1);
 }
@@ -269,6 +293,10 @@ bool WhiteSpaceRules::Named(char kind, std::string_view name) const {
     return !names_.empty() && names_.contains(NameKey(kind, name));
 }
 
+bool WhiteSpaceRules::KeepsWholePage() const {
+    return universal_ || Named('t', "html") || Named('t', "body");
+}
+
 void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
     universal_ |= other.universal_;
     styleAttributes_ |= other.styleAttributes_;
@@ -288,21 +316,11 @@ namespace {
 std::string WithoutStringsAndComments(std::string_view css) {
     std::string plain(css);
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        const char c = plain[i];
-        if (c == '/' && i + 1 < plain.size() && plain[i + 1] == '*') {
-            const std::size_t end = plain.find("*/", i + 2);
-            const std::size_t to = end == kNone ? plain.size() : end + 2;
-            std::fill(plain.begin() + static_cast<std::ptrdiff_t>(i),
-                      plain.begin() + static_cast<std::ptrdiff_t>(to), ' ');
-            i = to - 1;
-        } else if (c == '"' || c == '\'') {
-            plain[i] = ' ';
-            while (++i < plain.size() && plain[i] != c && !IsCssLineEnd(plain[i])) {
-                if (plain[i] == '\\' && i + 1 < plain.size()) plain[i++] = ' ';
-                plain[i] = ' ';
-            }
-            if (i < plain.size() && plain[i] == c) plain[i] = ' ';
-        }
+        const std::size_t end = CssCommentOrStringEnd(css, i);
+        if (end == i) continue;
+        std::fill(plain.begin() + static_cast<std::ptrdiff_t>(i),
+                  plain.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+        i = end - 1;
     }
     return plain;
 }
@@ -392,14 +410,8 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
     };
     for (std::size_t i = 0; i < css.size(); ++i) {
         const char c = css[i];
-        if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
-            const std::size_t end = css.find("*/", i + 2);
-            i = end == kNone ? css.size() : end + 1;
-        } else if (c == '"' || c == '\'') {
-            // A string ends at its quote or at a line end (CR, LF or form feed, as CSS reads
-            // them), where a browser drops it as unfinished.
-            while (++i < css.size() && css[i] != c && !IsCssLineEnd(css[i]))
-                i += css[i] == '\\' ? 1 : 0;
+        if (const std::size_t end = CssCommentOrStringEnd(css, i); end != i) {
+            i = end - 1;
         } else if (c == '{') {
             if (depth < kMaxRuleDepth) open.push_back({textStart, i});
             ++depth;
@@ -461,8 +473,10 @@ bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
 namespace {
 
 // The local file that a stylesheet link's address names, relative to the page's folder; empty
-// for a remote address ("https:", "//host", "data:") or one from the site's root.
+// for a remote address ("https:", "//host", "data:") or one from the site's root, and for any
+// address of a page that is no file (a sample or an unsaved text has no folder to resolve in).
 std::string LocalSheetPath(std::string_view href, const std::string& pageFile) {
+    if (pageFile.empty()) return {};
     href = Trimmed(href);
     href = href.substr(0, href.find_first_of("?#"));
     if (href.empty() || href.front() == '/' || href.front() == '\\') return {};
@@ -498,24 +512,33 @@ bool NamesStylesheet(std::string_view rel) {
     return false;
 }
 
-// The rules of the sheet at path: from the cache while the file is the same, else read.
-const WhiteSpaceRules* SheetRules(const std::string& path, StylesheetCache& cache) {
-    if (!platform::IsRegularFile(path)) return nullptr;
+// The rules of the sheet at path: from the cache while the file is the same, else read through
+// a descriptor that is checked (a regular file of stored data, not waited for), so that a FIFO,
+// a device or a file of /proc or /sys put in its place is never read; null when it cannot be read
+// so. At most budget bytes are read (never more than kMaxStylesheetBytes): a sheet larger than
+// kMaxStylesheetBytes counts as missing, one that only the budget leaves unread sets overBudget.
+const StylesheetCache::Sheet* SheetAt(const std::string& path, StylesheetCache& cache,
+                                      std::size_t budget, bool& overBudget) {
     const std::string identity = PageIdentity(path);
+    if (identity.empty()) return nullptr;
     if (const auto found = cache.sheets.find(path);
         found != cache.sheets.end() && found->second.identity == identity)
-        return &found->second.rules;
-    const std::int64_t size = QueryFileSize(path);
+        return &found->second;
     std::string bytes;
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxStylesheetBytes ||
-        !platform::ReadFileBytes(path, bytes) || bytes.size() > kMaxStylesheetBytes)
+    if (!platform::ReadRegularFile(path, bytes, std::min(budget, kMaxStylesheetBytes))) {
+        // (A size that cannot be told counts as within the cap: more kept, never less.)
+        overBudget = errno == EFBIG && budget < kMaxStylesheetBytes &&
+                     static_cast<std::uint64_t>(QueryFileSize(path)) <= kMaxStylesheetBytes;
         return nullptr;
+    }
     if (cache.sheets.size() >= kMaxCachedSheets) cache.sheets.clear();
     StylesheetCache::Sheet& sheet = cache.sheets[path];
-    sheet.identity = identity;
+    // A file that changed while it was read is read again next time.
+    sheet.identity = PageIdentity(path) == identity ? identity : std::string();
+    sheet.bytes = bytes.size();
     sheet.rules = WhiteSpaceRules();
     sheet.rules.AddStylesheet(bytes);
-    return &sheet.rules;
+    return &sheet;
 }
 
 }  // namespace
@@ -678,24 +701,73 @@ std::size_t MarkupEnd(std::string_view page, std::size_t i) {
     return gt == kNone ? kNone : gt + 1;
 }
 
-// Whether a STYLE element opens at i: "<style" whose name ends at a blank (a form feed too, as
-// HTML and the tokenizer's reading of a tag end it), "/", ">" or the text's end.
-bool StyleTagAt(std::string_view page, std::size_t i) {
-    if (page.size() - i < 6 || !EqualsNoCase(page.substr(i, 6), "<style")) return false;
-    return i + 6 == page.size() || IsCssSpace(page[i + 6]) || page[i + 6] == '/' ||
-           page[i + 6] == '>';
-}
+// The stylesheets that a page's LINK elements name, read into its rules: local sheets only, each
+// counted against the page's cap (kMaxLinkedSheets) and byte budget (kMaxLinkedSheetBytes, the
+// sizes of the sheets read, those a tree job has read for an earlier page included). A sheet that
+// the cap or the budget leaves unread may keep whitespace anywhere: once either is spent, every
+// element is kept.
+class LinkedSheets {
+  public:
+    LinkedSheets(const std::string& pageFile, StylesheetCache& cache)
+        : pageFile_(pageFile), cache_(cache) {}
 
-// The rules of the page's STYLE elements, found as HTML (and the tokenizer) reads the page: a
-// "<style>" in a comment, a declaration, a processing instruction, another tag's value or the
-// raw text of another element is text, not a sheet.
-void AddStyleElements(std::string_view page, WhiteSpaceRules& rules) {
-    for (std::size_t i = page.find('<'); i != kNone; i = page.find('<', i)) {
+    // Reads the sheet that the LINK tag raw names, when it names one.
+    void Add(std::string_view raw, WhiteSpaceRules& rules) {
+        if (spent_) return;
+        AttributeReader attributes(raw);
+        std::string_view name, value, rel, href;
+        while (attributes.Next(name, value)) {
+            if (EqualsNoCase(name, "rel")) rel = value;
+            if (EqualsNoCase(name, "href")) href = value;
+        }
+        if (!NamesStylesheet(rel)) return;
+        const std::string path = LocalSheetPath(href, pageFile_);
+        if (path.empty()) return;
+        if (++linked_ > kMaxLinkedSheets) return Spend(rules);
+        bool overBudget = false;
+        const StylesheetCache::Sheet* sheet =
+            SheetAt(path, cache_, kMaxLinkedSheetBytes - bytes_, overBudget);
+        if (overBudget || (sheet != nullptr && sheet->bytes > kMaxLinkedSheetBytes - bytes_))
+            return Spend(rules);
+        if (sheet == nullptr) return;
+        bytes_ += sheet->bytes;
+        rules.Merge(sheet->rules);
+    }
+
+  private:
+    void Spend(WhiteSpaceRules& rules) {
+        spent_ = true;
+        rules.KeepEveryElement();
+    }
+
+    const std::string& pageFile_;
+    StylesheetCache& cache_;
+    std::size_t linked_ = 0;
+    std::size_t bytes_ = 0;
+    bool spent_ = false;
+};
+
+// The rules of the page's STYLE elements (with styles) and of the sheets its LINK elements name
+// (with links), found as HTML (and the tokenizer) reads the page: a "<style>" or "<link>" in a
+// comment, a declaration, a processing instruction, another tag's value or the raw text of
+// another element is text, not a sheet. One pass up to the last markup that may start at last
+// (the page's last "<link" when no STYLE element is wanted): each tag is read once, and an
+// unclosed one ends the walk, as it runs to the page's end.
+void AddPageSheets(std::string_view page, bool styles, LinkedSheets* links, std::size_t last,
+                   WhiteSpaceRules& rules) {
+    for (std::size_t i = page.find('<'); i != kNone && i <= last; i = page.find('<', i)) {
         if (!StartsTagAt(page, i)) {
             ++i;
             continue;
         }
-        if (!StyleTagAt(page, i)) {
+        if (links != nullptr && NamedTagAt(page, i, "<LINK")) {
+            const std::size_t end = TagEndAt(page, i);
+            if (end == kNone) break;
+            links->Add(page.substr(i, end - i + 1), rules);
+            i = end + 1;
+            continue;
+        }
+        if (!styles || !NamedTagAt(page, i, "<STYLE")) {
             i = MarkupEnd(page, i);
             continue;
         }
@@ -713,26 +785,12 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
                                    StylesheetCache& cache) {
     WhiteSpaceRules rules;
     const PageMarks marks = ScanPage(page);
-    if (marks.KeepsWhiteSpace(page)) {
-        rules.ReadStyleAttributes();
-        AddStyleElements(page, rules);
-    }
-    std::size_t linked = 0;
-    for (const std::size_t at : marks.links) {
-        if (linked >= kMaxLinkedSheets) break;
-        if (at + 5 < page.size() && !IsCssSpace(page[at + 5]) && page[at + 5] != '/') continue;
-        const std::size_t end = page.find('>', at);
-        AttributeReader attributes(page.substr(at, end == kNone ? kNone : end - at + 1));
-        std::string_view name, value, rel, href;
-        while (attributes.Next(name, value)) {
-            if (EqualsNoCase(name, "rel")) rel = value;
-            if (EqualsNoCase(name, "href")) href = value;
-        }
-        if (!NamesStylesheet(rel)) continue;
-        const std::string path = LocalSheetPath(href, pageFile);
-        if (path.empty()) continue;
-        ++linked;
-        if (const WhiteSpaceRules* sheet = SheetRules(path, cache)) rules.Merge(*sheet);
+    const bool styles = marks.KeepsWhiteSpace(page);
+    if (styles) rules.ReadStyleAttributes();
+    LinkedSheets links(pageFile, cache);
+    if (styles || !marks.links.empty()) {
+        const std::size_t last = styles ? page.size() : marks.links.back();
+        AddPageSheets(page, styles, marks.links.empty() ? nullptr : &links, last, rules);
     }
     return rules;
 }
@@ -741,8 +799,8 @@ const WhiteSpaceRules* TakePageWhiteSpace() {
     EngineData& d = Data();
     const std::string_view page =
         d.PartialRun && !d.SelectionPage.empty() ? d.SelectionPage : d.SourceText;
-    d.PageWhiteSpace =
-        ReadPageWhiteSpace(page, d.PagePath.empty() ? d.CurrentFile : d.PagePath, d.Stylesheets);
+    d.PageWhiteSpace = ReadPageWhiteSpace(
+        page, d.PagePath.empty() && !d.PreviewRun ? d.CurrentFile : d.PagePath, d.Stylesheets);
     return d.PageWhiteSpace.Empty() ? nullptr : &d.PageWhiteSpace;
 }
 

@@ -27,6 +27,10 @@ class WhiteSpaceRules {
     void AddStylesheet(std::string_view css);
     // Elements' style attributes are read (the page holds the text "white-space" somewhere).
     void ReadStyleAttributes() { styleAttributes_ = true; }
+    // Every element with content is kept (a sheet that may name any was not read).
+    void KeepEveryElement() { universal_ = true; }
+    // Whether the rules keep the whole page as written: every element, or its HTML or BODY.
+    bool KeepsWholePage() const;
     void Merge(const WhiteSpaceRules& other);
 
     // Whether the element that the opening tag raw ("<div class=line>") starts keeps its
@@ -59,24 +63,29 @@ std::string ElementNameOf(std::string_view raw);
 struct StylesheetCache {
     struct Sheet {
         std::string identity;
+        std::size_t bytes = 0;  // the sheet's size
         WhiteSpaceRules rules;
     };
     std::map<std::string, Sheet> sheets;
 };
 
-// The rules of a page: its STYLE blocks, its style attributes and the local stylesheets its
-// LINK elements name (relative to pageFile's folder; regular files only, of at most
-// kMaxStylesheetBytes; remote addresses are passed over).
+// The rules of a page: its STYLE elements, its style attributes and the local stylesheets its
+// LINK elements name (relative to pageFile's folder; regular files of stored data only, of at
+// most kMaxStylesheetBytes, a missing or refused one read as no sheet; remote addresses are
+// passed over). Past kMaxLinkedSheets local sheets, or past kMaxLinkedSheetBytes of them in
+// all, the sheets left unread count as keeping every element.
 WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pageFile,
                                    StylesheetCache& cache);
 
 // PageWhiteSpace for the page in hand: SelectionPage in a selection run that set it, else
-// SourceText, with its stylesheets linked from PagePath (CurrentFile when that is empty).
+// SourceText, with its stylesheets linked from PagePath (CurrentFile when that is empty, except in
+// a preview run, whose sample page alone names them).
 // Answers them, or null when they keep no element.
 const WhiteSpaceRules* TakePageWhiteSpace();
 
 inline constexpr std::size_t kMaxStylesheetBytes = 4 * 1024 * 1024;
-inline constexpr std::size_t kMaxLinkedSheets = 64;  // per page
+inline constexpr std::size_t kMaxLinkedSheets = 64;                       // per page
+inline constexpr std::size_t kMaxLinkedSheetBytes = kMaxStylesheetBytes;  // per page, in all
 inline constexpr std::size_t kMaxCachedSheets = 256;
 
 }  // namespace engine

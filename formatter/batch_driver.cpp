@@ -40,17 +40,20 @@ bool BackupWanted() {
     return d.Settings.DoCreateBackUps && d.RunMode != engine::kRestore;
 }
 
-// The engine's "... and saved" status, shown once the file really is saved.
+// The engine's "... and saved" status, shown once the file really is saved; a single file's
+// says why the page stayed as it was when its stylesheets keep all of it.
 void ShowSavedStatus(const std::string& file) {
+    const std::string note =
+        Data().JobKind == engine::kSingleFile ? engine::WholePageKeptNote() : "";
     switch (Data().RunMode) {
         case engine::kCompress:
-            engine::ShowStatusLine("Compressed and saved: " + file);
+            engine::ShowStatusLine("Compressed and saved: " + file + note);
             break;
         case engine::kFormat:
-            engine::ShowStatusLine("Formatted and saved: " + file);
+            engine::ShowStatusLine("Formatted and saved: " + file + note);
             break;
         case engine::kTrim:
-            engine::ShowStatusLine("Trimmed and saved: " + file);
+            engine::ShowStatusLine("Trimmed and saved: " + file + note);
             break;
         default:
             break;

@@ -98,6 +98,8 @@ class PreviewScope {
         engine::EngineData& d = engine::Data();
         kept_.swap(d.OutputLines);
         d.PreviewRun = true;
+        // The sample page's stylesheets resolve beside it (LoadSourceFile names it), or nowhere.
+        keptPagePath_.swap(d.PagePath);
         keptMode_ = d.RunMode;
         d.RunMode = mode;
         engine::SetHost(&host_);
@@ -108,6 +110,7 @@ class PreviewScope {
         d.PreviewRun = false;
         d.RunMode = keptMode_;
         d.OutputLines.swap(kept_);
+        d.PagePath.swap(keptPagePath_);
     }
     PreviewScope(const PreviewScope&) = delete;
     PreviewScope& operator=(const PreviewScope&) = delete;
@@ -118,6 +121,7 @@ class PreviewScope {
     PreviewHost host_;
     engine::LineList kept_;
     std::uint8_t keptMode_ = engine::kRunNone;
+    std::string keptPagePath_;
 };
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption) {

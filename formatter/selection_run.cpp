@@ -35,7 +35,13 @@ bool AllBlank(const QString& text) {
 class PartialRunFlag {
   public:
     PartialRunFlag() { engine::Data().PartialRun = true; }
-    ~PartialRunFlag() { engine::Data().PartialRun = false; }
+    // The page around the selection goes with the run, however it ends.
+    ~PartialRunFlag() {
+        engine::EngineData& d = engine::Data();
+        d.PartialRun = false;
+        d.SelectionPage.clear();
+        d.PagePath.clear();
+    }
     PartialRunFlag(const PartialRunFlag&) = delete;
     PartialRunFlag& operator=(const PartialRunFlag&) = delete;
 };
@@ -134,7 +140,6 @@ QString RunOnSelection(const QString& selected, const QString& baseIndent, bool 
         }
         d.SourceText.clear();
         d.BaseIndent.clear();
-        d.SelectionPage.clear();
     }
     QString text = FromEngineText(result);
     if (textBefore) text.prepend(QLatin1Char('\n'));

@@ -318,6 +318,7 @@ long RegularFile::Read(void* to, std::size_t size) {
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+    if (ReadLog() != nullptr) ReadLog()->push_back(path);
     RegularFile file(path, maxBytes);
     if (!file.IsOpen()) return false;
     std::string read;

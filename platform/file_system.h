@@ -60,7 +60,8 @@ bool ReadRegularFile(const std::string& path, std::string& bytes,
 // Reads the whole file; false when it cannot be opened or read. Without followLinks a symbolic
 // link at the name is refused (ELOOP) rather than read through.
 bool ReadFileBytes(const std::string& path, std::string& bytes, bool followLinks = true);
-// For tests: while a list is set, ReadFileBytes adds the path of every file it opens to it.
+// For tests: while a list is set, ReadFileBytes and ReadRegularFile add the path of every file
+// they open to it.
 void LogReadsForTests(std::vector<std::string>* log);
 
 // What a write replaces.

@@ -2,9 +2,16 @@
 // rules come from (STYLE blocks, style attributes, linked local sheets) and their bounds.
 #include "engine/white_space_rules.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -91,6 +98,16 @@ TEST(WhiteSpaceRulesTest, APageGivesItsStyleBlocksStyleAttributesAndLocalLinkedS
 
     // A page without the words keeps nothing, whatever its tags.
     EXPECT_TRUE(ReadPageWhiteSpace("<p style=\"color:red\">a  b</p>", page, cache).Empty());
+
+    // A text that is no file (a sample, an unsaved page) names no sheet, not even one beside
+    // the program's working folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    StylesheetCache fresh;
+    const bool read =
+        !ReadPageWhiteSpace("<link rel=stylesheet href=css/site.css>", "", fresh).Empty();
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(read);
 }
 
 // A STYLE element's sheet counts where HTML reads one; a "<style>" that HTML reads as text (in a
@@ -119,10 +136,126 @@ TEST(WhiteSpaceRulesTest, OnlyStyleElementsThatHtmlReadsGiveRules) {
         {"<title>" + sheet + "</title>", false},
         {"<xmp>" + sheet + "</xmp>", false},
         {"<styles>.k { white-space: pre }</styles>", false},
+        // A form feed or CR ends a tag's name as a blank does.
+        {"<script\f>w('" + sheet + "');</script>", false},
+        {"<textarea\r>" + sheet + "</textarea>", false},
+        {"<title\f>" + sheet + "</title>", false},
+        {"<title>" + std::string("</title\f>") + sheet, true},
     };
     StylesheetCache cache;
     for (const auto& [page, kept] : cases)
         EXPECT_EQ(ReadPageWhiteSpace(page, "", cache).KeepsElement("<i class=k>"), kept) << page;
+}
+
+// A LINK element names a sheet where HTML reads one, not in a comment, a script, a value or the
+// text of a TEXTAREA or TITLE; and links that HTML does not read use up no part of the cap.
+TEST(WhiteSpaceRulesTest, OnlyLinkElementsThatHtmlReadsNameSheets) {
+    testing::TempDir dir;
+    dir.Write("s.css", ".k { white-space: pre }");
+    const std::string page = dir.Dir() + "p.htm";
+    const std::string link = "<link rel=stylesheet href=s.css>";
+    const std::pair<std::string, bool> cases[] = {
+        {link, true},
+        {"<LINK\frel=stylesheet href=s.css>", true},
+        {"<!-- " + link + " -->", false},
+        {"<script>w('" + link + "');</script>", false},
+        {"<p title='" + link + "'>", false},
+        {"<textarea>" + link + "</textarea>", false},
+        {"<title>" + link + "</title>", false},
+        {"<?x " + link + "?>", false},
+        {"<links rel=stylesheet href=s.css>", false},
+    };
+    std::vector<std::string> reads;
+    platform::LogReadsForTests(&reads);
+    for (const auto& [text, kept] : cases) {
+        StylesheetCache cache;
+        EXPECT_EQ(ReadPageWhiteSpace(text, page, cache).KeepsElement("<i class=k>"), kept) << text;
+    }
+    platform::LogReadsForTests(nullptr);
+    EXPECT_EQ(reads.size(), 2u);
+
+    std::string commented;
+    for (std::size_t i = 0; i <= kMaxLinkedSheets; ++i)
+        commented += "<!-- <link rel=stylesheet href=x" + std::to_string(i) + ".css> -->";
+    StylesheetCache cache;
+    const WhiteSpaceRules rules = ReadPageWhiteSpace(commented + link, page, cache);
+    EXPECT_TRUE(rules.KeepsElement("<i class=k>"));
+    EXPECT_FALSE(rules.KeepsElement("<i class=other>"));
+}
+
+// A page's linked sheets are read within a cap on their number and one byte budget for all of
+// them; a sheet that either leaves unread counts as keeping every element (the reading is
+// stopped, never narrowed).
+TEST(WhiteSpaceRulesTest, LinkedSheetsPastTheirCapOrBudgetKeepEveryElement) {
+    testing::TempDir dir;
+    const std::string page = dir.Dir() + "p.htm";
+    const auto links = [](std::size_t n, const std::string& prefix) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += "<link rel=stylesheet href=" + prefix + std::to_string(i) + ".css>";
+        return text;
+    };
+    for (std::size_t i = 0; i <= kMaxLinkedSheets; ++i)
+        dir.Write("e" + std::to_string(i) + ".css", ".e { white-space: pre }");
+    StylesheetCache cache;
+    EXPECT_FALSE(ReadPageWhiteSpace(links(kMaxLinkedSheets, "e"), page, cache)
+                     .KeepsElement("<i class=other>"));
+    EXPECT_TRUE(ReadPageWhiteSpace(links(kMaxLinkedSheets + 1, "e"), page, cache)
+                    .KeepsElement("<i class=other>"));
+
+    const std::string padding(kMaxLinkedSheetBytes / 2 - 100, ' ');
+    for (int i = 0; i < 3; ++i)
+        dir.Write("b" + std::to_string(i) + ".css", ".b { white-space: pre }" + padding);
+    // Two of them fit the budget, the third does not: read now or from the cache alike.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) ReadPageWhiteSpace("<link rel=stylesheet href=b2.css>", page, cache);
+        EXPECT_FALSE(ReadPageWhiteSpace(links(2, "b"), page, cache).KeepsElement("<i class=o>"));
+        EXPECT_TRUE(ReadPageWhiteSpace(links(3, "b"), page, cache).KeepsElement("<i class=o>"));
+    }
+}
+
+// A sheet swapped for a FIFO between its check and its open is never waited on: every reading
+// ends at once, whichever of the two it met.
+TEST(WhiteSpaceRulesTest, ASheetSwappedForAFifoIsNeverWaitedOn) {
+    testing::TempDir dir;
+    const std::string sheet = dir.Dir() + "s.css";
+    const std::string file = dir.Write("file.css", ".k { white-space: pre }");
+    const std::string fifo = dir.Dir() + "fifo.css";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.c_str(), sheet.c_str()), 0);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        const std::string next = dir.Dir() + "next.css";
+        for (int i = 0; !done; ++i) {
+            ::unlink(next.c_str());
+            if (::symlink(i % 2 != 0 ? fifo.c_str() : file.c_str(), next.c_str()) == 0)
+                ::rename(next.c_str(), sheet.c_str());
+        }
+    });
+    // A reading that waits on the FIFO is set free by a writer after a while, and counted.
+    std::atomic<bool> waited{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            waited = true;
+            const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (fd >= 0) ::close(fd);
+        }
+    });
+    int found = 0;
+    for (int i = 0; i < 3000 || (found == 0 && i < 300000); ++i) {
+        StylesheetCache cache;
+        found += ReadPageWhiteSpace("<link rel=stylesheet href=s.css>", dir.Dir() + "p.htm", cache)
+                     .KeepsElement("<i class=k>");
+    }
+    done = true;
+    swapper.join();
+    watchdog.join();
+    EXPECT_FALSE(waited);
+    EXPECT_GT(found, 0);
 }
 
 TEST(WhiteSpaceRulesTest, ATreeJobReadsEachLinkedSheetOnceUntilItChanges) {
@@ -150,8 +283,9 @@ TEST(WhiteSpaceRulesTest, ATreeJobReadsEachLinkedSheetOnceUntilItChanges) {
 TEST(WhiteSpaceRulesTest, ADeclarationOrLinkIsFoundAtEveryPlaceOfThePage) {
     testing::TempDir dir;
     const std::string sheet = dir.Write("s.css", ".a { white-space: pre }");
+    // (No "<" of them starts a tag, which would hold the link as HTML reads it.)
     const std::string lookalikes =
-        std::string("x-sss<{{{-3<k-cc<+++\0\0\0\x80\xFF\xFF\xFF\x01", 27);
+        std::string("x-sss<{{{-3<=-cc<+++\0\0\0\x80\xFF\xFF\xFF\x01", 27);
     const auto filler = [&lookalikes](std::size_t n) {
         std::string text;
         while (text.size() < n)
@@ -193,11 +327,13 @@ TEST(WhiteSpaceRulesTest, HugeSheetsStayBoundedAndKeepMoreNeverFewer) {
     const std::string deep = std::string(100000, '{') + ".d { white-space: pre }";
     EXPECT_TRUE(RulesOf(deep).KeepsElement("<i class=other>"));
 
+    // Past the cap the sheets left unread may name any element.
     std::string links;
     for (int i = 0; i < 100000; ++i)
         links += "<link rel=stylesheet href=missing" + std::to_string(i) + ".css>";
     StylesheetCache cache;
-    EXPECT_TRUE(ReadPageWhiteSpace(links, "/nonexistent/page.htm", cache).Empty());
+    EXPECT_TRUE(
+        ReadPageWhiteSpace(links, "/nonexistent/page.htm", cache).KeepsElement("<i class=x>"));
 }
 
 }  // namespace

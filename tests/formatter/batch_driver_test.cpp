@@ -210,6 +210,56 @@ TEST_F(BatchDriverTest, TreeJobWithoutBackupsReportsToTheProgramFolder) {
     EXPECT_TRUE(fs::is_regular_file(tmp.Dir() + "report.txt"));
 }
 
+// A page whose own stylesheets keep all of it as written is left as it was, and its protocol
+// line (and the status line of a single file) says why; a tree job reads the sheets of each
+// page as HTML reads them, a link in a comment naming none.
+TEST_F(BatchDriverTest, APageItsStylesheetsKeepWholeSaysSoInItsLines) {
+    const std::string note =
+        "   (kept as written: the page's stylesheets keep its whitespace everywhere)";
+    Page("all.css", "body { white-space: pre-wrap }");
+    Page("k.css", ".k { white-space: pre }");
+    const std::string shown = "<div class=k>a   b</div>\n<p>c   d</p>";
+    const std::string body = shown + "</body></html>\n";
+    const std::string whole = Page("sub/whole.htm",
+                                   "<html><head><style>*{white-space:pre}</style>"
+                                   "</head><body>" +
+                                       body);
+    const std::string linked =
+        Page("linked.htm", "<html><head><link rel=stylesheet href=all.css></head><body>" + body);
+    const std::string part = Page("part.htm",
+                                  "<html><head><!-- <link rel=stylesheet href=all.css> --><link "
+                                  "rel=stylesheet href=k.css></head><body>" +
+                                      body);
+    const std::string originalWhole = ReadBytes(whole);
+    engine::EngineData& d = engine::Data();
+    d.Settings.DoCreateBackUps = false;
+    for (const std::uint8_t mode : {engine::kFormat, engine::kCompress, engine::kTrim}) {
+        window.protocol.clear();
+        d.RunMode = mode;
+        d.JobKind = engine::kDirTree;
+        d.JobDir = SiteDir();
+        d.JobFiles = {whole, linked, part};
+        ASSERT_EQ(LetsGo(window).status, JobStatus::kDone);
+        EXPECT_EQ(ReadBytes(whole), originalWhole);
+        EXPECT_NE(ReadBytes(linked).find(shown), std::string::npos);
+        EXPECT_NE(ReadBytes(part).find("a   b"), std::string::npos);
+        if (mode != engine::kTrim) {
+            EXPECT_EQ(ReadBytes(part).find("c   d"), std::string::npos);
+        }
+        const std::pair<std::string, bool> lines[] = {{whole, true}, {linked, true}, {part, false}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string& line = window.protocol[7 + i];
+            EXPECT_NE(line.find(lines[i].first), std::string::npos) << line;
+            EXPECT_EQ(line.ends_with(note), lines[i].second) << line;
+        }
+    }
+    d.RunMode = engine::kFormat;
+    d.JobKind = engine::kSingleFile;
+    d.CurrentFile = whole;
+    ASSERT_EQ(LetsGo(window).status, JobStatus::kDone);
+    EXPECT_EQ(window.status, "Formatted and saved: " + whole + note);
+}
+
 TEST_F(BatchDriverTest, FileWithoutPossibleBackupIsNotProcessedAndTheBatchGoesOn) {
     const std::string a = Page("a.htm");
     const std::string b = Page("b.htm");

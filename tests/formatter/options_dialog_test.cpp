@@ -240,6 +240,25 @@ TEST_F(OptionsTest, PreviewWritesNothingAndLeavesTheOutputAlone) {
     EXPECT_FALSE(d.PreviewRun);
 }
 
+// The preview reads the stylesheets its sample links beside the sample, not beside the page
+// the main window ran on last, and leaves that page's place as it was.
+TEST_F(OptionsTest, ThePreviewReadsTheSheetsOfTheSampleItShows) {
+    dir.Write("preview/s.css", ".k { white-space: pre }");
+    dir.Write("preview/club.htm",
+              "<html><head><link rel=stylesheet href=s.css></head><body>"
+              "<div class=k>a   b</div><div class=j>c   d</div></body></html>");
+    dir.Write("site/s.css", ".j { white-space: pre }");
+    engine::EngineData& d = engine::Data();
+    d.PagePath = dir.Dir() + "site/page.htm";
+    d.CurrentFile = d.PagePath;
+    TFormOptions& o = Open();
+    o.ManipulatePreviewFile(1);
+    const QString shown = o.MemoPreview->toPlainText();
+    EXPECT_TRUE(shown.contains("a   b")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("c   d")) << shown.toStdString();
+    EXPECT_EQ(d.PagePath, dir.Dir() + "site/page.htm");
+}
+
 // The compress preview reads the sample as a compressing run does: a comment that compressing
 // purges decides nothing about the blocks beside it.
 TEST_F(OptionsTest, ThePreviewCompressesAsARunDoes) {
