@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 #include "engine/byte_scan.h"
 #include "engine/engine_data.h"
@@ -673,6 +675,58 @@ bool IsXmlPage(std::string_view file) {
     return UpperCaseText(file.substr(dot + 1, 3)) == "XML";
 }
 
+// The elements that HTML lays out as blocks and the page's stylesheets lay out inline (a
+// navigation bar's LI), followed through the page by their tags: an opening tag's element is
+// looked up in the rules; a closing tag closes the latest open element of its name, and counts
+// as inline while any open element of its name is (more elements read inline than a browser
+// shows so, never fewer: fewer line breaks are added).
+class InlineShownBlocks {
+  public:
+    void Start(const WhiteSpaceRules* rules) {
+        rules_ = rules != nullptr && rules->LaysOutInline() ? rules : nullptr;
+        byName_.clear();
+    }
+    bool Active() const { return rules_ != nullptr; }
+
+    // Whether the element of the tag raw (key: its key, "<LI>" or "</LI>") is laid out inline;
+    // take: the tag is read now (an opening one opens its element, a closing one closes it).
+    bool ShowsInline(std::string_view raw, std::string_view key, bool take) {
+        const bool closing = key.size() > 1 && key[1] == '/';
+        if (!closing && !take) return rules_->ShowsInline(raw);
+        Open& open = byName_[std::string(key.substr(closing ? 2 : 1))];
+        if (closing) {
+            const bool shown = open.inlineCount > 0 || open.overflowed;
+            if (take && !open.elements.empty()) {
+                open.inlineCount -= open.elements.back() ? 1 : 0;
+                open.elements.pop_back();
+            }
+            return shown;
+        }
+        const bool shown = rules_->ShowsInline(raw);
+        open.elements.push_back(shown);
+        open.inlineCount += shown ? 1 : 0;
+        if (open.elements.size() > kMaxOpen) {
+            // The oldest is forgotten; its name's closings count as inline from now on when it
+            // was inline.
+            open.overflowed |= open.elements.front();
+            open.inlineCount -= open.elements.front() ? 1 : 0;
+            open.elements.pop_front();
+        }
+        return shown;
+    }
+
+  private:
+    static constexpr std::size_t kMaxOpen = 4096;  // open elements of one name remembered
+    struct Open {
+        std::deque<bool> elements;  // inline or not, the latest last
+        std::size_t inlineCount = 0;
+        bool overflowed = false;
+    };
+    const WhiteSpaceRules* rules_ = nullptr;
+    // By name: only tags of elements that HTML lays out as blocks come here (a few dozen).
+    std::unordered_map<std::string, Open> byName_;
+};
+
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
 class Tokenizer {
   public:
@@ -791,6 +845,7 @@ class Tokenizer {
         ShowRunStatus("Parsing: " + d_.CurrentFile);
         BuildKeyIndex();
         keepsElements_ = TakePageWhiteSpace() != nullptr;
+        inlineShown_.Start(&d_.PageWhiteSpace);
     }
 
     // Every key that means something to the tokenizer: the as-text rules (first slot wins;
@@ -858,6 +913,18 @@ class Tokenizer {
     }
     [[gnu::always_inline]] KeyInfo InfoOfTagAt(std::size_t p) { return InfoOfTagAt(src_, p); }
 
+    // The tag at p (its key just read), whose element HTML lays out as a block, as the page's
+    // stylesheets lay it out: laid out inline, its tags keep the whitespace at their edges as
+    // written, whatever the style's rule for the tag (written for a block) says of lines of
+    // their own. take: the tag is read now.
+    [[gnu::noinline]] KeyInfo AsPageShowsIt(std::size_t p, KeyInfo info, bool take) {
+        if (!inlineShown_.ShowsInline(RawTagAt(src_, p), keyBuffer_.Key(), take)) return info;
+        info.htmlBlock = info.blockTag = info.ownLine = false;
+        info.breakBefore = info.breakAfter = false;
+        if (info.pair == kPairTd) info.pair = 0;
+        return info;
+    }
+
     [[gnu::noinline]] static KeyInfo AsOtherTag(KeyInfo info) {
         info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
         info.ownLine = info.nameMatters = false;
@@ -913,7 +980,8 @@ class Tokenizer {
 
     std::size_t TakeTag(std::size_t p) {
         const PlainTag plain = ReadKeyOfTag(p, p + 16 <= n_);
-        const KeyInfo info = InfoOfTagAt(p);
+        KeyInfo info = InfoOfTagAt(p);
+        if (info.htmlBlock && inlineShown_.Active()) info = AsPageShowsIt(p, info, true);
         if (info.trim != 0) return TakeTrimTag(p, info, plain);
         return TakeTagAs(p, info, plain);
     }
@@ -1375,7 +1443,9 @@ class Tokenizer {
         if (IsSourceBlank(c) || c == '\r') return false;
         if (c != '<' || !StartsTagAt(src_, q)) return true;
         keyBuffer_.KeyOf(std::string_view(src_).substr(q));
-        return !InfoOfTagAt(q).htmlBlock;
+        const KeyInfo info = InfoOfTagAt(q);
+        return !info.htmlBlock ||
+               (inlineShown_.Active() && !AsPageShowsIt(q, info, false).htmlBlock);
     }
 
     // Whether the tag at p stays on the text line: the text line ends in no blank (text or an
@@ -1663,8 +1733,9 @@ class Tokenizer {
     std::size_t vanishTo_ = 0;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
-    int tagCase_ = 1;             // the style's tag case; 3 (keep) for XML pages
-    bool keepsElements_ = false;  // the page's stylesheets make some element's whitespace count
+    int tagCase_ = 1;                // the style's tag case; 3 (keep) for XML pages
+    bool keepsElements_ = false;     // the page's stylesheets make some element's whitespace count
+    InlineShownBlocks inlineShown_;  // the block elements that the page's stylesheets lay inline
     // The text line being gathered ends in a blank, or has no character yet: a blank that
     // follows goes.
     bool lineBlank_ = true;

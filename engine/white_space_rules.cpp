@@ -25,6 +25,7 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kMaxName = 128;      // longer names are compared by their start
 constexpr std::size_t kMaxNames = 20000;   // more: every element is kept
 constexpr std::size_t kMaxRuleDepth = 64;  // blocks nested deeper count for every element
+constexpr std::size_t kMaxDisplayValue = 64;
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -227,6 +228,41 @@ bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
 
 namespace {
 
+// Whether a display value lays its element out inline: a word of it that holds "inline"
+// ("inline-block", "inline flow-root", "-webkit-inline-box"), or "contents" or "run-in".
+bool InlineDisplayValue(std::string_view value) {
+    for (std::size_t i = 0; i < value.size();) {
+        while (i < value.size() && !IsNameChar(value[i]))
+            ++i;
+        const std::size_t end = NameEnd(value, i);
+        const std::string_view word = value.substr(i, end - i);
+        if (FindNoCase(word, "inline") != kNone || EqualsNoCase(word, "contents") ||
+            EqualsNoCase(word, "run-in"))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DeclaresInlineDisplay(std::string_view declarations) {
+    for (std::size_t at = FindNoCase(declarations, "display"); at != kNone;
+         at = FindNoCase(declarations, "display", at + 1)) {
+        std::size_t k = at + 7;
+        while (k < declarations.size() && IsCssSpace(declarations[k]))
+            ++k;
+        if (k >= declarations.size() || declarations[k] != ':') continue;
+        // A value is a few words: its first kMaxDisplayValue characters tell (so a page of
+        // unended declarations is read once).
+        const std::string_view value = declarations.substr(k + 1, kMaxDisplayValue);
+        if (InlineDisplayValue(value.substr(0, value.find_first_of(";}")))) return true;
+    }
+    return false;
+}
+
+namespace {
+
 // The element name of an opening tag as written ("<Div class=x>" gives "Div").
 std::string_view TagNameOf(std::string_view raw) {
     std::size_t end = 1;
@@ -257,16 +293,18 @@ std::string ElementNameOf(std::string_view raw) {
     return name;
 }
 
-void WhiteSpaceRules::AddName(char kind, std::string_view name) {
-    if (names_.size() >= kMaxNames) {
-        universal_ = true;
+void WhiteSpaceRules::AddName(char kind, std::string_view name, bool display) {
+    std::unordered_set<std::string>& names = display ? inlineNames_ : names_;
+    if (names.size() >= kMaxNames) {
+        (display ? inlineUniversal_ : universal_) = true;
         return;
     }
-    names_.insert(NameKey(kind, name));
+    names.insert(NameKey(kind, name));
 }
 
-bool WhiteSpaceRules::Named(char kind, std::string_view name) const {
-    return !names_.empty() && names_.contains(NameKey(kind, name));
+bool WhiteSpaceRules::Named(char kind, std::string_view name, bool display) const {
+    const std::unordered_set<std::string>& names = display ? inlineNames_ : names_;
+    return !names.empty() && names.contains(NameKey(kind, name));
 }
 
 void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
@@ -278,6 +316,15 @@ void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
             break;
         }
         names_.insert(name);
+    }
+    inlineUniversal_ |= other.inlineUniversal_;
+    inlineAttributes_ |= other.inlineAttributes_;
+    for (const std::string& name : other.inlineNames_) {
+        if (inlineNames_.size() >= kMaxNames) {
+            inlineUniversal_ = true;
+            break;
+        }
+        inlineNames_.insert(name);
     }
 }
 
@@ -309,7 +356,7 @@ std::string WithoutStringsAndComments(std::string_view css) {
 
 }  // namespace
 
-void WhiteSpaceRules::AddSelectors(std::string_view text) {
+void WhiteSpaceRules::AddSelectors(std::string_view text, bool display) {
     // A "(" or "," in a comment or string opens no group and parts no selectors.
     const std::string plain = WithoutStringsAndComments(text);
     std::string_view selectors = Trimmed(plain);
@@ -321,12 +368,12 @@ void WhiteSpaceRules::AddSelectors(std::string_view text) {
         if (c == '(' || c == '[') ++depth;
         if ((c == ')' || c == ']') && depth > 0) --depth;
         if (c != ',' || depth > 0) continue;
-        AddCompound(LastCompound(selectors.substr(from, i - from)));
+        AddCompound(LastCompound(selectors.substr(from, i - from)), display);
         from = i + 1;
     }
 }
 
-void WhiteSpaceRules::AddCompound(std::string_view compound) {
+void WhiteSpaceRules::AddCompound(std::string_view compound, bool display) {
     // A class decides when there is one, else an id, else the tag name.
     std::string_view tag, id, klass;
     std::size_t k = 0;
@@ -358,13 +405,13 @@ void WhiteSpaceRules::AddCompound(std::string_view compound) {
         }
     }
     if (!klass.empty()) {
-        AddName('.', klass);
+        AddName('.', klass, display);
     } else if (!id.empty()) {
-        AddName('#', id);
+        AddName('#', id, display);
     } else if (!tag.empty() && tag.front() != '-' && !(tag.front() >= '0' && tag.front() <= '9')) {
-        AddName('t', tag);
+        AddName('t', tag, display);
     } else {
-        universal_ = true;
+        (display ? inlineUniversal_ : universal_) = true;
     }
 }
 
@@ -375,6 +422,7 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
         std::size_t prelude;  // where the text before its "{" begins
         std::size_t preludeEnd;
         bool keeps = false;
+        bool inlines = false;  // its declarations lay elements out inline
     };
     std::vector<Block> open;
     std::size_t depth = 0;      // blocks open, those beyond kMaxRuleDepth included
@@ -387,6 +435,13 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
                 universal_ = true;
             } else {
                 open.back().keeps = true;
+            }
+        }
+        if (depth > 0 && DeclaresInlineDisplay(text)) {
+            if (depth > open.size()) {
+                inlineUniversal_ = true;
+            } else {
+                open.back().inlines = true;
             }
         }
     };
@@ -412,6 +467,9 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
                     open.pop_back();
                     if (block.keeps)
                         AddSelectors(css.substr(block.prelude, block.preludeEnd - block.prelude));
+                    if (block.inlines)
+                        AddSelectors(css.substr(block.prelude, block.preludeEnd - block.prelude),
+                                     true);
                 }
                 --depth;
             }
@@ -427,15 +485,28 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
         if (open.back().keeps)
             AddSelectors(
                 css.substr(open.back().prelude, open.back().preludeEnd - open.back().prelude));
+        if (open.back().inlines)
+            AddSelectors(
+                css.substr(open.back().prelude, open.back().preludeEnd - open.back().prelude),
+                true);
         open.pop_back();
     }
 }
 
 bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
-    if (Empty() || raw.size() < 2) return false;
+    return !Empty() && NamesElement(raw, false);
+}
+
+bool WhiteSpaceRules::ShowsInline(std::string_view raw) const {
+    return LaysOutInline() && NamesElement(raw, true);
+}
+
+bool WhiteSpaceRules::NamesElement(std::string_view raw, bool display) const {
+    if (raw.size() < 2) return false;
     const std::string_view name = TagNameOf(raw);
     if (name.empty() || IsContentless(LowerText(name))) return false;
-    if (universal_ || Named('t', name)) return true;
+    if ((display ? inlineUniversal_ : universal_) || Named('t', name, display)) return true;
+    const bool styles = display ? inlineAttributes_ : styleAttributes_;
     AttributeReader attributes(raw);
     std::string_view attribute, value;
     while (attributes.Next(attribute, value)) {
@@ -446,13 +517,14 @@ bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
                 std::size_t end = i;
                 while (end < value.size() && !IsCssSpace(value[end]))
                     ++end;
-                if (end > i && Named('.', value.substr(i, end - i))) return true;
+                if (end > i && Named('.', value.substr(i, end - i), display)) return true;
                 i = end;
             }
         } else if (EqualsNoCase(attribute, "id")) {
-            if (Named('#', value)) return true;
-        } else if (styleAttributes_ && EqualsNoCase(attribute, "style")) {
-            if (DeclaresSignificantWhiteSpace(value)) return true;
+            if (Named('#', value, display)) return true;
+        } else if (styles && EqualsNoCase(attribute, "style")) {
+            if (display ? DeclaresInlineDisplay(value) : DeclaresSignificantWhiteSpace(value))
+                return true;
         }
     }
     return false;
@@ -713,10 +785,11 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
                                    StylesheetCache& cache) {
     WhiteSpaceRules rules;
     const PageMarks marks = ScanPage(page);
-    if (marks.KeepsWhiteSpace(page)) {
-        rules.ReadStyleAttributes();
-        AddStyleElements(page, rules);
-    }
+    const bool keeps = marks.KeepsWhiteSpace(page);
+    const bool inlines = DeclaresInlineDisplay(page);
+    if (keeps) rules.ReadStyleAttributes();
+    if (inlines) rules.ReadDisplayAttributes();
+    if (keeps || inlines) AddStyleElements(page, rules);
     std::size_t linked = 0;
     for (const std::size_t at : marks.links) {
         if (linked >= kMaxLinkedSheets) break;

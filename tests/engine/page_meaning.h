@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -103,13 +104,38 @@ inline bool KeepsWhiteSpace(std::string_view declarations) {
     return false;
 }
 
+// Whether declarations (lower case) set display to a value that lays the element out inline, as
+// a navigation bar's LI: inline, inline-block, inline-flex, inline-table ..., contents, run-in.
+inline bool LaysOutInline(std::string_view declarations) {
+    for (std::size_t at = declarations.find("display"); at != std::string_view::npos;
+         at = declarations.find("display", at + 1)) {
+        std::size_t k = at + 7;
+        while (k < declarations.size() && IsHtmlSpace(declarations[k]))
+            ++k;
+        if (k >= declarations.size() || declarations[k] != ':') continue;
+        const std::string_view value =
+            declarations.substr(k + 1, declarations.find_first_of(";}", k) - k - 1);
+        std::istringstream words{std::string(value)};
+        for (std::string word; words >> word;) {
+            word = word.substr(0, word.find('!'));
+            if (word.find("inline") != std::string::npos || word == "contents" || word == "run-in")
+                return true;
+        }
+    }
+    return false;
+}
+
 // The content of an element whose `white-space` the page's stylesheets (STYLE blocks, linked
 // local sheets, its style attribute) set to keep blanks or line breaks counts as raw text too.
 // The elements whose whitespace the page's stylesheets keep, by the last compound of each
 // selector of a rule that keeps it: a class it names ("div.line" names every element of class
-// line), else an id, else a tag name; "*" and the like name every element.
+// line), else an id, else a tag name; "*" and the like name every element. Read with another
+// test of the declarations (LaysOutInline), the same names the elements laid out inline.
 class KeptElements {
   public:
+    using Declares = bool (*)(std::string_view);
+    explicit KeptElements(Declares declares = KeepsWhiteSpace) : declares_(declares) {}
+
     void AddSheet(std::string_view css) {
         const std::string sheet = LowerText(css);
         // Comments left out, strings (to their quote or the line's end) made blanks.
@@ -144,7 +170,7 @@ class KeptElements {
         for (std::size_t i = 0; i <= clean.size(); ++i) {
             const char c = i < clean.size() ? clean[i] : '}';
             if ((c == ';' || c == '}') && !open.empty() &&
-                KeepsWhiteSpace(std::string_view(clean).substr(start, i - start)))
+                declares_(std::string_view(clean).substr(start, i - start)))
                 open.back().keeps = true;
             if (c == '{') open.push_back({start, i, false});
             if (c == '}' && !open.empty()) {
@@ -179,7 +205,7 @@ class KeptElements {
             }
             if (const auto id = value("id"); id && names_.contains("#" + LowerText(*id)))
                 return true;
-            if (const auto style = value("style"); style && KeepsWhiteSpace(LowerText(*style)))
+            if (const auto style = value("style"); style && declares_(LowerText(*style)))
                 return true;
         }
         return false;
@@ -246,6 +272,7 @@ class KeptElements {
         }
     }
 
+    Declares declares_;
     std::set<std::string> names_;
     bool all_ = false;
 };
@@ -253,8 +280,9 @@ class KeptElements {
 // The page's STYLE elements (sheets: their text, found as the page is read) and the local
 // stylesheets its LINK elements name, relative to pagePath (none read when it is empty).
 inline KeptElements ReadKeptElements(std::string_view page, const std::vector<std::string>& sheets,
-                                     const std::string& pagePath) {
-    KeptElements kept;
+                                     const std::string& pagePath,
+                                     KeptElements::Declares declares = KeepsWhiteSpace) {
+    KeptElements kept(declares);
     for (const std::string& sheet : sheets)
         kept.AddSheet(sheet);
     const std::string lower = LowerText(page);
@@ -287,10 +315,14 @@ inline KeptElements ReadKeptElements(std::string_view page, const std::vector<st
 
 class MeaningReader {
   public:
-    // kept: the elements the page's stylesheets keep as written (none on the reading that finds
-    // the page's STYLE elements, Sheets).
-    MeaningReader(std::string_view page, KeptElements kept)
-        : text_(WithLfLineEnds(page)), s_(text_), kept_(std::move(kept)) {
+    // kept: the elements the page's stylesheets keep as written, inlined those they lay out
+    // inline (none on the reading that finds the page's STYLE elements, Sheets).
+    MeaningReader(std::string_view page, KeptElements kept,
+                  KeptElements inlined = KeptElements(LaysOutInline))
+        : text_(WithLfLineEnds(page)),
+          s_(text_),
+          kept_(std::move(kept)),
+          inlined_(std::move(inlined)) {
         // Blanks at the page's very end show nowhere, even in a block left open there.
         while (!s_.empty() && IsHtmlSpace(s_.back()))
             s_.remove_suffix(1);
@@ -422,11 +454,28 @@ class MeaningReader {
             return;
         }
         const bool kept = !end && preDepth_ == 0 && kept_.Keeps(name, values);
+        const bool shownInline =
+            preDepth_ == 0 && BreaksBlock(name) && ShownInline(name, end, values);
         if (!end) {
             for (std::string& v : values)
                 meaning_.Values.push_back(std::move(v));
         }
-        OnTag(name, end, start, kept);
+        OnTag(name, end, start, kept, shownInline);
+    }
+
+    // Whether the block element of the tag is laid out inline by the page's stylesheets: an
+    // opening tag's element by its names, a closing tag's as the element of its name that it
+    // closes (the latest open).
+    bool ShownInline(const std::string& name, bool end, const std::vector<std::string>& values) {
+        std::vector<bool>& open = openBlocks_[name];
+        if (!end) {
+            open.push_back(inlined_.Keeps(name, values));
+            return open.back();
+        }
+        if (open.empty()) return false;
+        const bool shown = open.back();
+        open.pop_back();
+        return shown;
     }
 
     // Reads up to and past the tag's ">", taking its attributes; false at the page's end.
@@ -468,7 +517,8 @@ class MeaningReader {
 
     // kept: the element opened keeps its content as written (its stylesheets say so); inside
     // it the elements of its name are counted to find its end, as in a PRE.
-    void OnTag(const std::string& name, bool end, std::size_t tagStart, bool kept) {
+    void OnTag(const std::string& name, bool end, std::size_t tagStart, bool kept,
+               bool shownInline) {
         const bool pre = keptName_.empty() ? name == "pre" || name == "listing" : name == keptName_;
         if (pre && end && preDepth_ > 0 && --preDepth_ == 0) {
             meaning_.RawText.push_back((keptName_.empty() ? "pre" : "kept " + keptName_) + ":" +
@@ -486,7 +536,7 @@ class MeaningReader {
             if (!end && name == "plaintext") i_ = s_.size();  // the rest is its text
             return;
         }
-        if (BreaksBlock(name)) EndBlock();
+        if (BreaksBlock(name) && !shownInline) EndBlock();
         if (IsInlineBox(name) && !(end && name != "button")) AddShown('\x1f');
         if (end) return;
         if (pre || kept) {
@@ -578,6 +628,8 @@ class MeaningReader {
     int preDepth_ = 0;
     std::size_t preStart_ = 0;
     KeptElements kept_;
+    KeptElements inlined_;
+    std::map<std::string, std::vector<bool>> openBlocks_;  // by name: laid out inline or not
     std::string keptName_;  // of the element kept as written, when it is no PRE
     std::vector<std::string> sheets_;
 };
@@ -588,10 +640,13 @@ class MeaningReader {
 inline PageMeaning ReadPageMeaning(std::string_view page, const std::string& pagePath = {}) {
     using meaning_detail::MeaningReader;
     // The page read once for its STYLE elements, then with the elements they keep.
-    MeaningReader sheetReader(page, {});
+    MeaningReader sheetReader(page, meaning_detail::KeptElements());
     sheetReader.Read();
-    return MeaningReader(page, meaning_detail::ReadKeptElements(WithLfLineEnds(page),
-                                                                sheetReader.Sheets(), pagePath))
+    const std::string lfPage = WithLfLineEnds(page);
+    return MeaningReader(page,
+                         meaning_detail::ReadKeptElements(lfPage, sheetReader.Sheets(), pagePath),
+                         meaning_detail::ReadKeptElements(lfPage, sheetReader.Sheets(), pagePath,
+                                                          meaning_detail::LaysOutInline))
         .Read();
 }
 
