@@ -73,6 +73,7 @@ struct KeyInfo {
     bool ownLine = false;
     // Any of the above but the slot and trim: a tag whose name goes on past the key is another.
     bool nameMatters = false;
+    bool wordBreak = false;  // a <WBR>
 };
 
 // A character in the style's tag case: 1 upper (a-z only), 2 lower (LowerCaseChar).
@@ -891,6 +892,7 @@ class Tokenizer {
                 trimsCellClose_ |= tag == "</TD>";
             }
         }
+        keys_["<WBR>"].wordBreak = keys_["<WBR>"].nameMatters = true;
         std::string key;
         for (std::string_view name : kHtmlBlockNames) {
             key.assign("</").append(name).append(">");
@@ -927,7 +929,7 @@ class Tokenizer {
 
     [[gnu::noinline]] static KeyInfo AsOtherTag(KeyInfo info) {
         info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
-        info.ownLine = info.nameMatters = false;
+        info.ownLine = info.nameMatters = info.wordBreak = false;
         info.pair = 0;
         return info;
     }
@@ -1047,6 +1049,7 @@ class Tokenizer {
             if (const std::size_t closing = TitleClosing(p); closing != kNone)
                 return TakeTitle(p, info, plain, closing);
         }
+        if (info.wordBreak) return TakeWordBreak(p, info, plain);
         if (t == 0 && !info.htmlBlock && !info.ownLine && pair != kPairTd) {
             // A tag or block that HTML shows inline and the style has no rule for, touching the
             // text or tag before or after it, stays on the text line: on a line of its own it
@@ -1086,6 +1089,57 @@ class Tokenizer {
         if ((odd & inTag) != 0)
             return {length, false, {}};  // "<?" keeps its case: read the long way
         return {length, true, cased};
+    }
+
+    // A <wbr> is a break opportunity of no width, which a browser shows as a character of no
+    // width: whitespace beside it that holds a line end shows nothing there, blanks alone show
+    // one blank. So it stays on the text line (whatever the style's rule for it), whitespace
+    // beside it that holds a line end goes, and a blank kept beside it is no place to cut the
+    // line (ParsedRawRows).
+    [[gnu::noinline]] std::size_t TakeWordBreak(std::size_t p, KeyInfo info,
+                                                const PlainTag& plain) {
+        if (LineEndBefore(p)) DropBlankBefore();
+        const std::string_view open = d_.ParsedLines.OpenLine();
+        bool blankBeside = !open.empty() && open.back() == ' ';
+        info.breakBefore = info.breakAfter = false;
+        std::size_t next = AppendInlineTag(p, info, plain);
+        std::size_t end = next;
+        bool lineEnd = false;
+        for (std::size_t q = lineBlank_ ? next - 1 : next;
+             q < n_ && (IsSourceBlank(src_[q]) || src_[q] == '\r'); ++q) {
+            lineEnd |= src_[q] == '\n';
+            end = q + 1;
+        }
+        if (lineEnd) {
+            DropOpenLineBlank();
+            lineBlank_ = false;
+            next = end;
+        }
+        blankBeside |= lineBlank_;
+        const std::size_t row = d_.ParsedLines.size();  // the open line's
+        if (blankBeside && (d_.ParsedRawRows.empty() || d_.ParsedRawRows.back() != row))
+            d_.ParsedRawRows.push_back(row);
+        return next;
+    }
+
+    // The blank that ends the text gathered: on the open line, or, while that is empty, on the
+    // last line when that is a tag or text line.
+    void DropBlankBefore() {
+        LineList& lines = d_.ParsedLines;
+        if (!lines.OpenLine().empty() || lines.empty()) {
+            DropOpenLineBlank();
+            return;
+        }
+        const std::string_view last = lines.back();
+        if (last.size() > 1 && last.back() == ' ' && !d_.ParsedIsMarker.back()) lines.CutLastLine();
+    }
+
+    // Whether the whitespace right before p holds a line end.
+    bool LineEndBefore(std::size_t p) const {
+        for (std::size_t q = p; q > 0 && (IsSourceBlank(src_[q - 1]) || src_[q - 1] == '\r'); --q) {
+            if (src_[q - 1] == '\n') return true;
+        }
+        return false;
     }
 
     // Ends the text line being gathered: a line of blanks alone (CRs among them) is dropped.

@@ -348,7 +348,23 @@ class MeaningReader {
     }
 
   private:
-    void AddShown(char c) { AppendFolded(block_, blank_, c); }
+    void AddShown(char c) {
+        // A browser shows a <wbr> as a character of no width, and whitespace that holds a line
+        // end beside such a character as nothing.
+        if (IsHtmlSpace(c)) {
+            lineEndInBlank_ |= c == '\n';
+        } else {
+            if (afterWordBreak_ && lineEndInBlank_) blank_ = false;
+            afterWordBreak_ = lineEndInBlank_ = false;
+        }
+        AppendFolded(block_, blank_, c);
+    }
+    // A <wbr> in the text: the whitespace before it shows as a blank unless it holds a line end.
+    void AddWordBreak() {
+        if (blank_ && !lineEndInBlank_) block_ += ' ';
+        blank_ = lineEndInBlank_ = false;
+        afterWordBreak_ = true;
+    }
     // A shown character onto the text: whitespace as one blank between words (blank tells
     // that one is due).
     static void AppendFolded(std::string& text, bool& blank, char c) {
@@ -363,7 +379,7 @@ class MeaningReader {
     void EndBlock() {
         if (!block_.empty()) meaning_.Blocks.push_back(block_);
         block_.clear();
-        blank_ = false;
+        blank_ = afterWordBreak_ = lineEndInBlank_ = false;
     }
 
     // Reads the markup at a "<"; false when the "<" is text.
@@ -538,6 +554,7 @@ class MeaningReader {
         }
         if (BreaksBlock(name) && !shownInline) EndBlock();
         if (IsInlineBox(name) && !(end && name != "button")) AddShown('\x1f');
+        if (name == "wbr" && !end) AddWordBreak();
         if (end) return;
         if (pre || kept) {
             preDepth_ = 1;
@@ -625,6 +642,8 @@ class MeaningReader {
     PageMeaning meaning_;
     std::string block_;
     bool blank_ = false;
+    bool lineEndInBlank_ = false;  // the whitespace since the last shown character holds one
+    bool afterWordBreak_ = false;  // a <wbr> came since the last shown character
     int preDepth_ = 0;
     std::size_t preStart_ = 0;
     KeptElements kept_;

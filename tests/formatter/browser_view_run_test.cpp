@@ -50,6 +50,11 @@ const Page kPages[] = {
      "<body>\n<table class=\"bar\"><tr class=\"bar\"><td><b>Up</b></td>\n<td><i>Next</i></td>"
      "</tr></table>after</body></html>\n",
      nullptr},
+    {"a <wbr> beside line ends and blanks",
+     "<html><body><p>static &lt;R,<wbr>\nE extends a <wbr> b, c\n<wbr>d, e <wbr>\n f <b>x</b>\n"
+     "<wbr><i>g</i>, <span>h</span>\n   <wbr>\n i, and a long line that runs on and on: j <wbr>k "
+     "l <wbr>m n <wbr>o p <wbr>q r <wbr>s t <wbr>u v <wbr>w.</p></body></html>\n",
+     nullptr},
 };
 
 class BrowserViewRunTest : public ::testing::Test {
