@@ -878,10 +878,17 @@ class Tokenizer {
             }
         }
         for (int pair = kPairCount - 1; pair >= 1; --pair) {
-            KeyInfo& info =
-                keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)];
+            const std::string open(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open);
+            KeyInfo& info = keys_[open];
             info.pair = pair;
             info.nameMatters = true;
+            // "<style/>" opens a STYLE as "<style>" does: HTML passes over the "/" of an
+            // element that has content.
+            if (OpensWithSlashToo(pair)) {
+                KeyInfo& slashed = keys_[open.substr(0, open.size() - 1) + "/>"];
+                slashed.pair = pair;
+                slashed.nameMatters = true;
+            }
         }
         for (std::string_view tag : kBlockTags)
             keys_[std::string(tag)].blockTag = keys_[std::string(tag)].nameMatters = true;
@@ -1457,6 +1464,14 @@ class Tokenizer {
     }
     std::size_t DropOwnComment(std::size_t p) { return BlockEnd(p, kPairComment) + 1; }
 
+    // The pairs whose opening is an element's tag that HTML reads alike with a "/" before its
+    // ">" (a cell's TD is left to its own reading).
+    static bool OpensWithSlashToo(int pair) {
+        return pair == kPairPre || pair == kPairScript || pair == kPairStyle ||
+               pair == kPairTextarea || pair == kPairTitle || pair == kPairXmp ||
+               pair == kPairListing || pair == kPairPlaintext;
+    }
+
     // Blocks that HTML shows inline or not at all, which may touch the text around them.
     static bool GluesInline(int pair) {
         return pair == kPairComment || pair == kPairOwnComment || pair == kPairServerScript ||
@@ -1644,7 +1659,6 @@ class Tokenizer {
             line.Extend(folded.written);
             q += folded.read;
         }
-        DropOpenLineBlank();
         return closing;
     }
 
@@ -1657,7 +1671,11 @@ class Tokenizer {
         while (i < n_) {
             const char c = src_[i];
             if (c == '<' && StartsTagAt(src_, i)) {
-                const std::size_t gt = TagEndAt(src_, i);
+                // A comment or CDATA section runs to its own end, not to the first ">".
+                const std::size_t raw = RawPartEnd(src_, i);
+                const std::size_t gt = raw == 0       ? TagEndAt(src_, i)
+                                       : raw == kNone ? kNone
+                                                      : raw - 1;
                 i = gt == kNone ? n_ : gt + 1;
             } else if (c == '>') {
                 ++i;

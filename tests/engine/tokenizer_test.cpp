@@ -105,8 +105,9 @@ TEST_F(TokenizerTest, StandaloneRuleHoldsWhereTheTagTouchesText) {
     }
 }
 
-// A TITLE's tags take their rule and the tag case; its text is folded, and what looks like a tag
-// in it is characters, kept as written. A TITLE that no closing ends stays a raw block.
+// A TITLE's tags take their rule and the tag case; its text is folded (its blank before the
+// closing kept), and what looks like a tag in it is characters, kept as written. A TITLE that no
+// closing ends stays a raw block.
 TEST_F(TokenizerTest, TitleTakesItsRuleAndItsTextIsFolded) {
     struct Case {
         bool asText;
@@ -117,12 +118,13 @@ TEST_F(TokenizerTest, TitleTakesItsRuleAndItsTextIsFolded) {
         {false, "<title>Case   one</title>", {"<TITLE>", "Case one", "</TITLE>"}},
         {false,
          "<head><title>\n A <b>x</b>\t</title ></head>",
-         {"<HEAD>", "<TITLE>", "A <b>x</b>", "</TITLE>", "</HEAD>"}},
+         {"<HEAD>", "<TITLE>", "A <b>x</b> ", "</TITLE>", "</HEAD>"}},
         // A text line that began with "<" would be read as a tag line.
         {false, "<title> <b>x</b>  y</title>", {"<TITLE><b>x</b> y", "</TITLE>"}},
         {false, "<title></title>", {"<TITLE>", "</TITLE>"}},
         {true, "<title>Case   one</title>x", {"<TITLE>Case one</TITLE>", "x"}},
-        {true, "<title> a < b <i </title>", {"<TITLE>a < b <i</TITLE>"}},
+        // The blank before its closing stays, as before any closing.
+        {true, "<title> a < b <i </title>", {"<TITLE>a < b <i </TITLE>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

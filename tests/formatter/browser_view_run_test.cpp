@@ -55,6 +55,10 @@ const Page kPages[] = {
      "<wbr><i>g</i>, <span>h</span>\n   <wbr>\n i, and a long line that runs on and on: j <wbr>k "
      "l <wbr>m n <wbr>o p <wbr>q r <wbr>s t <wbr>u v <wbr>w.</p></body></html>\n",
      nullptr},
+    {"a STYLE opened by <style/>, a cell of a comment and a \"<\" of text",
+     "<html><head><style/>p{color:red}\n  x   y</style></head><body><table><tr>"
+     "<td><!--\"><g )='--><-d></td></tr></table></body></html>\n",
+     nullptr},
 };
 
 class BrowserViewRunTest : public ::testing::Test {
@@ -108,6 +112,23 @@ class BrowserViewRunTest : public ::testing::Test {
 TEST_F(BrowserViewRunTest, BlockElementsThePageLaysOutInlineKeepTheWhitespaceAtTheirEdges) {
     for (const Page& page : kPages)
         ExpectShownAsBefore(page);
+}
+
+}  // namespace
+}  // namespace formatter
+
+namespace formatter {
+namespace {
+
+// The blank before a TITLE's closing stays where the page had one, as before any closing.
+TEST_F(BrowserViewRunTest, TheBlankBeforeTheClosingOfATitleStays) {
+    const std::string path = tmp_.Dir() + "site/page.htm";
+    const std::string page = "<html><head><title>A  title </title></head><body>x</body></html>\n";
+    UseStyle("compact");
+    EXPECT_EQ(Run("-ca", path, page),
+              "<html><head><title>A title </title></head><body>x</body></html>\n");
+    UseStyle("_default");
+    EXPECT_NE(Run("-fa", path, page).find("<TITLE>A title </TITLE>"), std::string::npos);
 }
 
 }  // namespace
