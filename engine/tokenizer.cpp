@@ -1504,7 +1504,7 @@ class Tokenizer {
     }
 
     // Whether the source at q goes on with something shown inline: text, or a tag that HTML does
-    // not lay out as a block.
+    // not lay out as a block (and the style does not put on a line of its own).
     bool TouchesRight(std::size_t q) {
         q = AfterVanishingComments(q);
         if (q >= n_) return false;
@@ -1512,9 +1512,11 @@ class Tokenizer {
         if (IsSourceBlank(c) || c == '\r') return false;
         if (c != '<' || !StartsTagAt(src_, q)) return true;
         keyBuffer_.KeyOf(std::string_view(src_).substr(q));
-        const KeyInfo info = InfoOfTagAt(q);
-        return !info.htmlBlock ||
-               (inlineShown_.Active() && !AsPageShowsIt(q, info, false).htmlBlock);
+        KeyInfo info = InfoOfTagAt(q);
+        if (info.htmlBlock && inlineShown_.Active()) info = AsPageShowsIt(q, info, false);
+        // A tag that the style's rule puts on a line of its own touches nothing: what comes
+        // before it goes on a line of its own as it will when the result is read again.
+        return !info.htmlBlock && (!info.ownLine || info.inlineSlot > 0);
     }
 
     // Whether the tag at p stays on the text line: the text line ends in no blank (text or an

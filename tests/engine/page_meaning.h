@@ -384,6 +384,8 @@ class MeaningReader {
 
     // Reads the markup at a "<"; false when the "<" is text.
     bool ReadMarkup() {
+        // Whitespace beside a <wbr> counts where no other markup stands between them.
+        if (!NameAt(i_ + 1, "wbr")) afterWordBreak_ = lineEndInBlank_ = false;
         const std::string_view rest = s_.substr(i_);
         if (rest.substr(0, 4) == "<!--") return SkipComment();
         if (rest.substr(0, 9) == "<![CDATA[") return KeepUpTo("]]>", "cdata:");

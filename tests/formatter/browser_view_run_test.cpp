@@ -133,3 +133,28 @@ TEST_F(BrowserViewRunTest, TheBlankBeforeTheClosingOfATitleStays) {
 
 }  // namespace
 }  // namespace formatter
+
+namespace formatter {
+namespace {
+
+// With a rule that puts A on lines of its own, a second run of any job changes nothing: a
+// comment or an element kept as written right after such a tag stays where the first run put it.
+TEST_F(BrowserViewRunTest, ASecondRunWithStandAloneInlineRulesChangesNothing) {
+    const std::string path = tmp_.Dir() + "site/page.htm";
+    const char* const pages[] = {
+        "<html><body>\n<div><a name=\"x\"><!-- c --></a></div>\n</body></html>\n",
+        "<html><head><style>code{white-space:pre-wrap}</style></head><body>\n"
+        "<p>see <a href=\"x\"><code>M  1</code></a>.</p>\n</body></html>\n",
+    };
+    UseStyle("hand");
+    for (const char* page : pages) {
+        for (const char* switches : {"-fa", "-ca", "-fta", "-cta"}) {
+            SCOPED_TRACE(std::string(page) + switches);
+            const std::string once = Run(switches, path, page);
+            EXPECT_EQ(Run(switches, path, once), once);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace formatter
