@@ -26,6 +26,8 @@ constexpr std::size_t kMaxName = 128;      // longer names are compared by their
 constexpr std::size_t kMaxNames = 20000;   // more: every element is kept
 constexpr std::size_t kMaxRuleDepth = 64;  // blocks nested deeper count for every element
 constexpr std::size_t kMaxDisplayValue = 64;
+// What is read of a page from a "display" on: the word, blanks up to its ":" and its value.
+constexpr std::size_t kDisplayWindow = 512;
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -598,10 +600,14 @@ const WhiteSpaceRules* SheetRules(const std::string& path, StylesheetCache& cach
 struct PageMarks {
     std::vector<std::size_t> whiteSpaces;  // where "white-space" stands (any case)
     std::vector<std::size_t> links;        // where "<link" stands
+    std::vector<std::size_t> displays;     // where "display" stands (any case)
 
     // The candidate at position at, sifted by two of its characters: checked whole.
     void Check(std::string_view page, std::size_t at) {
-        if (page[at] == '<') {
+        if ((page[at] | 0x20) == 'd') {
+            if (page.size() - at >= 7 && EqualsNoCase(page.substr(at, 7), "display"))
+                displays.push_back(at);
+        } else if (page[at] == '<') {
             if (page.size() - at >= 5 && EqualsNoCase(page.substr(at, 5), "<link"))
                 links.push_back(at);
         } else if (at >= 5 && page.size() - at >= 6 &&
@@ -620,10 +626,19 @@ struct PageMarks {
         }
         return false;
     }
+
+    // Whether one of the "display" declarations lays its element out inline.
+    bool LaysOutInline(std::string_view page) const {
+        for (const std::size_t at : displays) {
+            if (DeclaresInlineDisplay(page.substr(at, kDisplayWindow))) return true;
+        }
+        return false;
+    }
 };
 
 // The candidates among sixteen places from s: a "<" with a "k" or "K" four places on ("<link"),
-// or a "-" with a "c" or "C" four places on ("white-space" at its "-"). Every page goes through
+// a "-" with a "c" or "C" four places on ("white-space" at its "-"), or a "d" or "D" with an
+// "l" or "L" four places on ("display"). Every page goes through
 // this once per run, so it reads the page as fast as the machine can: one pass, up to two
 // hundred and fifty-six places at a time where the processor has the instructions for it
 // (ScanWide).
@@ -636,19 +651,26 @@ inline std::uint32_t Candidates16(const char* s) {
         _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('k')));
     const __m128i dash =
         _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('c')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(link, dash)));
+    const __m128i display =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('d')),
+                      _mm_cmpeq_epi8(b, _mm_set1_epi8('l')));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(link, dash), display)));
 }
 
 // Thirty-two places from s with at least Candidates16's candidates, sifted with one compare: the
 // character four places on tells by its last four bits which character a candidate starts with
-// ("k" and "K", ...B: a "<"; "c" and "C", ...3: a "-"), and the place is one where s holds it.
-// So a few places more come through (a "<" with a "+" or "{" four places on, a "-" with an "s"
-// or "3", a NUL or 0xFF byte before some characters): they are checked whole as every candidate
+// ("k" and "K", ...B: a "<"; "c" and "C", ...3: a "-"; "l" and "L", ...C: a "d"), and the place
+// is one where s holds it in lower case. So a few places more come through (a "<" with a "+" or
+// "{" four places on, a "-" with an "s" or "3", a CR before those, a "d" with a "," four places
+// on, a NUL or 0xFF byte before some characters): they are checked whole as every candidate
 // is, and passed over.
 __attribute__((target("avx2"))) inline __m256i Candidates32(const char* s, __m256i starts) {
     const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4));
-    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
-                             _mm256_shuffle_epi8(starts, after));
+    // In any case: "<" and "-" have the bit of the lower case already.
+    const __m256i at = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
+                                       _mm256_set1_epi8(0x20));
+    return _mm256_cmpeq_epi8(at, _mm256_shuffle_epi8(starts, after));
 }
 
 // Sixty-four places from s (and four more) whose candidates (Candidates32) are bits.
@@ -673,8 +695,8 @@ __attribute__((target("avx2"), noinline)) CandidateBlock NextCandidates(std::str
     // (0xFF for none: a shuffle answers 0 for a character with its high bit set).
     constexpr char kNo = '\xFF';
     const __m256i starts = _mm256_setr_epi8(
-        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', kNo, kNo, kNo, kNo,  //
-        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', kNo, kNo, kNo, kNo);
+        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', 'd', kNo, kNo, kNo,  //
+        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', 'd', kNo, kNo, kNo);
     const char* const s = page.data();
     const std::size_t n = page.size();
     constexpr std::size_t kWide = 256;
@@ -725,7 +747,7 @@ PageMarks ScanPage(std::string_view page) {
     }
 #endif
     for (; i < page.size(); ++i) {
-        if (page[i] == '<' || page[i] == '-') marks.Check(page, i);
+        if (page[i] == '<' || page[i] == '-' || (page[i] | 0x20) == 'd') marks.Check(page, i);
     }
     return marks;
 }
@@ -786,7 +808,7 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
     WhiteSpaceRules rules;
     const PageMarks marks = ScanPage(page);
     const bool keeps = marks.KeepsWhiteSpace(page);
-    const bool inlines = DeclaresInlineDisplay(page);
+    const bool inlines = marks.LaysOutInline(page);
     if (keeps) rules.ReadStyleAttributes();
     if (inlines) rules.ReadDisplayAttributes();
     if (keeps || inlines) AddStyleElements(page, rules);
