@@ -74,6 +74,9 @@ struct KeyInfo {
     // Any of the above but the slot and trim: a tag whose name goes on past the key is another.
     bool nameMatters = false;
     bool wordBreak = false;  // a <WBR>
+    // Read by TakeSpecialTag: a <WBR>, or the tag of an element that HTML lays out as a block
+    // on a page whose stylesheets lay some out inline.
+    bool special = false;
 };
 
 // A character in the style's tag case: 1 upper (a-z only), 2 lower (LowerCaseChar).
@@ -844,9 +847,9 @@ class Tokenizer {
         d_.LastBlockMarker = "###:0";
         tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
-        BuildKeyIndex();
         keepsElements_ = TakePageWhiteSpace() != nullptr;
         inlineShown_.Start(&d_.PageWhiteSpace);
+        BuildKeyIndex();
     }
 
     // Every key that means something to the tokenizer: the as-text rules (first slot wins;
@@ -899,13 +902,15 @@ class Tokenizer {
                 trimsCellClose_ |= tag == "</TD>";
             }
         }
-        keys_["<WBR>"].wordBreak = keys_["<WBR>"].nameMatters = true;
+        keys_["<WBR>"].wordBreak = keys_["<WBR>"].special = keys_["<WBR>"].nameMatters = true;
         std::string key;
         for (std::string_view name : kHtmlBlockNames) {
             key.assign("</").append(name).append(">");
             keys_[key].htmlBlock = keys_[key].nameMatters = true;
+            keys_[key].special |= inlineShown_.Active();
             key.erase(1, 1);
             keys_[key].htmlBlock = keys_[key].nameMatters = true;
+            keys_[key].special |= inlineShown_.Active();
         }
     }
 
@@ -936,7 +941,7 @@ class Tokenizer {
 
     [[gnu::noinline]] static KeyInfo AsOtherTag(KeyInfo info) {
         info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
-        info.ownLine = info.nameMatters = info.wordBreak = false;
+        info.ownLine = info.nameMatters = info.wordBreak = info.special = false;
         info.pair = 0;
         return info;
     }
@@ -989,7 +994,17 @@ class Tokenizer {
 
     std::size_t TakeTag(std::size_t p) {
         const PlainTag plain = ReadKeyOfTag(p, p + 16 <= n_);
-        KeyInfo info = InfoOfTagAt(p);
+        const KeyInfo info = InfoOfTagAt(p);
+        if (info.special) return TakeSpecialTag(p, info, plain);
+        if (info.trim != 0) return TakeTrimTag(p, info, plain);
+        return TakeTagAs(p, info, plain);
+    }
+
+    // A <WBR> (TakeWordBreak), or a block element's tag as the page's stylesheets lay the
+    // element out (AsPageShowsIt).
+    [[gnu::noinline]] std::size_t TakeSpecialTag(std::size_t p, KeyInfo info,
+                                                 const PlainTag& plain) {
+        if (info.wordBreak && info.trim == 0) return TakeWordBreak(p, info, plain);
         if (info.htmlBlock && inlineShown_.Active()) info = AsPageShowsIt(p, info, true);
         if (info.trim != 0) return TakeTrimTag(p, info, plain);
         return TakeTagAs(p, info, plain);
@@ -1056,7 +1071,6 @@ class Tokenizer {
             if (const std::size_t closing = TitleClosing(p); closing != kNone)
                 return TakeTitle(p, info, plain, closing);
         }
-        if (info.wordBreak) return TakeWordBreak(p, info, plain);
         if (t == 0 && !info.htmlBlock && !info.ownLine && pair != kPairTd) {
             // A tag or block that HTML shows inline and the style has no rule for, touching the
             // text or tag before or after it, stays on the text line: on a line of its own it

@@ -309,25 +309,29 @@ bool WhiteSpaceRules::Named(char kind, std::string_view name, bool display) cons
     return !names.empty() && names.contains(NameKey(kind, name));
 }
 
+namespace {
+
+// The names of from into names; past kMaxNames, universal instead.
+void MergeNames(const std::unordered_set<std::string>& from, std::unordered_set<std::string>& names,
+                bool& universal) {
+    for (const std::string& name : from) {
+        if (names.size() >= kMaxNames) {
+            universal = true;
+            break;
+        }
+        names.insert(name);
+    }
+}
+
+}  // namespace
+
 void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
     universal_ |= other.universal_;
     styleAttributes_ |= other.styleAttributes_;
-    for (const std::string& name : other.names_) {
-        if (names_.size() >= kMaxNames) {
-            universal_ = true;
-            break;
-        }
-        names_.insert(name);
-    }
+    MergeNames(other.names_, names_, universal_);
     inlineUniversal_ |= other.inlineUniversal_;
     inlineAttributes_ |= other.inlineAttributes_;
-    for (const std::string& name : other.inlineNames_) {
-        if (inlineNames_.size() >= kMaxNames) {
-            inlineUniversal_ = true;
-            break;
-        }
-        inlineNames_.insert(name);
-    }
+    MergeNames(other.inlineNames_, inlineNames_, inlineUniversal_);
 }
 
 namespace {
@@ -432,20 +436,18 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
     std::string declarations;   // the declaration in hand, comments left out
     const auto endDeclaration = [&](std::size_t at) {
         const std::string_view text = css.substr(textStart, at - textStart);
-        if (depth > 0 && DeclaresSignificantWhiteSpace(text)) {
-            if (depth > open.size()) {
-                universal_ = true;
-            } else {
-                open.back().keeps = true;
-            }
-        }
-        if (depth > 0 && DeclaresInlineDisplay(text)) {
-            if (depth > open.size()) {
-                inlineUniversal_ = true;
-            } else {
-                open.back().inlines = true;
-            }
-        }
+        // A block nested too deep counts for every element.
+        const auto mark = [&](bool Block::*what, bool& universal) {
+            (depth > open.size() ? universal : open.back().*what) = true;
+        };
+        if (depth > 0 && DeclaresSignificantWhiteSpace(text)) mark(&Block::keeps, universal_);
+        if (depth > 0 && DeclaresInlineDisplay(text)) mark(&Block::inlines, inlineUniversal_);
+    };
+    const auto addBlock = [&](const Block& block) {
+        const std::string_view selectors =
+            css.substr(block.prelude, block.preludeEnd - block.prelude);
+        if (block.keeps) AddSelectors(selectors);
+        if (block.inlines) AddSelectors(selectors, true);
     };
     for (std::size_t i = 0; i < css.size(); ++i) {
         const char c = css[i];
@@ -467,11 +469,7 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
                 if (depth <= open.size()) {
                     const Block block = open.back();
                     open.pop_back();
-                    if (block.keeps)
-                        AddSelectors(css.substr(block.prelude, block.preludeEnd - block.prelude));
-                    if (block.inlines)
-                        AddSelectors(css.substr(block.prelude, block.preludeEnd - block.prelude),
-                                     true);
+                    addBlock(block);
                 }
                 --depth;
             }
@@ -484,13 +482,7 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
     // A block left open at the sheet's end ends there, as a browser ends it.
     endDeclaration(css.size());
     while (!open.empty()) {
-        if (open.back().keeps)
-            AddSelectors(
-                css.substr(open.back().prelude, open.back().preludeEnd - open.back().prelude));
-        if (open.back().inlines)
-            AddSelectors(
-                css.substr(open.back().prelude, open.back().preludeEnd - open.back().prelude),
-                true);
+        addBlock(open.back());
         open.pop_back();
     }
 }

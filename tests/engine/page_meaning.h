@@ -81,35 +81,14 @@ inline std::string LowerText(std::string_view s) {
     return lower;
 }
 
-// Whether declarations (lower case) set white-space (or white-space-collapse) to a value that
-// keeps blanks or line breaks.
-inline bool KeepsWhiteSpace(std::string_view declarations) {
-    for (std::size_t at = declarations.find("white-space"); at != std::string_view::npos;
-         at = declarations.find("white-space", at + 1)) {
-        std::size_t k = at + 11;
-        if (declarations.substr(k, 9) == "-collapse") k += 9;
-        while (k < declarations.size() && IsHtmlSpace(declarations[k]))
-            ++k;
-        if (k >= declarations.size() || declarations[k] != ':') continue;
-        const std::string_view value =
-            declarations.substr(k + 1, declarations.find(';', k) - k - 1);
-        std::istringstream words{std::string(value)};
-        for (std::string word; words >> word;) {
-            if (IsOneOf(word.substr(0, word.find('!')),
-                        {"pre", "pre-wrap", "pre-line", "break-spaces", "preserve",
-                         "preserve-breaks", "preserve-spaces"}))
-                return true;
-        }
-    }
-    return false;
-}
-
-// Whether declarations (lower case) set display to a value that lays the element out inline, as
-// a navigation bar's LI: inline, inline-block, inline-flex, inline-table ..., contents, run-in.
-inline bool LaysOutInline(std::string_view declarations) {
-    for (std::size_t at = declarations.find("display"); at != std::string_view::npos;
-         at = declarations.find("display", at + 1)) {
-        std::size_t k = at + 7;
+// Whether a declaration of the property (lower case; for "white-space" also
+// "white-space-collapse") has a word in its value that test takes.
+template <typename Test>
+bool DeclaresValueWord(std::string_view declarations, std::string_view property, Test test) {
+    for (std::size_t at = declarations.find(property); at != std::string_view::npos;
+         at = declarations.find(property, at + 1)) {
+        std::size_t k = at + property.size();
+        if (property == "white-space" && declarations.substr(k, 9) == "-collapse") k += 9;
         while (k < declarations.size() && IsHtmlSpace(declarations[k]))
             ++k;
         if (k >= declarations.size() || declarations[k] != ':') continue;
@@ -117,12 +96,27 @@ inline bool LaysOutInline(std::string_view declarations) {
             declarations.substr(k + 1, declarations.find_first_of(";}", k) - k - 1);
         std::istringstream words{std::string(value)};
         for (std::string word; words >> word;) {
-            word = word.substr(0, word.find('!'));
-            if (word.find("inline") != std::string::npos || word == "contents" || word == "run-in")
-                return true;
+            if (test(word.substr(0, word.find('!')))) return true;
         }
     }
     return false;
+}
+
+// Whether declarations (lower case) set white-space (or white-space-collapse) to a value that
+// keeps blanks or line breaks.
+inline bool KeepsWhiteSpace(std::string_view declarations) {
+    return DeclaresValueWord(declarations, "white-space", [](const std::string& word) {
+        return IsOneOf(word, {"pre", "pre-wrap", "pre-line", "break-spaces", "preserve",
+                              "preserve-breaks", "preserve-spaces"});
+    });
+}
+
+// Whether declarations (lower case) set display to a value that lays the element out inline, as
+// a navigation bar's LI: inline, inline-block, inline-flex, inline-table ..., contents, run-in.
+inline bool LaysOutInline(std::string_view declarations) {
+    return DeclaresValueWord(declarations, "display", [](const std::string& word) {
+        return word.find("inline") != std::string::npos || word == "contents" || word == "run-in";
+    });
 }
 
 // The content of an element whose `white-space` the page's stylesheets (STYLE blocks, linked

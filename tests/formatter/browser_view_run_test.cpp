@@ -13,15 +13,6 @@ namespace {
 
 using testing::ReadBytes;
 
-// A rule of the hand-made style.
-std::string Rule(const std::string& name, bool asText, int before, int after, int content) {
-    return "[<" + name + ">]\r\nTagOpen=<" + name + ">\r\nTagClose=</" + name +
-           ">\r\nTreatAsText=" + (asText ? "1" : "0") +
-           "\r\nCRLFLeading=" + std::to_string(before) +
-           "\r\nCRLFFollowed=" + std::to_string(after) +
-           "\r\nisContentIndent=" + std::to_string(content) + "\r\n\r\n";
-}
-
 struct Page {
     const char* what;
     const char* page;
@@ -68,10 +59,11 @@ class BrowserViewRunTest : public ::testing::Test {
             GTEST_SKIP() << "vornichtml is not built";
         program_ = tmp_.Dir() + "program/";
         // A style of the user's own: inline tags on lines of their own, block tags indenting.
-        tmp_.Write("program/styles/hand/tag.ini",
-                   Rule("A", false, 1, 1, 0) + Rule("SPAN", false, 1, 1, 1) +
-                       Rule("LI", false, 2, 2, 1) + Rule("P", false, 2, 1, 1) +
-                       Rule("TD", false, 1, 1, 1) + Rule("B", true, 1, 1, 0));
+        tmp_.Write(
+            "program/styles/hand/tag.ini",
+            testing::TagRule("A", false, 1, 1, 0) + testing::TagRule("SPAN", false, 1, 1, 1) +
+                testing::TagRule("LI", false, 2, 2, 1) + testing::TagRule("P", false, 2, 1, 1) +
+                testing::TagRule("TD", false, 1, 1, 1) + testing::TagRule("B", true, 1, 1, 0));
         tmp_.Write("program/styles/hand/options.ini",
                    "[OPTIONS]\r\nStyleName=hand\r\nSpacing=2\r\nTagCase=1\r\nLineSize=60\r\n"
                    "DoIncludeUser=0\r\nDoIncludeVersion=0\r\nDoIncludeDate=0\r\n"
