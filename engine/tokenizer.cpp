@@ -64,7 +64,7 @@ struct KeyInfo {
     // HTML lays the element out as a block (or it shows nothing of its own, as HEAD): a line
     // break beside its tag shows no blank.
     bool htmlBlock = false;
-    int trim = 0;  // a trim pass follows: 1 it drops whitespace after the tag, 2 before it
+    std::int8_t trim = 0;  // a trim pass follows: 1 it drops whitespace after the tag, 2 before
     // The inline slot's rule breaks the line before its opening, after its closing.
     bool breakBefore = false;
     bool breakAfter = false;
