@@ -230,6 +230,10 @@ class CutCandidates {
         for (std::size_t i = line.find('<'); i != kNone && i + 1 < line.size();
              i = line.find('<', i + 1)) {
             const char c = static_cast<char>(line[i + 1] | 0x20);
+            if (c == 'w' && NamedTagAt(line, i, "<WBR")) {
+                ClearBesideWordBreak(line, i);
+                continue;
+            }
             if (c != '!' && c != '%' && c != 's' && c != 't' &&
                 (kept == nullptr || c < 'a' || c > 'z'))
                 continue;
@@ -240,6 +244,13 @@ class CutCandidates {
             Clear(i, stop);
             i = stop - 1;
         }
+    }
+
+    // A blank beside a <wbr> at i stays a blank: a line end there would show nothing.
+    void ClearBesideWordBreak(std::string_view line, std::size_t i) {
+        if (i > 0) Clear(i - 1, i);
+        const std::size_t gt = TagEndAt(line, i);
+        if (gt != kNone) Clear(gt + 1, std::min(gt + 2, line.size()));
     }
 
     // The start of the tag that holds position q, when one does (pos being outside any tag):

@@ -182,6 +182,13 @@ class LineList {
     void CutText(std::size_t n) { size_ = n; }
     void CloseLine() { ends_.push_back(size_); }
     void DropOpenLine() { size_ = OpenStart(); }
+    // While the open line is empty: takes the last character of the last closed line back
+    // (which must hold more than one).
+    void CutLastLine() {
+        if (OpenStart() != size_ || ends_.empty()) return;
+        --size_;
+        --ends_.back();
+    }
 
     // The characters of all lines together, without line ends.
     std::string_view Text() const { return {text_.get(), size_}; }

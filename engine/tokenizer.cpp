@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 #include "engine/byte_scan.h"
 #include "engine/engine_data.h"
@@ -62,7 +64,7 @@ struct KeyInfo {
     // HTML lays the element out as a block (or it shows nothing of its own, as HEAD): a line
     // break beside its tag shows no blank.
     bool htmlBlock = false;
-    int trim = 0;  // a trim pass follows: 1 it drops whitespace after the tag, 2 before it
+    std::int8_t trim = 0;  // a trim pass follows: 1 it drops whitespace after the tag, 2 before
     // The inline slot's rule breaks the line before its opening, after its closing.
     bool breakBefore = false;
     bool breakAfter = false;
@@ -71,6 +73,10 @@ struct KeyInfo {
     bool ownLine = false;
     // Any of the above but the slot and trim: a tag whose name goes on past the key is another.
     bool nameMatters = false;
+    bool wordBreak = false;  // a <WBR>
+    // Read by TakeSpecialTag: a <WBR>, or the tag of an element that HTML lays out as a block
+    // on a page whose stylesheets lay some out inline.
+    bool special = false;
 };
 
 // A character in the style's tag case: 1 upper (a-z only), 2 lower (LowerCaseChar).
@@ -672,6 +678,58 @@ bool IsXmlPage(std::string_view file) {
     return UpperCaseText(file.substr(dot + 1, 3)) == "XML";
 }
 
+// The elements that HTML lays out as blocks and the page's stylesheets lay out inline (a
+// navigation bar's LI), followed through the page by their tags: an opening tag's element is
+// looked up in the rules; a closing tag closes the latest open element of its name, and counts
+// as inline while any open element of its name is (more elements read inline than a browser
+// shows so, never fewer: fewer line breaks are added).
+class InlineShownBlocks {
+  public:
+    void Start(const WhiteSpaceRules* rules) {
+        rules_ = rules != nullptr && rules->LaysOutInline() ? rules : nullptr;
+        byName_.clear();
+    }
+    bool Active() const { return rules_ != nullptr; }
+
+    // Whether the element of the tag raw (key: its key, "<LI>" or "</LI>") is laid out inline;
+    // take: the tag is read now (an opening one opens its element, a closing one closes it).
+    bool ShowsInline(std::string_view raw, std::string_view key, bool take) {
+        const bool closing = key.size() > 1 && key[1] == '/';
+        if (!closing && !take) return rules_->ShowsInline(raw);
+        Open& open = byName_[std::string(key.substr(closing ? 2 : 1))];
+        if (closing) {
+            const bool shown = open.inlineCount > 0 || open.overflowed;
+            if (take && !open.elements.empty()) {
+                open.inlineCount -= open.elements.back() ? 1 : 0;
+                open.elements.pop_back();
+            }
+            return shown;
+        }
+        const bool shown = rules_->ShowsInline(raw);
+        open.elements.push_back(shown);
+        open.inlineCount += shown ? 1 : 0;
+        if (open.elements.size() > kMaxOpen) {
+            // The oldest is forgotten; its name's closings count as inline from now on when it
+            // was inline.
+            open.overflowed |= open.elements.front();
+            open.inlineCount -= open.elements.front() ? 1 : 0;
+            open.elements.pop_front();
+        }
+        return shown;
+    }
+
+  private:
+    static constexpr std::size_t kMaxOpen = 4096;  // open elements of one name remembered
+    struct Open {
+        std::deque<bool> elements;  // inline or not, the latest last
+        std::size_t inlineCount = 0;
+        bool overflowed = false;
+    };
+    const WhiteSpaceRules* rules_ = nullptr;
+    // By name: only tags of elements that HTML lays out as blocks come here (a few dozen).
+    std::unordered_map<std::string, Open> byName_;
+};
+
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
 class Tokenizer {
   public:
@@ -788,8 +846,9 @@ class Tokenizer {
         d_.LastBlockMarker = "###:0";
         tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
-        BuildKeyIndex();
         keepsElements_ = TakePageWhiteSpace() != nullptr;
+        inlineShown_.Start(&d_.PageWhiteSpace);
+        BuildKeyIndex();
     }
 
     // Every key that means something to the tokenizer: the as-text rules (first slot wins;
@@ -821,10 +880,17 @@ class Tokenizer {
             }
         }
         for (int pair = kPairCount - 1; pair >= 1; --pair) {
-            KeyInfo& info =
-                keys_[std::string(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open)];
+            const std::string open(d_.NoFormatPairs[static_cast<std::size_t>(pair)].open);
+            KeyInfo& info = keys_[open];
             info.pair = pair;
             info.nameMatters = true;
+            // "<style/>" opens a STYLE as "<style>" does: HTML passes over the "/" of an
+            // element that has content.
+            if (OpensWithSlashToo(pair)) {
+                KeyInfo& slashed = keys_[open.substr(0, open.size() - 1) + "/>"];
+                slashed.pair = pair;
+                slashed.nameMatters = true;
+            }
         }
         for (std::string_view tag : kBlockTags)
             keys_[std::string(tag)].blockTag = keys_[std::string(tag)].nameMatters = true;
@@ -835,12 +901,15 @@ class Tokenizer {
                 trimsCellClose_ |= tag == "</TD>";
             }
         }
+        keys_["<WBR>"].wordBreak = keys_["<WBR>"].special = keys_["<WBR>"].nameMatters = true;
         std::string key;
         for (std::string_view name : kHtmlBlockNames) {
             key.assign("</").append(name).append(">");
             keys_[key].htmlBlock = keys_[key].nameMatters = true;
+            keys_[key].special |= inlineShown_.Active();
             key.erase(1, 1);
             keys_[key].htmlBlock = keys_[key].nameMatters = true;
+            keys_[key].special |= inlineShown_.Active();
         }
     }
 
@@ -857,9 +926,21 @@ class Tokenizer {
     }
     [[gnu::always_inline]] KeyInfo InfoOfTagAt(std::size_t p) { return InfoOfTagAt(src_, p); }
 
+    // The tag at p (its key just read), whose element HTML lays out as a block, as the page's
+    // stylesheets lay it out: laid out inline, its tags keep the whitespace at their edges as
+    // written, whatever the style's rule for the tag (written for a block) says of lines of
+    // their own. take: the tag is read now.
+    [[gnu::noinline]] KeyInfo AsPageShowsIt(std::size_t p, KeyInfo info, bool take) {
+        if (!inlineShown_.ShowsInline(RawTagAt(src_, p), keyBuffer_.Key(), take)) return info;
+        info.htmlBlock = info.blockTag = info.ownLine = false;
+        info.breakBefore = info.breakAfter = false;
+        if (info.pair == kPairTd) info.pair = 0;
+        return info;
+    }
+
     [[gnu::noinline]] static KeyInfo AsOtherTag(KeyInfo info) {
         info.htmlBlock = info.blockTag = info.breakBefore = info.breakAfter = false;
-        info.ownLine = info.nameMatters = false;
+        info.ownLine = info.nameMatters = info.wordBreak = info.special = false;
         info.pair = 0;
         return info;
     }
@@ -913,6 +994,17 @@ class Tokenizer {
     std::size_t TakeTag(std::size_t p) {
         const PlainTag plain = ReadKeyOfTag(p, p + 16 <= n_);
         const KeyInfo info = InfoOfTagAt(p);
+        if (info.special) return TakeSpecialTag(p, info, plain);
+        if (info.trim != 0) return TakeTrimTag(p, info, plain);
+        return TakeTagAs(p, info, plain);
+    }
+
+    // A <WBR> (TakeWordBreak), or a block element's tag as the page's stylesheets lay the
+    // element out (AsPageShowsIt).
+    [[gnu::noinline]] std::size_t TakeSpecialTag(std::size_t p, KeyInfo info,
+                                                 const PlainTag& plain) {
+        if (info.wordBreak && info.trim == 0) return TakeWordBreak(p, info, plain);
+        if (info.htmlBlock && inlineShown_.Active()) info = AsPageShowsIt(p, info, true);
         if (info.trim != 0) return TakeTrimTag(p, info, plain);
         return TakeTagAs(p, info, plain);
     }
@@ -1017,6 +1109,57 @@ class Tokenizer {
         if ((odd & inTag) != 0)
             return {length, false, {}};  // "<?" keeps its case: read the long way
         return {length, true, cased};
+    }
+
+    // A <wbr> is a break opportunity of no width, which a browser shows as a character of no
+    // width: whitespace beside it that holds a line end shows nothing there, blanks alone show
+    // one blank. So it stays on the text line (whatever the style's rule for it), whitespace
+    // beside it that holds a line end goes, and a blank kept beside it is no place to cut the
+    // line (ParsedRawRows).
+    [[gnu::noinline]] std::size_t TakeWordBreak(std::size_t p, KeyInfo info,
+                                                const PlainTag& plain) {
+        if (LineEndBefore(p)) DropBlankBefore();
+        const std::string_view open = d_.ParsedLines.OpenLine();
+        bool blankBeside = !open.empty() && open.back() == ' ';
+        info.breakBefore = info.breakAfter = false;
+        std::size_t next = AppendInlineTag(p, info, plain);
+        std::size_t end = next;
+        bool lineEnd = false;
+        for (std::size_t q = lineBlank_ ? next - 1 : next;
+             q < n_ && (IsSourceBlank(src_[q]) || src_[q] == '\r'); ++q) {
+            lineEnd |= src_[q] == '\n';
+            end = q + 1;
+        }
+        if (lineEnd) {
+            DropOpenLineBlank();
+            lineBlank_ = false;
+            next = end;
+        }
+        blankBeside |= lineBlank_;
+        const std::size_t row = d_.ParsedLines.size();  // the open line's
+        if (blankBeside && (d_.ParsedRawRows.empty() || d_.ParsedRawRows.back() != row))
+            d_.ParsedRawRows.push_back(row);
+        return next;
+    }
+
+    // The blank that ends the text gathered: on the open line, or, while that is empty, on the
+    // last line when that is a tag or text line.
+    void DropBlankBefore() {
+        LineList& lines = d_.ParsedLines;
+        if (!lines.OpenLine().empty() || lines.empty()) {
+            DropOpenLineBlank();
+            return;
+        }
+        const std::string_view last = lines.back();
+        if (last.size() > 1 && last.back() == ' ' && !d_.ParsedIsMarker.back()) lines.CutLastLine();
+    }
+
+    // Whether the whitespace right before p holds a line end.
+    bool LineEndBefore(std::size_t p) const {
+        for (std::size_t q = p; q > 0 && (IsSourceBlank(src_[q - 1]) || src_[q - 1] == '\r'); --q) {
+            if (src_[q - 1] == '\n') return true;
+        }
+        return false;
     }
 
     // Ends the text line being gathered: a line of blanks alone (CRs among them) is dropped.
@@ -1334,6 +1477,14 @@ class Tokenizer {
     }
     std::size_t DropOwnComment(std::size_t p) { return BlockEnd(p, kPairComment) + 1; }
 
+    // The pairs whose opening is an element's tag that HTML reads alike with a "/" before its
+    // ">" (a cell's TD is left to its own reading).
+    static bool OpensWithSlashToo(int pair) {
+        return pair == kPairPre || pair == kPairScript || pair == kPairStyle ||
+               pair == kPairTextarea || pair == kPairTitle || pair == kPairXmp ||
+               pair == kPairListing || pair == kPairPlaintext;
+    }
+
     // Blocks that HTML shows inline or not at all, which may touch the text around them.
     static bool GluesInline(int pair) {
         return pair == kPairComment || pair == kPairOwnComment || pair == kPairServerScript ||
@@ -1366,7 +1517,7 @@ class Tokenizer {
     }
 
     // Whether the source at q goes on with something shown inline: text, or a tag that HTML does
-    // not lay out as a block.
+    // not lay out as a block (and the style does not put on a line of its own).
     bool TouchesRight(std::size_t q) {
         q = AfterVanishingComments(q);
         if (q >= n_) return false;
@@ -1374,7 +1525,11 @@ class Tokenizer {
         if (IsSourceBlank(c) || c == '\r') return false;
         if (c != '<' || !StartsTagAt(src_, q)) return true;
         keyBuffer_.KeyOf(std::string_view(src_).substr(q));
-        return !InfoOfTagAt(q).htmlBlock;
+        KeyInfo info = InfoOfTagAt(q);
+        if (info.htmlBlock && inlineShown_.Active()) info = AsPageShowsIt(q, info, false);
+        // A tag that the style's rule puts on a line of its own touches nothing: what comes
+        // before it goes on a line of its own as it will when the result is read again.
+        return !info.htmlBlock && (!info.ownLine || info.inlineSlot > 0);
     }
 
     // Whether the tag at p stays on the text line: the text line ends in no blank (text or an
@@ -1519,7 +1674,6 @@ class Tokenizer {
             line.Extend(folded.written);
             q += folded.read;
         }
-        DropOpenLineBlank();
         return closing;
     }
 
@@ -1532,7 +1686,11 @@ class Tokenizer {
         while (i < n_) {
             const char c = src_[i];
             if (c == '<' && StartsTagAt(src_, i)) {
-                const std::size_t gt = TagEndAt(src_, i);
+                // A comment or CDATA section runs to its own end, not to the first ">".
+                const std::size_t raw = RawPartEnd(src_, i);
+                const std::size_t gt = raw == 0       ? TagEndAt(src_, i)
+                                       : raw == kNone ? kNone
+                                                      : raw - 1;
                 i = gt == kNone ? n_ : gt + 1;
             } else if (c == '>') {
                 ++i;
@@ -1662,8 +1820,9 @@ class Tokenizer {
     std::size_t vanishTo_ = 0;
     std::size_t textScanFrom_ = kNone;
     std::size_t textScanHit_ = 0;
-    int tagCase_ = 1;             // the style's tag case; 3 (keep) for XML pages
-    bool keepsElements_ = false;  // the page's stylesheets make some element's whitespace count
+    int tagCase_ = 1;                // the style's tag case; 3 (keep) for XML pages
+    bool keepsElements_ = false;     // the page's stylesheets make some element's whitespace count
+    InlineShownBlocks inlineShown_;  // the block elements that the page's stylesheets lay inline
     // The text line being gathered ends in a blank, or has no character yet: a blank that
     // follows goes.
     bool lineBlank_ = true;

@@ -26,6 +26,9 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kMaxName = 128;      // longer names are compared by their start
 constexpr std::size_t kMaxNames = 20000;   // more: every element is kept
 constexpr std::size_t kMaxRuleDepth = 64;  // blocks nested deeper count for every element
+constexpr std::size_t kMaxDisplayValue = 64;
+// What is read of a page from a "display" on: the word, blanks up to its ":" and its value.
+constexpr std::size_t kDisplayWindow = 512;
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -251,6 +254,41 @@ bool DeclaresSignificantWhiteSpace(std::string_view declarations) {
 
 namespace {
 
+// Whether a display value lays its element out inline: a word of it that holds "inline"
+// ("inline-block", "inline flow-root", "-webkit-inline-box"), or "contents" or "run-in".
+bool InlineDisplayValue(std::string_view value) {
+    for (std::size_t i = 0; i < value.size();) {
+        while (i < value.size() && !IsNameChar(value[i]))
+            ++i;
+        const std::size_t end = NameEnd(value, i);
+        const std::string_view word = value.substr(i, end - i);
+        if (FindNoCase(word, "inline") != kNone || EqualsNoCase(word, "contents") ||
+            EqualsNoCase(word, "run-in"))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DeclaresInlineDisplay(std::string_view declarations) {
+    for (std::size_t at = FindNoCase(declarations, "display"); at != kNone;
+         at = FindNoCase(declarations, "display", at + 1)) {
+        std::size_t k = at + 7;
+        while (k < declarations.size() && IsCssSpace(declarations[k]))
+            ++k;
+        if (k >= declarations.size() || declarations[k] != ':') continue;
+        // A value is a few words: its first kMaxDisplayValue characters tell (so a page of
+        // unended declarations is read once).
+        const std::string_view value = declarations.substr(k + 1, kMaxDisplayValue);
+        if (InlineDisplayValue(value.substr(0, value.find_first_of(";}")))) return true;
+    }
+    return false;
+}
+
+namespace {
+
 // The element name of an opening tag as written ("<Div class=x>" gives "Div").
 std::string_view TagNameOf(std::string_view raw) {
     std::size_t end = 1;
@@ -281,32 +319,47 @@ std::string ElementNameOf(std::string_view raw) {
     return name;
 }
 
-void WhiteSpaceRules::AddName(char kind, std::string_view name) {
-    if (names_.size() >= kMaxNames) {
-        universal_ = true;
+void WhiteSpaceRules::AddName(char kind, std::string_view name, bool display) {
+    std::unordered_set<std::string>& names = display ? inlineNames_ : names_;
+    if (names.size() >= kMaxNames) {
+        (display ? inlineUniversal_ : universal_) = true;
         return;
     }
-    names_.insert(NameKey(kind, name));
+    names.insert(NameKey(kind, name));
 }
 
-bool WhiteSpaceRules::Named(char kind, std::string_view name) const {
-    return !names_.empty() && names_.contains(NameKey(kind, name));
+bool WhiteSpaceRules::Named(char kind, std::string_view name, bool display) const {
+    const std::unordered_set<std::string>& names = display ? inlineNames_ : names_;
+    return !names.empty() && names.contains(NameKey(kind, name));
 }
 
 bool WhiteSpaceRules::KeepsWholePage() const {
     return universal_ || Named('t', "html") || Named('t', "body");
 }
 
+namespace {
+
+// The names of from into names; past kMaxNames, universal instead.
+void MergeNames(const std::unordered_set<std::string>& from, std::unordered_set<std::string>& names,
+                bool& universal) {
+    for (const std::string& name : from) {
+        if (names.size() >= kMaxNames) {
+            universal = true;
+            break;
+        }
+        names.insert(name);
+    }
+}
+
+}  // namespace
+
 void WhiteSpaceRules::Merge(const WhiteSpaceRules& other) {
     universal_ |= other.universal_;
     styleAttributes_ |= other.styleAttributes_;
-    for (const std::string& name : other.names_) {
-        if (names_.size() >= kMaxNames) {
-            universal_ = true;
-            break;
-        }
-        names_.insert(name);
-    }
+    MergeNames(other.names_, names_, universal_);
+    inlineUniversal_ |= other.inlineUniversal_;
+    inlineAttributes_ |= other.inlineAttributes_;
+    MergeNames(other.inlineNames_, inlineNames_, inlineUniversal_);
 }
 
 namespace {
@@ -327,7 +380,7 @@ std::string WithoutStringsAndComments(std::string_view css) {
 
 }  // namespace
 
-void WhiteSpaceRules::AddSelectors(std::string_view text) {
+void WhiteSpaceRules::AddSelectors(std::string_view text, bool display) {
     // A "(" or "," in a comment or string opens no group and parts no selectors.
     const std::string plain = WithoutStringsAndComments(text);
     std::string_view selectors = Trimmed(plain);
@@ -339,12 +392,12 @@ void WhiteSpaceRules::AddSelectors(std::string_view text) {
         if (c == '(' || c == '[') ++depth;
         if ((c == ')' || c == ']') && depth > 0) --depth;
         if (c != ',' || depth > 0) continue;
-        AddCompound(LastCompound(selectors.substr(from, i - from)));
+        AddCompound(LastCompound(selectors.substr(from, i - from)), display);
         from = i + 1;
     }
 }
 
-void WhiteSpaceRules::AddCompound(std::string_view compound) {
+void WhiteSpaceRules::AddCompound(std::string_view compound, bool display) {
     // A class decides when there is one, else an id, else the tag name.
     std::string_view tag, id, klass;
     std::size_t k = 0;
@@ -376,13 +429,13 @@ void WhiteSpaceRules::AddCompound(std::string_view compound) {
         }
     }
     if (!klass.empty()) {
-        AddName('.', klass);
+        AddName('.', klass, display);
     } else if (!id.empty()) {
-        AddName('#', id);
+        AddName('#', id, display);
     } else if (!tag.empty() && tag.front() != '-' && !(tag.front() >= '0' && tag.front() <= '9')) {
-        AddName('t', tag);
+        AddName('t', tag, display);
     } else {
-        universal_ = true;
+        (display ? inlineUniversal_ : universal_) = true;
     }
 }
 
@@ -393,6 +446,7 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
         std::size_t prelude;  // where the text before its "{" begins
         std::size_t preludeEnd;
         bool keeps = false;
+        bool inlines = false;  // its declarations lay elements out inline
     };
     std::vector<Block> open;
     std::size_t depth = 0;      // blocks open, those beyond kMaxRuleDepth included
@@ -400,13 +454,18 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
     std::string declarations;   // the declaration in hand, comments left out
     const auto endDeclaration = [&](std::size_t at) {
         const std::string_view text = css.substr(textStart, at - textStart);
-        if (depth > 0 && DeclaresSignificantWhiteSpace(text)) {
-            if (depth > open.size()) {
-                universal_ = true;
-            } else {
-                open.back().keeps = true;
-            }
-        }
+        // A block nested too deep counts for every element.
+        const auto mark = [&](bool Block::*what, bool& universal) {
+            (depth > open.size() ? universal : open.back().*what) = true;
+        };
+        if (depth > 0 && DeclaresSignificantWhiteSpace(text)) mark(&Block::keeps, universal_);
+        if (depth > 0 && DeclaresInlineDisplay(text)) mark(&Block::inlines, inlineUniversal_);
+    };
+    const auto addBlock = [&](const Block& block) {
+        const std::string_view selectors =
+            css.substr(block.prelude, block.preludeEnd - block.prelude);
+        if (block.keeps) AddSelectors(selectors);
+        if (block.inlines) AddSelectors(selectors, true);
     };
     for (std::size_t i = 0; i < css.size(); ++i) {
         const char c = css[i];
@@ -422,8 +481,7 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
                 if (depth <= open.size()) {
                     const Block block = open.back();
                     open.pop_back();
-                    if (block.keeps)
-                        AddSelectors(css.substr(block.prelude, block.preludeEnd - block.prelude));
+                    addBlock(block);
                 }
                 --depth;
             }
@@ -436,18 +494,25 @@ void WhiteSpaceRules::AddStylesheet(std::string_view css) {
     // A block left open at the sheet's end ends there, as a browser ends it.
     endDeclaration(css.size());
     while (!open.empty()) {
-        if (open.back().keeps)
-            AddSelectors(
-                css.substr(open.back().prelude, open.back().preludeEnd - open.back().prelude));
+        addBlock(open.back());
         open.pop_back();
     }
 }
 
 bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
-    if (Empty() || raw.size() < 2) return false;
+    return !Empty() && NamesElement(raw, false);
+}
+
+bool WhiteSpaceRules::ShowsInline(std::string_view raw) const {
+    return LaysOutInline() && NamesElement(raw, true);
+}
+
+bool WhiteSpaceRules::NamesElement(std::string_view raw, bool display) const {
+    if (raw.size() < 2) return false;
     const std::string_view name = TagNameOf(raw);
     if (name.empty() || IsContentless(LowerText(name))) return false;
-    if (universal_ || Named('t', name)) return true;
+    if ((display ? inlineUniversal_ : universal_) || Named('t', name, display)) return true;
+    const bool styles = display ? inlineAttributes_ : styleAttributes_;
     AttributeReader attributes(raw);
     std::string_view attribute, value;
     while (attributes.Next(attribute, value)) {
@@ -458,13 +523,14 @@ bool WhiteSpaceRules::KeepsElement(std::string_view raw) const {
                 std::size_t end = i;
                 while (end < value.size() && !IsCssSpace(value[end]))
                     ++end;
-                if (end > i && Named('.', value.substr(i, end - i))) return true;
+                if (end > i && Named('.', value.substr(i, end - i), display)) return true;
                 i = end;
             }
         } else if (EqualsNoCase(attribute, "id")) {
-            if (Named('#', value)) return true;
-        } else if (styleAttributes_ && EqualsNoCase(attribute, "style")) {
-            if (DeclaresSignificantWhiteSpace(value)) return true;
+            if (Named('#', value, display)) return true;
+        } else if (styles && EqualsNoCase(attribute, "style")) {
+            if (display ? DeclaresInlineDisplay(value) : DeclaresSignificantWhiteSpace(value))
+                return true;
         }
     }
     return false;
@@ -549,10 +615,14 @@ const StylesheetCache::Sheet* SheetAt(const std::string& path, StylesheetCache& 
 struct PageMarks {
     std::vector<std::size_t> whiteSpaces;  // where "white-space" stands (any case)
     std::vector<std::size_t> links;        // where "<link" stands
+    std::vector<std::size_t> displays;     // where "display" stands (any case)
 
     // The candidate at position at, sifted by two of its characters: checked whole.
     void Check(std::string_view page, std::size_t at) {
-        if (page[at] == '<') {
+        if ((page[at] | 0x20) == 'd') {
+            if (page.size() - at >= 7 && EqualsNoCase(page.substr(at, 7), "display"))
+                displays.push_back(at);
+        } else if (page[at] == '<') {
             if (page.size() - at >= 5 && EqualsNoCase(page.substr(at, 5), "<link"))
                 links.push_back(at);
         } else if (at >= 5 && page.size() - at >= 6 &&
@@ -571,10 +641,19 @@ struct PageMarks {
         }
         return false;
     }
+
+    // Whether one of the "display" declarations lays its element out inline.
+    bool LaysOutInline(std::string_view page) const {
+        for (const std::size_t at : displays) {
+            if (DeclaresInlineDisplay(page.substr(at, kDisplayWindow))) return true;
+        }
+        return false;
+    }
 };
 
 // The candidates among sixteen places from s: a "<" with a "k" or "K" four places on ("<link"),
-// or a "-" with a "c" or "C" four places on ("white-space" at its "-"). Every page goes through
+// a "-" with a "c" or "C" four places on ("white-space" at its "-"), or a "d" or "D" with an
+// "l" or "L" four places on ("display"). Every page goes through
 // this once per run, so it reads the page as fast as the machine can: one pass, up to two
 // hundred and fifty-six places at a time where the processor has the instructions for it
 // (ScanWide).
@@ -587,19 +666,26 @@ inline std::uint32_t Candidates16(const char* s) {
         _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('k')));
     const __m128i dash =
         _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('c')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(link, dash)));
+    const __m128i display =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('d')),
+                      _mm_cmpeq_epi8(b, _mm_set1_epi8('l')));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(link, dash), display)));
 }
 
 // Thirty-two places from s with at least Candidates16's candidates, sifted with one compare: the
 // character four places on tells by its last four bits which character a candidate starts with
-// ("k" and "K", ...B: a "<"; "c" and "C", ...3: a "-"), and the place is one where s holds it.
-// So a few places more come through (a "<" with a "+" or "{" four places on, a "-" with an "s"
-// or "3", a NUL or 0xFF byte before some characters): they are checked whole as every candidate
+// ("k" and "K", ...B: a "<"; "c" and "C", ...3: a "-"; "l" and "L", ...C: a "d"), and the place
+// is one where s holds it in lower case. So a few places more come through (a "<" with a "+" or
+// "{" four places on, a "-" with an "s" or "3", a CR before those, a "d" with a "," four places
+// on, a NUL or 0xFF byte before some characters): they are checked whole as every candidate
 // is, and passed over.
 __attribute__((target("avx2"))) inline __m256i Candidates32(const char* s, __m256i starts) {
     const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4));
-    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
-                             _mm256_shuffle_epi8(starts, after));
+    // In any case: "<" and "-" have the bit of the lower case already.
+    const __m256i at = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
+                                       _mm256_set1_epi8(0x20));
+    return _mm256_cmpeq_epi8(at, _mm256_shuffle_epi8(starts, after));
 }
 
 // Sixty-four places from s (and four more) whose candidates (Candidates32) are bits.
@@ -624,8 +710,8 @@ __attribute__((target("avx2"), noinline)) CandidateBlock NextCandidates(std::str
     // (0xFF for none: a shuffle answers 0 for a character with its high bit set).
     constexpr char kNo = '\xFF';
     const __m256i starts = _mm256_setr_epi8(
-        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', kNo, kNo, kNo, kNo,  //
-        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', kNo, kNo, kNo, kNo);
+        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', 'd', kNo, kNo, kNo,  //
+        kNo, kNo, kNo, '-', kNo, kNo, kNo, kNo, kNo, kNo, kNo, '<', 'd', kNo, kNo, kNo);
     const char* const s = page.data();
     const std::size_t n = page.size();
     constexpr std::size_t kWide = 256;
@@ -676,7 +762,7 @@ PageMarks ScanPage(std::string_view page) {
     }
 #endif
     for (; i < page.size(); ++i) {
-        if (page[i] == '<' || page[i] == '-') marks.Check(page, i);
+        if (page[i] == '<' || page[i] == '-' || (page[i] | 0x20) == 'd') marks.Check(page, i);
     }
     return marks;
 }
@@ -785,8 +871,11 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
                                    StylesheetCache& cache) {
     WhiteSpaceRules rules;
     const PageMarks marks = ScanPage(page);
-    const bool styles = marks.KeepsWhiteSpace(page);
-    if (styles) rules.ReadStyleAttributes();
+    const bool keeps = marks.KeepsWhiteSpace(page);
+    const bool inlines = marks.LaysOutInline(page);
+    if (keeps) rules.ReadStyleAttributes();
+    if (inlines) rules.ReadDisplayAttributes();
+    const bool styles = keeps || inlines;
     LinkedSheets links(pageFile, cache);
     if (styles || !marks.links.empty()) {
         const std::size_t last = styles ? page.size() : marks.links.back();

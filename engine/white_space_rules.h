@@ -37,22 +37,43 @@ class WhiteSpaceRules {
     // content as written. Elements without content (BR, IMG, ...) never do.
     bool KeepsElement(std::string_view raw) const;
 
+    // The elements that the same sheets, selectors and style attributes lay out inline: a
+    // `display` of inline, inline-block, inline-flex, inline-grid, inline-table, contents or
+    // run-in (a list LI or a row TD that a navigation bar shows in a line). Read as the
+    // white-space rules are, so more elements may be named than a browser shows inline.
+    bool LaysOutInline() const {
+        return inlineUniversal_ || inlineAttributes_ || !inlineNames_.empty();
+    }
+    // Elements' style attributes are read for their display.
+    void ReadDisplayAttributes() { inlineAttributes_ = true; }
+    // Whether the element that the opening tag raw starts is laid out inline by the page.
+    bool ShowsInline(std::string_view raw) const;
+
   private:
-    void AddSelectors(std::string_view selectors);
-    void AddCompound(std::string_view compound);
-    void AddName(char kind, std::string_view name);
-    bool Named(char kind, std::string_view name) const;
+    void AddSelectors(std::string_view selectors, bool display = false);
+    void AddCompound(std::string_view compound, bool display);
+    void AddName(char kind, std::string_view name, bool display);
+    bool Named(char kind, std::string_view name, bool display = false) const;
+    // Whether raw's tag name, class, id or style attribute is named (display: by the display
+    // rules, else by the white-space rules).
+    bool NamesElement(std::string_view raw, bool display) const;
 
     // "t" + tag name, "." + class, "#" + id; names in lower case, cut to kMaxName characters.
     std::unordered_set<std::string> names_;
     bool universal_ = false;
     bool styleAttributes_ = false;
+    // The same for the elements laid out inline.
+    std::unordered_set<std::string> inlineNames_;
+    bool inlineUniversal_ = false;
+    bool inlineAttributes_ = false;
 };
 
 // Whether a declaration block's text (or a style attribute's) makes whitespace significant.
 bool DeclaresSignificantWhiteSpace(std::string_view declarations);
 // Whether the declaration whose "white-space" stands at position at of text does.
 bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at);
+// Whether a declaration block's text (or a style attribute's) lays its element out inline.
+bool DeclaresInlineDisplay(std::string_view declarations);
 
 // The element name of an opening tag ("<Div class=x>" gives "DIV"), upper case; empty when the
 // tag has none.

@@ -58,6 +58,19 @@ bool AfterEquals(QStringView line, qsizetype i) {
     return i > 0 && line[i - 1] == u'=';
 }
 
+// The "<!--" at i opens a comment, whose end a browser looks for past it: "<!--!>" and
+// "<!---!>" go on; only "<!-->" and "<!--->" end at once. Answers where the scan goes on.
+template <typename Mark>
+qsizetype CommentOpened(QStringView line, qsizetype i, LineState& state, Mark&& mark) {
+    const qsizetype after = i + 4;
+    const qsizetype shortEnd = StartsAt(line, after, QLatin1StringView(">"))    ? after + 1
+                               : StartsAt(line, after, QLatin1StringView("->")) ? after + 2
+                                                                                : -1;
+    mark(i, shortEnd < 0 ? after : shortEnd, SyntaxClass::kComment);
+    state = shortEnd < 0 ? kInComment : kInText;
+    return shortEnd < 0 ? after : shortEnd;
+}
+
 // The scan of one line that starts in the given state: mark(from, to, class) is called for
 // the characters that get a class other than text; answers the state the line ends in.
 template <typename Mark>
@@ -71,9 +84,12 @@ LineState ScanLine(QStringView line, LineState start, Mark&& mark) {
                 const qsizetype open = line.indexOf(u'<', i);
                 if (open < 0) return state;
                 i = open;
-                const bool comment = StartsAt(line, i, QLatin1StringView("<!--"));
-                mark(i, i + 1, comment ? SyntaxClass::kComment : SyntaxClass::kTag);
-                state = comment ? kInComment : kInTag;
+                if (StartsAt(line, i, QLatin1StringView("<!--"))) {
+                    i = CommentOpened(line, i, state, mark);
+                    break;
+                }
+                mark(i, i + 1, SyntaxClass::kTag);
+                state = kInTag;
                 ++i;
                 break;
             }

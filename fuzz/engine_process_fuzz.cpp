@@ -15,7 +15,9 @@
 // - with no comments generated or purged and no header, every quoted value of every tag
 //   stays as it was, byte for byte (its line ends aside, which follow the page's);
 // - with the tag case kept as well, the page changes in whitespace only;
-// - compressing the compressed page changes nothing;
+// - compressing the compressed page changes nothing; with a style of stand-alone rules on
+//   inline tags (each on lines of its own, its content indented) a second run of any job
+//   (compress, format or trim) on its result changes nothing;
 // - the tokenizer's two readings of a tag, through the masks of its first sixteen characters
 //   and character by character, agree on every tag of the page (tests/engine/tokenizer_test.cpp
 //   holds a table of them).
@@ -56,6 +58,7 @@ enum StyleKind {
     kSettingsFiles,
     kShippedDefault,
     kShippedCompact,
+    kStandAloneInline,
     kStyleKinds
 };
 
@@ -103,6 +106,23 @@ void UsualStyle() {
         AddRule(std::string("<") + tag + ">", std::string("</") + tag + ">").TreatAsText = true;
     }
     Data().TrimTagList = {"1<TD>", "1</TD>", "0<P>", "1</P>", "1<B>"};
+}
+
+// A style of the user's own that puts inline tags on lines of their own (a line before and after,
+// their content indented, names in upper case) and indents the blocks around them.
+void StandAloneInlineStyle() {
+    for (const char* tag : {"A", "SPAN", "CODE", "B", "EM", "TT"}) {
+        TagRecord& r = AddRule(std::string("<") + tag + ">", std::string("</") + tag + ">");
+        r.CRLFLeading = r.CRLFFollowed = 1;
+        r.isContentIndent = tag[0] == 'S' ? 1 : 0;
+    }
+    for (const char* tag : {"DIV", "P", "LI", "UL", "TD", "TABLE", "PRE"}) {
+        TagRecord& r = AddRule(std::string("<") + tag + ">", std::string("</") + tag + ">");
+        r.isContentIndent = 1;
+        r.CRLFLeading = 2;
+    }
+    Data().Style.TagCase = 1;
+    Data().TrimTagList = {"1<TD>", "1</TD>", "1<LI>"};
 }
 
 // Values no options dialog would store, straight into the working data.
@@ -365,6 +385,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case kAbsurdStyle:
             AbsurdStyle(static_cast<std::uint8_t>(styleByte >> 2));
             break;
+        case kStandAloneInline:
+            StandAloneInlineStyle();
+            break;
         case kSettingsFiles:
             input = SettingsFiles(input);
             break;
@@ -406,9 +429,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     if (OnlyWhitespaceMayChange(page) && WithoutWhitespace(out) != WithoutWhitespace(page))
         Fail("more than whitespace changed", page, out);
-    if (d.RunMode == engine::kCompress) {
+    if (d.RunMode == engine::kCompress || styleByte % kStyleKinds == kStandAloneInline) {
         const std::string again = Process(file, out);
-        if (again != out) Fail("compressed again", out, again);
+        if (again != out) Fail("the job run again changes its result", out, again);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -80,36 +81,55 @@ inline std::string LowerText(std::string_view s) {
     return lower;
 }
 
-// Whether declarations (lower case) set white-space (or white-space-collapse) to a value that
-// keeps blanks or line breaks.
-inline bool KeepsWhiteSpace(std::string_view declarations) {
-    for (std::size_t at = declarations.find("white-space"); at != std::string_view::npos;
-         at = declarations.find("white-space", at + 1)) {
-        std::size_t k = at + 11;
-        if (declarations.substr(k, 9) == "-collapse") k += 9;
+// Whether a declaration of the property (lower case; for "white-space" also
+// "white-space-collapse") has a word in its value that test takes.
+template <typename Test>
+bool DeclaresValueWord(std::string_view declarations, std::string_view property, Test test) {
+    for (std::size_t at = declarations.find(property); at != std::string_view::npos;
+         at = declarations.find(property, at + 1)) {
+        std::size_t k = at + property.size();
+        if (property == "white-space" && declarations.substr(k, 9) == "-collapse") k += 9;
         while (k < declarations.size() && IsHtmlSpace(declarations[k]))
             ++k;
         if (k >= declarations.size() || declarations[k] != ':') continue;
         const std::string_view value =
-            declarations.substr(k + 1, declarations.find(';', k) - k - 1);
+            declarations.substr(k + 1, declarations.find_first_of(";}", k) - k - 1);
         std::istringstream words{std::string(value)};
         for (std::string word; words >> word;) {
-            if (IsOneOf(word.substr(0, word.find('!')),
-                        {"pre", "pre-wrap", "pre-line", "break-spaces", "preserve",
-                         "preserve-breaks", "preserve-spaces"}))
-                return true;
+            if (test(word.substr(0, word.find('!')))) return true;
         }
     }
     return false;
+}
+
+// Whether declarations (lower case) set white-space (or white-space-collapse) to a value that
+// keeps blanks or line breaks.
+inline bool KeepsWhiteSpace(std::string_view declarations) {
+    return DeclaresValueWord(declarations, "white-space", [](const std::string& word) {
+        return IsOneOf(word, {"pre", "pre-wrap", "pre-line", "break-spaces", "preserve",
+                              "preserve-breaks", "preserve-spaces"});
+    });
+}
+
+// Whether declarations (lower case) set display to a value that lays the element out inline, as
+// a navigation bar's LI: inline, inline-block, inline-flex, inline-table ..., contents, run-in.
+inline bool LaysOutInline(std::string_view declarations) {
+    return DeclaresValueWord(declarations, "display", [](const std::string& word) {
+        return word.find("inline") != std::string::npos || word == "contents" || word == "run-in";
+    });
 }
 
 // The content of an element whose `white-space` the page's stylesheets (STYLE blocks, linked
 // local sheets, its style attribute) set to keep blanks or line breaks counts as raw text too.
 // The elements whose whitespace the page's stylesheets keep, by the last compound of each
 // selector of a rule that keeps it: a class it names ("div.line" names every element of class
-// line), else an id, else a tag name; "*" and the like name every element.
+// line), else an id, else a tag name; "*" and the like name every element. Read with another
+// test of the declarations (LaysOutInline), the same names the elements laid out inline.
 class KeptElements {
   public:
+    using Declares = bool (*)(std::string_view);
+    explicit KeptElements(Declares declares = KeepsWhiteSpace) : declares_(declares) {}
+
     void AddSheet(std::string_view css) {
         const std::string sheet = LowerText(css);
         // Comments left out, strings (to their quote or the line's end) made blanks.
@@ -144,7 +164,7 @@ class KeptElements {
         for (std::size_t i = 0; i <= clean.size(); ++i) {
             const char c = i < clean.size() ? clean[i] : '}';
             if ((c == ';' || c == '}') && !open.empty() &&
-                KeepsWhiteSpace(std::string_view(clean).substr(start, i - start)))
+                declares_(std::string_view(clean).substr(start, i - start)))
                 open.back().keeps = true;
             if (c == '{') open.push_back({start, i, false});
             if (c == '}' && !open.empty()) {
@@ -179,7 +199,7 @@ class KeptElements {
             }
             if (const auto id = value("id"); id && names_.contains("#" + LowerText(*id)))
                 return true;
-            if (const auto style = value("style"); style && KeepsWhiteSpace(LowerText(*style)))
+            if (const auto style = value("style"); style && declares_(LowerText(*style)))
                 return true;
         }
         return false;
@@ -246,6 +266,7 @@ class KeptElements {
         }
     }
 
+    Declares declares_;
     std::set<std::string> names_;
     bool all_ = false;
 };
@@ -253,8 +274,9 @@ class KeptElements {
 // The page's STYLE elements (sheets: their text, found as the page is read) and the local
 // stylesheets its LINK elements name, relative to pagePath (none read when it is empty).
 inline KeptElements ReadKeptElements(std::string_view page, const std::vector<std::string>& sheets,
-                                     const std::string& pagePath) {
-    KeptElements kept;
+                                     const std::string& pagePath,
+                                     KeptElements::Declares declares = KeepsWhiteSpace) {
+    KeptElements kept(declares);
     for (const std::string& sheet : sheets)
         kept.AddSheet(sheet);
     const std::string lower = LowerText(page);
@@ -287,10 +309,14 @@ inline KeptElements ReadKeptElements(std::string_view page, const std::vector<st
 
 class MeaningReader {
   public:
-    // kept: the elements the page's stylesheets keep as written (none on the reading that finds
-    // the page's STYLE elements, Sheets).
-    MeaningReader(std::string_view page, KeptElements kept)
-        : text_(WithLfLineEnds(page)), s_(text_), kept_(std::move(kept)) {
+    // kept: the elements the page's stylesheets keep as written, inlined those they lay out
+    // inline (none on the reading that finds the page's STYLE elements, Sheets).
+    MeaningReader(std::string_view page, KeptElements kept,
+                  KeptElements inlined = KeptElements(LaysOutInline))
+        : text_(WithLfLineEnds(page)),
+          s_(text_),
+          kept_(std::move(kept)),
+          inlined_(std::move(inlined)) {
         // Blanks at the page's very end show nowhere, even in a block left open there.
         while (!s_.empty() && IsHtmlSpace(s_.back()))
             s_.remove_suffix(1);
@@ -316,7 +342,23 @@ class MeaningReader {
     }
 
   private:
-    void AddShown(char c) { AppendFolded(block_, blank_, c); }
+    void AddShown(char c) {
+        // A browser shows a <wbr> as a character of no width, and whitespace that holds a line
+        // end beside such a character as nothing.
+        if (IsHtmlSpace(c)) {
+            lineEndInBlank_ |= c == '\n';
+        } else {
+            if (afterWordBreak_ && lineEndInBlank_) blank_ = false;
+            afterWordBreak_ = lineEndInBlank_ = false;
+        }
+        AppendFolded(block_, blank_, c);
+    }
+    // A <wbr> in the text: the whitespace before it shows as a blank unless it holds a line end.
+    void AddWordBreak() {
+        if (blank_ && !lineEndInBlank_) block_ += ' ';
+        blank_ = lineEndInBlank_ = false;
+        afterWordBreak_ = true;
+    }
     // A shown character onto the text: whitespace as one blank between words (blank tells
     // that one is due).
     static void AppendFolded(std::string& text, bool& blank, char c) {
@@ -331,11 +373,13 @@ class MeaningReader {
     void EndBlock() {
         if (!block_.empty()) meaning_.Blocks.push_back(block_);
         block_.clear();
-        blank_ = false;
+        blank_ = afterWordBreak_ = lineEndInBlank_ = false;
     }
 
     // Reads the markup at a "<"; false when the "<" is text.
     bool ReadMarkup() {
+        // Whitespace beside a <wbr> counts where no other markup stands between them.
+        if (!NameAt(i_ + 1, "wbr")) afterWordBreak_ = lineEndInBlank_ = false;
         const std::string_view rest = s_.substr(i_);
         if (rest.substr(0, 4) == "<!--") return SkipComment();
         if (rest.substr(0, 9) == "<![CDATA[") return KeepUpTo("]]>", "cdata:");
@@ -422,11 +466,28 @@ class MeaningReader {
             return;
         }
         const bool kept = !end && preDepth_ == 0 && kept_.Keeps(name, values);
+        const bool shownInline =
+            preDepth_ == 0 && BreaksBlock(name) && ShownInline(name, end, values);
         if (!end) {
             for (std::string& v : values)
                 meaning_.Values.push_back(std::move(v));
         }
-        OnTag(name, end, start, kept);
+        OnTag(name, end, start, kept, shownInline);
+    }
+
+    // Whether the block element of the tag is laid out inline by the page's stylesheets: an
+    // opening tag's element by its names, a closing tag's as the element of its name that it
+    // closes (the latest open).
+    bool ShownInline(const std::string& name, bool end, const std::vector<std::string>& values) {
+        std::vector<bool>& open = openBlocks_[name];
+        if (!end) {
+            open.push_back(inlined_.Keeps(name, values));
+            return open.back();
+        }
+        if (open.empty()) return false;
+        const bool shown = open.back();
+        open.pop_back();
+        return shown;
     }
 
     // Reads up to and past the tag's ">", taking its attributes; false at the page's end.
@@ -468,7 +529,8 @@ class MeaningReader {
 
     // kept: the element opened keeps its content as written (its stylesheets say so); inside
     // it the elements of its name are counted to find its end, as in a PRE.
-    void OnTag(const std::string& name, bool end, std::size_t tagStart, bool kept) {
+    void OnTag(const std::string& name, bool end, std::size_t tagStart, bool kept,
+               bool shownInline) {
         const bool pre = keptName_.empty() ? name == "pre" || name == "listing" : name == keptName_;
         if (pre && end && preDepth_ > 0 && --preDepth_ == 0) {
             meaning_.RawText.push_back((keptName_.empty() ? "pre" : "kept " + keptName_) + ":" +
@@ -486,8 +548,9 @@ class MeaningReader {
             if (!end && name == "plaintext") i_ = s_.size();  // the rest is its text
             return;
         }
-        if (BreaksBlock(name)) EndBlock();
+        if (BreaksBlock(name) && !shownInline) EndBlock();
         if (IsInlineBox(name) && !(end && name != "button")) AddShown('\x1f');
+        if (name == "wbr" && !end) AddWordBreak();
         if (end) return;
         if (pre || kept) {
             preDepth_ = 1;
@@ -575,9 +638,13 @@ class MeaningReader {
     PageMeaning meaning_;
     std::string block_;
     bool blank_ = false;
+    bool lineEndInBlank_ = false;  // the whitespace since the last shown character holds one
+    bool afterWordBreak_ = false;  // a <wbr> came since the last shown character
     int preDepth_ = 0;
     std::size_t preStart_ = 0;
     KeptElements kept_;
+    KeptElements inlined_;
+    std::map<std::string, std::vector<bool>> openBlocks_;  // by name: laid out inline or not
     std::string keptName_;  // of the element kept as written, when it is no PRE
     std::vector<std::string> sheets_;
 };
@@ -588,10 +655,13 @@ class MeaningReader {
 inline PageMeaning ReadPageMeaning(std::string_view page, const std::string& pagePath = {}) {
     using meaning_detail::MeaningReader;
     // The page read once for its STYLE elements, then with the elements they keep.
-    MeaningReader sheetReader(page, {});
+    MeaningReader sheetReader(page, meaning_detail::KeptElements());
     sheetReader.Read();
-    return MeaningReader(page, meaning_detail::ReadKeptElements(WithLfLineEnds(page),
-                                                                sheetReader.Sheets(), pagePath))
+    const std::string lfPage = WithLfLineEnds(page);
+    return MeaningReader(page,
+                         meaning_detail::ReadKeptElements(lfPage, sheetReader.Sheets(), pagePath),
+                         meaning_detail::ReadKeptElements(lfPage, sheetReader.Sheets(), pagePath,
+                                                          meaning_detail::LaysOutInline))
         .Read();
 }
 

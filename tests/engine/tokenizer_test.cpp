@@ -105,8 +105,46 @@ TEST_F(TokenizerTest, StandaloneRuleHoldsWhereTheTagTouchesText) {
     }
 }
 
-// A TITLE's tags take their rule and the tag case; its text is folded, and what looks like a tag
-// in it is characters, kept as written. A TITLE that no closing ends stays a raw block.
+// A block element that the page's stylesheets lay out inline keeps the whitespace at its edges
+// as written, whatever the style's rule for its tag; its content is read as before. An element
+// of the same name that they do not name stays a block where it opens. 100,000 of them open (never
+// closed) are followed at a bounded cost, and their closings count as inline from then on.
+TEST_F(TokenizerTest, BlockElementsThePageLaysOutInlineKeepTheirEdges) {
+    struct Case {
+        std::string source;
+        Lines expected;
+    };
+    const std::string sheet = "<style>.nav li, p.t { display: inline }</style>\n";
+    const Case cases[] = {
+        {"<ul class=nav><li>A</li><li>B</li>\n<li>C</li></ul>",
+         {"<UL class=nav>", "<LI>A</LI><LI>B</LI> <LI>C</LI>", "</UL>"}},
+        {"<p class=t>Note</p>\ntext <p>x</p>\ny",
+         {"<P class=t>Note</P> text ", "<P>", "x", "</P>", "y"}},
+        // A closing counts as inline while an element of its name laid out inline is open:
+        // more than a browser, never less.
+        {"<p class=t>a<p>b</p> c</p> d", {"<P class=t>a", "<P>", "b</P> c</P> d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        SetUp();
+        AddRule("<LI>", "</LI>").CRLFLeading = 2;
+        AddRule("<P>", "</P>");
+        Parse(sheet + c.source);
+        Lines parsed(Parsed().begin() + 1, Parsed().end());  // the STYLE block's marker first
+        EXPECT_EQ(parsed, c.expected);
+    }
+    std::string many = sheet;
+    for (int i = 0; i < 100000; ++i)
+        many += "<p class=t>x";
+    for (int i = 0; i < 100000; ++i)
+        many += "</p> y";
+    Parse(many);
+    EXPECT_EQ(Parsed().size(), 2u) << "all on one text line behind the STYLE block's marker";
+}
+
+// A TITLE's tags take their rule and the tag case; its text is folded (its blank before the
+// closing kept), and what looks like a tag in it is characters, kept as written. A TITLE that no
+// closing ends stays a raw block.
 TEST_F(TokenizerTest, TitleTakesItsRuleAndItsTextIsFolded) {
     struct Case {
         bool asText;
@@ -117,12 +155,13 @@ TEST_F(TokenizerTest, TitleTakesItsRuleAndItsTextIsFolded) {
         {false, "<title>Case   one</title>", {"<TITLE>", "Case one", "</TITLE>"}},
         {false,
          "<head><title>\n A <b>x</b>\t</title ></head>",
-         {"<HEAD>", "<TITLE>", "A <b>x</b>", "</TITLE>", "</HEAD>"}},
+         {"<HEAD>", "<TITLE>", "A <b>x</b> ", "</TITLE>", "</HEAD>"}},
         // A text line that began with "<" would be read as a tag line.
         {false, "<title> <b>x</b>  y</title>", {"<TITLE><b>x</b> y", "</TITLE>"}},
         {false, "<title></title>", {"<TITLE>", "</TITLE>"}},
         {true, "<title>Case   one</title>x", {"<TITLE>Case one</TITLE>", "x"}},
-        {true, "<title> a < b <i </title>", {"<TITLE>a < b <i</TITLE>"}},
+        // The blank before its closing stays, as before any closing.
+        {true, "<title> a < b <i </title>", {"<TITLE>a < b <i </TITLE>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -336,5 +336,45 @@ TEST(WhiteSpaceRulesTest, HugeSheetsStayBoundedAndKeepMoreNeverFewer) {
         ReadPageWhiteSpace(links, "/nonexistent/page.htm", cache).KeepsElement("<i class=x>"));
 }
 
+// The same sheets, selectors and style attributes name the elements laid out inline: a display
+// of inline, inline-block, inline-flex, inline-table, contents or run-in.
+TEST(WhiteSpaceRulesTest, DisplayDeclarationsNameTheElementsLaidOutInline) {
+    struct Case {
+        const char* page;
+        const char* tag;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"<style>div.related li {display: inline}</style>", "<li>", true},
+        {"<style>#alphabet li{DISPLAY:Inline-Block}</style>", "<LI class=x>", true},
+        {"<style>p.admonition-title { display: inline; }</style>", "<p class=admonition-title>",
+         true},
+        {"<style>p.admonition-title { display: inline; }</style>", "<p class=other>", false},
+        {"<style>.nav td { display: -webkit-inline-box }</style>", "<td class=nav>", true},
+        {"<style>ul li { display: list-item }</style>", "<li>", false},
+        {"<style>ul li { display: block } /* display: inline */</style>", "<li>", false},
+        {"<style>li { white-space: normal }</style>", "<li>", false},
+        {"<p style=\"display:inline-flex\">", "<p style='display: contents'>", true},
+        {"<p style=\"display:inline-flex\">", "<p style='display: block'>", false},
+        {"<p>no rules</p>", "<p style='display: inline'>", false},
+        // Elements without content never are.
+        {"<style>* { display: inline }</style>", "<br>", false},
+        {"<style>* { display: inline }</style>", "<dd>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.tag);
+        StylesheetCache cache;
+        const WhiteSpaceRules rules = ReadPageWhiteSpace(c.page, "", cache);
+        EXPECT_EQ(rules.ShowsInline(c.tag), c.shown);
+        EXPECT_FALSE(rules.KeepsElement(c.tag)) << "display keeps no whitespace";
+    }
+    // A display found at every place of the page, in any case.
+    for (std::size_t pad = 0; pad < 40; ++pad) {
+        StylesheetCache cache;
+        const std::string page = std::string(pad, 'd') + "<style>li{DiSpLaY:inline}</style>";
+        EXPECT_TRUE(ReadPageWhiteSpace(page, "", cache).ShowsInline("<li>")) << pad;
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -79,6 +79,11 @@ const ColourCase kCases[] = {
     {"<a t='<b>' \"c>d", "TTTTTQQQQQTTTTx"},
     {"a<!-- c -->b", "xCCCCCCCCCCx"},
     {"a<!-- c --!>b -->", "xCCCCCCCCCCCxxxxx"},
+    // A comment's end is looked for past its "<!--": "<!--!>" and "<!---!>" go on, "<!-->"
+    // and "<!--->" end at once.
+    {"a<!--!>b", "xCCCCCCC"},
+    {"<!---!>x -->y", "CCCCCCCCCCCCx"},
+    {"<!-->x<!--->y", "CCCCCxCCCCCCx"},
     // An unclosed quote runs on; an unclosed tag ends before the next "<".
     {"<a v=\"q<b x<i>", "TTTTTQQQQQQQQQ"},
     {"<a \"q<b x<i>", "TTTTTTTTTTTT"},

@@ -37,6 +37,18 @@ inline bool MakeProgramFolder(const engine::testing::TempDir& tmp, const std::st
     return true;
 }
 
+// A section of a hand-made style's tag.ini: the rule for the tag name (its opening and
+// closing), inline (as text) or stand-alone, its line breaks before and after and its content's
+// indentation.
+inline std::string TagRule(const std::string& name, bool asText, int before, int after,
+                           int content) {
+    return "[<" + name + ">]\r\nTagOpen=<" + name + ">\r\nTagClose=</" + name +
+           ">\r\nTreatAsText=" + (asText ? "1" : "0") +
+           "\r\nCRLFLeading=" + std::to_string(before) +
+           "\r\nCRLFFollowed=" + std::to_string(after) +
+           "\r\nisContentIndent=" + std::to_string(content) + "\r\n\r\n";
+}
+
 // Runs the folder's vornichtml with the switches on the page as a shell does, without a
 // display; expects it to end with exit status 0.
 inline void RunProgramOn(const std::string& folder, const std::string& switches,

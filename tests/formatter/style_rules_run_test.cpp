@@ -25,15 +25,6 @@ const char kPage[] =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD\"><html><head><title>Case   one <b>x</b></title>"
     "</head><body><p>Next: <a href=\"#i\">Intro</a>, then <span>s</span>.</p></body></html>\n";
 
-// A rule of the hand-made style.
-std::string Rule(const std::string& name, bool asText, int before, int after, int content) {
-    return "[<" + name + ">]\r\nTagOpen=<" + name + ">\r\nTagClose=</" + name +
-           ">\r\nTreatAsText=" + (asText ? "1" : "0") +
-           "\r\nCRLFLeading=" + std::to_string(before) +
-           "\r\nCRLFFollowed=" + std::to_string(after) +
-           "\r\nisContentIndent=" + std::to_string(content) + "\r\n\r\n";
-}
-
 struct Case {
     int tagCase;
     const char* switches;
@@ -64,9 +55,10 @@ class StyleRulesRunTest : public ::testing::Test {
             GTEST_SKIP() << "vornichtml is not built";
         program_ = tmp_.Dir() + "program/";
         tmp_.Write("program/prg.ini", "[OPTIONS]\r\nStyleName=hand\r\nPopUpStyleName=hand\r\n");
-        tmp_.Write("program/styles/hand/tag.ini",
-                   Rule("TITLE", false, 2, 2, 1) + Rule("A", false, 0, 0, 0) +
-                       Rule("SPAN", true, 1, 1, 0) + Rule("HEAD", false, 1, 1, 1));
+        tmp_.Write("program/styles/hand/tag.ini", testing::TagRule("TITLE", false, 2, 2, 1) +
+                                                      testing::TagRule("A", false, 0, 0, 0) +
+                                                      testing::TagRule("SPAN", true, 1, 1, 0) +
+                                                      testing::TagRule("HEAD", false, 1, 1, 1));
     }
     void TearDown() override {
         options_.reset();
