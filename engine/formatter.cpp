@@ -546,7 +546,9 @@ class FormatRun {
         rawPieces_ = nextRawRow_ < rawRows.size() && rawRows[nextRawRow_] == i;
         if (i < markers.size() && markers[i]) {
             FormatNoFormatBlock(line);
-        } else if (!line.empty() && line[0] == '<' && !StartsWithRawPiece(line)) {
+        } else if (line.size() > 1 && line[0] == '<' && !StartsWithRawPiece(line)) {
+            // A lone "<" is text that touched the tag after it: it starts no tag, and read as
+            // a tag cut off there it would take the first rule of the style.
             FormatTagLine(line);
         } else {
             EmitWrapped(line);

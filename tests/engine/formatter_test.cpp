@@ -290,8 +290,9 @@ TEST_F(FormatterTest, TagsOfEveryLengthFindTheRuleThatTheTableLookupFinds) {
     lines.insert(lines.end(), tags.begin(), tags.end());  // remembered lookups too
     Lines expected;
     for (const std::string& line : lines) {
-        if (line.starts_with("<!--") || line.starts_with("<%")) {
-            // A comment or server script on a text line (it touched the text) is text.
+        if (line == "<" || line.starts_with("<!--") || line.starts_with("<%")) {
+            // A comment or server script on a text line (it touched the text) is text, and so
+            // is a lone "<" (it starts no tag).
             expected.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
             continue;
         }

@@ -50,6 +50,10 @@ const Page kPages[] = {
      "<html><head><style/>p{color:red}\n  x   y</style></head><body><table><tr>"
      "<td><!--\"><g )='--><-d></td></tr></table></body></html>\n",
      nullptr},
+    {"a \"<\" of text that touches the block tag after it",
+     "<html><body>\n<div>\n<<div>y</div></div>\n<table>\n<<td>z</td></table>\n<<p>w\n"
+     "</body></html>\n",
+     nullptr},
 };
 
 class BrowserViewRunTest : public ::testing::Test {
