@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "engine/checks/tag_reading_check.h"
 #include "engine/formatter.h"
 #include "engine/line_output.h"
 #include "platform/file_system.h"
