@@ -7,8 +7,6 @@
 
 #include "engine/tag_reading.h"
 #include "engine/text_routines.h"
-#include "engine/tokenizer.h"
-#include "engine/white_space_rules.h"
 
 namespace engine {
 
@@ -158,7 +156,7 @@ std::size_t PreEnd(std::string_view s, std::size_t at) {
 // For an element at at whose whitespace the page's stylesheets make significant: the position of
 // the ">" that ends it (the last position of the text when nothing does); npos when the tag at
 // at opens no such element.
-std::size_t KeptElementEnd(std::string_view s, std::size_t at, const WhiteSpaceRules& kept) {
+std::size_t KeptElementEnd(std::string_view s, std::size_t at, const KeptElementRules& kept) {
     const std::string_view raw = RawTagAt(s, at);
     if (raw.size() < 2 || raw[1] == '/' || !kept.KeepsElement(raw)) return std::string_view::npos;
     const std::string name = ElementNameOf(raw);
@@ -227,7 +225,7 @@ std::size_t NextNamedTag(std::string_view s, std::string_view name, std::size_t 
 }
 
 std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd, bool& unclosedPre,
-                        const WhiteSpaceRules* kept) {
+                        const KeptElementRules* kept) {
     unclosedPre = false;
     const auto after = [&s](std::size_t end) { return end == kNone ? s.size() : end + 1; };
     if (RawPartEnd(s, pos) != 0) {
@@ -249,6 +247,28 @@ std::size_t RawBlockEnd(std::string_view s, std::size_t pos, std::size_t cellEnd
         return keptEnd == kNone ? 0 : keptEnd + 1;
     }
     return end == 0 ? 0 : after(end);
+}
+
+bool TagNameGoesOnPastKey(std::string_view s, std::size_t p, std::string_view key) {
+    if (key.size() > 16 || key.back() != '>') return false;
+    const std::size_t name = p + 1 < s.size() && s[p + 1] == '/' ? p + 2 : p + 1;
+    return name < s.size() && ((s[name] | 0x20) >= 'a' && (s[name] | 0x20) <= 'z');
+}
+
+// The element name of an opening tag as written ("<Div class=x>" gives "Div").
+std::string_view TagNameOf(std::string_view raw) {
+    std::size_t end = 1;
+    while (end < raw.size() && !IsTagNameEnd(raw[end]))
+        ++end;
+    return raw.substr(1, end - 1);
+}
+
+std::string ElementNameOf(std::string_view raw) {
+    // In upper case as NamedTagAt compares (ASCII letters only).
+    std::string name(TagNameOf(raw));
+    for (char& c : name)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    return name;
 }
 
 }  // namespace engine

@@ -39,8 +39,8 @@ std::string TidyTagText(std::string_view tag) {
     return out;
 }
 
-void ParseSource() {
-    Tokenizer().Run();
+void ParseSource(const WhiteSpaceRules& rules) {
+    Tokenizer(rules).Run();
 }
 
 bool IsParsedMarker(std::size_t i) {
@@ -57,12 +57,6 @@ std::optional<LineRange> NoFormatBlockLines(std::string_view marker) {
     if (row >= d.NoFormatBlocks.size() || d.NoFormatBlocks[row] != marker) return std::nullopt;
     const std::size_t next = number < rows.size() ? rows[number] : d.NoFormatBlocks.size();
     return d.NoFormatBlocks.Rows(row + 1, next);
-}
-
-bool TagNameGoesOnPastKey(std::string_view s, std::size_t p, std::string_view key) {
-    if (key.size() > 16 || key.back() != '>') return false;
-    const std::size_t name = p + 1 < s.size() && s[p + 1] == '/' ? p + 2 : p + 1;
-    return name < s.size() && ((s[name] | 0x20) >= 'a' && (s[name] | 0x20) <= 'z');
 }
 
 bool IsBlockTag(std::string_view tag) {

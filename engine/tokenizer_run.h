@@ -147,10 +147,13 @@ class InlineShownBlocks {
 // One run of the tokenizer. Positions are 0-based indexes into SourceText.
 class Tokenizer {
   public:
-    // A run over SourceText (Run), which turns the TABs it passes over into blanks in place.
-    Tokenizer() : Tokenizer(Data().SourceText, Data().SourceText.data()) {}
+    // A run over SourceText (Run) by the page's rules, which turns the TABs it passes over into
+    // blanks in place.
+    explicit Tokenizer(const WhiteSpaceRules& rules)
+        : Tokenizer(Data().SourceText, Data().SourceText.data(), rules) {}
     // Reads the tags of source (StartReadingTags, ReadTagAt) and never writes to it.
-    explicit Tokenizer(const std::string& source) : Tokenizer(source, nullptr) {}
+    Tokenizer(const std::string& source, const WhiteSpaceRules& rules)
+        : Tokenizer(source, nullptr, rules) {}
 
     void Run() {
         Start();
@@ -178,8 +181,8 @@ class Tokenizer {
     TagReadingResult ReadTagAt(std::size_t p, bool fast);
 
   private:
-    Tokenizer(const std::string& source, char* page)
-        : d_(Data()), src_(source), page_(page), n_(source.size()) {}
+    Tokenizer(const std::string& source, char* page, const WhiteSpaceRules& rules)
+        : d_(Data()), src_(source), page_(page), n_(source.size()), rules_(rules) {}
 
     // The quotes outside values of the tag at p (length characters), as QuoteOpensValue tells
     // of them: "1" opens a value, "0" does not, "?" it cannot tell (and the rest is not read).
@@ -212,8 +215,8 @@ class Tokenizer {
         d_.LastBlockMarker = "###:0";
         tagCase_ = IsXmlPage(d_.CurrentFile) ? 3 : d_.Style.TagCase;
         ShowRunStatus("Parsing: " + d_.CurrentFile);
-        keepsElements_ = TakePageWhiteSpace() != nullptr;
-        inlineShown_.Start(&d_.PageWhiteSpace);
+        keepsElements_ = !rules_.Empty();
+        inlineShown_.Start(&rules_);
         BuildKeyIndex();
     }
 
@@ -423,7 +426,7 @@ class Tokenizer {
         const int t = info.inlineSlot;
         const int pair = src_[p + 1] == '!' && CdataAt(src_, p) ? kPairCdata : info.pair;
         if (keepsElements_ && (pair == 0 || pair == kPairTd)) {
-            const std::size_t end = KeptElementEnd(src_, p, d_.PageWhiteSpace);
+            const std::size_t end = KeptElementEnd(src_, p, rules_);
             if (end != kNone) return TakeKeptElement(p, WithoutPageEnd(p, end), info.htmlBlock);
         }
         if (pair == kPairOwnComment && IsOwnComment(p)) return DropOwnComment(p);
@@ -1116,7 +1119,7 @@ class Tokenizer {
                                                 : InfoOfTagAt(cell, i).pair;
             // An element kept as written keeps its tags' case too: the cell is read as text.
             if (keepsElements_ && (pair == 0 || pair == kPairTd) &&
-                KeptElementEnd(cell, i, d_.PageWhiteSpace) != kNone)
+                KeptElementEnd(cell, i, rules_) != kNone)
                 return false;
             // The block must end within the cell, as it ends in the page; a ">" in a quoted
             // value ends no tag.
@@ -1167,6 +1170,7 @@ class Tokenizer {
     const std::string& src_;
     char* const page_;  // src_'s bytes, where the run writes; null when it only reads tags
     const std::size_t n_;
+    const WhiteSpaceRules& rules_;  // the page's own rules
     KeyTable<KeyInfo> keys_;
     KeyLookup<KeyInfo> lookup_{keys_};  // used once keys_ is built
     KeyBuffer keyBuffer_;

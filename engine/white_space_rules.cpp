@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine/byte_scan.h"
-#include "engine/engine_data.h"
 #include "engine/page_reads.h"
+#include "engine/raw_blocks.h"
 #include "engine/text_routines.h"
-#include "engine/tokenizer.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 
@@ -289,14 +288,6 @@ bool DeclaresInlineDisplay(std::string_view declarations) {
 
 namespace {
 
-// The element name of an opening tag as written ("<Div class=x>" gives "Div").
-std::string_view TagNameOf(std::string_view raw) {
-    std::size_t end = 1;
-    while (end < raw.size() && !IsTagNameEnd(raw[end]))
-        ++end;
-    return raw.substr(1, end - 1);
-}
-
 // The key of a name in the rules: its kind ("t", ".", "#") and the name in lower case, cut to
 // kMaxName characters; a backslash takes the character after it as it stands ("md\\:flex"
 // names the class "md:flex").
@@ -310,14 +301,6 @@ std::string NameKey(char kind, std::string_view name) {
 }
 
 }  // namespace
-
-std::string ElementNameOf(std::string_view raw) {
-    // In upper case as NamedTagAt compares (ASCII letters only).
-    std::string name(TagNameOf(raw));
-    for (char& c : name)
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    return name;
-}
 
 void WhiteSpaceRules::AddName(char kind, std::string_view name, bool display) {
     std::unordered_set<std::string>& names = display ? inlineNames_ : names_;
@@ -882,15 +865,6 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
         AddPageSheets(page, styles, marks.links.empty() ? nullptr : &links, last, rules);
     }
     return rules;
-}
-
-const WhiteSpaceRules* TakePageWhiteSpace() {
-    EngineData& d = Data();
-    const std::string_view page =
-        d.PartialRun && !d.SelectionPage.empty() ? d.SelectionPage : d.SourceText;
-    d.PageWhiteSpace = ReadPageWhiteSpace(
-        page, d.PagePath.empty() && !d.PreviewRun ? d.CurrentFile : d.PagePath, d.Stylesheets);
-    return d.PageWhiteSpace.Empty() ? nullptr : &d.PageWhiteSpace;
 }
 
 }  // namespace engine

@@ -72,7 +72,8 @@ std::string Tokenizer::QuotesAsBytesRead(std::size_t p) const {
 std::vector<TagReadingResult> ReadTagsForCheck(const std::string& page,
                                                const std::vector<std::size_t>& positions, bool fast,
                                                int tagCase) {
-    Tokenizer tokenizer(page);
+    const WhiteSpaceRules noRules;
+    Tokenizer tokenizer(page, noRules);
     tokenizer.StartReadingTags(tagCase);
     std::vector<TagReadingResult> results(positions.size());
     for (std::size_t i = 0; i < positions.size(); ++i) {
