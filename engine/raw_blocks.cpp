@@ -23,7 +23,7 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
         const auto q = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
         if (q + needle.size() > hay.size()) return kNone;
         std::size_t k = 1;
-        while (k < needle.size() && UpperCaseChar(hay[q + k]) == needle[k])
+        while (k < needle.size() && AsciiUpper(hay[q + k]) == needle[k])
             ++k;
         if (k == needle.size()) return q;
         from = q + 1;
@@ -137,7 +137,7 @@ bool NamedTagAt(std::string_view s, std::size_t at, std::string_view name) {
     if (s.size() - at < name.size()) return false;
     for (std::size_t k = 1; k < name.size(); ++k) {
         const char c = s[at + k];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != name[k]) return false;
+        if (AsciiUpper(c) != name[k]) return false;
     }
     return NameEndsAt(s, at + name.size());
 }
@@ -267,7 +267,7 @@ std::string ElementNameOf(std::string_view raw) {
     // In upper case as NamedTagAt compares (ASCII letters only).
     std::string name(TagNameOf(raw));
     for (char& c : name)
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        c = AsciiUpper(c);
     return name;
 }
 

@@ -29,7 +29,7 @@ constexpr std::array<std::array<char, 256>, 3> kTagCaseTables = [] {
     for (int c = 0; c < 256; ++c) {
         const auto ch = static_cast<char>(c);
         t[0][static_cast<std::size_t>(c)] = ch;
-        t[1][static_cast<std::size_t>(c)] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : ch;
+        t[1][static_cast<std::size_t>(c)] = AsciiUpper(ch);
         t[2][static_cast<std::size_t>(c)] = LowerCaseChar(ch);
     }
     return t;
