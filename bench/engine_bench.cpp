@@ -95,7 +95,7 @@ void BM_Tokenize(benchmark::State& state) {
     const std::string& page = Page();
     for (auto _ : state) {
         Data().SourceText = page;
-        engine::ParseSource();
+        engine::ParseSource(engine_bench::SourceRules());
         benchmark::DoNotOptimize(Data().ParsedLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -106,10 +106,11 @@ void BM_Format(benchmark::State& state) {
     SetUpStyle();
     const std::string& page = Page();
     Data().SourceText = page;
-    engine::ParseSource();
+    const engine::WhiteSpaceRules rules = engine_bench::SourceRules();
+    engine::ParseSource(rules);
     for (auto _ : state) {
         Data().OutputLines.clear();
-        engine::FormatParsedLines();
+        engine::FormatParsedLines(rules);
         benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -121,10 +122,11 @@ void BM_Compress(benchmark::State& state) {
     Data().Style.DoPurgeComments = false;
     const std::string& page = Page();
     Data().SourceText = page;
-    engine::ParseSource();
+    const engine::WhiteSpaceRules rules = engine_bench::SourceRules();
+    engine::ParseSource(rules);
     for (auto _ : state) {
         Data().OutputLines.clear();
-        engine::CompressParsedLines();
+        engine::CompressParsedLines(rules);
         benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -136,8 +138,9 @@ void BM_TokenizeAndCompress(benchmark::State& state) {
     const std::string& page = Page();
     for (auto _ : state) {
         Data().SourceText = page;
-        engine::ParseSource();
-        engine::CompressParsedLines();
+        const engine::WhiteSpaceRules rules = engine_bench::SourceRules();
+        engine::ParseSource(rules);
+        engine::CompressParsedLines(rules);
         benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -150,7 +153,7 @@ void BM_Trim(benchmark::State& state) {
     const std::string& page = Page();
     Data().SourceText = page;
     for (auto _ : state) {
-        const std::string trimmed = engine::TrimAroundTags();
+        const std::string trimmed = engine::TrimAroundTags(engine_bench::SourceRules());
         benchmark::DoNotOptimize(trimmed.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));

@@ -70,7 +70,7 @@ void BM_TrimListOfManyTags(benchmark::State& state) {
         state.PauseTiming();
         Data().SourceText = page;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(engine::TrimAroundTags().data());
+        benchmark::DoNotOptimize(engine::TrimAroundTags(engine_bench::SourceRules()).data());
     }
     state.counters["keys"] = static_cast<double>(Data().TrimTagList.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/engine_bench_runs.h"
 #include "bench/real_pages_folder.h"
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
@@ -63,11 +64,12 @@ void BM_RealPage(benchmark::State& state, const std::string& page, const std::st
     }
     for (auto _ : state) {
         SetSource(state, text);
-        engine::ParseSource();
+        const engine::WhiteSpaceRules rules = engine_bench::SourceRules();
+        engine::ParseSource(rules);
         if constexpr (kFormat) {
-            engine::FormatParsedLines();
+            engine::FormatParsedLines(rules);
         } else {
-            engine::CompressParsedLines();
+            engine::CompressParsedLines(rules);
         }
         benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }
@@ -82,16 +84,17 @@ void BM_RealStep(benchmark::State& state, const std::string& page, int kind) {
         return;
     }
     Data().SourceText = text;
-    engine::ParseSource();
+    const engine::WhiteSpaceRules rules = engine_bench::SourceRules();
+    engine::ParseSource(rules);
     for (auto _ : state) {
         if (kind == 0) {
             SetSource(state, text);
-            engine::ParseSource();
+            engine::ParseSource(engine_bench::SourceRules());
         } else {
             // The output list is emptied as a run's tokenizer empties it, so that each run
             // writes the same lines rather than adding to the last run's.
             Data().OutputLines.clear();
-            engine::FormatParsedLines();
+            engine::FormatParsedLines(rules);
         }
         benchmark::DoNotOptimize(Data().OutputLines.Text().data());
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine_data.h"
+#include "engine/file_processing.h"
 #include "engine/tokenizer.h"
 #include "engine/white_space_rules.h"
 #include "platform/file_system.h"
@@ -49,13 +50,12 @@ std::string PlainPage(std::size_t size) {
 // rules are read (its sheets beside file) and asked about each of its tags.
 void ParseEach(benchmark::State& state, const std::string& page, const std::string& file) {
     engine::ResetEngineData();
-    engine::Data().PagePath = file;
     for (auto _ : state) {
         state.PauseTiming();
         engine::Data().SourceText = page;
-        engine::Data().Stylesheets = {};
+        engine::Data().Stylesheets.reset();
         state.ResumeTiming();
-        engine::ParseSource();
+        engine::ParseSource(engine::PageRules(engine::Data().SourceText, file));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(page.size()));

@@ -5,6 +5,7 @@
 #include "engine/line_output.h"
 #include "engine/text_routines.h"
 #include "engine/tokenizer.h"
+#include "engine/white_space_rules.h"
 
 namespace engine {
 
@@ -111,10 +112,10 @@ void CompressNoFormatBlock(std::string_view marker, std::string& compressed,
 // A text line with the comments on it purged (those the tokenizer left there, touching the
 // text): each goes unless it is a server-side include, runs to the end of the page or follows a
 // "<" of the text. Tags are passed over whole, so a "<!--" inside a quoted value stays.
-std::string_view PurgeCommentsOfLine(std::string_view line, std::string& purged) {
+std::string_view PurgeCommentsOfLine(std::string_view line, std::string& purged,
+                                     const WhiteSpaceRules& rules) {
     if (line.find("<!--") == std::string_view::npos) return line;
     // An element whose whitespace the page's stylesheets make significant keeps its comments.
-    const WhiteSpaceRules& rules = Data().PageWhiteSpace;
     const WhiteSpaceRules* kept = rules.Empty() ? nullptr : &rules;
     purged.clear();
     std::size_t from = 0;
@@ -145,7 +146,7 @@ std::string_view PurgeCommentsOfLine(std::string_view line, std::string& purged)
 
 }  // namespace
 
-void CompressParsedLines() {
+void CompressParsedLines(const WhiteSpaceRules& rules) {
     EngineData& d = Data();
     const std::size_t n = d.ParsedLines.size();
     InitProgressBar(0, ProgressValue(n));
@@ -166,7 +167,7 @@ void CompressParsedLines() {
         if (IsParsedMarker(i)) {
             CompressNoFormatBlock(d.ParsedLines[i], compressed, last);
         } else {
-            last = purge ? PurgeCommentsOfLine(d.ParsedLines[i], purged) : d.ParsedLines[i];
+            last = purge ? PurgeCommentsOfLine(d.ParsedLines[i], purged, rules) : d.ParsedLines[i];
             compressed += last;
         }
     }

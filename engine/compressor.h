@@ -5,7 +5,10 @@
 
 namespace engine {
 
-// One compressor run over ParsedLines and NoFormatBlocks into OutputLines (or the preview box).
-void CompressParsedLines();
+class WhiteSpaceRules;
+
+// One compressor run over ParsedLines and NoFormatBlocks into OutputLines (or the preview box), by
+// the page's own rules (those its tokenizer run followed).
+void CompressParsedLines(const WhiteSpaceRules& rules);
 
 }  // namespace engine

@@ -12,13 +12,14 @@
 
 #include "engine/engine_host.h"
 #include "engine/line_list.h"
-#include "engine/white_space_rules.h"
 
 namespace platform {
 class IniFile;
 }
 
 namespace engine {
+
+struct StylesheetCache;
 
 using Lines = std::vector<std::string>;
 
@@ -239,15 +240,12 @@ struct EngineData {
     std::function<ClockTime()> Clock;
     // The page last read to check it, kept for the run that loads it next (see page_reads.h).
     KeptPage KeptPageRead;
-    // Where the page in SourceText lies, for the stylesheets it links (LoadSourceFile sets it).
-    // A selection run sets it to the edited page's and SelectionPage to the whole page around
-    // the selection, whose STYLE blocks the selection may not hold.
-    std::string PagePath;
-    std::string SelectionPage;
-    // The elements whose whitespace the page's stylesheets make significant (TakePageWhiteSpace,
-    // at the start of a tokenizer or trimmer run), and the linked stylesheets read for them.
-    WhiteSpaceRules PageWhiteSpace;
-    StylesheetCache Stylesheets;
+    // The page that ProcessFile handled last: its own stylesheets keep all of it as written
+    // (WholePageKeptNote).
+    bool PageKeptWhole = false;
+    // The linked stylesheets read for the pages' own rules (PageRules, which makes it), each
+    // once per job while its file stays the same.
+    std::shared_ptr<StylesheetCache> Stylesheets;
 };
 
 // The one instance of the working data.

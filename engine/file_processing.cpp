@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "engine/compressor.h"
@@ -103,11 +104,16 @@ int LoadSourceFile(const std::string& file) {
     if (!ReadPage(file, bytes)) return 0;
     InitProgressBar(0, ProgressValue(bytes.size()));
     Data().PageLineEnd = FirstLineEndOf(bytes);
-    Data().PagePath = file;
     NormalizeLineEnds(bytes);
     Data().SourceText = std::move(bytes);
     InitProgressBar(0, 0);
     return 1;
+}
+
+WhiteSpaceRules PageRules(std::string_view page, const std::string& file) {
+    std::shared_ptr<StylesheetCache>& cache = Data().Stylesheets;
+    if (!cache) cache = std::make_shared<StylesheetCache>();
+    return ReadPageWhiteSpace(page, file, *cache);
 }
 
 int ProcessFile(const std::string& file) {
@@ -125,9 +131,13 @@ int ProcessFile(const std::string& file) {
         if (platform::LastErrorWasDiskFull()) EndForFullDisk(file);
         return 0;
     }
+    d.PageKeptWhole = false;
     if (LoadSourceFile(file) == 0) return 0;
     SetProgressPos(0, 0);
-    if (d.RunMode != kTrim) ParseSource();
+    // The page's own rules, its linked sheets beside it (read once per job, Stylesheets).
+    const WhiteSpaceRules rules = PageRules(d.SourceText, file);
+    d.PageKeptWhole = rules.KeepsWholePage();
+    if (d.RunMode != kTrim) ParseSource(rules);
     SetProgressPos(0, 0);
     if (!SaveWorkFiles() && !d.ProgramDir.empty() && platform::LastErrorWasDiskFull()) {
         EndForFullFolder(d.ProgramDir);
@@ -135,13 +145,13 @@ int ProcessFile(const std::string& file) {
     }
     switch (d.RunMode) {
         case kCompress:
-            CompressParsedLines();
+            CompressParsedLines(rules);
             break;
         case kFormat:
-            FormatParsedLines();
+            FormatParsedLines(rules);
             break;
         case kTrim:
-            TrimAroundTags();
+            TrimAroundTags(rules);
             break;
         default:
             return 0;
@@ -241,7 +251,7 @@ void AddReportLine(std::int64_t before, std::int64_t after, int result) {
 }
 
 std::string WholePageKeptNote() {
-    return Data().PageWhiteSpace.KeepsWholePage()
+    return Data().PageKeptWhole
                ? "   (kept as written: the page's stylesheets keep its whitespace everywhere)"
                : std::string();
 }

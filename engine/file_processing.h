@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/white_space_rules.h"
 
 namespace engine {
 
@@ -23,6 +26,9 @@ inline constexpr int kExitDiskFull = 3;
 int ProcessFile(const std::string& file);
 // Reads the file into SourceText with LF line ends. 1 loaded, 0 missing or unreadable.
 int LoadSourceFile(const std::string& file);
+// The page's own rules for a run (ReadPageWhiteSpace): page is its text, file where its linked
+// stylesheets resolve ("" nowhere); each sheet is read once per job (Stylesheets).
+WhiteSpaceRules PageRules(std::string_view page, const std::string& file);
 // False (after the message, with the program ended) when the file's folder has less than four
 // times the file's size free.
 bool CheckDiskSpace(const std::string& file);

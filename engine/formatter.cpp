@@ -19,6 +19,7 @@
 #include "engine/tag_rule_index.h"
 #include "engine/tag_rules.h"
 #include "engine/tokenizer.h"
+#include "engine/white_space_rules.h"
 
 namespace engine {
 
@@ -118,6 +119,10 @@ std::uint64_t PrefixParity(std::uint64_t x) {
 // a tag is open, so one pass over the whole line serves all its cuts.
 class CutCandidates {
   public:
+    // rules: the page's own, whose elements kept whole are cut nowhere.
+    explicit CutCandidates(const WhiteSpaceRules& rules)
+        : kept_(rules.Empty() ? nullptr : &rules) {}
+
     // The line must be one of a LineList.
     void Mark(std::string_view line, bool quotes, bool rawPieces) {
         words_ = (line.size() + 63) / 64;
@@ -225,8 +230,7 @@ class CutCandidates {
     void ClearRawPieces(std::string_view line) {
         bool unclosedPre = false;
         // So is an element whose whitespace the page's stylesheets make significant.
-        const WhiteSpaceRules& rules = Data().PageWhiteSpace;
-        const WhiteSpaceRules* kept = rules.Empty() ? nullptr : &rules;
+        const WhiteSpaceRules* kept = kept_;
         for (std::size_t i = line.find('<'); i != kNone && i + 1 < line.size();
              i = line.find('<', i + 1)) {
             const char c = static_cast<char>(line[i + 1] | 0x20);
@@ -319,6 +323,7 @@ class CutCandidates {
 
     std::vector<std::uint64_t> bits_;      // bit i % 64 of word i / 64 for position i
     std::vector<std::uint64_t> suspects_;  // the same for the quotes to look at (see ClearValues)
+    const WhiteSpaceRules* kept_;          // the page's rules when they keep any element
     std::size_t words_ = 0;                // the words of bits_ that the line fills
 };
 
@@ -492,11 +497,12 @@ bool CommentWanted(int direction, const TagRecord& record) {
 // One formatter run.
 class FormatRun {
   public:
-    FormatRun()
+    explicit FormatRun(const WhiteSpaceRules& rules)
         : d_(Data()),
           out_(d_),
           limit_(static_cast<std::size_t>(std::clamp(d_.Style.LineSize, 0, kMaxLineSize))),
-          quotes_(d_.Style.BreakExcluder == "\"") {}
+          quotes_(d_.Style.BreakExcluder == "\""),
+          cuts_(rules) {}
 
     // The output of a real page takes little more room than its parsed lines and blocks
     // (indentation, wrapped lines, comments); twice that is asked for at once (see
@@ -795,8 +801,8 @@ class FormatRun {
 
 }  // namespace
 
-void FormatParsedLines() {
-    FormatRun().Run();
+void FormatParsedLines(const WhiteSpaceRules& rules) {
+    FormatRun(rules).Run();
 }
 
 std::string BuildDokuComment() {

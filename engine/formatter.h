@@ -8,8 +8,11 @@
 
 namespace engine {
 
-// One formatter run over ParsedLines and NoFormatBlocks into OutputLines (or the preview box).
-void FormatParsedLines();
+class WhiteSpaceRules;
+
+// One formatter run over ParsedLines and NoFormatBlocks into OutputLines (or the preview box), by
+// the page's own rules (those its tokenizer run followed).
+void FormatParsedLines(const WhiteSpaceRules& rules);
 
 // The documentation header line of the current style options; empty when all five header
 // flags are off. The date and time come from Data().Clock, or the local clock when it is empty.

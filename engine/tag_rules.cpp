@@ -49,7 +49,7 @@ std::string TagKey(std::string_view text) {
     key.reserve(n + 1);
     key.assign(text.substr(0, n));
     for (char& ch : key)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        ch = AsciiUpper(ch);
     if (n < text.size()) key += '>';
     return key;
 }

@@ -32,7 +32,25 @@ inline bool EndsTagName(const char* s, std::size_t i) {
 // From the 1-based position (a tag's "<") up to the end of its name (EndsTagName): case 1
 // upper, case 2 lower, anything else leaves the text alone.
 void ApplyTagCase(std::string& s, std::size_t from, int tagCase);
-// A-Z to a-z and the German umlaut capitals to theirs; other characters unchanged.
+// The ASCII case of a character: A-Z to a-z (AsciiLower), a-z to A-Z (AsciiUpper); every other
+// byte unchanged. HTML and CSS names take no other case mapping.
+constexpr char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+constexpr char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+// Whether a equals lower (in lower case) but for the ASCII case of a's letters.
+constexpr bool EqualsNoCase(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != lower[i]) return false;
+    }
+    return true;
+}
+
+// The text's case as the style's tag case and the editor take it: A-Z to a-z and the German
+// umlaut capitals to theirs; other characters unchanged.
 constexpr char LowerCaseChar(char ch) {
     const auto c = static_cast<unsigned char>(ch);
     if ((c >= 'A' && c <= 'Z') || c == 196 || c == 214 || c == 220)

@@ -8,9 +8,9 @@
 #include "engine/key_table.h"
 #include "engine/line_files.h"
 #include "engine/line_output.h"
+#include "engine/raw_blocks.h"
 #include "engine/tag_rules.h"
 #include "engine/text_routines.h"
-#include "engine/tokenizer.h"
 #include "engine/white_space_rules.h"
 
 namespace engine {
@@ -26,7 +26,11 @@ void DropTrailingWhitespace(std::string& text) {
 
 class TrimRun {
   public:
-    TrimRun() : d_(Data()), src_(d_.SourceText), trimTags_(EnabledTrimTags()) {}
+    explicit TrimRun(const WhiteSpaceRules& rules)
+        : d_(Data()),
+          src_(d_.SourceText),
+          trimTags_(EnabledTrimTags()),
+          kept_(rules.Empty() ? nullptr : &rules) {}
 
     std::string Run() {
         ShowRunStatus("Trimming: " + d_.CurrentFile);
@@ -112,7 +116,7 @@ class TrimRun {
     KeyBuffer keyBuffer_;
     bool keepBlanks_ = false;  // the text before the next tag ends a PRE
     // The elements whose whitespace the page's stylesheets make significant, copied whole.
-    const WhiteSpaceRules* kept_ = TakePageWhiteSpace();
+    const WhiteSpaceRules* const kept_;
     // The next tag of a name at or after the tag in hand, looked for again only once passed (so
     // that the page is read once for it).
     struct NextTag {
@@ -153,13 +157,13 @@ TrimTags::TrimTags(const std::vector<std::string>& enabled) {
     }
 }
 
-std::string TrimAroundTags() {
+std::string TrimAroundTags(const WhiteSpaceRules& rules) {
     EngineData& d = Data();
     if (d.SourceText.empty()) {
         d.OutputLines.clear();
         return {};
     }
-    return TrimRun().Run();
+    return TrimRun(rules).Run();
 }
 
 }  // namespace engine

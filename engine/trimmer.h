@@ -12,9 +12,11 @@
 
 namespace engine {
 
+class WhiteSpaceRules;
+
 // One trimmer run over SourceText; returns the trimmed text and puts it, split into lines,
-// into OutputLines.
-std::string TrimAroundTags();
+// into OutputLines. The elements that the page's rules keep whole are passed over.
+std::string TrimAroundTags(const WhiteSpaceRules& rules);
 
 // Longest tag of a trim list line (the characters after the flag).
 inline constexpr std::size_t kMaxTrimTag = 100;

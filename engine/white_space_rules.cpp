@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine/byte_scan.h"
-#include "engine/engine_data.h"
 #include "engine/page_reads.h"
+#include "engine/raw_blocks.h"
 #include "engine/text_routines.h"
-#include "engine/tokenizer.h"
 #include "platform/directory.h"
 #include "platform/file_system.h"
 
@@ -30,14 +29,10 @@ constexpr std::size_t kMaxDisplayValue = 64;
 // What is read of a page from a "display" on: the word, blanks up to its ":" and its value.
 constexpr std::size_t kDisplayWindow = 512;
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 std::string LowerText(std::string_view s) {
     std::string lower(s.substr(0, kMaxName));
     for (char& c : lower)
-        c = Lower(c);
+        c = AsciiLower(c);
     return lower;
 }
 
@@ -82,25 +77,16 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != lower[i]) return false;
-    }
-    return true;
-}
-
 // The first place at or after from where needle (lower case) stands, any case in hay; kNone
 // when nowhere. Sixteen places at a time are sifted by the needle's first and last characters.
 std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0) {
     const std::size_t m = needle.size();
     if (m == 0 || hay.size() < m) return kNone;
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     const char first = needle.front();
     const char last = needle.back();
     const auto matches = [&](std::size_t at) {
         for (std::size_t k = 1; k + 1 < m; ++k) {
-            if (Lower(hay[at + k]) != needle[k]) return false;
+            if (AsciiLower(hay[at + k]) != needle[k]) return false;
         }
         return true;
     };
@@ -108,15 +94,16 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     for (; i + m - 1 + 16 <= hay.size(); i += 16) {
         const Bytes16 x = Bytes16::Load(hay.data() + i);
         const Bytes16 y = Bytes16::Load(hay.data() + i + m - 1);
-        std::uint32_t hits =
-            (x.Equal(first) | x.Equal(upper(first))) & (y.Equal(last) | y.Equal(upper(last)));
+        std::uint32_t hits = (x.Equal(first) | x.Equal(AsciiUpper(first))) &
+                             (y.Equal(last) | y.Equal(AsciiUpper(last)));
         for (; hits != 0; hits &= hits - 1) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
             if (matches(at)) return at;
         }
     }
     for (; i + m <= hay.size(); ++i) {
-        if (Lower(hay[i]) == first && Lower(hay[i + m - 1]) == last && matches(i)) return i;
+        if (AsciiLower(hay[i]) == first && AsciiLower(hay[i + m - 1]) == last && matches(i))
+            return i;
     }
     return kNone;
 }
@@ -289,14 +276,6 @@ bool DeclaresInlineDisplay(std::string_view declarations) {
 
 namespace {
 
-// The element name of an opening tag as written ("<Div class=x>" gives "Div").
-std::string_view TagNameOf(std::string_view raw) {
-    std::size_t end = 1;
-    while (end < raw.size() && !IsTagNameEnd(raw[end]))
-        ++end;
-    return raw.substr(1, end - 1);
-}
-
 // The key of a name in the rules: its kind ("t", ".", "#") and the name in lower case, cut to
 // kMaxName characters; a backslash takes the character after it as it stands ("md\\:flex"
 // names the class "md:flex").
@@ -304,20 +283,12 @@ std::string NameKey(char kind, std::string_view name) {
     std::string key(1, kind);
     for (std::size_t i = 0; i < name.size() && key.size() <= kMaxName; ++i) {
         if (name[i] == '\\' && i + 1 < name.size() && kind != 't') ++i;
-        key += Lower(name[i]);
+        key += AsciiLower(name[i]);
     }
     return key;
 }
 
 }  // namespace
-
-std::string ElementNameOf(std::string_view raw) {
-    // In upper case as NamedTagAt compares (ASCII letters only).
-    std::string name(TagNameOf(raw));
-    for (char& c : name)
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    return name;
-}
 
 void WhiteSpaceRules::AddName(char kind, std::string_view name, bool display) {
     std::unordered_set<std::string>& names = display ? inlineNames_ : names_;
@@ -882,15 +853,6 @@ WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pag
         AddPageSheets(page, styles, marks.links.empty() ? nullptr : &links, last, rules);
     }
     return rules;
-}
-
-const WhiteSpaceRules* TakePageWhiteSpace() {
-    EngineData& d = Data();
-    const std::string_view page =
-        d.PartialRun && !d.SelectionPage.empty() ? d.SelectionPage : d.SourceText;
-    d.PageWhiteSpace = ReadPageWhiteSpace(
-        page, d.PagePath.empty() && !d.PreviewRun ? d.CurrentFile : d.PagePath, d.Stylesheets);
-    return d.PageWhiteSpace.Empty() ? nullptr : &d.PageWhiteSpace;
 }
 
 }  // namespace engine

@@ -16,9 +16,11 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/raw_blocks.h"
+
 namespace engine {
 
-class WhiteSpaceRules {
+class WhiteSpaceRules final : public KeptElementRules {
   public:
     // Nothing on the page can name an element: no element is ever kept.
     bool Empty() const { return !universal_ && !styleAttributes_ && names_.empty(); }
@@ -35,7 +37,7 @@ class WhiteSpaceRules {
 
     // Whether the element that the opening tag raw ("<div class=line>") starts keeps its
     // content as written. Elements without content (BR, IMG, ...) never do.
-    bool KeepsElement(std::string_view raw) const;
+    bool KeepsElement(std::string_view raw) const override;
 
     // The elements that the same sheets, selectors and style attributes lay out inline: a
     // `display` of inline, inline-block, inline-flex, inline-grid, inline-table, contents or
@@ -75,10 +77,6 @@ bool DeclarationKeepsWhiteSpace(std::string_view text, std::size_t at);
 // Whether a declaration block's text (or a style attribute's) lays its element out inline.
 bool DeclaresInlineDisplay(std::string_view declarations);
 
-// The element name of an opening tag ("<Div class=x>" gives "DIV"), upper case; empty when the
-// tag has none.
-std::string ElementNameOf(std::string_view raw);
-
 // The rules of the stylesheets read so far, by path, with the file identity they were read at:
 // a tree job reads each sheet once however many pages link it.
 struct StylesheetCache {
@@ -97,12 +95,6 @@ struct StylesheetCache {
 // all, the sheets left unread count as keeping every element.
 WhiteSpaceRules ReadPageWhiteSpace(std::string_view page, const std::string& pageFile,
                                    StylesheetCache& cache);
-
-// PageWhiteSpace for the page in hand: SelectionPage in a selection run that set it, else
-// SourceText, with its stylesheets linked from PagePath (CurrentFile when that is empty, except in
-// a preview run, whose sample page alone names them).
-// Answers them, or null when they keep no element.
-const WhiteSpaceRules* TakePageWhiteSpace();
 
 inline constexpr std::size_t kMaxStylesheetBytes = 4 * 1024 * 1024;
 inline constexpr std::size_t kMaxLinkedSheets = 64;                       // per page

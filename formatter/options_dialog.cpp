@@ -98,8 +98,6 @@ class PreviewScope {
         engine::EngineData& d = engine::Data();
         kept_.swap(d.OutputLines);
         d.PreviewRun = true;
-        // The sample page's stylesheets resolve beside it (LoadSourceFile names it), or nowhere.
-        keptPagePath_.swap(d.PagePath);
         keptMode_ = d.RunMode;
         d.RunMode = mode;
         engine::SetHost(&host_);
@@ -110,7 +108,6 @@ class PreviewScope {
         d.PreviewRun = false;
         d.RunMode = keptMode_;
         d.OutputLines.swap(kept_);
-        d.PagePath.swap(keptPagePath_);
     }
     PreviewScope(const PreviewScope&) = delete;
     PreviewScope& operator=(const PreviewScope&) = delete;
@@ -121,7 +118,6 @@ class PreviewScope {
     PreviewHost host_;
     engine::LineList kept_;
     std::uint8_t keptMode_ = engine::kRunNone;
-    std::string keptPagePath_;
 };
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption) {
@@ -558,11 +554,15 @@ void TFormOptions::ManipulatePreviewFile(int kind) {
         MemoPreview->clear();
         loaded = !previewFile_.isEmpty() && engine::LoadSourceFile(ToEngineText(previewFile_)) != 0;
         if (loaded) {
-            engine::ParseSource();
+            // The sample page's own rules, its stylesheets beside it: never those of the page in
+            // the main window.
+            const engine::WhiteSpaceRules rules =
+                engine::PageRules(d.SourceText, ToEngineText(previewFile_));
+            engine::ParseSource(rules);
             if (kind == 1)
-                engine::FormatParsedLines();
+                engine::FormatParsedLines(rules);
             else if (kind == 2)
-                engine::CompressParsedLines();
+                engine::CompressParsedLines(rules);
         }
         lines = preview.Lines();
     }

@@ -8,6 +8,7 @@
 
 #include "engine/compressor.h"
 #include "engine/engine_data.h"
+#include "engine/file_processing.h"
 #include "engine/formatter.h"
 #include "engine/settings_storage.h"
 #include "engine/tokenizer.h"
@@ -35,13 +36,7 @@ bool AllBlank(const QString& text) {
 class PartialRunFlag {
   public:
     PartialRunFlag() { engine::Data().PartialRun = true; }
-    // The page around the selection goes with the run, however it ends.
-    ~PartialRunFlag() {
-        engine::EngineData& d = engine::Data();
-        d.PartialRun = false;
-        d.SelectionPage.clear();
-        d.PagePath.clear();
-    }
+    ~PartialRunFlag() { engine::Data().PartialRun = false; }
     PartialRunFlag(const PartialRunFlag&) = delete;
     PartialRunFlag& operator=(const PartialRunFlag&) = delete;
 };
@@ -121,19 +116,21 @@ QString RunOnSelection(const QString& selected, const QString& baseIndent, bool 
     std::string result;
     {
         const PartialRunFlag partial;
-        d.SelectionPage = ToEngineText(page);
-        d.PagePath = d.CurrentFile;
         d.SourceText = ToEngineText(CrLfToLf(selected));
         d.SourceLength = static_cast<std::int64_t>(d.SourceText.size());
         d.BaseIndent = ToEngineText(baseIndent);
-        if (mode != engine::kTrim) engine::ParseSource();
+        // The rules of the whole page around the selection (whose STYLE blocks the selection may
+        // not hold), its linked sheets beside the edited page.
+        const engine::WhiteSpaceRules rules =
+            engine::PageRules(page.isEmpty() ? d.SourceText : ToEngineText(page), d.CurrentFile);
+        if (mode != engine::kTrim) engine::ParseSource(rules);
         engine::SaveWorkFiles();  // the same work files as a file run; a failure hurts nothing
         if (mode == engine::kCompress)
-            engine::CompressParsedLines();
+            engine::CompressParsedLines(rules);
         else if (mode == engine::kFormat)
-            engine::FormatParsedLines();
+            engine::FormatParsedLines(rules);
         else
-            engine::TrimAroundTags();
+            engine::TrimAroundTags(rules);
         for (const std::string_view line : d.OutputLines) {
             result += line;
             result += '\n';

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/checks/tag_reading_check.h"
 #include "engine/engine_data.h"
 #include "engine/file_processing.h"
 #include "engine/line_files.h"

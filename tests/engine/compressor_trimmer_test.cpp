@@ -14,8 +14,8 @@ class CompressorTest : public EngineTest {
   protected:
     const LineList& Compress(const std::string& source) {
         Data().SourceText = source;
-        ParseSource();
-        CompressParsedLines();
+        ParseSource(SourceRules());
+        CompressParsedLines(SourceRules());
         return Data().OutputLines;
     }
 };
@@ -71,7 +71,7 @@ class TrimmerTest : public EngineTest {
   protected:
     std::string Trim(const std::string& source) {
         Data().SourceText = source;
-        return TrimAroundTags();
+        return TrimAroundTags(SourceRules());
     }
 };
 
@@ -160,13 +160,13 @@ TEST_F(TrimmerTest, TagSoupNeverBreaksAnyEngine) {
             source += alphabet[next() % alphabet.size()];
         SCOPED_TRACE(source);
         Data().SourceText = source;
-        ParseSource();
+        ParseSource(SourceRules());
         Data().Style.LineSize = static_cast<int>(next() % 20);
-        FormatParsedLines();
+        FormatParsedLines(SourceRules());
         Data().OutputLines.clear();
-        CompressParsedLines();
+        CompressParsedLines(SourceRules());
         Data().SourceText = source;
-        const std::string trimmed = TrimAroundTags();
+        const std::string trimmed = TrimAroundTags(SourceRules());
         EXPECT_LE(trimmed.size(), source.size());
     }
 }

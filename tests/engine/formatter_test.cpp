@@ -20,8 +20,8 @@ class FormatterTest : public EngineTest {
     }
     const LineList& Format(const std::string& source) {
         Data().SourceText = source;
-        ParseSource();
-        FormatParsedLines();
+        ParseSource(SourceRules());
+        FormatParsedLines(SourceRules());
         return Data().OutputLines;
     }
     static std::string Joined(const LineList& lines) {
@@ -250,7 +250,7 @@ TEST_F(FormatterTest, LongLinesAreCutByTheCutRulesAtEveryWidth) {
             Data().ParsedLines = LineList::From(lines);
             Data().ParsedIsMarker.assign(lines.size(), false);
             Data().OutputLines.clear();
-            FormatParsedLines();
+            FormatParsedLines(SourceRules());
             EXPECT_EQ(Data().OutputLines, expected);
         }
     }
@@ -307,7 +307,7 @@ TEST_F(FormatterTest, TagsOfEveryLengthFindTheRuleThatTheTableLookupFinds) {
     }
     Data().ParsedLines = LineList::From(lines);
     Data().ParsedIsMarker.assign(lines.size(), false);
-    FormatParsedLines();
+    FormatParsedLines(SourceRules());
     EXPECT_EQ(Data().OutputLines, expected);
 }
 
@@ -400,12 +400,12 @@ TEST_F(FormatterTest, TagCountBeyondTheTableIsHarmless) {
 
 TEST_F(FormatterTest, PreviewRunGoesToThePreviewBoxAndKeepsOutputLines) {
     Data().SourceText = "<p>x";
-    ParseSource();
+    ParseSource(SourceRules());
     RecordingHost host;
     SetHost(&host);
     Data().OutputLines = {"kept"};
     Data().PreviewRun = true;
-    FormatParsedLines();
+    FormatParsedLines(SourceRules());
     EXPECT_EQ(host.preview, (Lines{"<P>", "x"}));
     EXPECT_EQ(Data().OutputLines, (Lines{"kept"}));
     EXPECT_TRUE(host.status.empty());

@@ -162,10 +162,10 @@ class OutputDigestTest : public ::testing::Test {
                 d.PageLineEnd = FirstLineEndOf(bytes);
                 d.SourceText = WithLineEnds(bytes, "\n");
                 if (!d.SourceText.empty() && d.SourceText.back() != '\n') d.SourceText += '\n';
-                if (mode != kTrim) ParseSource();
-                if (mode == kFormat) FormatParsedLines();
-                if (mode == kCompress) CompressParsedLines();
-                if (mode == kTrim) TrimAroundTags();
+                if (mode != kTrim) ParseSource(SourceRules());
+                if (mode == kFormat) FormatParsedLines(SourceRules());
+                if (mode == kCompress) CompressParsedLines(SourceRules());
+                if (mode == kTrim) TrimAroundTags(SourceRules());
                 const std::string key =
                     name + "/" + s.style + std::to_string(s.variant) + "/" + std::to_string(mode);
                 if (!real) {

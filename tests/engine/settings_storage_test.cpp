@@ -338,8 +338,8 @@ TEST_F(StorageTest, ShippedStylesAreSoundAndDiffer) {
 // Formats the text with the loaded style; the result as one text with LF line ends.
 std::string FormatText(const std::string& text) {
     Data().SourceText = text;
-    ParseSource();
-    FormatParsedLines();
+    ParseSource(SourceRules());
+    FormatParsedLines(SourceRules());
     std::string out;
     for (const std::string_view line : Data().OutputLines) {
         out += line;

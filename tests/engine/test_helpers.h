@@ -7,8 +7,19 @@
 #include <vector>
 
 #include "engine/engine_data.h"
+#include "engine/file_processing.h"
 #include "engine/tag_rules.h"
 #include "tests/engine/rule_fixture.h"
+
+namespace engine {
+
+// The rules of the page in SourceText as a file run reads them, its linked sheets beside
+// CurrentFile.
+inline WhiteSpaceRules SourceRules() {
+    return PageRules(Data().SourceText, Data().CurrentFile);
+}
+
+}  // namespace engine
 
 namespace engine::testing {
 

@@ -43,11 +43,11 @@ class TextKeptTest : public EngineTest {
     std::string Run(int mode, const std::string& source, const std::string& file = "page.htm") {
         Data().CurrentFile = file;
         Data().SourceText = source;
-        ParseSource();
+        ParseSource(SourceRules());
         if (mode == kCompress) {
-            CompressParsedLines();
+            CompressParsedLines(SourceRules());
         } else {
-            FormatParsedLines();
+            FormatParsedLines(SourceRules());
         }
         return JoinLines(Data().OutputLines);
     }

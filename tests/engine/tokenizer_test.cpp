@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "engine/checks/tag_reading_check.h"
 #include "engine/formatter.h"
 #include "engine/line_output.h"
 #include "platform/file_system.h"
@@ -17,7 +18,7 @@ class TokenizerTest : public EngineTest {
   protected:
     void Parse(const std::string& source) {
         Data().SourceText = source;
-        ParseSource();
+        ParseSource(SourceRules());
     }
     const LineList& Parsed() const { return Data().ParsedLines; }
     const LineList& Blocks() const { return Data().NoFormatBlocks; }
@@ -383,7 +384,7 @@ TEST_F(TokenizerTest, ARunLeavesTheSameListsWhateverRanBefore) {
     };
     const auto run = [this](const std::string& source) {
         Parse(source);
-        FormatParsedLines();
+        FormatParsedLines(SourceRules());
         return std::tuple(Parsed(), Blocks(), Data().OutputLines);
     };
     const std::string longText(3000, 'x');

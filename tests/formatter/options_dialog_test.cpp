@@ -241,7 +241,7 @@ TEST_F(OptionsTest, PreviewWritesNothingAndLeavesTheOutputAlone) {
 }
 
 // The preview reads the stylesheets its sample links beside the sample, not beside the page
-// the main window ran on last, and leaves that page's place as it was.
+// the main window ran on last.
 TEST_F(OptionsTest, ThePreviewReadsTheSheetsOfTheSampleItShows) {
     dir.Write("preview/s.css", ".k { white-space: pre }");
     dir.Write("preview/club.htm",
@@ -249,14 +249,13 @@ TEST_F(OptionsTest, ThePreviewReadsTheSheetsOfTheSampleItShows) {
               "<div class=k>a   b</div><div class=j>c   d</div></body></html>");
     dir.Write("site/s.css", ".j { white-space: pre }");
     engine::EngineData& d = engine::Data();
-    d.PagePath = dir.Dir() + "site/page.htm";
-    d.CurrentFile = d.PagePath;
+    d.CurrentFile = dir.Dir() + "site/page.htm";
     TFormOptions& o = Open();
     o.ManipulatePreviewFile(1);
     const QString shown = o.MemoPreview->toPlainText();
     EXPECT_TRUE(shown.contains("a   b")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("c   d")) << shown.toStdString();
-    EXPECT_EQ(d.PagePath, dir.Dir() + "site/page.htm");
+    EXPECT_EQ(d.CurrentFile, dir.Dir() + "site/page.htm");
 }
 
 // The compress preview reads the sample as a compressing run does: a comment that compressing
@@ -271,8 +270,9 @@ TEST_F(OptionsTest, ThePreviewCompressesAsARunDoes) {
     engine::EngineData& d = engine::Data();
     d.RunMode = engine::kCompress;
     ASSERT_NE(engine::LoadSourceFile(sample), 0);
-    engine::ParseSource();
-    engine::CompressParsedLines();
+    const engine::WhiteSpaceRules rules = engine::PageRules(d.SourceText, sample);
+    engine::ParseSource(rules);
+    engine::CompressParsedLines(rules);
     QStringList run;
     for (const std::string_view line : d.OutputLines)
         run << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));

@@ -276,9 +276,6 @@ TEST_F(SelectionMenuTest, WhitespaceThePagesStylesheetKeepsStaysInTheSelection) 
                     Text().contains("<DIV CLASS=line>  y();</DIV>"))
             << Text().toStdString();
         if (std::string(action) != "Trim Selection") EXPECT_TRUE(Text().contains("a b"));
-        // The page around the selection went with the run.
-        EXPECT_TRUE(engine::Data().SelectionPage.empty());
-        EXPECT_TRUE(engine::Data().PagePath.empty());
     }
 }
 
