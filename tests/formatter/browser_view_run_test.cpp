@@ -56,12 +56,11 @@ const Page kPages[] = {
      nullptr},
 };
 
-class BrowserViewRunTest : public ::testing::Test {
+class BrowserViewRunTest : public testing::ProgramFolderTest {
   protected:
     void SetUp() override {
-        if (!testing::MakeProgramFolder(tmp_, "program/"))
-            GTEST_SKIP() << "vornichtml is not built";
-        program_ = tmp_.Dir() + "program/";
+        ProgramFolderTest::SetUp();
+        if (IsSkipped()) return;
         // A style of the user's own: inline tags on lines of their own, block tags indenting.
         tmp_.Write(
             "program/styles/hand/tag.ini",
@@ -100,9 +99,6 @@ class BrowserViewRunTest : public ::testing::Test {
             }
         }
     }
-
-    engine::testing::TempDir tmp_;
-    std::string program_;
 };
 
 TEST_F(BrowserViewRunTest, BlockElementsThePageLaysOutInlineKeepTheWhitespaceAtTheirEdges) {

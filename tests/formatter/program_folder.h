@@ -63,4 +63,18 @@ inline void RunProgramOn(const std::string& folder, const std::string& switches,
     EXPECT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
 }
 
+// A test with a program folder of its own ("program/" below its temporary folder), skipped
+// when the program is not built. A fixture that sets up more calls this SetUp first and returns
+// when IsSkipped().
+class ProgramFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!MakeProgramFolder(tmp_, "program/")) GTEST_SKIP() << "vornichtml is not built";
+        program_ = tmp_.Dir() + "program/";
+    }
+
+    engine::testing::TempDir tmp_;
+    std::string program_;
+};
+
 }  // namespace formatter::testing

@@ -48,12 +48,11 @@ const Case kCases[] = {
      "<body><p>Next: <a href=\"#i\">Intro</a>, then <span>s</span>.</p></body></html>\n"},
 };
 
-class StyleRulesRunTest : public ::testing::Test {
+class StyleRulesRunTest : public testing::ProgramFolderTest {
   protected:
     void SetUp() override {
-        if (!testing::MakeProgramFolder(tmp_, "program/"))
-            GTEST_SKIP() << "vornichtml is not built";
-        program_ = tmp_.Dir() + "program/";
+        ProgramFolderTest::SetUp();
+        if (IsSkipped()) return;
         tmp_.Write("program/prg.ini", "[OPTIONS]\r\nStyleName=hand\r\nPopUpStyleName=hand\r\n");
         tmp_.Write("program/styles/hand/tag.ini", testing::TagRule("TITLE", false, 2, 2, 1) +
                                                       testing::TagRule("A", false, 0, 0, 0) +
@@ -106,8 +105,6 @@ class StyleRulesRunTest : public ::testing::Test {
         return shown;
     }
 
-    engine::testing::TempDir tmp_;
-    std::string program_;
     Messages messages_;
     std::unique_ptr<TFormOptions> options_;
 };

@@ -31,14 +31,8 @@ struct Sheet {
     std::string text;
 };
 
-class StylesheetRunTest : public ::testing::Test {
+class StylesheetRunTest : public testing::ProgramFolderTest {
   protected:
-    void SetUp() override {
-        if (!testing::MakeProgramFolder(tmp_, "program/"))
-            GTEST_SKIP() << "vornichtml is not built";
-        program_ = tmp_.Dir() + "program/";
-    }
-
     // The page after the program ran the switches on it, with the sheets beside it. The run
     // may use at most a gigabyte of memory.
     std::string Run(const std::string& switches, const std::string& body,
@@ -74,9 +68,6 @@ class StylesheetRunTest : public ::testing::Test {
                 << out.substr(0, 600);
         }
     }
-
-    engine::testing::TempDir tmp_;
-    std::string program_;
 };
 
 const Sheet kSheet{"s.css", ".k { white-space: pre }"};
