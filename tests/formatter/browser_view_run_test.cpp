@@ -106,12 +106,6 @@ TEST_F(BrowserViewRunTest, BlockElementsThePageLaysOutInlineKeepTheWhitespaceAtT
         ExpectShownAsBefore(page);
 }
 
-}  // namespace
-}  // namespace formatter
-
-namespace formatter {
-namespace {
-
 // The blank before a TITLE's closing stays where the page had one, as before any closing.
 TEST_F(BrowserViewRunTest, TheBlankBeforeTheClosingOfATitleStays) {
     const std::string path = tmp_.Dir() + "site/page.htm";
@@ -122,12 +116,6 @@ TEST_F(BrowserViewRunTest, TheBlankBeforeTheClosingOfATitleStays) {
     UseStyle("_default");
     EXPECT_NE(Run("-fa", path, page).find("<TITLE>A title </TITLE>"), std::string::npos);
 }
-
-}  // namespace
-}  // namespace formatter
-
-namespace formatter {
-namespace {
 
 // With a rule that puts A on lines of its own, a second run of any job changes nothing: a
 // comment or an element kept as written right after such a tag stays where the first run put it.
